@@ -1,0 +1,62 @@
+#pragma once
+// The host main window: ribbon on top, scene dock on the left, property dock on
+// the right, the 3D globe and the linked 2D map side by side, and a status bar.
+// One CompositeViewer renders both views from a timer on the GUI thread.
+#include <QMainWindow>
+#include <QTimer>
+#include <osg/ref_ptr>
+#include <osgDB/Options>
+#include <osgViewer/CompositeViewer>
+
+class OsgViewWidget;
+class QDockWidget;
+
+namespace Qtitan {
+class RibbonBar;
+}
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    osgViewer::View* view3d() const;
+    osgViewer::View* view2d() const;
+    OsgViewWidget* viewWidget3d() const { return m_view3d; }
+    OsgViewWidget* viewWidget2d() const { return m_view2d; }
+    osgViewer::CompositeViewer* compositeViewer() const { return m_viewer.get(); }
+    Qtitan::RibbonBar* ribbon() const { return m_ribbon; }
+    QDockWidget* sceneDock() const { return m_sceneDock; }
+    QDockWidget* propertyDock() const { return m_propertyDock; }
+
+    // The registry-wide options carrying the plug-in data the libraries read.
+    osgDB::Options* pluginOptions() const { return m_pluginOptions.get(); }
+
+    // True once both views have an OpenGL context.
+    bool viewsReady() const;
+
+    // Renders one frame of both views; false while they are not ready.
+    bool frame();
+
+    // Starts or stops the frame timer (running by default).
+    void setRendering(bool on);
+
+    QString documentPath() const { return m_documentPath; }
+    void setDocumentPath(const QString& path);
+
+private:
+    void buildRibbon();
+    void publishPluginData();
+
+    Qtitan::RibbonBar* m_ribbon = nullptr;
+    OsgViewWidget* m_view3d = nullptr;
+    OsgViewWidget* m_view2d = nullptr;
+    QDockWidget* m_sceneDock = nullptr;
+    QDockWidget* m_propertyDock = nullptr;
+    osg::ref_ptr<osgViewer::CompositeViewer> m_viewer;
+    osg::ref_ptr<osgDB::Options> m_pluginOptions;
+    QTimer m_frameTimer;
+    QString m_documentPath;
+};

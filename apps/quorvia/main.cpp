@@ -1,0 +1,29 @@
+// The Quorvia host program: opens the main window on a map document, the
+// bundled default map when none is given.
+#include "HostPaths.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quorvia");
+    QApplication::setOrganizationName("Quorvia");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Quorvia 3D globe GIS editor");
+    parser.addHelpOption();
+    parser.addPositionalArgument("document", "Map document (*.earth) to open.");
+    parser.process(app);
+
+    const QString programDir = QApplication::applicationDirPath();
+    HostPaths::installPluginPath(programDir);
+
+    const QStringList args = parser.positionalArguments();
+    MainWindow window;
+    window.setDocumentPath(args.isEmpty() ? HostPaths::defaultMap(programDir) : args.first());
+    window.show();
+    return app.exec();
+}

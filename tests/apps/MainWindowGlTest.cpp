@@ -1,0 +1,94 @@
+// The host renders both views through the composite viewer into its widgets.
+#include "MainWindow.h"
+#include "OsgViewWidget.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <osg/Geometry>
+#include <osg/Geode>
+#include <osgGA/TrackballManipulator>
+
+namespace {
+
+// A unit quad in the XY plane of one colour, lit off so the colour is exact.
+osg::Node* quad(const osg::Vec4& colour)
+{
+    osg::ref_ptr<osg::Geometry> g = osg::createTexturedQuadGeometry(osg::Vec3(-0.5f, -0.5f, 0.0f),
+                                                                    osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0));
+    auto* colours = new osg::Vec4Array(1);
+    (*colours)[0] = colour;
+    g->setColorArray(colours, osg::Array::BIND_OVERALL);
+    auto* geode = new osg::Geode;
+    geode->addDrawable(g.get());
+    geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    return geode;
+}
+
+void lookStraightAt(osgViewer::View* view)
+{
+    view->setCameraManipulator(nullptr);
+    osg::Camera* camera = view->getCamera();
+    camera->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, -10.0, 10.0);
+    camera->setViewMatrix(osg::Matrixd::identity());
+}
+
+} // namespace
+
+TEST(MainWindowGl, BothViewsShowTheirSceneInReadBackPixels)
+{
+    MainWindow window;
+    window.setRendering(false);
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+
+    window.view3d()->setSceneData(quad(osg::Vec4(1, 0, 0, 1)));
+    window.view3d()->getCamera()->setClearColor(osg::Vec4(0, 0, 1, 1));
+    window.view2d()->setSceneData(quad(osg::Vec4(0, 1, 0, 1)));
+    window.view2d()->getCamera()->setClearColor(osg::Vec4(1, 1, 1, 1));
+    lookStraightAt(window.view3d());
+    lookStraightAt(window.view2d());
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(window.frame());
+        quorvia_test::spin(20);
+    }
+
+    struct Case
+    {
+        OsgViewWidget* widget;
+        QColor centre;
+        QColor corner;
+    } cases[] = {
+        {window.viewWidget3d(), QColor(255, 0, 0), QColor(0, 0, 255)},
+        {window.viewWidget2d(), QColor(0, 255, 0), QColor(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        const QImage image = c.widget->grabFramebuffer();
+        ASSERT_FALSE(image.isNull());
+        const QColor centre = quorvia_test::meanColor(image, image.width() / 2, image.height() / 2);
+        const QColor corner = quorvia_test::meanColor(image, 3, 3);
+        EXPECT_EQ(centre.rgb(), c.centre.rgb()) << c.widget->objectName().toStdString();
+        EXPECT_EQ(corner.rgb(), c.corner.rgb()) << c.widget->objectName().toStdString();
+    }
+}
+
+TEST(MainWindowGl, ResizedViewRendersIntoItsNewFrameBuffer)
+{
+    MainWindow window;
+    window.setRendering(false);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    window.view3d()->setSceneData(quad(osg::Vec4(1, 1, 0, 1)));
+    lookStraightAt(window.view3d());
+    ASSERT_TRUE(window.frame());
+
+    window.resize(1300, 800);
+    quorvia_test::spin(100);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(window.frame());
+        quorvia_test::spin(20);
+    }
+    const QImage image = window.viewWidget3d()->grabFramebuffer();
+    EXPECT_EQ(quorvia_test::meanColor(image, image.width() / 2, image.height() / 2).rgb(), QColor(255, 255, 0).rgb());
+}

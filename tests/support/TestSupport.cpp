@@ -1,0 +1,49 @@
+#include "TestSupport.h"
+
+#include <QColor>
+#include <QDir>
+#include <QThread>
+#include <algorithm>
+
+namespace quorvia_test {
+
+QString sourceDir()
+{
+    const QByteArray dir = qgetenv("QUORVIA_SOURCE_DIR");
+    return dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir);
+}
+
+QString dataDir()
+{
+    return sourceDir() + "/data";
+}
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+QColor meanColor(const QImage& image, int x, int y, int r)
+{
+    long sr = 0, sg = 0, sb = 0, n = 0;
+    for (int j = std::max(0, y - r); j <= std::min(image.height() - 1, y + r); ++j) {
+        for (int i = std::max(0, x - r); i <= std::min(image.width() - 1, x + r); ++i) {
+            const QColor c = image.pixelColor(i, j);
+            sr += c.red();
+            sg += c.green();
+            sb += c.blue();
+            ++n;
+        }
+    }
+    if (n == 0) {
+        return QColor();
+    }
+    return QColor(int(sr / n), int(sg / n), int(sb / n));
+}
+
+} // namespace quorvia_test

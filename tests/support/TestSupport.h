@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the test programs.
+#include <QString>
+#include <QImage>
+
+namespace quorvia_test {
+
+// Folder of the source tree (set by CTest), or the current folder.
+QString sourceDir();
+
+// The tree's data/ folder.
+QString dataDir();
+
+// Waits for up to ms milliseconds while processing Qt events, returning early
+// once pred() is true. Returns pred()'s last answer.
+template <class Pred>
+bool waitUntil(Pred pred, int ms);
+
+// Processes events for ms milliseconds.
+void spin(int ms);
+
+// Mean colour of the square of side 2*r+1 around (x, y), clipped to the image.
+QColor meanColor(const QImage& image, int x, int y, int r = 2);
+
+} // namespace quorvia_test
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+template <class Pred>
+bool quorvia_test::waitUntil(Pred pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return pred();
+}
