@@ -38,10 +38,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     m_sceneDock = new QDockWidget(tr("Scene"), this);
     m_sceneDock->setObjectName("sceneDock");
     m_sceneDock->setWidget(new QWidget);
+    m_sceneDock->setMinimumWidth(260);
     addDockWidget(Qt::LeftDockWidgetArea, m_sceneDock);
     m_propertyDock = new QDockWidget(tr("Properties"), this);
     m_propertyDock->setObjectName("propertyDock");
     m_propertyDock->setWidget(new QWidget);
+    m_propertyDock->setMinimumWidth(260);
     addDockWidget(Qt::RightDockWidgetArea, m_propertyDock);
 
     statusBar()->showMessage(tr("Ready"));

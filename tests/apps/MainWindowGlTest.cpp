@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <osg/Geometry>
 #include <osg/Geode>
+#include <osg/Geometry>
 #include <osgGA/TrackballManipulator>
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 // A unit quad in the XY plane of one colour, lit off so the colour is exact.
 osg::Node* quad(const osg::Vec4& colour)
 {
-    osg::ref_ptr<osg::Geometry> g = osg::createTexturedQuadGeometry(osg::Vec3(-0.5f, -0.5f, 0.0f),
-                                                                    osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0));
+    osg::ref_ptr<osg::Geometry> g =
+        osg::createTexturedQuadGeometry(osg::Vec3(-0.5f, -0.5f, 0.0f), osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0));
     auto* colours = new osg::Vec4Array(1);
     (*colours)[0] = colour;
     g->setColorArray(colours, osg::Array::BIND_OVERALL);

@@ -1,6 +1,6 @@
 // The host window's contract with the libraries, checked without OpenGL.
-#include "HostPaths.h"
 #include "MainWindow.h"
+#include "HostPaths.h"
 #include "OsgViewWidget.h"
 
 #include <QDockWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the test programs.
-#include <QString>
 #include <QImage>
+#include <QString>
 
 namespace quorvia_test {
 
