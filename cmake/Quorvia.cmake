@@ -131,6 +131,6 @@ function(quorvia_tests name)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS ${kind} TIMEOUT 300
-                       ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVIA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVIA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+                       ENVIRONMENT QT_QPA_PLATFORM=${platform})
     endforeach()
 endfunction()

@@ -2,10 +2,13 @@
 #include "MainWindow.h"
 #include "HostPaths.h"
 #include "OsgViewWidget.h"
+#include "TestSupport.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <gtest/gtest.h>
+#include <osgDB/FileUtils>
 #include <osgDB/Registry>
 
 TEST(MainWindow, PublishesViewsAndWindowAsPluginData)
@@ -48,4 +51,16 @@ TEST(HostPaths, PluginFolderGoesFirstOnceAndDefaultMapSitsInData)
     ASSERT_GE(paths.size(), 2u);
     EXPECT_NE(*std::next(paths.begin()), "/opt/q/lib");
     EXPECT_EQ(HostPaths::defaultMap("/opt/q/bin"), "/opt/q/data/demo_en_offline.earth");
+}
+
+TEST(HostPaths, OurPluginsWinForTheHost)
+{
+    const QString binDir = quorvia_test::binaryDir() + "/bin";
+    HostPaths::installPluginPath(binDir);
+    const std::string ourLib = QDir::cleanPath(binDir + "/../lib").toStdString();
+    for (const char* ext : {"svg", "ifc", "vlc"}) {
+        const std::string name = osgDB::Registry::instance()->createLibraryNameForExtension(ext);
+        const std::string found = osgDB::findLibraryFile(name);
+        EXPECT_EQ(found.rfind(ourLib, 0), 0u) << ext << ": " << found;
+    }
 }

@@ -9,8 +9,12 @@ namespace quorvia_test {
 
 QString sourceDir()
 {
-    const QByteArray dir = qgetenv("QUORVIA_SOURCE_DIR");
-    return dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir);
+    return QString::fromLocal8Bit(QUORVIA_SOURCE_DIR);
+}
+
+QString binaryDir()
+{
+    return QString::fromLocal8Bit(QUORVIA_BINARY_DIR);
 }
 
 QString dataDir()

@@ -5,8 +5,9 @@
 
 namespace quorvia_test {
 
-// Folder of the source tree (set by CTest), or the current folder.
+// Folders of the source tree and of the build tree the tests were built in.
 QString sourceDir();
+QString binaryDir();
 
 // The tree's data/ folder.
 QString dataDir();
