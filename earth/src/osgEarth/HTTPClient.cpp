@@ -323,6 +323,46 @@ CURL* threadHandle()
 
 // --- ProxySettings -----------------------------------------------------------
 
+ProxySettings::ProxySettings(const Config& conf)
+{
+    mergeConfig(conf);
+}
+
+void ProxySettings::mergeConfig(const Config& conf)
+{
+    _conf.merge(conf);
+    conf.get("host", _hostName);
+    conf.get("port", _port);
+    conf.get("username", _userName);
+    conf.get("password", _password);
+}
+
+namespace {
+
+// Sets key to value where it stands in conf, or appends it when conf has no
+// such key and the value says something.
+void put(Config& conf, const std::string& key, const std::string& value, bool addWhenMissing)
+{
+    if (Config* c = conf.mutable_child(key)) {
+        c->setValue(value);
+    } else if (addWhenMissing) {
+        conf.add(key, value);
+    }
+}
+
+} // namespace
+
+Config ProxySettings::getConfig() const
+{
+    Config conf = _conf;
+    conf.setKey("proxy");
+    put(conf, "host", _hostName, !_hostName.empty());
+    put(conf, "port", std::to_string(_port), !_hostName.empty());
+    put(conf, "username", _userName, !_userName.empty());
+    put(conf, "password", _password, !_password.empty());
+    return conf;
+}
+
 void ProxySettings::apply(osgDB::Options* dbOptions) const
 {
     if (!dbOptions) {

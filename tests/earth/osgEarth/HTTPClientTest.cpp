@@ -432,3 +432,36 @@ TEST_F(HTTPClientTest, OnlyHttpAndHttpsURLsAreFetched)
     EXPECT_EQ(r.getNumParts(), 0u);
     EXPECT_FALSE(r.getMessage().empty());
 }
+
+TEST(ProxySettingsTest, ConfigRoundTripKeepsOrderAndUnknownKeys)
+{
+    Config conf("proxy");
+    conf.add("port", "3128");
+    conf.add("host", "proxy.local");
+    conf.add("note", "kept");
+    conf.add("username", "ann");
+    conf.add("password", "pw");
+
+    ProxySettings proxy(conf);
+    EXPECT_EQ(proxy.hostName(), "proxy.local");
+    EXPECT_EQ(proxy.port(), 3128);
+    EXPECT_EQ(proxy.userName(), "ann");
+    EXPECT_EQ(proxy.password(), "pw");
+    EXPECT_TRUE(proxy.getConfig() == conf) << proxy.getConfig().toJSON(false);
+
+    proxy.port() = 8081;
+    const Config changed = proxy.getConfig();
+    ASSERT_EQ(changed.children().size(), 5u);
+    EXPECT_EQ(changed.children().front().key(), "port");
+    EXPECT_EQ(changed.children().front().value(), "8081");
+
+    const Config none = ProxySettings().getConfig();
+    EXPECT_EQ(none.key(), "proxy");
+    EXPECT_TRUE(none.children().empty());
+    EXPECT_FALSE(ProxySettings().isSet());
+
+    Config bad("proxy");
+    bad.add("host", "h");
+    bad.add("port", "eighty");
+    EXPECT_EQ(ProxySettings(bad).port(), 8080);
+}
