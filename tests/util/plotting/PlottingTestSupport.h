@@ -74,3 +74,15 @@ inline Points reversed(const Points& points)
 {
     return Points(points.rbegin(), points.rend());
 }
+
+// Drops every point within tol of the point kept before it.
+inline Points withoutRepeats(const Points& points, double tol)
+{
+    Points out;
+    for (const ZRPoint& p : points) {
+        if (out.empty() || !near(p, out.back(), tol)) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
