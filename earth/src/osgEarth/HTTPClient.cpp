@@ -1,7 +1,7 @@
 #include <osgEarth/HTTPClient>
+#include <osgEarth/Notify>
 #include <osgEarth/Progress>
 
-#include <osg/Notify>
 #include <osgDB/Options>
 
 #include <QByteArray>
@@ -236,7 +236,7 @@ void writeCache(const std::string& folder, const std::string& url, const std::st
                 const std::string& body)
 {
     if (!QDir().mkpath(QString::fromStdString(folder))) {
-        OSG_INFO << "[osgEarth]  " << LC << "cannot make the cache folder " << folder << std::endl;
+        OE_INFO << LC << "cannot make the cache folder " << folder << std::endl;
         return;
     }
     QSaveFile file(cacheFile(folder, url));
@@ -250,7 +250,7 @@ void writeCache(const std::string& folder, const std::string& url, const std::st
     data += QByteArray::fromStdString(body);
     file.write(data);
     if (!file.commit()) {
-        OSG_INFO << "[osgEarth]  " << LC << "cannot write a cache file in " << folder << std::endl;
+        OE_INFO << LC << "cannot write a cache file in " << folder << std::endl;
     }
 }
 
@@ -415,8 +415,7 @@ void HTTPRequest::addParameter(const std::string& name, double value)
 bool HTTPRequest::addHeader(const std::string& name, const std::string& value)
 {
     if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) {
-        OSG_WARN << "[osgEarth]* " << LC << "refused a request header with a line break or a colon in its name"
-                 << std::endl;
+        OE_WARN << LC << "refused a request header with a line break or a colon in its name" << std::endl;
         return false;
     }
     _headers[name] = value;
@@ -637,7 +636,7 @@ HTTPResponse HTTPClient::get(const HTTPRequest& request, const osgDB::Options* d
             response._fromCache = true;
             HeaderList headers{{"Content-Type", contentType}};
             response.setBody(contentType, std::move(body), std::move(headers));
-            OSG_DEBUG << "[osgEarth]  " << LC << "cache hit " << logURL << std::endl;
+            OE_DEBUG << LC << "cache hit " << logURL << std::endl;
             return finish();
         }
     }
@@ -689,10 +688,9 @@ HTTPResponse HTTPClient::get(const HTTPRequest& request, const osgDB::Options* d
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.userName().c_str());
             curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.password().c_str());
         }
-        OSG_DEBUG << "[osgEarth]  " << LC << "GET " << logURL << " through proxy " << proxy.hostName() << ":"
-                  << proxy.port() << std::endl;
+        OE_DEBUG << LC << "GET " << logURL << " through proxy " << proxy.hostName() << ":" << proxy.port() << std::endl;
     } else {
-        OSG_DEBUG << "[osgEarth]  " << LC << "GET " << logURL << std::endl;
+        OE_DEBUG << LC << "GET " << logURL << std::endl;
     }
 
     const CURLcode result = curl_easy_perform(curl);
@@ -727,7 +725,7 @@ HTTPResponse HTTPClient::get(const HTTPRequest& request, const osgDB::Options* d
     }
 
     if (!response.isOK()) {
-        OSG_INFO << "[osgEarth]  " << LC << "GET " << logURL << " failed: " << response._message << std::endl;
+        OE_INFO << LC << "GET " << logURL << " failed: " << response._message << std::endl;
     }
     return finish();
 }

@@ -1,6 +1,7 @@
 #include <osgEarthUtil/MBTiles>
 
-#include <osg/Notify>
+#include <osgEarth/Notify>
+
 #include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
@@ -200,8 +201,7 @@ MBTiles::~MBTiles()
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (_db) {
         if (_inTransaction && !commit()) {
-            OSG_WARN << "[osgEarth]* " << LC << _path << ": the last writes could not be saved: " << _lastError
-                     << std::endl;
+            OE_WARN << LC << _path << ": the last writes could not be saved: " << _lastError << std::endl;
         }
         sqlite3_close(_db);
         _db = nullptr;
@@ -277,7 +277,7 @@ bool MBTiles::checkTables()
 bool MBTiles::fail(const std::string& what) const
 {
     _lastError = what;
-    OSG_INFO << "[osgEarth]  " << LC << _path << ": " << what << std::endl;
+    OE_INFO << LC << _path << ": " << what << std::endl;
     return false;
 }
 

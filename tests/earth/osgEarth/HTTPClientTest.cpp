@@ -2,6 +2,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <osgEarth/HTTPClient>
+#include <osgEarth/Notify>
 #include <osgEarth/Progress>
 
 #include <osg/Notify>
@@ -67,13 +68,15 @@ LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request)
 class NotifyCapture
 {
 public:
-    NotifyCapture() : _handler(new Handler), _level(osg::getNotifyLevel())
+    NotifyCapture() : _handler(new Handler), _level(osg::getNotifyLevel()), _engineLevel(osgEarth::getNotifyLevel())
     {
         osg::setNotifyHandler(_handler.get());
         osg::setNotifyLevel(osg::DEBUG_FP);
+        osgEarth::setNotifyLevel(osg::DEBUG_FP);
     }
     ~NotifyCapture()
     {
+        osgEarth::setNotifyLevel(_engineLevel);
         osg::setNotifyLevel(_level);
         osg::setNotifyHandler(new osg::StandardNotifyHandler);
     }
@@ -87,6 +90,7 @@ private:
     };
     osg::ref_ptr<Handler> _handler;
     osg::NotifySeverity _level;
+    osg::NotifySeverity _engineLevel;
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start)
