@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -406,6 +407,27 @@ TEST_F(HTTPClientTest, MultipartAnswerIsSplitIntoParts)
     EXPECT_EQ(r.getPartHeader(1, "x-part"), "2");
     EXPECT_EQ(r.getPartAsString(2), "");
     EXPECT_EQ(r.getPartHeader(2, "x-part"), "");
+}
+
+TEST_F(HTTPClientTest, ThreadsFetchSideBySide)
+{
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, &ok] {
+            for (int i = 0; i < 5; ++i) {
+                const HTTPResponse r = HTTPClient::get(server.url(i % 2 ? "/hello" : "/tile.png"));
+                if (r.isOK() && r.getPartSize(0) > 0) {
+                    ++ok;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(ok, 20);
+    EXPECT_EQ(server.requestCount(), 20);
 }
 
 TEST_F(HTTPClientTest, ReadStringGivesTheBodyOrNothing)
