@@ -1,13 +1,18 @@
 #pragma once
-// A titled group of tool buttons on a ribbon page.
+// A titled group of controls on a ribbon page, one control per action.
+#include "RibbonControlSizeDefinition.h"
+
 #include <QIcon>
+#include <QToolButton>
 #include <QWidget>
 
 class QHBoxLayout;
 class QLabel;
-class QToolButton;
+class QMenu;
 
 namespace Qtitan {
+
+class RibbonControl;
 
 class RibbonGroup : public QWidget
 {
@@ -19,18 +24,27 @@ public:
     QString title() const;
     void setTitle(const QString& title);
 
-    // Adds a button for a new action and returns the action.
-    QAction* addAction(const QIcon& icon, const QString& text,
-                       Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon);
-    // Adds a button for an existing action.
-    void addAction(QAction* action, Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon);
+    // Adds a control for a new action and returns the action. With a menu the
+    // control's button pops it up in the given mode.
+    QAction* addAction(const QIcon& icon, const QString& text, Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon,
+                       QMenu* menu = nullptr, QToolButton::ToolButtonPopupMode mode = QToolButton::MenuButtonPopup);
+    // Adds a control for an existing action and returns it.
+    QAction* addAction(QAction* action, Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon, QMenu* menu = nullptr,
+                       QToolButton::ToolButtonPopupMode mode = QToolButton::MenuButtonPopup);
 
+    // The control showing an action of this group, or null.
+    RibbonControl* controlByAction(QAction* action) const;
     // The button showing an action of this group, or null.
     QToolButton* buttonByAction(QAction* action) const;
+
+    RibbonControlSizeDefinition::GroupSize currentSize() const { return m_currentSize; }
+    // Shows every control of the group at that size.
+    void setCurrentSize(RibbonControlSizeDefinition::GroupSize size);
 
 protected:
     QHBoxLayout* m_buttons;
     QLabel* m_titleLabel;
+    RibbonControlSizeDefinition::GroupSize m_currentSize;
 };
 
 } // namespace Qtitan

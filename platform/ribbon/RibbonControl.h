@@ -1,0 +1,37 @@
+#pragma once
+// One control of a ribbon group: a tool button showing an action, drawn after
+// the size definition of the group size it is shown at.
+#include "RibbonControlSizeDefinition.h"
+
+#include <QWidget>
+
+class QAction;
+class QToolButton;
+
+namespace Qtitan {
+
+class RibbonControl : public QWidget
+{
+    Q_OBJECT
+public:
+    RibbonControl(QAction* action, Qt::ToolButtonStyle style, QWidget* parent = nullptr);
+    ~RibbonControl() override;
+
+    QAction* defaultAction() const;
+    QToolButton* button() const { return m_button; }
+
+    // The definition for a group size; the control keeps it.
+    RibbonControlSizeDefinition* sizeDefinition(RibbonControlSizeDefinition::GroupSize size) const;
+
+    RibbonControlSizeDefinition::GroupSize currentSize() const { return m_currentSize; }
+    // Shows the control as its definition for that size says.
+    void setCurrentSize(RibbonControlSizeDefinition::GroupSize size);
+
+private:
+    QToolButton* m_button;
+    Qt::ToolButtonStyle m_style;
+    RibbonControlSizeDefinition::GroupSize m_currentSize;
+    mutable RibbonControlSizeDefinition m_definitions[4];
+};
+
+} // namespace Qtitan

@@ -1,0 +1,92 @@
+// The ribbon stand-in: groups, their controls and the controls' size definitions.
+#include "RibbonGroup.h"
+#include "RibbonControl.h"
+#include "RibbonControlSizeDefinition.h"
+#include "RibbonPage.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using Qtitan::RibbonControl;
+using Qtitan::RibbonControlSizeDefinition;
+using Qtitan::RibbonGroup;
+using Qtitan::RibbonPage;
+
+TEST(RibbonGroup, EachAddFormMakesOneControlForItsAction)
+{
+    RibbonGroup group(nullptr, "File");
+    QAction* created = group.addAction(QIcon(), "Open");
+    QAction existing("Save", nullptr);
+    QMenu menu;
+    QAction* returned = group.addAction(&existing, Qt::ToolButtonTextBesideIcon, &menu, QToolButton::InstantPopup);
+
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->text(), "Open");
+    EXPECT_EQ(created->parent(), &group);
+    EXPECT_EQ(returned, &existing);
+
+    RibbonControl* openControl = group.controlByAction(created);
+    RibbonControl* saveControl = group.controlByAction(&existing);
+    ASSERT_NE(openControl, nullptr);
+    ASSERT_NE(saveControl, nullptr);
+    EXPECT_NE(openControl, saveControl);
+    EXPECT_EQ(group.buttonByAction(created), openControl->button());
+    EXPECT_EQ(saveControl->button()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(saveControl->button()->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(existing.menu(), &menu);
+    EXPECT_EQ(group.addAction(nullptr), nullptr);
+}
+
+TEST(RibbonGroup, ControlByActionIsNullForForeignActions)
+{
+    RibbonGroup group;
+    QAction foreign("x", nullptr);
+    EXPECT_EQ(group.controlByAction(&foreign), nullptr);
+    EXPECT_EQ(group.controlByAction(nullptr), nullptr);
+}
+
+TEST(RibbonControl, SizeDefinitionsAreKeptPerGroupSizeAndApplied)
+{
+    RibbonGroup group;
+    QAction* action = group.addAction(QIcon(), "Measure", Qt::ToolButtonTextBesideIcon);
+    RibbonControl* control = group.controlByAction(action);
+    ASSERT_NE(control, nullptr);
+
+    RibbonControlSizeDefinition* large = control->sizeDefinition(RibbonControlSizeDefinition::GroupLarge);
+    RibbonControlSizeDefinition* small = control->sizeDefinition(RibbonControlSizeDefinition::GroupSmall);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(large, small);
+    EXPECT_EQ(control->sizeDefinition(RibbonControlSizeDefinition::GroupSmall), small);
+    EXPECT_EQ(control->sizeDefinition(RibbonControlSizeDefinition::GroupSize(7)), nullptr);
+    // Defaults: a large picture with its label.
+    EXPECT_EQ(large->imageSize(), RibbonControlSizeDefinition::ImageLarge);
+    EXPECT_TRUE(large->isLabelVisible());
+
+    small->setImageSize(RibbonControlSizeDefinition::ImageSmall);
+    small->setLabelVisible(false);
+    group.setCurrentSize(RibbonControlSizeDefinition::GroupSmall);
+    EXPECT_EQ(control->currentSize(), RibbonControlSizeDefinition::GroupSmall);
+    EXPECT_EQ(control->button()->iconSize(), QSize(16, 16));
+    EXPECT_EQ(control->button()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    group.setCurrentSize(RibbonControlSizeDefinition::GroupLarge);
+    EXPECT_EQ(control->button()->iconSize(), QSize(32, 32));
+    EXPECT_EQ(control->button()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST(RibbonPage, AddGroupKeepsEachGroupOnceInOrder)
+{
+    RibbonPage page(nullptr, "Home");
+    RibbonGroup* first = page.addGroup("File");
+    auto* second = new RibbonGroup(nullptr, "Tools");
+    page.addGroup(second);
+    page.addGroup(second);
+    ASSERT_EQ(page.groupCount(), 2);
+    EXPECT_EQ(page.getGroup(0), first);
+    EXPECT_EQ(page.getGroup(1), second);
+    EXPECT_EQ(second->parent(), &page);
+    EXPECT_EQ(first->title(), "File");
+}

@@ -1,0 +1,227 @@
+// The frameless dialog base: shadow, skin painting per edition and theme, drag
+// and Escape.
+#include "BaseDialog.h"
+#include "DropShadowWidget.h"
+#include "SupportFixture.h"
+#include "TranslucencySupport.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "TestSupport.h"
+
+namespace {
+
+// A dialog built the way every derived dialog is built.
+class SampleDialog : public BaseDialog
+{
+public:
+    SampleDialog()
+    {
+        auto* layout = new QVBoxLayout(this);
+        initTitle();
+        titleLabel->setText("Sample");
+        setVerticalLayout(layout, 0, 10, 5);
+        m_layout = layout;
+    }
+    QLabel* title() const { return titleLabel; }
+    QHBoxLayout* titleBar() const { return titleLayout; }
+    QVBoxLayout* m_layout = nullptr;
+    int closeEvents = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeEvents;
+        BaseDialog::closeEvent(event);
+    }
+};
+
+QImage grabbed(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string describe(const QColor& c)
+{
+    return QString("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButton button)
+{
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class DialogPainting : public ProgramFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderFixture::SetUp();
+        // A solid red skin picture, so its tint shows in the title strip.
+        QPixmap skin(64, 64);
+        skin.fill(QColor(200, 0, 0));
+        ASSERT_TRUE(skin.save(filePath("skin.png")));
+    }
+    void writeSettings(const QString& file, int theme)
+    {
+        QSettings settings(filePath(file), QSettings::IniFormat);
+        settings.setValue("skin_name", filePath("skin.png"));
+        if (theme >= 0) {
+            settings.setValue("theme", theme);
+        }
+    }
+};
+
+TEST_F(DialogPainting, BodyAndTitleStripFollowEditionAndTheme)
+{
+    struct Case
+    {
+        const char* appName;
+        int theme; // -1: no "theme" key
+        QColor body;
+        QColor title;
+        bool darkLabels;
+    };
+    const Case cases[] = {
+        {"Quorvia", -1, QColor(255, 255, 255), QColor(200, 0, 0), false},
+        {"Quorvia", 13, QColor(255, 255, 255), QColor(200, 0, 0), false},
+        {"QuorviaPro", -1, QColor(48, 48, 48), QColor(67, 67, 67), false},
+        {"QuorviaPro", 14, QColor(48, 48, 48), QColor(67, 67, 67), false},
+        {"QuorviaPro", 13, QColor(212, 212, 212), QColor(67, 67, 67), true},
+        {"QuorviaPro", 8, QColor(255, 255, 255), QColor(220, 220, 220), false},
+        {"QuorviaPro", 12, QColor(255, 255, 255), QColor(220, 220, 220), false},
+        {"QuorviaPro", 3, QColor(255, 255, 255), QColor(200, 0, 0), false},
+        // The dialog base finds "pro" in any letter case.
+        {"quorviapro", 13, QColor(212, 212, 212), QColor(67, 67, 67), true},
+    };
+    for (const Case& c : cases) {
+        setApplicationName(c.appName);
+        QFile::remove(filePath("config.ini"));
+        QFile::remove(filePath("config_pro.ini"));
+        const bool pro = QString(c.appName).contains("pro", Qt::CaseInsensitive);
+        writeSettings(pro ? "config_pro.ini" : "config.ini", c.theme);
+
+        SampleDialog dialog;
+        dialog.resize(400, 300);
+        const QImage image = grabbed(dialog);
+        ASSERT_EQ(image.size(), QSize(400, 300));
+        const std::string label = std::string(c.appName) + " theme " + std::to_string(c.theme);
+        // Body: (5, 45, 390, 250); title strip: the top 40 pixels inside the shadow.
+        const QColor body = quorvia_test::meanColor(image, 200, 200);
+        const QColor title = quorvia_test::meanColor(image, 250, 8, 1);
+        EXPECT_TRUE(near(body, c.body)) << label << " body " << describe(body);
+        EXPECT_TRUE(near(title, c.title)) << label << " title " << describe(title);
+        EXPECT_TRUE(near(quorvia_test::meanColor(image, 20, 290, 1), c.body)) << label;
+        EXPECT_EQ(dialog.styleSheet().contains("color:rgb(0,0,0)"), c.darkLabels) << label;
+    }
+}
+
+TEST_F(DialogPainting, MissingSkinDrawsNoPictureAndKeepsTheBody)
+{
+    setApplicationName("Quorvia");
+    {
+        QSettings settings(filePath("config.ini"), QSettings::IniFormat);
+        settings.setValue("skin_name", filePath("missing.png"));
+    }
+    SampleDialog dialog;
+    dialog.resize(200, 160);
+    const QImage image = grabbed(dialog);
+    // The white body under the shadow shows where the skin would be.
+    EXPECT_TRUE(near(quorvia_test::meanColor(image, 100, 20, 1), Qt::white));
+    EXPECT_TRUE(near(quorvia_test::meanColor(image, 100, 100), Qt::white));
+}
+
+TEST(DropShadowWidget, ShadowFadesOutwardsAroundAWhiteBody)
+{
+    DropShadowWidget widget;
+    EXPECT_EQ(int(widget.windowFlags()), int(Qt::Dialog | Qt::FramelessWindowHint));
+    widget.resize(120, 100);
+    const QImage image = grabbed(widget);
+    const auto gray = [&](int x) { return qGray(image.pixel(x, 50)); };
+    EXPECT_TRUE(near(image.pixel(60, 50), Qt::white));
+    // Rings darken toward the body: the outermost ring is fully transparent.
+    EXPECT_LT(gray(9), gray(6));
+    EXPECT_LT(gray(6), gray(3));
+    EXPECT_LE(gray(3), gray(0));
+    EXPECT_LT(gray(110), gray(113));
+}
+
+TEST(BaseDialog, TitleBarJoinsTheDialogThroughItsLayout)
+{
+    SampleDialog dialog;
+    ASSERT_NE(dialog.title(), nullptr);
+    EXPECT_EQ(dialog.title()->objectName(), "whiteLabel");
+    EXPECT_EQ(dialog.title()->height(), 30);
+    EXPECT_EQ(dialog.title()->window(), &dialog);
+    EXPECT_EQ(dialog.m_layout->itemAt(0)->layout(), dialog.titleBar());
+    EXPECT_EQ(dialog.m_layout->spacing(), 10);
+    EXPECT_EQ(dialog.m_layout->contentsMargins(), QMargins(5, 5, 5, 5));
+    EXPECT_EQ(dialog.titleBar()->contentsMargins(), QMargins(10, 0, 5, 0));
+    // Translucent where the window system composes windows, opaque elsewhere.
+    EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), TranslucencySupport::available());
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+}
+
+TEST(BaseDialog, EscapeClosesTheDialogButNotAPlainShadowWidget)
+{
+    SampleDialog dialog;
+    dialog.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(dialog.closeEvents, 1);
+    EXPECT_FALSE(dialog.isVisible());
+
+    DropShadowWidget plain;
+    plain.show();
+    QKeyEvent escape2(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&plain, &escape2);
+    EXPECT_TRUE(plain.isVisible());
+}
+
+TEST(DropShadowWidget, LeftDragMovesTheWindowUnlessMaximised)
+{
+    DropShadowWidget widget;
+    widget.resize(200, 150);
+    widget.move(100, 100);
+    widget.show();
+    const QPoint start = widget.pos();
+    const QPoint grip = start + QPoint(30, 20);
+
+    sendMouse(&widget, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    sendMouse(&widget, QEvent::MouseMove, grip + QPoint(25, 15), Qt::LeftButton);
+    EXPECT_EQ(widget.pos(), start + QPoint(25, 15));
+    sendMouse(&widget, QEvent::MouseButtonRelease, grip + QPoint(25, 15), Qt::LeftButton);
+    const QPoint after = widget.pos();
+    sendMouse(&widget, QEvent::MouseMove, grip + QPoint(60, 60), Qt::NoButton);
+    EXPECT_EQ(widget.pos(), after);
+
+    // A right-button press does not start a drag.
+    sendMouse(&widget, QEvent::MouseButtonPress, after + QPoint(10, 10), Qt::RightButton);
+    sendMouse(&widget, QEvent::MouseMove, after + QPoint(50, 50), Qt::RightButton);
+    EXPECT_EQ(widget.pos(), after);
+    sendMouse(&widget, QEvent::MouseButtonRelease, after + QPoint(50, 50), Qt::RightButton);
+
+    widget.showMaximized();
+    QApplication::processEvents();
+    const QPoint maximised = widget.pos();
+    sendMouse(&widget, QEvent::MouseButtonPress, maximised + QPoint(30, 20), Qt::LeftButton);
+    sendMouse(&widget, QEvent::MouseMove, maximised + QPoint(90, 90), Qt::LeftButton);
+    EXPECT_EQ(widget.pos(), maximised);
+}

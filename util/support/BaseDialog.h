@@ -1,0 +1,33 @@
+#pragma once
+// The frameless, skinned dialog base: a drop shadow, a title bar with the logo,
+// the title and an image close button, the skin picture behind the title bar and
+// a plain body below it. Escape closes the dialog.
+//
+// A derived dialog's constructor builds its form, calls initTitle, sets the text
+// of titleLabel and calls setVerticalLayout with the form's outermost layout.
+#include "DropShadowWidget.h"
+
+class PushButton;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+class BaseDialog : public DropShadowWidget
+{
+    Q_OBJECT
+public:
+    explicit BaseDialog(QWidget* parent = nullptr);
+    ~BaseDialog() override;
+
+protected:
+    void initTitle();
+    void setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing, int margin);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    QHBoxLayout* titleLayout;
+    QLabel* titleLabel;
+    QLabel* iconLabel;
+    PushButton* closeButton;
+};
