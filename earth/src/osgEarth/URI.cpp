@@ -1,0 +1,389 @@
+#include <osgEarth/Notify>
+#include <osgEarth/StringUtils>
+#include <osgEarth/URI>
+
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/Options>
+#include <osgDB/ReadFile>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace osgEarth {
+
+namespace {
+
+const char* const CONTEXT_KEY = "osgEarth::URIContext::referrer";
+
+// "http://", "https://", "ftp://" or "ftps://" (any letter case).
+bool hasServerAddress(const std::string& s)
+{
+    const std::string::size_type pos = s.find("://");
+    if (pos == std::string::npos)
+        return false;
+    const std::string scheme = toLower(s.substr(0, pos));
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ftps";
+}
+
+bool isDrivePath(const std::string& s)
+{
+    return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+}
+
+bool isAbsolute(const std::string& s)
+{
+    return hasServerAddress(s) || isDrivePath(s) || (!s.empty() && (s[0] == '/' || s[0] == '\\'));
+}
+
+// Folds "." and ".." segments of a path whose separators are '/'. The part
+// before the first segment (a server address, a drive, a leading '/') is kept.
+std::string foldSegments(const std::string& path)
+{
+    std::string prefix;
+    std::string rest = path;
+    const std::string::size_type scheme = rest.find("://");
+    if (scheme != std::string::npos) {
+        const std::string::size_type slash = rest.find('/', scheme + 3);
+        if (slash == std::string::npos)
+            return rest;
+        prefix = rest.substr(0, slash + 1);
+        rest = rest.substr(slash + 1);
+    } else if (isDrivePath(rest)) {
+        prefix = rest.substr(0, 2);
+        rest = rest.substr(2);
+        if (!rest.empty() && rest[0] == '/') {
+            prefix += '/';
+            rest = rest.substr(1);
+        }
+    } else if (!rest.empty() && rest[0] == '/') {
+        prefix = "/";
+        rest = rest.substr(1);
+    }
+
+    // Keep the query part of an address as it stands.
+    std::string query;
+    const std::string::size_type q = rest.find('?');
+    if (q != std::string::npos) {
+        query = rest.substr(q);
+        rest = rest.substr(0, q);
+    }
+
+    StringVector parts = split(rest, '/');
+    StringVector out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        const bool last = i + 1 == parts.size();
+        if (p == ".")
+            continue;
+        if (p.empty() && !last)
+            continue;
+        if (p == "..") {
+            if (!out.empty() && out.back() != "..")
+                out.pop_back();
+            else if (prefix.empty())
+                out.push_back(p); // a relative path may climb above its start
+            continue;
+        }
+        out.push_back(p);
+    }
+    return prefix + joinStrings(out, '/') + query;
+}
+
+// The text of a local file, or a failed result.
+ReadResult readLocalString(const std::string& path)
+{
+    std::ifstream in(path.c_str(), std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        ReadResult r(ReadResult::RESULT_NOT_FOUND);
+        r.setErrorDetail("cannot open " + path);
+        return r;
+    }
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) {
+        ReadResult r(ReadResult::RESULT_READER_ERROR);
+        r.setErrorDetail("cannot read " + path);
+        return r;
+    }
+    return ReadResult(buf.str());
+}
+
+// Reading of server addresses. The engine has no network reader of its own
+// here: remote reads are answered by the installed URIReadCallback, and
+// without one they report RESULT_NOT_IMPLEMENTED. An HTTP reader plugs in at
+// this single point.
+ReadResult readRemote(const std::string& url)
+{
+    ReadResult r(ReadResult::RESULT_NOT_IMPLEMENTED);
+    r.setErrorDetail("no reader for server address " + url);
+    return r;
+}
+
+enum class Kind
+{
+    OBJECT,
+    NODE,
+    IMAGE
+};
+
+ReadResult readLocalObject(const std::string& path, Kind kind, const osgDB::Options* options)
+{
+    if (!osgDB::fileExists(path)) {
+        ReadResult r(ReadResult::RESULT_NOT_FOUND);
+        r.setErrorDetail("no file " + path);
+        return r;
+    }
+    osgDB::ReaderWriter::ReadResult rr;
+    osgDB::Registry* reg = osgDB::Registry::instance();
+    switch (kind) {
+    case Kind::NODE:
+        rr = reg->readNode(path, options);
+        break;
+    case Kind::IMAGE:
+        rr = reg->readImage(path, options);
+        break;
+    case Kind::OBJECT:
+        rr = reg->readObject(path, options);
+        break;
+    }
+    osg::Object* obj = nullptr;
+    if (kind == Kind::NODE)
+        obj = rr.getNode();
+    else if (kind == Kind::IMAGE)
+        obj = rr.getImage();
+    else
+        obj = rr.getObject();
+    if (rr.success() && obj) {
+        ReadResult r(obj);
+        r.setIsFromCache(rr.loadedFromCache());
+        return r;
+    }
+    ReadResult r(rr.status() == osgDB::ReaderWriter::ReadResult::FILE_NOT_HANDLED ? ReadResult::RESULT_NO_READER
+                                                                                  : ReadResult::RESULT_READER_ERROR);
+    r.setErrorDetail(rr.message());
+    return r;
+}
+
+} // namespace
+
+// --- URIContext -------------------------------------------------------------
+
+URIContext::URIContext(const osgDB::Options* options)
+{
+    if (options)
+        _referrer = options->getPluginStringData(CONTEXT_KEY);
+}
+
+void URIContext::store(osgDB::Options* options) const
+{
+    if (options)
+        options->setPluginStringData(CONTEXT_KEY, _referrer);
+}
+
+std::string URIContext::getCanonicalPath(const std::string& target) const
+{
+    if (target.empty())
+        return target;
+    std::string t = target;
+    if (!hasServerAddress(t))
+        replaceIn(t, "\\", "/");
+    if (isAbsolute(t) || _referrer.empty())
+        return hasServerAddress(t) ? t : foldSegments(t);
+
+    std::string ref = _referrer;
+    if (!hasServerAddress(ref))
+        replaceIn(ref, "\\", "/");
+    // The folder of the referrer: a referrer ending in '/' is a folder itself.
+    std::string folder;
+    if (!ref.empty() && ref.back() == '/') {
+        folder = ref.substr(0, ref.size() - 1);
+    } else {
+        const std::string::size_type q = ref.find('?');
+        const std::string noQuery = q == std::string::npos ? ref : ref.substr(0, q);
+        const std::string::size_type slash = noQuery.rfind('/');
+        folder = slash == std::string::npos ? std::string() : noQuery.substr(0, slash);
+        // "http://host" has no path of its own: the host is the folder.
+        if (hasServerAddress(noQuery) && noQuery.find('/', noQuery.find("://") + 3) == std::string::npos)
+            folder = noQuery;
+    }
+    if (folder.empty() && !ref.empty() && ref[0] == '/')
+        folder = "/";
+    const std::string joined = folder.empty() ? t : (folder.back() == '/' ? folder + t : folder + "/" + t);
+    return foldSegments(joined);
+}
+
+// --- ReadResult -------------------------------------------------------------
+
+osg::Image* ReadResult::releaseImage()
+{
+    osg::Image* image = getImage();
+    if (image)
+        _result.release();
+    return image;
+}
+
+osg::Node* ReadResult::releaseNode()
+{
+    osg::Node* node = getNode();
+    if (node)
+        _result.release();
+    return node;
+}
+
+std::string ReadResult::getResultCodeString(unsigned code)
+{
+    switch (code) {
+    case RESULT_OK:
+        return "OK";
+    case RESULT_CANCELED:
+        return "Read canceled";
+    case RESULT_NOT_FOUND:
+        return "Target not found";
+    case RESULT_EXPIRED:
+        return "Target expired";
+    case RESULT_SERVER_ERROR:
+        return "Server reported error";
+    case RESULT_TIMEOUT:
+        return "Read timed out";
+    case RESULT_NO_READER:
+        return "No suitable ReaderWriter found";
+    case RESULT_READER_ERROR:
+        return "ReaderWriter error";
+    case RESULT_NOT_IMPLEMENTED:
+        return "Not implemented";
+    case RESULT_NOT_MODIFIED:
+        return "Not modified";
+    default:
+        return "Unknown error";
+    }
+}
+
+// --- URIReadCallback --------------------------------------------------------
+
+ReadResult URIReadCallback::readObject(const std::string&, const osgDB::Options*)
+{
+    return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+}
+
+ReadResult URIReadCallback::readNode(const std::string&, const osgDB::Options*)
+{
+    return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+}
+
+ReadResult URIReadCallback::readImage(const std::string&, const osgDB::Options*)
+{
+    return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+}
+
+ReadResult URIReadCallback::readString(const std::string&, const osgDB::Options*)
+{
+    return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+}
+
+ReadResult URIReadCallback::readConfig(const std::string&, const osgDB::Options*)
+{
+    return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+}
+
+// --- URI --------------------------------------------------------------------
+
+URI::URI(const std::string& location) : URI(location, URIContext()) {}
+
+URI::URI(const char* location) : URI(std::string(location ? location : ""), URIContext()) {}
+
+URI::URI(const std::string& location, const URIContext& context) : _baseURI(location), _context(context)
+{
+    _fullURI = context.getCanonicalPath(location);
+}
+
+URI::URI(const Config& conf) : URI(conf.value(), URIContext(conf.referrer())) {}
+
+bool URI::isRemote() const
+{
+    return hasServerAddress(_fullURI);
+}
+
+URI URI::append(const std::string& suffix) const
+{
+    URI u;
+    u._baseURI = _baseURI + suffix;
+    u._fullURI = _fullURI + suffix;
+    u._context = _context;
+    return u;
+}
+
+Config URI::getConfig() const
+{
+    Config conf("uri", _baseURI);
+    conf.setReferrer(_context.referrer());
+    return conf;
+}
+
+namespace {
+URIReadCallback* installedCallback();
+} // namespace
+
+ReadResult URI::readObject(const osgDB::Options* options, ProgressCallback*) const
+{
+    if (empty())
+        return ReadResult(ReadResult::RESULT_NOT_FOUND);
+    if (URIReadCallback* cb = installedCallback()) {
+        ReadResult r = cb->readObject(_fullURI, options);
+        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
+            return r;
+    }
+    return isRemote() ? readRemote(_fullURI) : readLocalObject(_fullURI, Kind::OBJECT, options);
+}
+
+ReadResult URI::readNode(const osgDB::Options* options, ProgressCallback*) const
+{
+    if (empty())
+        return ReadResult(ReadResult::RESULT_NOT_FOUND);
+    if (URIReadCallback* cb = installedCallback()) {
+        ReadResult r = cb->readNode(_fullURI, options);
+        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
+            return r;
+    }
+    return isRemote() ? readRemote(_fullURI) : readLocalObject(_fullURI, Kind::NODE, options);
+}
+
+ReadResult URI::readImage(const osgDB::Options* options, ProgressCallback*) const
+{
+    if (empty())
+        return ReadResult(ReadResult::RESULT_NOT_FOUND);
+    if (URIReadCallback* cb = installedCallback()) {
+        ReadResult r = cb->readImage(_fullURI, options);
+        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
+            return r;
+    }
+    return isRemote() ? readRemote(_fullURI) : readLocalObject(_fullURI, Kind::IMAGE, options);
+}
+
+ReadResult URI::readString(const osgDB::Options* options, ProgressCallback*) const
+{
+    if (empty())
+        return ReadResult(ReadResult::RESULT_NOT_FOUND);
+    if (URIReadCallback* cb = installedCallback()) {
+        ReadResult r = cb->readString(_fullURI, options);
+        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
+            return r;
+    }
+    if (isRemote())
+        return readRemote(_fullURI);
+    std::string path = _fullURI;
+    if (startsWith(path, "file://"))
+        path = path.substr(7);
+    return readLocalString(path);
+}
+
+namespace {
+URIReadCallback* installedCallback()
+{
+    // The Registry holds the host's callback; none is installed yet.
+    return nullptr;
+}
+} // namespace
+
+} // namespace osgEarth

@@ -1,0 +1,509 @@
+#include <osgEarth/StringUtils>
+#include <osgEarth/XmlUtils>
+
+#include <cctype>
+#include <cstdint>
+#include <sstream>
+
+namespace osgEarth {
+
+namespace {
+
+const std::string s_emptyString;
+
+// Deeper documents are refused rather than risking the stack.
+const std::size_t MAX_DEPTH = 512;
+
+bool isNameStart(unsigned char c)
+{
+    return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool isNameChar(unsigned char c)
+{
+    return isNameStart(c) || std::isdigit(c) || c == '-' || c == '.';
+}
+
+bool isValidName(const std::string& s)
+{
+    if (s.empty() || !isNameStart(static_cast<unsigned char>(s[0])))
+        return false;
+    for (char c : s) {
+        if (!isNameChar(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes entities and character references; anything else after "&" is kept.
+std::string decodeEntities(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '&') {
+            out += in[i];
+            continue;
+        }
+        const std::size_t semi = in.find(';', i + 1);
+        if (semi == std::string::npos || semi - i > 12) {
+            out += '&';
+            continue;
+        }
+        const std::string ent = in.substr(i + 1, semi - i - 1);
+        bool known = true;
+        if (ent == "amp")
+            out += '&';
+        else if (ent == "lt")
+            out += '<';
+        else if (ent == "gt")
+            out += '>';
+        else if (ent == "quot")
+            out += '"';
+        else if (ent == "apos")
+            out += '\'';
+        else if (ent.size() > 1 && ent[0] == '#') {
+            unsigned long long cp = 0;
+            bool ok = false;
+            if (ent[1] == 'x' || ent[1] == 'X')
+                ok = ent.size() > 2 && parseUnsigned("0x" + ent.substr(2), cp);
+            else
+                ok = parseUnsigned(ent.substr(1), cp) && std::isdigit(static_cast<unsigned char>(ent[1]));
+            if (ok && cp > 0 && cp <= 0x10FFFF)
+                appendUtf8(out, static_cast<std::uint32_t>(cp));
+            else
+                known = false;
+        } else
+            known = false;
+        if (known)
+            i = semi;
+        else
+            out += '&';
+    }
+    return out;
+}
+
+std::string escape(const std::string& in, bool attribute)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (char c : in) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\n':
+            out += attribute ? "&#10;" : "\n";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += attribute ? "&#9;" : "\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A strict-enough, non-recursive reader of the XML that map documents,
+// templates and tile-map resources use.
+class Parser
+{
+public:
+    Parser(const std::string& text, bool namesToLower) : _s(text), _lower(namesToLower) {}
+
+    bool parse(XmlElement* doc)
+    {
+        // Byte-order mark.
+        if (_s.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            _p = 3;
+        std::vector<XmlElement*> stack{doc};
+        bool sawRoot = false;
+        while (_p < _s.size()) {
+            if (_s[_p] != '<') {
+                const std::size_t next = _s.find('<', _p);
+                const std::string raw = _s.substr(_p, next == std::string::npos ? std::string::npos : next - _p);
+                _p = next == std::string::npos ? _s.size() : next;
+                if (stack.size() == 1) {
+                    if (!trim(raw).empty())
+                        return false; // text outside the elements
+                    continue;
+                }
+                if (!trim(raw).empty())
+                    stack.back()->getChildren().push_back(new XmlText(decodeEntities(raw)));
+                continue;
+            }
+            if (startsAt("<!--")) {
+                const std::size_t end = _s.find("-->", _p + 4);
+                if (end == std::string::npos)
+                    return false;
+                _p = end + 3;
+                continue;
+            }
+            if (startsAt("<![CDATA[")) {
+                const std::size_t end = _s.find("]]>", _p + 9);
+                if (end == std::string::npos || stack.size() == 1)
+                    return false;
+                stack.back()->getChildren().push_back(new XmlText(_s.substr(_p + 9, end - _p - 9)));
+                _p = end + 3;
+                continue;
+            }
+            if (startsAt("<?")) {
+                const std::size_t end = _s.find("?>", _p + 2);
+                if (end == std::string::npos)
+                    return false;
+                _p = end + 2;
+                continue;
+            }
+            if (startsAt("<!")) {
+                if (!skipDeclaration())
+                    return false;
+                continue;
+            }
+            if (startsAt("</")) {
+                _p += 2;
+                std::string name;
+                if (!readName(name))
+                    return false;
+                skipWhite();
+                if (_p >= _s.size() || _s[_p] != '>')
+                    return false;
+                ++_p;
+                if (stack.size() == 1 || stack.back()->getName() != name)
+                    return false; // mismatched closing tag
+                stack.pop_back();
+                continue;
+            }
+            // Start tag.
+            ++_p;
+            std::string name;
+            if (!readName(name))
+                return false;
+            XmlAttributes attrs;
+            bool selfClosing = false;
+            while (true) {
+                const bool hadWhite = skipWhite();
+                if (_p >= _s.size())
+                    return false;
+                if (_s[_p] == '>') {
+                    ++_p;
+                    break;
+                }
+                if (startsAt("/>")) {
+                    _p += 2;
+                    selfClosing = true;
+                    break;
+                }
+                if (!hadWhite)
+                    return false;
+                std::string an;
+                if (!readName(an))
+                    return false;
+                skipWhite();
+                if (_p >= _s.size() || _s[_p] != '=')
+                    return false;
+                ++_p;
+                skipWhite();
+                if (_p >= _s.size() || (_s[_p] != '"' && _s[_p] != '\''))
+                    return false;
+                const char quote = _s[_p++];
+                const std::size_t end = _s.find(quote, _p);
+                if (end == std::string::npos)
+                    return false;
+                const std::string raw = _s.substr(_p, end - _p);
+                if (raw.find('<') != std::string::npos)
+                    return false;
+                _p = end + 1;
+                attrs.emplace_back(an, decodeEntities(raw));
+            }
+            osg::ref_ptr<XmlElement> elem = new XmlElement(name, attrs);
+            stack.back()->getChildren().push_back(elem.get());
+            if (stack.size() == 1)
+                sawRoot = true;
+            if (!selfClosing) {
+                if (stack.size() > MAX_DEPTH)
+                    return false;
+                stack.push_back(elem.get());
+            }
+        }
+        return stack.size() == 1 && sawRoot;
+    }
+
+private:
+    bool startsAt(const char* lit) const { return _s.compare(_p, std::char_traits<char>::length(lit), lit) == 0; }
+
+    bool skipWhite()
+    {
+        const std::size_t start = _p;
+        while (_p < _s.size() && isWhite(_s[_p]))
+            ++_p;
+        return _p > start;
+    }
+
+    bool readName(std::string& out)
+    {
+        const std::size_t start = _p;
+        if (_p >= _s.size() || !isNameStart(static_cast<unsigned char>(_s[_p])))
+            return false;
+        while (_p < _s.size() && isNameChar(static_cast<unsigned char>(_s[_p])))
+            ++_p;
+        out = _s.substr(start, _p - start);
+        if (_lower)
+            out = toLower(out);
+        return true;
+    }
+
+    // <!DOCTYPE ...> with an optional internal subset in brackets.
+    bool skipDeclaration()
+    {
+        int bracket = 0;
+        for (std::size_t i = _p + 2; i < _s.size(); ++i) {
+            const char c = _s[i];
+            if (c == '[')
+                ++bracket;
+            else if (c == ']')
+                --bracket;
+            else if (c == '>' && bracket <= 0) {
+                _p = i + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const std::string& _s;
+    std::size_t _p = 0;
+    bool _lower;
+};
+
+void writeElement(std::ostream& out, const XmlElement& e, int depth)
+{
+    const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
+    out << indent << '<' << e.getName();
+    for (const auto& a : e.getAttrs())
+        out << ' ' << a.first << "=\"" << escape(a.second, true) << '"';
+
+    bool hasElements = false;
+    for (const auto& c : e.getChildren()) {
+        if (c->isElement())
+            hasElements = true;
+    }
+    if (e.getChildren().empty()) {
+        out << "/>\n";
+        return;
+    }
+    out << '>';
+    if (!hasElements) {
+        for (const auto& c : e.getChildren())
+            out << escape(static_cast<const XmlText*>(c.get())->getValue(), false);
+        out << "</" << e.getName() << ">\n";
+        return;
+    }
+    out << '\n';
+    for (const auto& c : e.getChildren()) {
+        if (c->isElement()) {
+            writeElement(out, *static_cast<const XmlElement*>(c.get()), depth + 1);
+        } else {
+            out << indent << "    " << escape(static_cast<const XmlText*>(c.get())->getValue(), false) << '\n';
+        }
+    }
+    out << indent << "</" << e.getName() << ">\n";
+}
+
+} // namespace
+
+// --- XmlElement -------------------------------------------------------------
+
+XmlElement::XmlElement(const std::string& name) : _name(name) {}
+
+XmlElement::XmlElement(const std::string& name, const XmlAttributes& attrs) : _name(name), _attrs(attrs) {}
+
+XmlElement::XmlElement(const Config& conf) : _name(conf.key())
+{
+    if (!conf.value().empty())
+        _children.push_back(new XmlText(conf.value()));
+
+    // Simple children become attributes only while they lead the list and
+    // their keys are distinct and valid names: reading puts attributes
+    // first, so this keeps the order of every child.
+    StringSet attrKeys;
+    bool leading = true;
+    for (const Config& c : conf.children()) {
+        if (leading && !_name.empty() && c.isSimple() && isValidName(c.key()) && attrKeys.insert(c.key()).second) {
+            _attrs.emplace_back(c.key(), c.value());
+            continue;
+        }
+        leading = false;
+        _children.push_back(new XmlElement(c));
+    }
+}
+
+const std::string& XmlElement::getAttr(const std::string& name) const
+{
+    for (const auto& a : _attrs) {
+        if (ciEquals(a.first, name))
+            return a.second;
+    }
+    return s_emptyString;
+}
+
+XmlElement* XmlElement::getSubElement(const std::string& name) const
+{
+    for (const auto& c : _children) {
+        if (c->isElement()) {
+            XmlElement* e = static_cast<XmlElement*>(c.get());
+            if (ciEquals(e->getName(), name))
+                return e;
+        }
+    }
+    return nullptr;
+}
+
+XmlNodeList XmlElement::getSubElements(const std::string& name) const
+{
+    XmlNodeList out;
+    for (const auto& c : _children) {
+        if (c->isElement() && ciEquals(static_cast<XmlElement*>(c.get())->getName(), name))
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string XmlElement::getText() const
+{
+    std::string text;
+    for (const auto& c : _children) {
+        if (c->isText())
+            text += static_cast<const XmlText*>(c.get())->getValue();
+    }
+    return trim(text);
+}
+
+std::string XmlElement::getSubElementText(const std::string& name) const
+{
+    const XmlElement* e = getSubElement(name);
+    return e ? e->getText() : std::string();
+}
+
+void XmlElement::addSubElement(const std::string& name, const std::string& text)
+{
+    addSubElement(name, XmlAttributes(), text);
+}
+
+void XmlElement::addSubElement(const std::string& name, const XmlAttributes& attrs, const std::string& text)
+{
+    osg::ref_ptr<XmlElement> e = new XmlElement(name, attrs);
+    if (!text.empty())
+        e->getChildren().push_back(new XmlText(text));
+    _children.push_back(e.get());
+}
+
+Config XmlElement::getConfig(const std::string& referrer) const
+{
+    Config conf(_name);
+    conf.setReferrer(referrer);
+    for (const auto& a : _attrs)
+        conf.add(a.first, a.second);
+    for (const auto& c : _children) {
+        if (c->isElement())
+            conf.add(static_cast<const XmlElement*>(c.get())->getConfig(referrer));
+    }
+    conf.setValue(getText());
+    return conf;
+}
+
+// --- XmlDocument ------------------------------------------------------------
+
+XmlDocument::XmlDocument() : XmlElement(std::string()) {}
+
+XmlDocument::XmlDocument(const Config& conf) : XmlElement(conf) {}
+
+XmlDocument* XmlDocument::load(std::istream& in, const URIContext& context, bool namesToLower)
+{
+    if (!in)
+        return nullptr;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    const std::string text = buf.str();
+
+    osg::ref_ptr<XmlDocument> doc = new XmlDocument();
+    Parser parser(text, namesToLower);
+    if (!parser.parse(doc.get()))
+        return nullptr;
+    doc->_sourceURI = URI(context.referrer());
+    return doc.release();
+}
+
+XmlDocument* XmlDocument::load(const URI& uri, const osgDB::Options* options)
+{
+    ReadResult r = uri.readString(options);
+    if (!r.succeeded())
+        return nullptr;
+    std::istringstream in(r.getString());
+    XmlDocument* doc = load(in, URIContext(uri.full()));
+    if (doc)
+        doc->_sourceURI = uri;
+    return doc;
+}
+
+XmlDocument* XmlDocument::load(const std::string& location, const osgDB::Options* options)
+{
+    return load(URI(location), options);
+}
+
+void XmlDocument::store(std::ostream& out) const
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (_name.empty()) {
+        // A document read from text: its top-level elements.
+        for (const auto& c : _children) {
+            if (c->isElement())
+                writeElement(out, *static_cast<const XmlElement*>(c.get()), 0);
+        }
+    } else {
+        writeElement(out, *this, 0);
+    }
+}
+
+Config XmlDocument::getConfig() const
+{
+    return XmlElement::getConfig(_sourceURI.full());
+}
+
+} // namespace osgEarth

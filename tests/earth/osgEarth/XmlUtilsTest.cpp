@@ -1,0 +1,156 @@
+#include <osgEarth/XmlUtils>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+using namespace osgEarth;
+
+namespace {
+
+osg::ref_ptr<XmlDocument> parse(const std::string& text, bool lower = false)
+{
+    std::istringstream in(text);
+    return XmlDocument::load(in, URIContext(), lower);
+}
+
+Config roundTrip(const Config& conf)
+{
+    osg::ref_ptr<XmlDocument> out = new XmlDocument(conf);
+    std::ostringstream buf;
+    out->store(buf);
+    osg::ref_ptr<XmlDocument> back = parse(buf.str());
+    EXPECT_TRUE(back.valid()) << buf.str();
+    return back.valid() ? back->getConfig().child(conf.key()) : Config();
+}
+
+} // namespace
+
+TEST(XmlUtilsTest, AttributesAndElementsBecomeChildrenInOrder)
+{
+    auto doc = parse("<?xml version=\"1.0\"?>\n<!-- map -->\n"
+                     "<map name=\"demo\" version=\"2\">\n"
+                     "  <image name=\"world\" driver=\"gdal\"><url>world.tif</url></image>\n"
+                     "  <options><terrain lighting=\"false\"/></options>\n"
+                     "</map>");
+    ASSERT_TRUE(doc.valid());
+    const Config root = doc->getConfig();
+    EXPECT_EQ(root.key(), "");
+    const Config& map = root.child("map");
+    ASSERT_EQ(map.children().size(), 4u);
+    EXPECT_EQ(map.children().front().key(), "name");
+    EXPECT_EQ(map.value("version"), "2");
+    EXPECT_EQ(map.child("image").value("url"), "world.tif");
+    EXPECT_EQ(map.child("image").children().front().key(), "name");
+    EXPECT_EQ(map.child("options").child("terrain").value("lighting"), "false");
+}
+
+TEST(XmlUtilsTest, EntitiesAreDecodedAndStrayAmpersandsKept)
+{
+    auto doc = parse("<a t=\"x &amp; y &quot;q&quot;\">1 &lt; 2 &#65;&#x42; &amp;amp; a&b &unknown;</a>");
+    ASSERT_TRUE(doc.valid());
+    const Config a = doc->getConfig().child("a");
+    EXPECT_EQ(a.value("t"), "x & y \"q\"");
+    EXPECT_EQ(a.value(), "1 < 2 AB &amp; a&b &unknown;");
+}
+
+TEST(XmlUtilsTest, LookupsIgnoreCaseAndNamesCanBeLowered)
+{
+    const std::string tms = "<?xml version=\"1.0\"?><TileMap version=\"1.0.0\"><SRS>EPSG:4326</SRS>"
+                            "<TileFormat width=\"256\"/></TileMap>";
+    auto doc = parse(tms);
+    ASSERT_TRUE(doc.valid());
+    ASSERT_NE(doc->getSubElement("tilemap"), nullptr);
+    EXPECT_EQ(doc->getSubElement("tilemap")->getSubElementText("srs"), "EPSG:4326");
+    EXPECT_EQ(doc->getSubElement("TILEMAP")->getSubElement("tileformat")->getAttr("WIDTH"), "256");
+    // Names are kept as written unless lowering is asked for.
+    EXPECT_TRUE(doc->getConfig().hasChild("TileMap"));
+    auto lowered = parse(tms, true);
+    ASSERT_TRUE(lowered.valid());
+    EXPECT_TRUE(lowered->getConfig().hasChild("tilemap"));
+    EXPECT_EQ(lowered->getConfig().child("tilemap").value("srs"), "EPSG:4326");
+}
+
+TEST(XmlUtilsTest, MalformedTextGivesNull)
+{
+    const std::vector<std::string> bad = {
+        "",
+        "   ",
+        "just text",
+        "<a>",
+        "<a></b>",
+        "<a><b></a></b>",
+        "<a x=1/>",
+        "<a x=\"1/>",
+        "<a x=\"1\"y=\"2\"/>",
+        "<a>text</a> trailing",
+        "<!-- unterminated",
+        "<a><![CDATA[open</a>",
+        "</a>",
+        "<1a/>",
+        std::string(2000, '<'),
+        [] {
+            std::string deep;
+            for (int i = 0; i < 5000; ++i)
+                deep += "<a>";
+            return deep;
+        }(),
+    };
+    for (const std::string& text : bad)
+        EXPECT_FALSE(parse(text).valid()) << text.substr(0, 40);
+}
+
+TEST(XmlUtilsTest, TolerantOfDoctypeCdataAndBom)
+{
+    auto doc = parse("\xEF\xBB\xBF<!DOCTYPE map [ <!ENTITY x \"y\"> ]><map><script><![CDATA[if (a < b) f();]]>"
+                     "<name>s</name></script></map>");
+    ASSERT_TRUE(doc.valid());
+    const Config script = doc->getConfig().child("map").child("script");
+    EXPECT_EQ(script.value(), "if (a < b) f();");
+    EXPECT_EQ(script.value("name"), "s");
+}
+
+TEST(XmlUtilsTest, ConfigRoundTripKeepsOrderDuplicatesFlagsAndCode)
+{
+    Config map("map");
+    map.add("name", "demo");
+    map.add("version", "2");
+    Config image("image");
+    image.add("name", "a & b <c>");
+    image.add("url", "http://x/?a=1&b=2");
+    image.add("url", "second");
+    map.add(image);
+    map.add("after", "block");   // a simple child after a block must stay after it
+    map.add(Config("lighting")); // flag
+    Config script("script", "function f(a, b) {\n  return a < b && b > 0;\n}");
+    script.add("language", "javascript");
+    map.add(script);
+    map.add("quote", "say \"hi\"\ttab\nline");
+    map.add("name", "duplicate");
+
+    const Config back = roundTrip(map);
+    EXPECT_EQ(back, map) << back.toJSON(true) << "\n" << map.toJSON(true);
+}
+
+TEST(XmlUtilsTest, LoadsFilesThroughUris)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("doc.earth").toStdString();
+    {
+        std::ofstream out(path);
+        out << "<map><image><url>tiles/a.tif</url></image></map>";
+    }
+    osg::ref_ptr<XmlDocument> doc = XmlDocument::load(path);
+    ASSERT_TRUE(doc.valid());
+    const Config conf = doc->getConfig();
+    EXPECT_EQ(conf.referrer(), path);
+    const Config& url = conf.child("map").child("image").child("url");
+    EXPECT_EQ(url.referrer(), path);
+    EXPECT_EQ(URI(url).full(), dir.filePath("tiles/a.tif").toStdString());
+
+    EXPECT_FALSE(osg::ref_ptr<XmlDocument>(XmlDocument::load(dir.filePath("missing.earth").toStdString())).valid());
+}
