@@ -1,0 +1,94 @@
+#include "qtpropertymanager.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+// A check box as drawn by the current style, for the value column.
+QIcon checkBoxIcon(bool checked)
+{
+    QStyleOptionButton opt;
+    opt.state |= (checked ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
+    const QStyle* style = QApplication::style();
+    const int indicatorWidth = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt);
+    const int indicatorHeight = style->pixelMetric(QStyle::PM_IndicatorHeight, &opt);
+    const int size = qMax(indicatorWidth, indicatorHeight);
+    opt.rect = QRect(0, 0, indicatorWidth, indicatorHeight);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &painter);
+    }
+    return QIcon(pixmap);
+}
+} // namespace
+
+QtBoolPropertyManager::QtBoolPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
+
+QtBoolPropertyManager::~QtBoolPropertyManager()
+{
+    clear();
+}
+
+bool QtBoolPropertyManager::value(const QtProperty* property) const
+{
+    return m_values.value(property).value;
+}
+
+bool QtBoolPropertyManager::textVisible(const QtProperty* property) const
+{
+    return m_values.value(property).textVisible;
+}
+
+void QtBoolPropertyManager::setValue(QtProperty* property, bool val)
+{
+    auto it = m_values.find(property);
+    if (it == m_values.end() || it->value == val) {
+        return;
+    }
+    it->value = val;
+    emit propertyChanged(property);
+    emit valueChanged(property, val);
+}
+
+void QtBoolPropertyManager::setTextVisible(QtProperty* property, bool textVisible)
+{
+    auto it = m_values.find(property);
+    if (it == m_values.end() || it->textVisible == textVisible) {
+        return;
+    }
+    it->textVisible = textVisible;
+    emit propertyChanged(property);
+    emit textVisibleChanged(property, textVisible);
+}
+
+QString QtBoolPropertyManager::valueText(const QtProperty* property) const
+{
+    const auto it = m_values.constFind(property);
+    if (it == m_values.constEnd() || !it->textVisible) {
+        return QString();
+    }
+    return it->value ? tr("True") : tr("False");
+}
+
+QIcon QtBoolPropertyManager::valueIcon(const QtProperty* property) const
+{
+    const auto it = m_values.constFind(property);
+    if (it == m_values.constEnd()) {
+        return QIcon();
+    }
+    return checkBoxIcon(it->value);
+}
+
+void QtBoolPropertyManager::initializeProperty(QtProperty* property)
+{
+    m_values[property] = Data();
+}
+
+void QtBoolPropertyManager::uninitializeProperty(QtProperty* property)
+{
+    m_values.remove(property);
+}

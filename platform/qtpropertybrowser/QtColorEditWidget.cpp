@@ -1,0 +1,46 @@
+#include "QtColorEditWidget.h"
+
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+QtColorEditWidget::QtColorEditWidget(QWidget* parent)
+    : QWidget(parent), m_pixmapLabel(new QLabel(this)), m_label(new QLabel(this)), m_button(new QToolButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_pixmapLabel);
+    layout->addWidget(m_label, 1);
+    m_button->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored));
+    m_button->setFixedWidth(20);
+    m_button->setText(tr("..."));
+    layout->addWidget(m_button);
+    setFocusProxy(m_button);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    connect(m_button, SIGNAL(clicked()), this, SLOT(buttonClicked()));
+    setValue(QColor());
+}
+
+void QtColorEditWidget::setValue(const QColor& color)
+{
+    m_color = color;
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    m_pixmapLabel->setPixmap(swatch);
+    m_label->setText(
+        QStringLiteral("[%1, %2, %3] (%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
+}
+
+void QtColorEditWidget::buttonClicked()
+{
+    const QColor chosen = QColorDialog::getColor(m_color, this, QString(), QColorDialog::ShowAlphaChannel);
+    if (!chosen.isValid() || chosen == m_color) {
+        return;
+    }
+    setValue(chosen);
+    emit valueChanged(chosen);
+}
