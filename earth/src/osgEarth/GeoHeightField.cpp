@@ -1,0 +1,5 @@
+#include <osgEarth/GeoHeightField>
+
+using namespace osgEarth;
+
+GeoHeightField GeoHeightField::INVALID;

@@ -1,0 +1,5 @@
+#include <osgEarth/GeoImage>
+
+using namespace osgEarth;
+
+GeoImage GeoImage::INVALID;
