@@ -3,7 +3,11 @@
 #include "ZRMath.h"
 #include "ZRShape.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -221,6 +225,61 @@ void FeatureNodeStruct::setScalePoints(double factor, std::string key, std::vect
         p.x() = r.x;
         p.y() = r.y;
     }
+}
+
+osgEarth::Config FeatureNodeStruct::getGeomConf(osgEarth::Config feature)
+{
+    const osgEarth::Config geometry = feature.child("geometry");
+    std::string key = feature.value("militarytype");
+    if (feature.key() == "imageoverlay") {
+        key = "imageoverlay";
+    }
+    const QString text = QString::fromStdString(geometry.value());
+    if (key.empty() || text.isEmpty()) {
+        return geometry;
+    }
+
+    QString kind;
+    if (text.contains("POLYGON")) {
+        kind = "POLYGON";
+    } else if (text.contains("LINESTRING")) {
+        kind = "LINESTRING";
+    }
+    QString coordinates = text;
+    if (!kind.isEmpty()) {
+        coordinates.remove(kind);
+    }
+    coordinates.remove('(').remove(')');
+
+    // A vertex needs at least two numbers; empty parts (a trailing comma) and
+    // lone numbers are no vertices, as everywhere else WKT text is read.
+    std::vector<osg::Vec3d> control;
+    for (const QString& part : coordinates.split(',', Qt::KeepEmptyParts)) {
+        const QStringList pieces = part.split(' ', Qt::SkipEmptyParts);
+        if (pieces.size() < 2) {
+            continue;
+        }
+        const double z = pieces.size() == 3 ? pieces[2].toDouble() : 0.0;
+        control.emplace_back(pieces[0].toDouble(), pieces[1].toDouble(), z);
+    }
+    if (control.empty()) {
+        return geometry;
+    }
+
+    const std::string width = feature.hasChild("doublelinewidth") ? feature.value("doublelinewidth") : "-1";
+    const std::vector<osg::Vec3d> outline = getTypePoints(control, key, std::atof(width.c_str()));
+
+    QStringList vertices;
+    for (const osg::Vec3d& p : outline) {
+        vertices << QString::number(p.x(), 'g', 15) + ' ' + QString::number(p.y(), 'g', 15) + ' ' +
+                        QString::number(p.z(), 'g', 15);
+    }
+    const QString joined = vertices.join(',');
+    const QString wkt = kind == "POLYGON" ? "POLYGON((" + joined + "))" : kind + '(' + joined + ')';
+
+    feature.remove("geometry");
+    feature.add("geometry", wkt.toStdString());
+    return feature.child("geometry");
 }
 
 std::vector<ZRPoint> FeatureNodeStruct::ListVec3d2ListPoint(std::vector<osg::Vec3d> points)

@@ -5,6 +5,7 @@
 #include "ZRPoint.h"
 
 #include <osg/Vec3d>
+#include <osgEarth/Config>
 
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct FeatureNodeStruct
     // symbol's centre, in place; altitudes stay.
     static void setRotatePoints(double angleDegrees, std::string key, std::vector<osg::Vec3d>& points);
     static void setScalePoints(double factor, std::string key, std::vector<osg::Vec3d>& points);
+    // The feature's "geometry" child, rewritten from its control points for
+    // a plotting symbol (its "militarytype", or "imageoverlay" for an image
+    // overlay); other features get their "geometry" child back unchanged.
+    static osgEarth::Config getGeomConf(osgEarth::Config feature);
 
     static std::vector<ZRPoint> ListVec3d2ListPoint(std::vector<osg::Vec3d> points);
     // Drops each point equal (within 1e-16) to its predecessor in the input.
