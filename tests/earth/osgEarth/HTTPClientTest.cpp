@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -407,6 +410,51 @@ TEST_F(HTTPClientTest, MultipartAnswerIsSplitIntoParts)
     EXPECT_EQ(r.getPartHeader(1, "x-part"), "2");
     EXPECT_EQ(r.getPartAsString(2), "");
     EXPECT_EQ(r.getPartHeader(2, "x-part"), "");
+}
+
+TEST_F(HTTPClientTest, UntrustedCertificateIsRefused)
+{
+    const QString openssl = QStandardPaths::findExecutable("openssl");
+    if (openssl.isEmpty()) {
+        GTEST_SKIP() << "the openssl program is needed for a loopback TLS server";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString key = dir.filePath("key.pem");
+    const QString cert = dir.filePath("cert.pem");
+    QProcess make;
+    make.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                         "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
+    ASSERT_TRUE(make.waitForFinished(20000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+    // A TLS server on loopback with a self-signed certificate.
+    QProcess tls;
+    tls.setProcessChannelMode(QProcess::MergedChannels);
+    tls.start(openssl, {"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key, "-www"});
+    ASSERT_TRUE(tls.waitForStarted(5000));
+    struct Stop
+    {
+        QProcess& p;
+        ~Stop()
+        {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    } stop{tls};
+    QString out;
+    const QRegularExpression accept("ACCEPT 127\\.0\\.0\\.1:(\\d+)");
+    QRegularExpressionMatch m;
+    for (int i = 0; i < 100 && !(m = accept.match(out)).hasMatch(); ++i) {
+        tls.waitForReadyRead(100);
+        out += QString::fromLocal8Bit(tls.readAll());
+    }
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+
+    const HTTPResponse r = HTTPClient::get("https://127.0.0.1:" + m.captured(1).toStdString() + "/");
+    EXPECT_FALSE(r.isOK());
+    EXPECT_EQ(r.getCode(), 0u);
+    EXPECT_NE(r.getMessage().find("certificate"), std::string::npos) << r.getMessage();
 }
 
 TEST_F(HTTPClientTest, ThreadsFetchSideBySide)
