@@ -54,8 +54,8 @@ QAction* RibbonGroup::addAction(QAction* action, Qt::ToolButtonStyle style, QMen
     auto* control = new RibbonControl(action, style, this);
     if (menu) {
         action->setMenu(menu);
-        control->button()->setPopupMode(mode);
     }
+    control->button()->setPopupMode(mode);
     control->setCurrentSize(m_currentSize);
     m_buttons->addWidget(control);
     return action;

@@ -2,7 +2,8 @@
 //
 // Text conversions: where a Windows build would use the system code page (936)
 // for wide strings, this build decodes UTF-8; wide strings hold one wchar_t per
-// code point on platforms whose wchar_t has 32 bits.
+// code point on platforms whose wchar_t has 32 bits. The system 8-bit encoding
+// is the codec of the process locale where Qt has no codec named "System".
 #include "ZRCommon.h"
 
 #include <QByteArray>
@@ -82,9 +83,14 @@ QString childText(QXmlStreamReader& reader, const QString& parent, const QString
     return QString();
 }
 
+// The system 8-bit encoding: Qt's codec "System" where the platform has one
+// (Windows), else the codec of the process locale.
 QTextCodec* systemCodec()
 {
-    return QTextCodec::codecForName("System");
+    if (QTextCodec* codec = QTextCodec::codecForName("System")) {
+        return codec;
+    }
+    return QTextCodec::codecForLocale();
 }
 
 } // namespace
