@@ -13,6 +13,13 @@ constexpr int Many = PropertyRowWriter::Many;
 constexpr int Document = PropertyRowWriter::Document;
 constexpr int Required = PropertyRowWriter::Required;
 
+// Texture filter names, shared by the magnification and minification rows.
+QStringList textureFilters()
+{
+    return {"LINEAR",  "LINEAR_MIPMAP_LINEAR",  "LINEAR_MIPMAP_NEAREST",
+            "NEAREST", "NEAREST_MIPMAP_LINEAR", "NEAREST_MIPMAP_NEAREST"};
+}
+
 } // namespace
 
 PropertyMaps PublicPropertMaps::initImageLayerOptionsPropertyMaps(QString group)
@@ -32,14 +39,8 @@ PropertyMaps PublicPropertMaps::initImageLayerOptionsPropertyMaps(QString group)
         .text("transparent_color", "0 0 0 255");
     UserDefineClass::connectQPropertMaps(maps, initColorFilterChainPropertyMaps(group));
     PropertyRowWriter(maps, group)
-        .choice("mag_filter",
-                {"LINEAR", "LINEAR_MIPMAP_LINEAR", "LINEAR_MIPMAP_NEAREST", "NEAREST", "NEAREST_MIPMAP_LINEAR",
-                 "NEAREST_MIPMAP_NEAREST"},
-                "LINEAR")
-        .choice("min_filter",
-                {"LINEAR", "LINEAR_MIPMAP_LINEAR", "LINEAR_MIPMAP_NEAREST", "NEAREST", "NEAREST_MIPMAP_LINEAR",
-                 "NEAREST_MIPMAP_NEAREST"},
-                "LINEAR")
+        .choice("mag_filter", textureFilters(), "LINEAR")
+        .choice("min_filter", textureFilters(), "LINEAR")
         .choice("texture_compression", {"none", "auto", "fastdxt"}, "auto")
         .text("shared_sampler", "default")
         .text("shared_matrix", "default");

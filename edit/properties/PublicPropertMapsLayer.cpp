@@ -136,8 +136,7 @@ PropertyMaps PublicPropertMaps::initProfileOptionsPropertyMaps(QString group, QS
     PropertyRowWriter(maps, group)
         .block(profileKey, "default")
         .to(profileKey)
-        .choice("srs_enum", {"unknown", "global-geodetic", "global-mercator", "local", "spherical-mercator"}, "unknown",
-                Required)
+        .choice("srs_enum", profileNames(), "unknown", Required)
         .text("srs", "default")
         .text("vdatum", "default")
         .text("vsrs", "default")

@@ -16,6 +16,13 @@ void mergeTerrainOptions(PropertyMaps& maps, const QString& group, bool merge)
     }
 }
 
+// Texture filter names, shared by the magnification and minification rows.
+QStringList textureFilters()
+{
+    return {"LINEAR",  "LINEAR_MIPMAP_LINEAR",  "LINEAR_MIPMAP_NEAREST",
+            "NEAREST", "NEAREST_MIPMAP_LINEAR", "NEAREST_MIPMAP_NEAREST"};
+}
+
 } // namespace
 
 PropertyMaps PublicPropertMaps::initTerrainOptionsPropertyMaps(QString group)
@@ -42,14 +49,8 @@ PropertyMaps PublicPropertMaps::initTerrainOptionsPropertyMaps(QString group)
         .boolean("gpu_tessellation", "false")
         .boolean("debug", "false")
         .integer("bin_number", "-", "-", "1", "0")
-        .choice("mag_filter",
-                {"LINEAR", "LINEAR_MIPMAP_LINEAR", "LINEAR_MIPMAP_NEAREST", "NEAREST", "NEAREST_MIPMAP_LINEAR",
-                 "NEAREST_MIPMAP_NEAREST"},
-                "LINEAR")
-        .choice("min_filter",
-                {"LINEAR", "LINEAR_MIPMAP_LINEAR", "LINEAR_MIPMAP_NEAREST", "NEAREST", "NEAREST_MIPMAP_LINEAR",
-                 "NEAREST_MIPMAP_NEAREST"},
-                "LINEAR_MIPMAP_LINEAR");
+        .choice("mag_filter", textureFilters(), "LINEAR")
+        .choice("min_filter", textureFilters(), "LINEAR_MIPMAP_LINEAR");
     return maps;
 }
 

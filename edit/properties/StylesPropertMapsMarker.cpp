@@ -8,6 +8,14 @@ namespace {
 
 constexpr int Many = PropertyRowWriter::Many;
 
+// The nine alignments with hyphens, then the same nine with underscores.
+QStringList iconAlignments()
+{
+    return {"left-top",   "left-center",   "left-bottom",   "center-top", "center-center", "center-bottom",
+            "right-top",  "right-center",  "right-bottom",  "left_top",   "left_center",   "left_bottom",
+            "center_top", "center_center", "center_bottom", "right_top",  "right_center",  "right_bottom"};
+}
+
 } // namespace
 
 PropertyMaps StylesPropertMaps::initIconPropertyMaps(QString group, bool block)
@@ -21,11 +29,7 @@ PropertyMaps StylesPropertMaps::initIconPropertyMaps(QString group, bool block)
         .number("icon-density", "-", "-", "0.1", "6", "1.0")
         .integer("icon-random-seed", "0", "-", "1", "default")
         .text("icon-scale", "1.0")
-        .choice("icon-align",
-                {"left-top", "left-center", "left-bottom", "center-top", "center-center", "center-bottom", "right-top",
-                 "right-center", "right-bottom", "left_top", "left_center", "left_bottom", "center_top",
-                 "center_center", "center_bottom", "right_top", "right_center", "right_bottom"},
-                "center-center")
+        .choice("icon-align", iconAlignments(), "center-center")
         .text("icon-heading", "1.0")
         .boolean("icon-declutter", "true")
         .boolean("icon-occlusion-cull", "true")
@@ -56,11 +60,7 @@ PropertyMaps StylesPropertMaps::initMarkerPropertyMaps(QString group, bool block
         .number("marker-density", "-", "-", "0.1", "6", "default")
         .integer("marker-random-seed", "0", "-", "1", "default")
         .number("marker-scale", "-", "-", "0.1", "6", "1.0")
-        .choice("marker-icon-align",
-                {"left-top", "left-center", "left-bottom", "center-top", "center-center", "center-bottom", "right-top",
-                 "right-center", "right-bottom", "left_top", "left_center", "left_bottom", "center_top",
-                 "center_center", "center_bottom", "right_top", "right_center", "right_bottom"},
-                "center-center");
+        .choice("marker-icon-align", iconAlignments(), "center-center");
     return maps;
 }
 
