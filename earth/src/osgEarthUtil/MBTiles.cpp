@@ -1,6 +1,8 @@
 #include <osgEarthUtil/MBTiles>
 
 #include <osgEarth/Notify>
+#include <osgEarth/Profile>
+#include <osgEarth/TileKey>
 
 #include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 
+using namespace osgEarth;
 using namespace osgEarth::Util;
 
 #define LC "[MBTiles] "
@@ -606,4 +609,65 @@ bool MBTiles::computeLevels(int& minLevel, int& maxLevel) const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     return checkOpen() && computeLevelsLocked(minLevel, maxLevel);
+}
+
+bool MBTiles::toStoreKey(const TileKey& tileKey, Key& out)
+{
+    if (!tileKey.valid()) {
+        return false;
+    }
+    unsigned wide = 0, high = 0;
+    tileKey.getProfile()->getNumTiles(tileKey.getLOD(), wide, high);
+    if (tileKey.getTileY() >= high) {
+        return false;
+    }
+    out = Key(static_cast<int>(tileKey.getTileX()), static_cast<int>(high - 1 - tileKey.getTileY()),
+              static_cast<int>(tileKey.getLOD()));
+    return true;
+}
+
+TileKey MBTiles::toTileKey(const Key& key, const Profile* profile)
+{
+    if (!profile || key.x < 0 || key.y < 0 || key.level < 0) {
+        return TileKey::INVALID;
+    }
+    unsigned wide = 0, high = 0;
+    profile->getNumTiles(static_cast<unsigned>(key.level), wide, high);
+    if (static_cast<unsigned>(key.y) >= high || static_cast<unsigned>(key.x) >= wide) {
+        return TileKey::INVALID;
+    }
+    return TileKey(static_cast<unsigned>(key.level), static_cast<unsigned>(key.x),
+                   high - 1 - static_cast<unsigned>(key.y), profile);
+}
+
+std::string MBTiles::getStrBuffer(const TileKey& tileKey) const
+{
+    Key k;
+    return toStoreKey(tileKey, k) ? getStrBuffer(k.x, k.y, k.level) : std::string();
+}
+
+osg::ref_ptr<osg::Image> MBTiles::getImage(const TileKey& tileKey) const
+{
+    Key k;
+    return toStoreKey(tileKey, k) ? getImage(k.x, k.y, k.level) : nullptr;
+}
+
+bool MBTiles::putStrBuffer(const TileKey& tileKey, const std::string& text, bool isBuffer)
+{
+    Key k;
+    if (!toStoreKey(tileKey, k)) {
+        std::lock_guard<std::recursive_mutex> lock(_mutex);
+        return fail("invalid tile key");
+    }
+    return putStrBuffer(k.x, k.y, k.level, text, isBuffer);
+}
+
+bool MBTiles::putImage(const TileKey& tileKey, const osg::Image* image)
+{
+    Key k;
+    if (!toStoreKey(tileKey, k)) {
+        std::lock_guard<std::recursive_mutex> lock(_mutex);
+        return fail("invalid tile key");
+    }
+    return putImage(k.x, k.y, k.level, image);
 }

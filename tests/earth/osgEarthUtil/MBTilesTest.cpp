@@ -2,6 +2,9 @@
 // program and with GDAL's own MBTiles driver.
 #include <osgEarthUtil/MBTiles>
 
+#include <osgEarth/Profile>
+#include <osgEarth/TileKey>
+
 #include <gdal_priv.h>
 
 #include <QBuffer>
@@ -403,4 +406,43 @@ TEST_F(MBTilesTest, SeveralThreadsShareOneStore)
     MBTiles store(file, MBTiles::MODE_READ);
     EXPECT_EQ(store.getKeys().size(), 100u);
     EXPECT_EQ(store.getStrBuffer(24, 3, 5), "324");
+}
+
+TEST_F(MBTilesTest, TileKeysCountRowsFromTheNorthAndAreFlipped)
+{
+    const osgEarth::Profile* mercator = osgEarth::Profile::createNamed(osgEarth::Profile::SPHERICAL_MERCATOR);
+    const osgEarth::Profile* geodetic = osgEarth::Profile::createNamed(osgEarth::Profile::GLOBAL_GEODETIC);
+    ASSERT_TRUE(mercator && geodetic);
+
+    struct Case
+    {
+        const osgEarth::Profile* profile;
+        unsigned lod, x, y; // engine key, rows from the north
+        int storeY;         // store row, from the south
+    };
+    const Case cases[] = {
+        {mercator, 0, 0, 0, 0}, {mercator, 1, 0, 0, 1}, {mercator, 1, 1, 1, 0},
+        {mercator, 3, 5, 2, 5}, {geodetic, 0, 1, 0, 0}, {geodetic, 2, 6, 0, 3},
+    };
+    MBTiles store(path("keys.db"), "", "png", "", "", 50);
+    ASSERT_TRUE(store.isOpen());
+    for (const Case& c : cases) {
+        const osgEarth::TileKey key(c.lod, c.x, c.y, c.profile);
+        SCOPED_TRACE(key.str());
+        MBTiles::Key k;
+        ASSERT_TRUE(MBTiles::toStoreKey(key, k));
+        EXPECT_EQ(k, MBTiles::Key(static_cast<int>(c.x), c.storeY, static_cast<int>(c.lod)));
+        EXPECT_TRUE(MBTiles::toTileKey(k, c.profile) == key);
+
+        ASSERT_TRUE(store.putStrBuffer(key, key.str(), true));
+        EXPECT_EQ(store.getStrBuffer(static_cast<int>(c.x), c.storeY, static_cast<int>(c.lod)), key.str());
+        EXPECT_EQ(store.getStrBuffer(key), key.str());
+    }
+
+    MBTiles::Key k;
+    EXPECT_FALSE(MBTiles::toStoreKey(osgEarth::TileKey(), k));
+    EXPECT_FALSE(store.putStrBuffer(osgEarth::TileKey(), "x", true));
+    EXPECT_EQ(store.getStrBuffer(osgEarth::TileKey()), "");
+    EXPECT_FALSE(MBTiles::toTileKey(MBTiles::Key(0, 2, 1), mercator).valid()) << "row outside the level";
+    EXPECT_FALSE(MBTiles::toTileKey(MBTiles::Key(0, 0, 0), nullptr).valid());
 }
