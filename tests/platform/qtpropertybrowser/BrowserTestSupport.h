@@ -7,6 +7,7 @@
 
 Q_DECLARE_METATYPE(QtProperty*)
 Q_DECLARE_METATYPE(QtBrowserItem*)
+Q_DECLARE_METATYPE(QTreeWidgetItem*)
 
 namespace browser_test {
 

@@ -166,6 +166,28 @@ TEST_F(VariantFactoryTest, LineEditsCommitWhenEditingFinishesUnlessReadOnly)
     EXPECT_FALSE(ro->isReadOnly());
 }
 
+TEST_F(VariantFactoryTest, EditorOfADeletedPropertyWritesNowhere)
+{
+    QtVariantProperty* gone = manager.addProperty(QVariant::Int, "gone");
+    auto* spin = qobject_cast<QSpinBox*>(editorFor(gone));
+    QtVariantProperty* path = manager.addProperty(QtVariantPropertyManager::filePathTypeId(), "url");
+    auto* pathEditor = qobject_cast<QtFilePathEditWidget*>(editorFor(path));
+    ASSERT_NE(spin, nullptr);
+    ASSERT_NE(pathEditor, nullptr);
+    delete gone;
+    delete path;
+    QtVariantProperty* fresh = manager.addProperty(QVariant::Int, "fresh");
+    QtVariantProperty* freshPath = manager.addProperty(QtVariantPropertyManager::filePathTypeId(), "url");
+    valueSpy.clear();
+    // The editors are still on screen and still send.
+    spin->setValue(5);
+    pathEditor->lineEdit()->setText("/stale.tif");
+    emit pathEditor->lineEdit()->editingFinished();
+    EXPECT_EQ(valueSpy.count(), 0);
+    EXPECT_EQ(fresh->value().toInt(), 0);
+    EXPECT_EQ(freshPath->value().toString(), "");
+}
+
 TEST_F(VariantFactoryTest, FactoryDeletesTheEditorsStillAlive)
 {
     QtVariantProperty* s = manager.addProperty(QtVariantPropertyManager::filePathTypeId(), "url");

@@ -341,6 +341,22 @@ TEST_F(VariantManagerTest, DeletingAPropertyDeletesItsInternalProperty)
     EXPECT_TRUE(manager.properties().isEmpty());
 }
 
+TEST_F(VariantManagerTest, StorageOfADeletedPropertyIsNotReusedBeforeTheEventLoop)
+{
+    // A pointer still travelling in a signal must not name a newer property.
+    QtVariantProperty* old = manager.addProperty(QVariant::Int, "old");
+    const void* address = old;
+    delete old;
+    QList<QtVariantProperty*> created;
+    for (int i = 0; i < 64; ++i) {
+        created << manager.addProperty(QVariant::Int, "new");
+        EXPECT_NE(static_cast<const void*>(created.last()), address);
+    }
+    QCoreApplication::processEvents();
+    qDeleteAll(created);
+    QCoreApplication::processEvents();
+}
+
 TEST(FilePathPropertyManagerTest, PathAndFilterAnnounceChangesOnce)
 {
     browser_test::registerTypes();
