@@ -29,6 +29,11 @@ namespace Qtitan {
 class RibbonGroup;
 }
 
+namespace osgEarth {
+class GeoPoint;
+class SpatialReference;
+} // namespace osgEarth
+
 class ZRCommon
 {
 public:
@@ -63,8 +68,10 @@ public:
     // --- Polygon areas in square metres; points are (lon deg, lat deg) ---
     // On a sphere of radius 6378137 m.
     static double calcArea(const QList<osg::Vec3d>& points);
+    static double calcArea(const QList<osgEarth::GeoPoint>& points);
     // On the ellipsoid, by a series of the authalic function along the edges.
     static double computePolygonArea(const QList<osg::Vec3d>& points);
+    static double computePolygonArea(const QList<osgEarth::GeoPoint>& points);
     // Crossing test on x and y.
     static bool PtInPolygon(osg::Vec3d point, std::vector<osg::Vec3d> polygon);
 
@@ -119,3 +126,31 @@ public:
     // --- Ribbon ---
     static QAction* getAction(Qtitan::RibbonGroup* group, QString iconPath, QString text, bool checkable);
 };
+
+// --- Free geodesy and astronomy functions ---
+
+// Julian date of the current UTC day at 0 h, and of the current UTC instant.
+double ComputeJD0h();
+double ComputeJD();
+// Greenwich mean sidereal time of the current instant in seconds (not reduced to one day).
+double UT12GMST();
+
+// Conversions on the ellipsoid of srs; false (output untouched) without one.
+bool DegreeLLH2XYZ(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Vec3d& xyz);
+bool RadianLLH2XYZ(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Vec3d& xyz);
+bool XYZ2DegreeLLH(const osgEarth::SpatialReference* srs, const osg::Vec3d& xyz, osg::Vec3d& lonLatHeight);
+bool XYZ2RadianLLH(const osgEarth::SpatialReference* srs, const osg::Vec3d& xyz, osg::Vec3d& lonLatHeight);
+bool DegreeLLH2Matrix(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Matrixd& frame);
+bool RadiaLLH2Matrix(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Matrixd& frame);
+bool XYZ2Matrix(const osgEarth::SpatialReference* srs, const osg::Vec3d& xyz, osg::Matrixd& frame);
+
+// Great-circle and rhumb-line distances in metres on a sphere of the equatorial
+// radius of srs; 0 without one.
+double GetGeoDistance(const osgEarth::SpatialReference* srs, double lon1, double lat1, double lon2, double lat2);
+double GetGeoDistanceDegree(const osgEarth::SpatialReference* srs, double lon1, double lat1, double lon2, double lat2);
+double GetGeoRhumbDistanceDegree(const osgEarth::SpatialReference* srs, double lon1, double lat1, double lon2,
+                                 double lat2);
+// Midpoint of two (lon deg, lat deg, h) points: (lon rad, lat rad, mean height).
+osg::Vec3d GeoMidPointDegree(const osg::Vec3d& p1, const osg::Vec3d& p2);
+// Rhumb-line bearing in radians between two (lon deg, lat deg) points.
+double RhumbBearing(const osg::Vec3d& p1, const osg::Vec3d& p2);

@@ -5,6 +5,10 @@
 #include <osg/Camera>
 #include <osg/CoordinateSystemNode>
 #include <osg/MatrixTransform>
+#include <osgEarth/DateTime>
+#include <osgEarth/GeoMath>
+#include <osgEarth/GeoPoint>
+#include <osgEarth/SpatialReference>
 
 namespace {
 
@@ -71,7 +75,157 @@ osg::Quat rotationFromYTo(const osg::Vec3d& direction)
     return rotation;
 }
 
+QList<osg::Vec3d> toVec3dList(const QList<osgEarth::GeoPoint>& points)
+{
+    QList<osg::Vec3d> list;
+    list.reserve(points.size());
+    for (const osgEarth::GeoPoint& p : points) {
+        list.append(osg::Vec3d(p.x(), p.y(), p.z()));
+    }
+    return list;
+}
+
+// Julian date of the current UTC instant; dayOnly drops the hours.
+double julianDate(const osgEarth::DateTime& now, bool dayOnly)
+{
+    const int year = now.year();
+    const int month = now.month();
+    const int day = now.day();
+    int y = year;
+    int m = month;
+    if (m == 1 || m == 2) {
+        y -= 1;
+        m += 12;
+    }
+    const bool gregorian = year > 1582 || (year == 1582 && month > 10) || (year == 1582 && month == 10 && day > 14);
+    const int b = gregorian ? y / 400 - y / 100 : -2;
+    double jd = std::floor(30.6001 * (m + 1)) + std::floor(365.25 * y) + b + 1720996.5 + day;
+    if (!dayOnly) {
+        jd += now.hours() / 24.0;
+    }
+    return jd;
+}
+
 } // namespace
+
+double ComputeJD0h()
+{
+    return julianDate(osgEarth::DateTime(), true);
+}
+
+double ComputeJD()
+{
+    return julianDate(osgEarth::DateTime(), false);
+}
+
+double UT12GMST()
+{
+    // One reading of the clock for all three terms.
+    const osgEarth::DateTime now;
+    const double t0 = (julianDate(now, true) - 2451545.0) / 36525.0;
+    const double t = (julianDate(now, false) - 2451545.0) / 36525.0;
+    const double h = now.hours();
+    return h * 3600.0 * 1.002737909350795 + (24110.54841 + 8640184.812866 * t0) + 0.093104 * t * t - 6.2e-6 * t * t * t;
+}
+
+bool DegreeLLH2XYZ(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Vec3d& xyz)
+{
+    return RadianLLH2XYZ(srs, osg::Vec3d(lonLatHeight.x() * kDegToRad, lonLatHeight.y() * kDegToRad, lonLatHeight.z()),
+                         xyz);
+}
+
+bool RadianLLH2XYZ(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Vec3d& xyz)
+{
+    if (!srs || !srs->getEllipsoid()) {
+        return false;
+    }
+    srs->getEllipsoid()->convertLatLongHeightToXYZ(lonLatHeight.y(), lonLatHeight.x(), lonLatHeight.z(), xyz.x(),
+                                                   xyz.y(), xyz.z());
+    return true;
+}
+
+bool XYZ2DegreeLLH(const osgEarth::SpatialReference* srs, const osg::Vec3d& xyz, osg::Vec3d& lonLatHeight)
+{
+    osg::Vec3d radians;
+    if (!XYZ2RadianLLH(srs, xyz, radians)) {
+        return false;
+    }
+    lonLatHeight.set(radians.x() * 180.0 / kPi, radians.y() * 180.0 / kPi, radians.z());
+    return true;
+}
+
+bool XYZ2RadianLLH(const osgEarth::SpatialReference* srs, const osg::Vec3d& xyz, osg::Vec3d& lonLatHeight)
+{
+    if (!srs || !srs->getEllipsoid()) {
+        return false;
+    }
+    double lat = 0.0, lon = 0.0, height = 0.0;
+    srs->getEllipsoid()->convertXYZToLatLongHeight(xyz.x(), xyz.y(), xyz.z(), lat, lon, height);
+    lonLatHeight.set(lon, lat, height);
+    return true;
+}
+
+bool DegreeLLH2Matrix(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Matrixd& frame)
+{
+    return RadiaLLH2Matrix(
+        srs, osg::Vec3d(lonLatHeight.x() * kDegToRad, lonLatHeight.y() * kDegToRad, lonLatHeight.z()), frame);
+}
+
+bool RadiaLLH2Matrix(const osgEarth::SpatialReference* srs, const osg::Vec3d& lonLatHeight, osg::Matrixd& frame)
+{
+    if (!srs || !srs->getEllipsoid()) {
+        return false;
+    }
+    srs->getEllipsoid()->computeLocalToWorldTransformFromLatLongHeight(lonLatHeight.y(), lonLatHeight.x(),
+                                                                       lonLatHeight.z(), frame);
+    return true;
+}
+
+bool XYZ2Matrix(const osgEarth::SpatialReference* srs, const osg::Vec3d& xyz, osg::Matrixd& frame)
+{
+    osg::Vec3d lonLatHeight;
+    if (!XYZ2RadianLLH(srs, xyz, lonLatHeight)) {
+        return false;
+    }
+    return RadiaLLH2Matrix(srs, lonLatHeight, frame);
+}
+
+double GetGeoDistance(const osgEarth::SpatialReference* srs, double lon1, double lat1, double lon2, double lat2)
+{
+    if (!srs || !srs->getEllipsoid()) {
+        return 0.0;
+    }
+    return osgEarth::GeoMath::distance(lat1, lon1, lat2, lon2, srs->getEllipsoid()->getRadiusEquator());
+}
+
+double GetGeoDistanceDegree(const osgEarth::SpatialReference* srs, double lon1, double lat1, double lon2, double lat2)
+{
+    return GetGeoDistance(srs, lon1 * kDegToRad, lat1 * kDegToRad, lon2 * kDegToRad, lat2 * kDegToRad);
+}
+
+double GetGeoRhumbDistanceDegree(const osgEarth::SpatialReference* srs, double lon1, double lat1, double lon2,
+                                 double lat2)
+{
+    if (!srs || !srs->getEllipsoid()) {
+        return 0.0;
+    }
+    return osgEarth::GeoMath::rhumbDistance(lat1 * kDegToRad, lon1 * kDegToRad, lat2 * kDegToRad, lon2 * kDegToRad,
+                                            srs->getEllipsoid()->getRadiusEquator());
+}
+
+osg::Vec3d GeoMidPointDegree(const osg::Vec3d& p1, const osg::Vec3d& p2)
+{
+    double lat = 0.0, lon = 0.0;
+    osgEarth::GeoMath::midpoint(p1.y() * kDegToRad, p1.x() * kDegToRad, p2.y() * kDegToRad, p2.x() * kDegToRad, lat,
+                                lon);
+    return osg::Vec3d(lon, lat, (p1.z() + p2.z()) * 0.5);
+}
+
+double RhumbBearing(const osg::Vec3d& p1, const osg::Vec3d& p2)
+{
+    return osgEarth::GeoMath::rhumbBearing(p1.y() * kDegToRad, p1.x() * kDegToRad, p2.y() * kDegToRad,
+                                           p2.x() * kDegToRad);
+}
 
 osg::Vec3d ZRCommon::llaToPos(const osg::Vec3d& lla)
 {
@@ -258,6 +412,16 @@ double ZRCommon::calcArea(const QList<osg::Vec3d>& points)
         angleSum = (2.0 * kPi * countPositive - sumPositive) + sumNegative;
     }
     return (angleSum - (n - 2) * kPi) * 6378137.0 * 6378137.0;
+}
+
+double ZRCommon::calcArea(const QList<osgEarth::GeoPoint>& points)
+{
+    return calcArea(toVec3dList(points));
+}
+
+double ZRCommon::computePolygonArea(const QList<osgEarth::GeoPoint>& points)
+{
+    return computePolygonArea(toVec3dList(points));
 }
 
 double ZRCommon::computePolygonArea(const QList<osg::Vec3d>& points)

@@ -236,7 +236,7 @@ TEST(ZRCommonArea, FewerThanThreePointsHaveNoArea)
     const QList<osg::Vec3d> two{osg::Vec3d(0, 0, 0), osg::Vec3d(1, 1, 0)};
     EXPECT_EQ(ZRCommon::computePolygonArea(two), 0.0);
     EXPECT_EQ(ZRCommon::calcArea(two), 0.0);
-    EXPECT_EQ(ZRCommon::calcArea({}), 0.0);
+    EXPECT_EQ(ZRCommon::calcArea(QList<osg::Vec3d>()), 0.0);
 }
 
 // --- point in polygon ---
