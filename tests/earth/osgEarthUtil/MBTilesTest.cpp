@@ -6,6 +6,8 @@
 #include <osgEarth/TileKey>
 
 #include <gdal_priv.h>
+#include <gdal_utils.h>
+#include <ogr_spatialref.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -445,4 +447,56 @@ TEST_F(MBTilesTest, TileKeysCountRowsFromTheNorthAndAreFlipped)
     EXPECT_EQ(store.getStrBuffer(osgEarth::TileKey()), "");
     EXPECT_FALSE(MBTiles::toTileKey(MBTiles::Key(0, 2, 1), mercator).valid()) << "row outside the level";
     EXPECT_FALSE(MBTiles::toTileKey(MBTiles::Key(0, 0, 0), nullptr).valid());
+}
+
+TEST_F(MBTilesTest, StoreWrittenByGdalReadsBack)
+{
+    GDALAllRegister();
+    // A 512 x 512 raster over the whole spherical-Mercator square: red north
+    // of the equator, blue south of it. GDAL tiles it at level 1.
+    GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
+    ASSERT_TRUE(mem);
+    std::unique_ptr<GDALDataset> src(mem->Create("", 512, 512, 3, GDT_Byte, nullptr));
+    ASSERT_TRUE(src);
+    const double half = 20037508.342789244;
+    double gt[6] = {-half, 2 * half / 512, 0, half, 0, -2 * half / 512};
+    src->SetGeoTransform(gt);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(3857);
+    src->SetSpatialRef(&srs);
+    std::vector<unsigned char> full(512 * 256, 255);
+    ASSERT_EQ(src->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 512, 256, full.data(), 512, 256, GDT_Byte, 0, 0),
+              CE_None);
+    ASSERT_EQ(src->GetRasterBand(3)->RasterIO(GF_Write, 0, 256, 512, 256, full.data(), 512, 256, GDT_Byte, 0, 0),
+              CE_None);
+
+    const std::string file = path("gdal.mbtiles");
+    const char* args[] = {"-of", "MBTiles", "-co", "TILE_FORMAT=PNG", nullptr};
+    GDALTranslateOptions* options = GDALTranslateOptionsNew(const_cast<char**>(args), nullptr);
+    int usageError = 0;
+    GDALDatasetH out = GDALTranslate(file.c_str(), src.get(), options, &usageError);
+    GDALTranslateOptionsFree(options);
+    ASSERT_TRUE(out) << CPLGetLastErrorMsg();
+    GDALClose(out);
+
+    MBTiles store(file, MBTiles::MODE_READ);
+    ASSERT_TRUE(store.isOpen()) << store.getLastError();
+    EXPECT_EQ(store.getMetaData("format"), "png");
+    const std::vector<MBTiles::Key> keys = store.getKeys();
+    const std::vector<MBTiles::Key> expected = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+    EXPECT_EQ(keys, expected);
+    struct Case
+    {
+        int x, y;
+        float r, b;
+    };
+    const Case cases[] = {{0, 1, 1.0f, 0.0f}, {1, 1, 1.0f, 0.0f}, {0, 0, 0.0f, 1.0f}, {1, 0, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        osg::ref_ptr<osg::Image> image = store.getImage(c.x, c.y, 1);
+        ASSERT_TRUE(image.valid()) << store.getLastError();
+        EXPECT_EQ(image->s(), 256);
+        EXPECT_NEAR(image->getColor(128, 128).r(), c.r, 0.01);
+        EXPECT_NEAR(image->getColor(128, 128).b(), c.b, 0.01);
+    }
 }
