@@ -1,5 +1,6 @@
 #include "qttreepropertybrowser.h"
 
+#include "QtPropertyEditorDelegate.h"
 #include "QtPropertyEditorView.h"
 #include "QtTreePropertyBrowserPrivate.h"
 
@@ -15,8 +16,12 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget* parent)
 
 QtTreePropertyBrowser::~QtTreePropertyBrowser()
 {
-    // Tree items first, while the browser items still name them.
+    // Tree items first, while the browser items still name them; then the
+    // view and the delegate, destroyed with the children, stop calling in.
     clear();
+    disconnect(d_ptr->m_treeWidget, nullptr, this, nullptr);
+    d_ptr->m_treeWidget->setEditorPrivate(nullptr);
+    d_ptr->m_delegate->setEditorPrivate(nullptr);
     delete d_ptr;
     d_ptr = nullptr;
 }

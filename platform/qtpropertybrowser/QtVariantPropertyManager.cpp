@@ -280,6 +280,10 @@ QtVariantPropertyManager::QtVariantPropertyManager(QObject* parent)
 QtVariantPropertyManager::~QtVariantPropertyManager()
 {
     clear();
+    // The sub-managers outlive this body; they must not call back in.
+    for (auto it = d_ptr->managerToType.constBegin(); it != d_ptr->managerToType.constEnd(); ++it) {
+        disconnect(it.key(), nullptr, this, nullptr);
+    }
     delete d_ptr;
 }
 

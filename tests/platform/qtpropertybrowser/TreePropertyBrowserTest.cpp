@@ -94,6 +94,30 @@ TEST_F(TreeBrowserTest, ViewSetUp)
     EXPECT_EQ(browser.layout()->contentsMargins(), QMargins(0, 0, 0, 0));
 }
 
+TEST_F(TreeBrowserTest, ItemSignalsInOrderAndConnectableBySignature)
+{
+    const QMetaObject* mo = browser.metaObject();
+    const QList<int> order = {
+        mo->indexOfSignal("rightButtonMenu(QTreeWidgetItem*)"),
+        mo->indexOfSignal("mouseDoubleClickItem(QTreeWidgetItem*)"),
+        mo->indexOfSignal("mousePressItem(QTreeWidgetItem*)"),
+        mo->indexOfSignal("dropItem(QTreeWidgetItem*,QTreeWidgetItem*)"),
+        mo->indexOfSignal("collapsed(QtBrowserItem*)"),
+        mo->indexOfSignal("expanded(QtBrowserItem*)"),
+    };
+    for (int i = 0; i < order.size(); ++i) {
+        EXPECT_GE(order.at(i), 0);
+        if (i > 0) {
+            EXPECT_GT(order.at(i), order.at(i - 1));
+        }
+    }
+    QSignalSpy spy(&browser, SIGNAL(rightButtonMenu(QTreeWidgetItem*)));
+    EXPECT_TRUE(spy.isValid());
+    QObject receiver;
+    EXPECT_TRUE(QObject::connect(&browser, SIGNAL(dropItem(QTreeWidgetItem*, QTreeWidgetItem*)), &receiver,
+                                 SLOT(deleteLater())));
+}
+
 class TwoStageTranslator : public QTranslator
 {
 public:
