@@ -13,10 +13,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -711,6 +713,42 @@ TEST_F(RebuildingPanelTest, RebuildFromAnOpenFilePathEditorWritesNothingStale)
     EXPECT_EQ(document["url"], "/after.tif");
     EXPECT_EQ(path->value().toString(), "/after.tif");
     EXPECT_EQ(rebuilds, 2);
+}
+
+TEST_F(TreeBrowserTest, KeysOnTheFilePathButtonReachTheDelegate)
+{
+    QtVariantProperty* path = manager.addProperty(QtVariantPropertyManager::filePathTypeId(), "url");
+    path->setValue(QString("/keep.tif"));
+    QtBrowserItem* item = browser.addProperty(path);
+    show();
+
+    // Escape on the button closes the editor without touching the value.
+    browser.editItem(item);
+    QPointer<QtFilePathEditWidget> editor = view->viewport()->findChild<QtFilePathEditWidget*>();
+    ASSERT_FALSE(editor.isNull());
+    QTest::keyClick(editor->button(), Qt::Key_Escape);
+    EXPECT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return editor.isNull();
+        },
+        1000));
+    EXPECT_EQ(path->value().toString(), "/keep.tif");
+
+    // Return in the line edit commits the text and closes the editor.
+    browser.editItem(item);
+    editor = view->viewport()->findChild<QtFilePathEditWidget*>();
+    ASSERT_FALSE(editor.isNull());
+    editor->lineEdit()->setText("/typed.tif");
+    QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return editor.isNull();
+        },
+        1000));
+    EXPECT_EQ(path->value().toString(), "/typed.tif");
+    EXPECT_EQ(view->topLevelItem(0)->text(1), "/typed.tif");
 }
 
 // One row of each editor type, drawn.
