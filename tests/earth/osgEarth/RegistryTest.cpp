@@ -1,0 +1,107 @@
+#include <osgEarth/Registry>
+
+#include <gtest/gtest.h>
+
+#include <osg/Group>
+
+#include <thread>
+#include <vector>
+
+using namespace osgEarth;
+
+namespace {
+struct Answering : public URIReadCallback
+{
+};
+} // namespace
+
+TEST(Registry, StandardProfiles)
+{
+    Registry* reg = Registry::instance();
+    ASSERT_EQ(reg, Registry::instance());
+    ASSERT_NE(reg->getGlobalGeodeticProfile(), nullptr);
+    EXPECT_TRUE(reg->getGlobalGeodeticProfile()->getSRS()->isGeographic());
+    EXPECT_TRUE(reg->getSphericalMercatorProfile()->getSRS()->isSphericalMercator());
+    EXPECT_EQ(reg->getGlobalGeodeticProfile(), Profile::create("global-geodetic"));
+    EXPECT_EQ(reg->getNamedProfile("spherical-mercator"), reg->getSphericalMercatorProfile());
+    EXPECT_NE(reg->getDefaultFont(), nullptr);
+}
+
+TEST(Registry, ObjectIndexFindsLiveObjectsOnly)
+{
+    ObjectIndex* index = Registry::instance()->getObjectIndex();
+    ASSERT_NE(index, nullptr);
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    const ObjectID id = index->insert(group.get());
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(index->get<osg::Group>(id).get(), group.get());
+    EXPECT_EQ(index->get<osg::Geode>(id).get(), nullptr); // another type
+    EXPECT_EQ(index->get<osg::Node>(id + 1000).get(), nullptr);
+
+    osg::ref_ptr<osg::Node> node = new osg::Node;
+    const ObjectID tagged = index->tagNode(node.get(), group.get());
+    EXPECT_NE(tagged, id);
+    const osg::Uniform* u = node->getStateSet()->getUniform(index->getObjectIDUniformName());
+    ASSERT_NE(u, nullptr);
+    unsigned value = 0;
+    ASSERT_TRUE(u->get(value));
+    EXPECT_EQ(value, tagged);
+    EXPECT_EQ(index->get<osg::Group>(tagged).get(), group.get());
+
+    index->remove(id);
+    EXPECT_EQ(index->get<osg::Group>(id).get(), nullptr);
+
+    ObjectID gone;
+    {
+        osg::ref_ptr<osg::Group> temp = new osg::Group;
+        gone = index->insert(temp.get());
+    }
+    EXPECT_EQ(index->getObject(gone).get(), nullptr);
+    EXPECT_EQ(index->insert(nullptr), 0u);
+    EXPECT_EQ(index->getObjectIDGlobalName(), "oe_index_objectid");
+}
+
+TEST(Registry, ObjectIdsAreUniqueAcrossThreads)
+{
+    ObjectIndex* index = Registry::instance()->getObjectIndex();
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    std::vector<std::vector<ObjectID>> ids(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i)
+                ids[t].push_back(index->insert(group.get()));
+        });
+    for (auto& th : threads)
+        th.join();
+    std::set<ObjectID> all;
+    for (const auto& v : ids)
+        all.insert(v.begin(), v.end());
+    EXPECT_EQ(all.size(), 2000u);
+}
+
+TEST(Registry, UriReadCallbackSlotAndBlacklist)
+{
+    Registry* reg = Registry::instance();
+    osg::ref_ptr<URIReadCallback> cb = new Answering;
+    reg->setURIReadCallback(cb.get());
+    EXPECT_EQ(reg->getURIReadCallback(), cb.get());
+    reg->setURIReadCallback(nullptr);
+    EXPECT_EQ(reg->getURIReadCallback(), nullptr);
+
+    reg->clearBlacklist();
+    EXPECT_FALSE(reg->isBlacklisted("http://a/b.png"));
+    reg->blacklist("http://a/b.png");
+    reg->blacklist("http://a/b.png");
+    EXPECT_TRUE(reg->isBlacklisted("http://a/b.png"));
+    EXPECT_EQ(reg->getNumBlacklistedFilenames(), 1u);
+    reg->clearBlacklist();
+    EXPECT_EQ(reg->getNumBlacklistedFilenames(), 0u);
+
+    osg::ref_ptr<osgDB::Options> fresh = Registry::cloneOrCreateOptions();
+    ASSERT_TRUE(fresh.valid());
+    fresh->setOptionString("x");
+    osg::ref_ptr<osgDB::Options> copy = Registry::cloneOrCreateOptions(fresh.get());
+    EXPECT_NE(copy.get(), fresh.get());
+    EXPECT_EQ(copy->getOptionString(), "x");
+}
