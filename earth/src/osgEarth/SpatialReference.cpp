@@ -250,11 +250,23 @@ bool SpatialReference::isEquivalentTo(const SpatialReference* rhs) const
 
 bool SpatialReference::sameOgr(const SpatialReference* rhs) const
 {
-    std::scoped_lock lock(_mutex, rhs->_mutex);
-    const char* const options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
-                                   "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
-    QuietGdal quiet;
-    return _handle->IsSame(rhs->_handle.get(), options) != 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto known = _sameAs.find(rhs);
+        if (known != _sameAs.end())
+            return known->second;
+    }
+    bool same;
+    {
+        std::scoped_lock lock(_mutex, rhs->_mutex);
+        const char* const options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                                       "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
+        QuietGdal quiet;
+        same = _handle->IsSame(rhs->_handle.get(), options) != 0;
+        // Instances live as long as the process, so their addresses are stable keys.
+        _sameAs[rhs] = same;
+    }
+    return same;
 }
 
 const SpatialReference* SpatialReference::getGeographicSRS() const
