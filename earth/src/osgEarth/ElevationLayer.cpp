@@ -1,0 +1,88 @@
+#include <osgEarth/ElevationLayer>
+
+#include <osgEarth/GeoCommon>
+#include <osgEarth/Progress>
+
+#include "OptionsWriting.h"
+
+namespace osgEarth {
+
+ElevationLayerOptions::ElevationLayerOptions(const ConfigOptions& options)
+    : TerrainLayerOptions(options), _offset(false), _noDataPolicy(NODATA_DEFAULT)
+{
+    setDefaultKey("elevation");
+    fromConfig(_conf);
+}
+
+void ElevationLayerOptions::fromConfig(const Config& conf)
+{
+    conf.get("offset", _offset);
+    conf.get("nodata_policy", "default", _noDataPolicy, NODATA_DEFAULT);
+    conf.get("nodata_policy", "interpolate", _noDataPolicy, NODATA_INTERPOLATE);
+    conf.get("nodata_policy", "msl", _noDataPolicy, NODATA_MSL);
+}
+
+void ElevationLayerOptions::mergeConfig(const Config& conf)
+{
+    TerrainLayerOptions::mergeConfig(conf);
+    fromConfig(conf);
+}
+
+void ElevationLayerOptions::writeConfig(Config& conf) const
+{
+    TerrainLayerOptions::writeConfig(conf);
+    OptionsWriting::writeValue(conf, "offset", _offset);
+    if (_noDataPolicy.isSet()) {
+        static const char* const names[] = {"default", "interpolate", "msl"};
+        const std::string text = names[_noDataPolicy.get()];
+        Config* c = conf.mutable_child("nodata_policy");
+        if (!c)
+            conf.add("nodata_policy", text);
+        else if (!ciEquals(c->value(), text))
+            c->setValue(text);
+    }
+}
+
+// --- ElevationLayer --------------------------------------------------------------------
+
+ElevationLayer::ElevationLayer(const ElevationLayerOptions& options)
+    : TerrainLayer(&_optionsConcrete), _optionsConcrete(options), _elevationOptions(&_optionsConcrete)
+{
+}
+
+ElevationLayer::ElevationLayer(ElevationLayerOptions* optionsPtr)
+    : TerrainLayer(optionsPtr), _elevationOptions(optionsPtr)
+{
+}
+
+GeoHeightField ElevationLayer::createHeightField(const TileKey& key, ProgressCallback* progress)
+{
+    if (!getEnabled() || open().isError())
+        return GeoHeightField::INVALID;
+    if (!isKeyInLegalRange(key) || !getProfile() || !key.getProfile()->isHorizEquivalentTo(getProfile()))
+        return GeoHeightField::INVALID;
+    TileSource* source = getTileSource();
+    if (!source || !source->hasData(key))
+        return GeoHeightField::INVALID;
+    if (progress && progress->isCanceled())
+        return GeoHeightField::INVALID;
+    osg::ref_ptr<osg::HeightField> hf = source->createHeightField(key, progress);
+    if (!hf.valid())
+        return GeoHeightField::INVALID;
+
+    const float noData = source->getNoDataValue();
+    const float minValid = source->getMinValidValue();
+    const float maxValid = source->getMaxValidValue();
+    const float replacement =
+        _elevationOptions->noDataPolicy().get() == ElevationLayerOptions::NODATA_MSL ? 0.0f : NO_DATA_VALUE;
+    for (unsigned r = 0; r < hf->getNumRows(); ++r) {
+        for (unsigned c = 0; c < hf->getNumColumns(); ++c) {
+            const float h = hf->getHeight(c, r);
+            if (h == noData || h < minValid || h > maxValid || h == NO_DATA_VALUE)
+                hf->setHeight(c, r, replacement);
+        }
+    }
+    return GeoHeightField(hf.get(), key.getExtent());
+}
+
+} // namespace osgEarth

@@ -1,0 +1,210 @@
+#include <osgEarth/TileSource>
+
+#include <osgEarth/Notify>
+
+#include "OptionsWriting.h"
+
+#include <map>
+
+namespace osgEarth {
+
+// --- TileSourceOptions ---------------------------------------------------------
+
+TileSourceOptions::TileSourceOptions(const ConfigOptions& options)
+    : DriverConfigOptions(options), _tileSize(256), _noDataValue(-32768.0f), _minValidValue(-32000.0f),
+      _maxValidValue(32000.0f), _maxDataLevel(99u), _l2CacheSize(16), _bilinearReprojection(true), _coverage(false)
+{
+    fromConfig(_conf);
+}
+
+void TileSourceOptions::fromConfig(const Config& conf)
+{
+    conf.get("tile_size", _tileSize);
+    conf.get("nodata_value", _noDataValue);
+    conf.get("min_valid_value", _minValidValue);
+    conf.get("max_valid_value", _maxValidValue);
+    conf.get("max_data_level", _maxDataLevel);
+    conf.get("blacklist_filename", _blacklistFilename);
+    conf.get("l2_cache_size", _l2CacheSize);
+    conf.get("bilinear_reprojection", _bilinearReprojection);
+    conf.get("coverage", _coverage);
+    conf.get("osg_option_string", _osgOptionString);
+    if (conf.hasChild("profile"))
+        _profile = ProfileOptions(conf.child("profile"));
+}
+
+void TileSourceOptions::mergeConfig(const Config& conf)
+{
+    DriverConfigOptions::mergeConfig(conf);
+    fromConfig(conf);
+}
+
+Config TileSourceOptions::getConfig() const
+{
+    Config conf = DriverConfigOptions::getConfig();
+    OptionsWriting::writeValue(conf, "tile_size", _tileSize);
+    OptionsWriting::writeValue(conf, "nodata_value", _noDataValue);
+    OptionsWriting::writeValue(conf, "min_valid_value", _minValidValue);
+    OptionsWriting::writeValue(conf, "max_valid_value", _maxValidValue);
+    OptionsWriting::writeValue(conf, "max_data_level", _maxDataLevel);
+    OptionsWriting::writeValue(conf, "blacklist_filename", _blacklistFilename);
+    OptionsWriting::writeValue(conf, "l2_cache_size", _l2CacheSize);
+    OptionsWriting::writeValue(conf, "bilinear_reprojection", _bilinearReprojection);
+    OptionsWriting::writeValue(conf, "coverage", _coverage);
+    OptionsWriting::writeValue(conf, "osg_option_string", _osgOptionString);
+    OptionsWriting::writeObject(conf, "profile", _profile);
+    return conf;
+}
+
+// --- TileBlacklist -------------------------------------------------------------
+
+void TileBlacklist::add(const TileKey& key)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _keys.insert(key);
+}
+
+void TileBlacklist::remove(const TileKey& key)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _keys.erase(key);
+}
+
+bool TileBlacklist::contains(const TileKey& key) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _keys.count(key) > 0;
+}
+
+void TileBlacklist::clear()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _keys.clear();
+}
+
+unsigned TileBlacklist::size() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return static_cast<unsigned>(_keys.size());
+}
+
+// --- TileSource ----------------------------------------------------------------
+
+TileSource::TileSource(const TileSourceOptions& options) : _options(options), _blacklist(new TileBlacklist()) {}
+
+TileSource::~TileSource() = default;
+
+const Status& TileSource::open(int openMode, const osgDB::Options* readOptions)
+{
+    if (_opened)
+        return _status;
+    _opened = true;
+    _mode = openMode;
+    _status = initialize(readOptions);
+    if (_status.isOK() && !_profile.valid())
+        _status = Status(Status::ConfigurationError, "Tile source \"" + _options.getDriver() + "\" has no profile");
+    if (_status.isError())
+        OE_WARN << "Tile source \"" << _options.getDriver() << "\": " << _status.toString() << std::endl;
+    return _status;
+}
+
+int TileSource::getPixelsPerTile() const
+{
+    return _options.tileSize().get();
+}
+
+bool TileSource::hasData(const TileKey& key) const
+{
+    if (!key.valid())
+        return false;
+    if (key.getLOD() > _options.maxDataLevel().get())
+        return false;
+    if (_blacklist->contains(key))
+        return false;
+    if (_dataExtents.empty())
+        return true;
+    for (const DataExtent& de : _dataExtents) {
+        if (de.maxLevel().isSet() && key.getLOD() > de.maxLevel().get())
+            continue;
+        if (de.minLevel().isSet() && key.getLOD() < de.minLevel().get())
+            continue;
+        if (!de.isValid() || de.intersects(key.getExtent()))
+            return true;
+    }
+    return false;
+}
+
+osg::Image* TileSource::createImage(const TileKey&, ProgressCallback*)
+{
+    return nullptr;
+}
+
+osg::HeightField* TileSource::createHeightField(const TileKey&, ProgressCallback*)
+{
+    return nullptr;
+}
+
+bool TileSource::storeImage(const TileKey&, osg::Image*, ProgressCallback*)
+{
+    return false;
+}
+
+bool TileSource::storeHeightField(const TileKey&, const osg::HeightField*, ProgressCallback*)
+{
+    return false;
+}
+
+// --- TileSourceFactory -----------------------------------------------------------
+
+namespace {
+
+struct Drivers
+{
+    std::mutex mutex;
+    std::map<std::string, TileSourceFactory::Maker> makers;
+};
+
+Drivers& drivers()
+{
+    static Drivers* s = new Drivers();
+    return *s;
+}
+
+} // namespace
+
+TileSource* TileSourceFactory::create(const TileSourceOptions& options)
+{
+    Maker maker;
+    {
+        Drivers& d = drivers();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        auto it = d.makers.find(options.getDriver());
+        if (it == d.makers.end())
+            return nullptr;
+        maker = it->second;
+    }
+    return maker(options);
+}
+
+void TileSourceFactory::registerDriver(const std::string& driver, const Maker& maker)
+{
+    Drivers& d = drivers();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.makers[driver] = maker;
+}
+
+void TileSourceFactory::unregisterDriver(const std::string& driver)
+{
+    Drivers& d = drivers();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.makers.erase(driver);
+}
+
+bool TileSourceFactory::isRegistered(const std::string& driver)
+{
+    Drivers& d = drivers();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.makers.count(driver) > 0;
+}
+
+} // namespace osgEarth
