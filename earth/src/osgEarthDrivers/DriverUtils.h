@@ -1,0 +1,59 @@
+#pragma once
+// Helpers the tile and feature drivers share: GDAL start-up, reading the
+// bytes of a local file or a web address, and decoding and encoding images.
+
+#include <osgEarth/Status>
+
+#include <osg/Image>
+#include <osg/ref_ptr>
+
+#include <string>
+#include <vector>
+
+namespace osgDB {
+class Options;
+}
+
+namespace osgEarth {
+class ProgressCallback;
+
+namespace Drivers {
+
+class DriverUtils
+{
+public:
+    // Registers GDAL's raster and vector drivers once per process.
+    static void initGDAL();
+
+    // True for an http(s) address.
+    static bool isRemote(const std::string& location);
+
+    /**
+     * The bytes at a location: a local file or an http(s) address read with
+     * the engine's HTTP client. A missing file or a failed request gives an
+     * error status (ResourceUnavailable for "not there", 404 included). The
+     * mime type is filled for web answers.
+     */
+    static Status readBytes(const std::string& location, const osgDB::Options* dbOptions, ProgressCallback* progress,
+                            std::string& out, std::string* outMimeType = nullptr);
+
+    // An image decoded from encoded bytes; the format comes from the bytes
+    // themselves, else from the hint (an extension or a mime type). Null when
+    // no reader decodes them.
+    static osg::ref_ptr<osg::Image> decodeImage(const std::string& bytes, const std::string& hint = std::string());
+
+    // An image encoded in a format ("png", "jpg", "tif"...); false when it cannot be.
+    static bool encodeImage(const osg::Image& image, const std::string& format, std::string& out);
+
+    // Writes bytes to a file, making its folders first.
+    static bool writeFile(const std::string& path, const std::string& bytes);
+
+    // The parts of a list separated by ';', ',' or blanks, lower-cased, without leading dots.
+    static std::vector<std::string> splitExtensions(const std::string& text);
+
+    // The extension that goes with a format or mime type ("image/png" -> "png", "jpeg" -> "jpg").
+    static std::string extensionForFormat(const std::string& formatOrMime);
+};
+
+} // namespace Drivers
+} // namespace osgEarth
