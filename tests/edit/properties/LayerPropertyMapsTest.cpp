@@ -4,9 +4,10 @@
 #include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 
+#include "ProgramFolder.h"
 #include "ZRStringUtil.h"
 
-#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,16 @@ const char* const terrainLayerRows =
     "opacity min_level max_level min_resolution max_resolution loading_weight "
     "workgroup edge_buffer_ratio reprojected_tilesize vdatum proxy";
 
-// Removes settings of the main settings file for a test and puts back what
-// was there before.
-class SettingsRestorer
+// Points the main settings file at a temporary folder for one test, so no
+// test reads or writes a real settings file.
+class TemporarySettingsFolder
 {
 public:
-    explicit SettingsRestorer(const QStringList& keys) : m_keys(keys)
-    {
-        QSettings settings(ZRStringUtil::settingsFilePath(), QSettings::IniFormat);
-        for (const QString& key : m_keys) {
-            if (settings.contains(key)) {
-                m_saved.insert(key, settings.value(key));
-            }
-            settings.remove(key);
-        }
-    }
-    ~SettingsRestorer()
-    {
-        QSettings settings(ZRStringUtil::settingsFilePath(), QSettings::IniFormat);
-        for (const QString& key : m_keys) {
-            settings.remove(key);
-            if (m_saved.contains(key)) {
-                settings.setValue(key, m_saved.value(key));
-            }
-        }
-    }
+    TemporarySettingsFolder() { ProgramFolder::setPath(m_dir.path()); }
+    ~TemporarySettingsFolder() { ProgramFolder::setPath(QString()); }
 
 private:
-    QStringList m_keys;
-    QVariantMap m_saved;
+    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -108,7 +90,7 @@ TEST(LayerPropertyMaps, GroupNameOnlyRenamesTheCallersGroup)
 
 TEST(LayerPropertyMaps, ProxySecretsComeFromSettingsAndThePasswordIsMasked)
 {
-    SettingsRestorer restore({PublicPropertMaps::proxyUserNameSetting, PublicPropertMaps::proxyPasswordSetting});
+    TemporarySettingsFolder settingsFolder;
     PropertyMaps maps = PublicPropertMaps::initProxySettingsPropertyMaps("map");
     EXPECT_EQ(rowOf(maps, "proxy", "username").defaultText, "quorvia");
     EXPECT_TRUE(rowOf(maps, "proxy", "password").defaultText.isEmpty());
