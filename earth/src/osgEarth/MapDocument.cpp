@@ -1,0 +1,188 @@
+#include <osgEarth/MapDocument>
+
+#include <osgEarth/Notify>
+#include <osgEarth/StringUtils>
+#include <osgEarth/XmlUtils>
+
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace osgEarth {
+
+namespace {
+
+const char* const s_layerKeys[] = {"image",      "elevation",    "heightfield",   "model",
+                                   "mask",       "feature_mask", "feature_model", "feature_source",
+                                   "land_cover", "road_surface", "video",         "fractal_elevation"};
+
+// The "map" element of a parsed document, or null.
+const Config* findMap(const Config& docConf)
+{
+    if (ciEquals(docConf.key(), "map"))
+        return &docConf;
+    for (const Config& c : docConf.children()) {
+        if (ciEquals(c.key(), "map"))
+            return &c;
+    }
+    return nullptr;
+}
+
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty() || osgDB::containsServerAddress(path))
+        return path;
+    std::string real = osgDB::getRealPath(path);
+    return real.empty() ? path : osgDB::convertFileNameToUnixStyle(real);
+}
+
+} // namespace
+
+bool MapDocument::isLayerKey(const std::string& key)
+{
+    for (const char* k : s_layerKeys) {
+        if (key == k)
+            return true;
+    }
+    return false;
+}
+
+Status MapDocument::fromConfig(const Config& input, osg::ref_ptr<Map>& out)
+{
+    out = nullptr;
+    const Config* found = findMap(input);
+    if (!found)
+        return Status(Status::ConfigurationError, "The document has no \"map\" element");
+    const Config& mapConf = *found;
+
+    MapOptions options(mapConf.child("options"));
+    if (mapConf.hasValue("name"))
+        options.name() = mapConf.value("name");
+    if (mapConf.hasValue("type")) {
+        MapOptions::CoordinateSystemType type;
+        if (!MapOptions::parseCoordSysType(mapConf.value("type"), type))
+            return Status(Status::ConfigurationError, "Unknown map type \"" + mapConf.value("type") + "\"");
+        options.coordSysType() = type;
+    }
+
+    Config document("map");
+    document.setReferrer(mapConf.referrer());
+    osg::ref_ptr<Map> map = new Map(options);
+    map->beginUpdate();
+    for (const Config& child : mapConf.children()) {
+        const std::string& key = child.key();
+        if (key == "options" || key == "name" || key == "type")
+            continue;
+        if (isLayerKey(key)) {
+            osg::ref_ptr<Layer> layer = Layer::create(ConfigOptions(child));
+            if (layer.valid())
+                map->addLayer(layer.get());
+            continue;
+        }
+        document.add(child);
+    }
+    map->setDocumentConfig(document);
+    map->endUpdate();
+    out = map;
+    return Status::OK();
+}
+
+Config MapDocument::toConfig(const Map* map)
+{
+    Config mapConf("map");
+    if (!map)
+        return mapConf;
+    const Config document = map->getDocumentConfig();
+
+    Config options = document.hasChild("options") ? document.child("options") : map->getMapOptions().getConfig();
+    options.setKey("options");
+    const std::string name = options.value("name");
+    const std::string type = options.value("type");
+    options.remove("name");
+    options.remove("type");
+
+    if (!name.empty())
+        mapConf.add("name", name);
+    if (!type.empty())
+        mapConf.add("type", type);
+    mapConf.add("version", document.hasValue("version") ? document.value("version") : std::string("2"));
+    if (!options.children().empty() || !options.value().empty())
+        mapConf.add(options);
+
+    LayerVector layers;
+    map->getLayers(layers);
+    for (const auto& layer : layers)
+        mapConf.add(layer->getConfig());
+
+    for (const Config& child : document.children()) {
+        const std::string& key = child.key();
+        if (key == "version" || key == "options" || key == "name" || key == "type")
+            continue;
+        mapConf.add(child);
+    }
+    return mapConf;
+}
+
+Status MapDocument::read(std::istream& in, const URIContext& context, osg::ref_ptr<Map>& out)
+{
+    out = nullptr;
+    if (!in)
+        return Status(Status::ResourceUnavailable, "The map document cannot be read");
+    osg::ref_ptr<XmlDocument> doc = XmlDocument::load(in, context);
+    if (!doc.valid())
+        return Status(Status::ConfigurationError, "The map document is not well-formed XML");
+    Config conf = doc->getConfig();
+    conf.setReferrer(context.referrer());
+    return fromConfig(conf, out);
+}
+
+Status MapDocument::read(const std::string& path, osg::ref_ptr<Map>& out)
+{
+    out = nullptr;
+    const std::string full = absolutePath(path);
+    std::ifstream in(full.c_str(), std::ios::binary);
+    if (!in.is_open())
+        return Status(Status::ResourceUnavailable, "Cannot open the map document \"" + path + "\"");
+    const Status s = read(in, URIContext(full), out);
+    if (s.isError())
+        OE_WARN << "Map document \"" << path << "\": " << s.toString() << std::endl;
+    return s;
+}
+
+Status MapDocument::write(const Map* map, std::ostream& out)
+{
+    if (!map)
+        return Status(Status::AssertionFailure, "No map to write");
+    osg::ref_ptr<XmlDocument> doc = new XmlDocument(toConfig(map));
+    doc->store(out);
+    out.flush();
+    if (!out)
+        return Status(Status::ResourceUnavailable, "Writing the map document failed");
+    return Status::OK();
+}
+
+Status MapDocument::write(const Map* map, const std::string& path)
+{
+    if (!map)
+        return Status(Status::AssertionFailure, "No map to write");
+    // Written beside the target and renamed over it, so a failed write
+    // leaves the old document as it was.
+    const std::string temp = path + ".part";
+    Status s;
+    {
+        std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
+        if (!out.is_open())
+            return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
+        s = write(map, out);
+    }
+    if (s.isOK() && std::rename(temp.c_str(), path.c_str()) != 0)
+        s = Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
+    if (s.isError())
+        std::remove(temp.c_str());
+    return s;
+}
+
+} // namespace osgEarth

@@ -1,0 +1,68 @@
+#include <osgEarth/ReaderWriterEarth>
+
+#include <osgEarth/MapDocument>
+#include <osgEarth/URI>
+
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/Registry>
+
+namespace osgEarth {
+
+ReaderWriterEarth::ReaderWriterEarth()
+{
+    supportsExtension("earth", "osgEarth map document");
+}
+
+osgDB::ReaderWriter::ReadResult ReaderWriterEarth::readObject(const std::string& fileName,
+                                                              const osgDB::Options* options) const
+{
+    if (!acceptsExtension(osgDB::getLowerCaseFileExtension(fileName)))
+        return ReadResult::FILE_NOT_HANDLED;
+    const std::string path = osgDB::findDataFile(fileName, options);
+    if (path.empty())
+        return ReadResult::FILE_NOT_FOUND;
+    osg::ref_ptr<Map> map;
+    const Status s = MapDocument::read(path, map);
+    if (s.isError())
+        return ReadResult(s.toString());
+    return ReadResult(map.get());
+}
+
+osgDB::ReaderWriter::ReadResult ReaderWriterEarth::readObject(std::istream& in, const osgDB::Options* options) const
+{
+    osg::ref_ptr<Map> map;
+    const Status s = MapDocument::read(in, URIContext(options), map);
+    if (s.isError())
+        return ReadResult(s.toString());
+    return ReadResult(map.get());
+}
+
+osgDB::ReaderWriter::WriteResult ReaderWriterEarth::writeObject(const osg::Object& object, const std::string& fileName,
+                                                                const osgDB::Options*) const
+{
+    if (!acceptsExtension(osgDB::getLowerCaseFileExtension(fileName)))
+        return WriteResult::FILE_NOT_HANDLED;
+    const Map* map = dynamic_cast<const Map*>(&object);
+    if (!map)
+        return WriteResult::FILE_NOT_HANDLED;
+    const Status s = MapDocument::write(map, fileName);
+    return s.isOK() ? WriteResult(WriteResult::FILE_SAVED) : WriteResult(s.toString());
+}
+
+osgDB::ReaderWriter::WriteResult ReaderWriterEarth::writeObject(const osg::Object& object, std::ostream& out,
+                                                                const osgDB::Options*) const
+{
+    const Map* map = dynamic_cast<const Map*>(&object);
+    if (!map)
+        return WriteResult::FILE_NOT_HANDLED;
+    const Status s = MapDocument::write(map, out);
+    return s.isOK() ? WriteResult(WriteResult::FILE_SAVED) : WriteResult(s.toString());
+}
+
+namespace {
+// Registers the reader/writer while the engine is loaded.
+osgDB::RegisterReaderWriterProxy<ReaderWriterEarth> s_earthProxy;
+} // namespace
+
+} // namespace osgEarth

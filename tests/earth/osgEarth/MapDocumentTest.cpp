@@ -1,0 +1,275 @@
+#include <osgEarth/MapDocument>
+#include <osgEarth/URI>
+#include <osgEarth/XmlUtils>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <osgDB/ReadFile>
+#include <osgDB/WriteFile>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+using namespace osgEarth;
+
+namespace {
+
+// The "map" Config of a document text.
+Config parseMap(const std::string& text)
+{
+    std::istringstream in(text);
+    osg::ref_ptr<XmlDocument> doc = XmlDocument::load(in);
+    return doc.valid() ? doc->getConfig().child("map") : Config();
+}
+
+Config parseFile(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    std::stringstream buf;
+    buf << in.rdbuf();
+    return parseMap(buf.str());
+}
+
+std::string written(const Map* map)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(MapDocument::write(map, out).isOK());
+    return out.str();
+}
+
+osg::ref_ptr<Map> readText(const std::string& text, Status* status = nullptr,
+                           const std::string& referrer = "/maps/test.earth")
+{
+    std::istringstream in(text);
+    osg::ref_ptr<Map> map;
+    const Status s = MapDocument::read(in, URIContext(referrer), map);
+    if (status)
+        *status = s;
+    return map;
+}
+
+std::string demoPath()
+{
+    return (quorvia_test::dataDir() + "/demo_en_offline.earth").toStdString();
+}
+
+} // namespace
+
+TEST(MapDocumentTest, BundledDemoMapReadsAndWritesBackWhole)
+{
+    osg::ref_ptr<Map> map;
+    const Status s = MapDocument::read(demoPath(), map);
+    ASSERT_TRUE(s.isOK()) << s.toString();
+    ASSERT_TRUE(map.valid());
+
+    EXPECT_EQ(map->getMapName(), "Demo (offline)");
+    EXPECT_TRUE(map->isGeocentric());
+    EXPECT_TRUE(map->getProfile()->isEquivalentTo(Profile::createNamed(Profile::GLOBAL_GEODETIC)));
+    ASSERT_EQ(map->getNumImageLayers(), 1u);
+    ImageLayer* layer = map->getImageLayerAt(0);
+    EXPECT_EQ(layer->getName(), "Blue Marble");
+    EXPECT_EQ(layer->getImageLayerOptions().driver().getDriver(), "gdal");
+    EXPECT_EQ(layer->getImageLayerOptions().is2d3d().get(), "map_2d_3d");
+    EXPECT_EQ(map->getMapOptions().terrain().value("max_lod"), "8");
+
+    const Config doc = map->getDocumentConfig();
+    EXPECT_EQ(doc.value("version"), "2");
+    EXPECT_EQ(doc.child("viewpoints").child("viewpoint").value("range"), "20000000");
+    EXPECT_FALSE(doc.hasChild("image")) << "layers live in the map, not in the document";
+
+    // Relative paths resolve against the document.
+    const URI url(layer->getConfig().child("url"));
+    EXPECT_EQ(url.base(), "bluemarble.vrt");
+    EXPECT_EQ(QString::fromStdString(url.full()), quorvia_test::dataDir() + "/bluemarble.vrt");
+
+    // Written back, every block of the original stands as it was.
+    QTemporaryDir dir;
+    const std::string out = (dir.path() + "/copy.earth").toStdString();
+    ASSERT_TRUE(MapDocument::write(map.get(), out).isOK());
+    const Config original = parseFile(demoPath());
+    const Config copy = parseFile(out);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(copy, original) << copy.toJSON(true) << "\n" << original.toJSON(true);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out + ".part")));
+}
+
+TEST(MapDocumentTest, UnknownBlocksAndCodeBlocksRoundTrip)
+{
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map name="everything" type="projected" version="2">
+  <options>
+    <profile>
+      <srs>epsg:3857</srs>
+      <xmin>-20037508.34</xmin><ymin>-20037508.34</ymin><xmax>20037508.34</xmax><ymax>20037508.34</ymax>
+    </profile>
+    <terrain driver="rex" tile_size="17"><color>#ffffffff</color></terrain>
+    <cache type="filesystem"><path>cache</path></cache>
+    <proxy><host>127.0.0.1</host><port>8080</port></proxy>
+    <future_option>kept</future_option>
+  </options>
+  <image name="a" driver="xyz"><url>http://tiles.example/{z}/{x}/{y}.png</url><profile>spherical-mercator</profile>
+    <color_filters><gamma><rgb>1.1 1.1 1.1</rgb></gamma></color_filters></image>
+  <annotations>
+    <place name="p"><position><long>1</long><lat>2</lat></position><style type="text/css">icon: "a b.png";</style></place>
+    <unknown_kind name="u"/>
+  </annotations>
+  <heightfield name="old" driver="gdal"><url>dem.tif</url></heightfield>
+  <viewpoints><viewpoint name="v"><long>1</long></viewpoint></viewpoints>
+  <extensions><sky hours="12"/></extensions>
+  <geodetic_graticule name="grid"><visible>false</visible><color>#ffff00</color></geodetic_graticule>
+  <utm_graticule><gzd_style type="text/css">stroke: #ff0000;</gzd_style></utm_graticule>
+  <contour_map><enabled>true</enabled><opacity>0.5</opacity></contour_map>
+  <vertical_scale><enabled>false</enabled><scale>2.0</scale></vertical_scale>
+  <model name="m" driver="simple"><url>plane.osgb</url><long>1</long><is2d3d>map_3d</is2d3d></model>
+  <feature_model name="fm"><features driver="ogr"><url>roads.shp</url></features><flag_without_value/></feature_model>
+  <feature_source name="fs" driver="ogr"><url>rivers.shp</url></feature_source>
+  <feature_mask name="hole"><features driver="ogr"><geometry>POLYGON((1 1 0,2 1 0,2 2 0))</geometry></features></feature_mask>
+  <shader_block>uniform float x;<define>X</define>more text</shader_block>
+  <lod_blending><duration>0.25</duration></lod_blending>
+</map>
+)";
+    Status s;
+    osg::ref_ptr<Map> map = readText(text, &s);
+    ASSERT_TRUE(s.isOK()) << s.toString();
+    ASSERT_TRUE(map.valid());
+    EXPECT_FALSE(map->isGeocentric());
+    EXPECT_EQ(map->getNumLayers(), 6u);
+    EXPECT_EQ(map->getNumImageLayers(), 1u);
+    EXPECT_EQ(map->getNumElevationLayers(), 1u);
+    EXPECT_EQ(map->getNumModelLayers(), 1u);
+    EXPECT_EQ(map->getNumFeatureModelLayers(), 1u);
+    EXPECT_EQ(map->getNumFeatureSourceLayers(), 1u);
+    EXPECT_EQ(map->getNumTerrainMaskLayers(), 1u);
+    EXPECT_EQ(map->getLayerByName("old")->getConfig().key(), "heightfield");
+    EXPECT_EQ(map->getMapOptions().proxySettings().hostName(), "127.0.0.1");
+    EXPECT_TRUE(map->getSRS()->isSphericalMercator());
+
+    // The graticules and every other non-layer block stay in the document, in order.
+    const Config doc = map->getDocumentConfig();
+    std::vector<std::string> keys;
+    for (const Config& c : doc.children())
+        keys.push_back(c.key());
+    const std::vector<std::string> expectedKeys = {
+        "version",      "annotations",  "viewpoints",  "extensions",   "geodetic_graticule",
+        "utm_graticule", "contour_map", "vertical_scale", "shader_block", "lod_blending"};
+    EXPECT_EQ(keys, expectedKeys);
+
+    // Write, read again, write again: the same document, and each original block intact.
+    const std::string first = written(map.get());
+    osg::ref_ptr<Map> again = readText(first);
+    ASSERT_TRUE(again.valid()) << first;
+    EXPECT_EQ(written(again.get()), first);
+
+    const Config original = parseMap(text);
+    const Config copy = parseMap(first);
+    for (const Config& block : original.children()) {
+        const ConfigSet inCopy = copy.children(block.key());
+        ASSERT_FALSE(inCopy.empty()) << block.key();
+        EXPECT_EQ(inCopy.front(), block) << block.key() << "\n" << inCopy.front().toJSON(true);
+    }
+    EXPECT_EQ(copy.children().size(), original.children().size());
+    EXPECT_EQ(copy.child("shader_block").value(), "uniform float x;more text");
+    EXPECT_EQ(copy.child("feature_model").child("flag_without_value").key(), "flag_without_value");
+}
+
+TEST(MapDocumentTest, EditedOptionsInTheDocumentAreWrittenOut)
+{
+    osg::ref_ptr<Map> map = readText("<map name=\"n\"><options><lighting>true</lighting></options></map>");
+    ASSERT_TRUE(map.valid());
+    EXPECT_EQ(parseMap(written(map.get())).child("options").value("lighting"), "true");
+
+    Config doc = map->getDocumentConfig();
+    Config options("options");
+    options.add("lighting", "false");
+    options.add("name", "edited");
+    doc.add(options);
+    map->setDocumentConfig(doc);
+    const Config out = parseMap(written(map.get()));
+    EXPECT_EQ(out.child("options").value("lighting"), "false");
+    EXPECT_EQ(out.value("name"), "edited") << "the name goes on the map element";
+    EXPECT_FALSE(out.child("options").hasChild("name"));
+    EXPECT_EQ(out.children("options").size(), 1u);
+}
+
+TEST(MapDocumentTest, MalformedDocumentsGiveAnErrorStatus)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"plain text", "this is not a map"},
+        {"unclosed element", "<map name=\"x\"><image>"},
+        {"mismatched tags", "<map><image></map></image>"},
+        {"broken attribute", "<map name=\"x><image/></map>"},
+        {"no map element", "<mapx><image driver=\"gdal\"/></mapx>"},
+        {"unknown map type", "<map type=\"banana\"/>"},
+        {"binary bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"text outside elements", "<map/>trailing"},
+    };
+    for (const auto& tc : cases) {
+        Status s;
+        osg::ref_ptr<Map> map = readText(tc.text, &s);
+        EXPECT_TRUE(s.isError()) << tc.what;
+        EXPECT_FALSE(s.message().empty()) << tc.what;
+        EXPECT_FALSE(map.valid()) << tc.what;
+    }
+
+    osg::ref_ptr<Map> map;
+    const Status missing = MapDocument::read("/no/such/folder/none.earth", map);
+    EXPECT_EQ(missing.code(), Status::ResourceUnavailable);
+    EXPECT_FALSE(map.valid());
+}
+
+TEST(MapDocumentTest, OddLayerBlocksAreReadWithoutHarm)
+{
+    Status s;
+    osg::ref_ptr<Map> map = readText("<map><image><min_level>abc</min_level></image><image/>"
+                                     "<elevation name=\"e\" driver=\"no_such_driver\"/><model/></map>",
+                                     &s);
+    ASSERT_TRUE(s.isOK());
+    ASSERT_TRUE(map.valid());
+    EXPECT_EQ(map->getNumLayers(), 4u);
+    EXPECT_EQ(map->getImageLayerAt(0)->getMinLevel(), 0u) << "an unreadable value keeps the default";
+    EXPECT_TRUE(map->getElevationLayerAt(0)->getStatus().isError());
+    EXPECT_EQ(parseMap(written(map.get())).child("image").value("min_level"), "abc") << "and is kept";
+}
+
+TEST(MapDocumentTest, WriteFailuresAreReportedAndLeaveTheOldFile)
+{
+    osg::ref_ptr<Map> map = readText("<map name=\"x\"/>");
+    ASSERT_TRUE(map.valid());
+    EXPECT_TRUE(MapDocument::write(map.get(), "/no/such/folder/x.earth").isError());
+    EXPECT_TRUE(MapDocument::write(nullptr, "/tmp/never.earth").isError());
+
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/old.earth").toStdString();
+    std::ofstream(path) << "<map name=\"old\"/>";
+    // A folder in the way of the temporary file makes the write fail.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path + ".part")));
+    EXPECT_TRUE(MapDocument::write(map.get(), path).isError());
+    EXPECT_EQ(parseFile(path).value("name"), "old");
+}
+
+TEST(MapDocumentTest, OsgDbReadsAndWritesEarthFiles)
+{
+    osg::ref_ptr<osg::Object> obj = osgDB::readObjectFile(demoPath());
+    Map* map = dynamic_cast<Map*>(obj.get());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getNumImageLayers(), 1u);
+
+    QTemporaryDir dir;
+    const std::string out = (dir.path() + "/osgdb.earth").toStdString();
+    ASSERT_TRUE(osgDB::writeObjectFile(*map, out));
+    EXPECT_EQ(parseFile(out), parseFile(demoPath()));
+
+    const std::string bad = (dir.path() + "/bad.earth").toStdString();
+    std::ofstream(bad) << "<map><image>";
+    EXPECT_EQ(osgDB::readObjectFile(bad), nullptr);
+}
