@@ -88,6 +88,7 @@ Layer::~Layer() = default;
 
 const Status& Layer::open()
 {
+    std::lock_guard<std::mutex> lock(_openMutex);
     if (_opened || !getEnabled())
         return _status;
     _opened = true;

@@ -58,18 +58,29 @@ Status MapDocument::fromConfig(const Config& input, osg::ref_ptr<Map>& out)
         return Status(Status::ConfigurationError, "The document has no \"map\" element");
     const Config& mapConf = *found;
 
-    MapOptions options(mapConf.child("options"));
-    if (mapConf.hasValue("name"))
-        options.name() = mapConf.value("name");
+    // "name" and "type" are the map element's attributes; an "options" block
+    // may carry its own. When both are given and differ, the options win for
+    // the map and the element's text is kept in the document.
+    const Config& optionsConf = mapConf.child("options");
+    MapOptions options(optionsConf);
+    Config document("map");
+    document.setReferrer(mapConf.referrer());
+    if (mapConf.hasValue("name")) {
+        if (!optionsConf.hasValue("name"))
+            options.name() = mapConf.value("name");
+        else if (optionsConf.value("name") != mapConf.value("name"))
+            document.add("name", mapConf.value("name"));
+    }
     if (mapConf.hasValue("type")) {
         MapOptions::CoordinateSystemType type;
         if (!MapOptions::parseCoordSysType(mapConf.value("type"), type))
             return Status(Status::ConfigurationError, "Unknown map type \"" + mapConf.value("type") + "\"");
-        options.coordSysType() = type;
+        if (!optionsConf.hasValue("type"))
+            options.coordSysType() = type;
+        else if (optionsConf.value("type") != mapConf.value("type"))
+            document.add("type", mapConf.value("type"));
     }
 
-    Config document("map");
-    document.setReferrer(mapConf.referrer());
     osg::ref_ptr<Map> map = new Map(options);
     map->beginUpdate();
     for (const Config& child : mapConf.children()) {
@@ -99,10 +110,12 @@ Config MapDocument::toConfig(const Map* map)
 
     Config options = document.hasChild("options") ? document.child("options") : map->getMapOptions().getConfig();
     options.setKey("options");
-    const std::string name = options.value("name");
-    const std::string type = options.value("type");
-    options.remove("name");
-    options.remove("type");
+    const std::string name = document.hasValue("name") ? document.value("name") : options.value("name");
+    const std::string type = document.hasValue("type") ? document.value("type") : options.value("type");
+    if (options.value("name") == name)
+        options.remove("name");
+    if (options.value("type") == type)
+        options.remove("type");
 
     if (!name.empty())
         mapConf.add("name", name);

@@ -96,6 +96,7 @@ TileSource::~TileSource() = default;
 
 const Status& TileSource::open(int openMode, const osgDB::Options* readOptions)
 {
+    std::lock_guard<std::mutex> lock(_openMutex);
     if (_opened)
         return _status;
     _opened = true;

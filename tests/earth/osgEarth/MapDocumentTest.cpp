@@ -155,7 +155,7 @@ TEST(MapDocumentTest, UnknownBlocksAndCodeBlocksRoundTrip)
     for (const Config& c : doc.children())
         keys.push_back(c.key());
     const std::vector<std::string> expectedKeys = {
-        "version",      "annotations",  "viewpoints",  "extensions",   "geodetic_graticule",
+        "version",       "annotations", "viewpoints",     "extensions",   "geodetic_graticule",
         "utm_graticule", "contour_map", "vertical_scale", "shader_block", "lod_blending"};
     EXPECT_EQ(keys, expectedKeys);
 
@@ -272,4 +272,16 @@ TEST(MapDocumentTest, OsgDbReadsAndWritesEarthFiles)
     const std::string bad = (dir.path() + "/bad.earth").toStdString();
     std::ofstream(bad) << "<map><image>";
     EXPECT_EQ(osgDB::readObjectFile(bad), nullptr);
+}
+
+TEST(MapDocumentTest, NamesOnTheElementAndInTheOptionsBothSurvive)
+{
+    osg::ref_ptr<Map> map =
+        readText("<map name=\"outer\" type=\"geocentric\"><options><name>inner</name></options></map>");
+    ASSERT_TRUE(map.valid());
+    EXPECT_EQ(map->getMapName(), "inner");
+    const Config out = parseMap(written(map.get()));
+    EXPECT_EQ(out.value("name"), "outer");
+    EXPECT_EQ(out.child("options").value("name"), "inner");
+    EXPECT_EQ(out.value("type"), "geocentric");
 }

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace osgEarth;
@@ -312,8 +315,12 @@ class LevelSource : public TileSource
 public:
     explicit LevelSource(const TileSourceOptions& o) : TileSource(o) {}
 
+    static std::atomic<int> initializations;
+
     Status initialize(const osgDB::Options*) override
     {
+        ++initializations;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (getOptions().getConfig().value("fail") == "true")
             return Status(Status::ResourceUnavailable, "no data here");
         setProfile(Profile::createNamed(Profile::GLOBAL_GEODETIC));
@@ -339,6 +346,8 @@ public:
         return hf;
     }
 };
+
+std::atomic<int> LevelSource::initializations{0};
 
 struct DriverRegistration
 {
@@ -453,4 +462,24 @@ TEST(TerrainLayerTest, HeightsWithoutDataFollowTheNodataPolicy)
         EXPECT_FLOAT_EQ(hf.getHeightField()->getHeight(0, 1), tc.missing) << tc.policy;
         EXPECT_FLOAT_EQ(hf.getHeightField()->getHeight(1, 1), -5.0f);
     }
+}
+
+TEST(TerrainLayerTest, ConcurrentFirstReadsOpenTheSourceOnce)
+{
+    DriverRegistration reg;
+    LevelSource::initializations = 0;
+    osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(layerConf("image")));
+    const Profile* geodetic = Profile::createNamed(Profile::GLOBAL_GEODETIC);
+    std::atomic<int> valid{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            if (layer->createImage(TileKey(1, i % 4, 0, geodetic)).valid())
+                ++valid;
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(LevelSource::initializations, 1);
+    EXPECT_EQ(valid, 8);
 }
