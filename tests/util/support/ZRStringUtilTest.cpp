@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QResource>
 #include <QSettings>
 #include <QTranslator>
 #include <QWidget>
@@ -282,6 +283,27 @@ TEST_F(FolderCopy, TargetThatCannotBeMadeFails)
 }
 
 // --- style sheets and animation ---
+
+TEST(ZRStringUtilStyle, StyleSheetResourceBecomesTheApplicationSheet)
+{
+    QTemporaryDir dir;
+    const QString sheet = QString::fromUtf8("QLabel { color: rgb(1, 2, 3); } /* 样式 */");
+    writeFile(dir.filePath("sheet.qss"), sheet.toUtf8());
+    writeFile(dir.filePath("test.qrc"),
+              "<RCC><qresource prefix=\"/qss\"><file alias=\"quorvia-test\">sheet.qss</file></qresource></RCC>");
+    const QString rcc = QLibraryInfo::location(QLibraryInfo::BinariesPath) + "/rcc";
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(rcc, {"-binary", "test.qrc", "-o", "test.rcc"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0);
+    ASSERT_TRUE(QResource::registerResource(dir.filePath("test.rcc")));
+
+    ZRStringUtil::setStyle("quorvia-test");
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+    qApp->setStyleSheet(QString());
+    QResource::unregisterResource(dir.filePath("test.rcc"));
+}
 
 TEST(ZRStringUtilStyle, MissingStyleSheetWarnsOnceAndClearsTheSheet)
 {
