@@ -28,7 +28,8 @@ const std::string LayerOptions::MAP_2D_3D = "map_2d_3d";
 const std::string LayerOptions::MAP_2D = "map_2d";
 const std::string LayerOptions::MAP_3D = "map_3d";
 
-LayerOptions::LayerOptions(const ConfigOptions& options) : ConfigOptions(options), _enabled(true), _is2d3d(MAP_2D_3D)
+LayerOptions::LayerOptions(const ConfigOptions& options)
+    : ConfigOptions(options), _enabled(true), _is2d3d(std::string("map_2d_3d"))
 {
     fromConfig(_conf);
 }
