@@ -25,6 +25,16 @@ void DriverUtils::initGDAL()
     std::call_once(once, [] { GDALAllRegister(); });
 }
 
+std::string DriverUtils::resolve(const URI& uri, const osgDB::Options* dbOptions)
+{
+    if (uri.context().empty() && dbOptions) {
+        URIContext context(dbOptions);
+        if (!context.empty())
+            return context.getCanonicalPath(uri.base());
+    }
+    return uri.full();
+}
+
 bool DriverUtils::isRemote(const std::string& location)
 {
     return HTTPClient::isHttpURL(location);

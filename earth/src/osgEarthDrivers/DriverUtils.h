@@ -3,6 +3,7 @@
 // bytes of a local file or a web address, and decoding and encoding images.
 
 #include <osgEarth/Status>
+#include <osgEarth/URI>
 
 #include <osg/Image>
 #include <osg/ref_ptr>
@@ -24,6 +25,10 @@ class DriverUtils
 public:
     // Registers GDAL's raster and vector drivers once per process.
     static void initGDAL();
+
+    // The full location of a URI; one without a context of its own resolves
+    // against the context stored in the read options.
+    static std::string resolve(const URI& uri, const osgDB::Options* dbOptions);
 
     // True for an http(s) address.
     static bool isRemote(const std::string& location);

@@ -1,0 +1,183 @@
+#include "TileBuilder.h"
+
+#include <osgEarth/SpatialReference>
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Texture2D>
+
+#include <algorithm>
+
+namespace osgEarth {
+namespace Drivers {
+namespace Quorvia {
+
+namespace {
+
+std::string slotName(unsigned slot, const char* suffix)
+{
+    return "oe_layer" + std::to_string(slot) + "_" + suffix;
+}
+
+} // namespace
+
+std::string TileBuilder::samplerName(unsigned slot)
+{
+    return slotName(slot, "tex");
+}
+std::string TileBuilder::texMatrixName(unsigned slot)
+{
+    return slotName(slot, "texmat");
+}
+std::string TileBuilder::hasImageName(unsigned slot)
+{
+    return slotName(slot, "has");
+}
+std::string TileBuilder::opacityName(unsigned slot)
+{
+    return slotName(slot, "opacity");
+}
+std::string TileBuilder::visibleName(unsigned slot)
+{
+    return slotName(slot, "visible");
+}
+std::string TileBuilder::enabledName(unsigned slot)
+{
+    return slotName(slot, "enabled");
+}
+
+TileBuilder::TileBuilder(const Profile* profile, bool geocentric, const TerrainOptions& options)
+    : _profile(profile), _geocentric(geocentric), _options(options)
+{
+}
+
+osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& model) const
+{
+    const GeoExtent& extent = model.key.getExtent();
+    const SpatialReference* srs = extent.getSRS();
+    const SpatialReference* geo = srs->getGeographicSRS();
+    const unsigned n = _options.tileSize().get();
+    const unsigned count = n * n;
+
+    // Map coordinates of the posts, rows from the south, with heights.
+    std::vector<osg::Vec3d> posts(count);
+    for (unsigned r = 0; r < n; ++r) {
+        const double y = extent.south() + extent.height() * r / (n - 1);
+        for (unsigned c = 0; c < n; ++c) {
+            const double x = extent.west() + extent.width() * c / (n - 1);
+            posts[r * n + c].set(x, y, model.heightAt(x, y));
+        }
+    }
+
+    // World positions and up vectors.
+    std::vector<osg::Vec3d> world(posts);
+    std::vector<osg::Vec3d> up(count, osg::Vec3d(0, 0, 1));
+    if (_geocentric) {
+        if (!srs->isGeographic())
+            srs->transform(world, geo);
+        const osg::EllipsoidModel* em = geo->getEllipsoid();
+        for (unsigned i = 0; i < count; ++i) {
+            const double lat = osg::DegreesToRadians(std::clamp(world[i].y(), -90.0, 90.0));
+            const double lon = osg::DegreesToRadians(world[i].x());
+            double X, Y, Z;
+            em->convertLatLongHeightToXYZ(lat, lon, world[i].z(), X, Y, Z);
+            world[i].set(X, Y, Z);
+            up[i] = em->computeLocalUpVector(X, Y, Z);
+        }
+    }
+
+    // The local origin: the centre post.
+    const osg::Vec3d origin = world[(n / 2) * n + n / 2];
+    double radius = 0.0;
+    for (const auto& w : world)
+        radius = std::max(radius, (w - origin).length());
+    const double skirt = std::max(1.0, radius * 2.0 * _options.skirtRatio().get());
+
+    osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array();
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array();
+    osg::ref_ptr<osg::Vec2Array> tex = new osg::Vec2Array();
+    verts->reserve(count + 4 * n);
+    for (unsigned r = 0; r < n; ++r) {
+        for (unsigned c = 0; c < n; ++c) {
+            const unsigned i = r * n + c;
+            verts->push_back(world[i] - origin);
+            normals->push_back(up[i]);
+            tex->push_back(osg::Vec2(float(c) / (n - 1), float(r) / (n - 1)));
+        }
+    }
+
+    osg::ref_ptr<osg::DrawElementsUInt> tris = new osg::DrawElementsUInt(GL_TRIANGLES);
+    tris->reserve((n - 1) * (n - 1) * 6 + 4 * (n - 1) * 6);
+    for (unsigned r = 0; r + 1 < n; ++r) {
+        for (unsigned c = 0; c + 1 < n; ++c) {
+            const unsigned i00 = r * n + c, i10 = i00 + 1, i01 = i00 + n, i11 = i01 + 1;
+            tris->push_back(i00);
+            tris->push_back(i10);
+            tris->push_back(i11);
+            tris->push_back(i00);
+            tris->push_back(i11);
+            tris->push_back(i01);
+        }
+    }
+
+    // Skirts: each edge hangs a strip down, hiding cracks between levels.
+    auto addSkirt = [&](unsigned start, int step) {
+        const unsigned first = static_cast<unsigned>(verts->size());
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned i = static_cast<unsigned>(static_cast<int>(start) + step * static_cast<int>(k));
+            verts->push_back((*verts)[i] - osg::Vec3(up[i] * skirt));
+            normals->push_back((*normals)[i]);
+            tex->push_back((*tex)[i]);
+        }
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            const unsigned a = static_cast<unsigned>(static_cast<int>(start) + step * static_cast<int>(k));
+            const unsigned b = static_cast<unsigned>(static_cast<int>(a) + step);
+            tris->push_back(a);
+            tris->push_back(first + k);
+            tris->push_back(first + k + 1);
+            tris->push_back(a);
+            tris->push_back(first + k + 1);
+            tris->push_back(b);
+        }
+    };
+    addSkirt(0, 1);                              // south
+    addSkirt(n - 1, static_cast<int>(n));        // east
+    addSkirt(n * n - 1, -1);                     // north
+    addSkirt((n - 1) * n, -static_cast<int>(n)); // west
+
+    osg::ref_ptr<osg::Geometry> geom = new osg::Geometry();
+    geom->setName(model.key.str());
+    geom->setUseVertexBufferObjects(true);
+    geom->setVertexArray(verts.get());
+    geom->setNormalArray(normals.get(), osg::Array::BIND_PER_VERTEX);
+    geom->setTexCoordArray(0, tex.get());
+    geom->addPrimitiveSet(tris.get());
+
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    geode->addDrawable(geom.get());
+
+    osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
+    xform->setName(model.key.str());
+    xform->addChild(geode.get());
+
+    if (!model.colorLayers.empty()) {
+        osg::StateSet* ss = xform->getOrCreateStateSet();
+        for (const auto& cl : model.colorLayers) {
+            osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(cl.image.get());
+            t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+            t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+            t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+            t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+            t->setResizeNonPowerOfTwoHint(false);
+            t->setUnRefImageDataAfterApply(true);
+            ss->setTextureAttribute(cl.slot, t.get(), osg::StateAttribute::ON);
+            ss->addUniform(new osg::Uniform(texMatrixName(cl.slot).c_str(), cl.texMatrix));
+            ss->addUniform(new osg::Uniform(hasImageName(cl.slot).c_str(), 1.0f));
+        }
+    }
+    return xform;
+}
+
+} // namespace Quorvia
+} // namespace Drivers
+} // namespace osgEarth

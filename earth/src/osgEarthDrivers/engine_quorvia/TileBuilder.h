@@ -1,0 +1,42 @@
+#pragma once
+// Makes the drawable surface of a terrain tile from its tile model.
+
+#include "TileModel.h"
+
+#include <osgEarth/Profile>
+#include <osgEarth/TerrainOptions>
+
+#include <osg/MatrixTransform>
+
+#include <string>
+
+namespace osgEarth {
+namespace Drivers {
+namespace Quorvia {
+
+class TileBuilder : public osg::Referenced
+{
+public:
+    TileBuilder(const Profile* profile, bool geocentric, const TerrainOptions& options);
+
+    // A transform to the tile's local origin holding the grid with its skirts
+    // and, on its state set, one texture per image layer with data here.
+    osg::ref_ptr<osg::MatrixTransform> createSurface(const TileModel& model) const;
+
+    // Names of the uniforms of image layer slot i.
+    static std::string samplerName(unsigned slot);
+    static std::string texMatrixName(unsigned slot);
+    static std::string hasImageName(unsigned slot);
+    static std::string opacityName(unsigned slot);
+    static std::string visibleName(unsigned slot);
+    static std::string enabledName(unsigned slot);
+
+private:
+    osg::ref_ptr<const Profile> _profile;
+    bool _geocentric;
+    TerrainOptions _options;
+};
+
+} // namespace Quorvia
+} // namespace Drivers
+} // namespace osgEarth

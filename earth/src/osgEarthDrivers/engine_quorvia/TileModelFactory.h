@@ -1,0 +1,31 @@
+#pragma once
+// Reads the images and heights of a tile from the map's layers.
+
+#include "TileModel.h"
+
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/ImageLayer>
+
+#include <osg/Referenced>
+
+namespace osgEarth {
+class ProgressCallback;
+namespace Drivers {
+namespace Quorvia {
+
+class TileModelFactory : public osg::Referenced
+{
+public:
+    // Image layers get texture units in the order given.
+    TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers);
+
+    osg::ref_ptr<TileModel> createTileModel(const TileKey& key, ProgressCallback* progress) const;
+
+private:
+    ImageLayerVector _imageLayers;
+    ElevationLayerVector _elevationLayers;
+};
+
+} // namespace Quorvia
+} // namespace Drivers
+} // namespace osgEarth
