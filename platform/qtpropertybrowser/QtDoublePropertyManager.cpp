@@ -1,5 +1,7 @@
 #include "qtpropertymanager.h"
 
+#include "QtRangeStore.h"
+
 #include <QLocale>
 
 QtDoublePropertyManager::QtDoublePropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
@@ -56,84 +58,32 @@ bool QtDoublePropertyManager::isReadOnly(const QtProperty* property) const
 
 void QtDoublePropertyManager::setValue(QtProperty* property, double val)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    val = qBound(it->minVal, val, it->maxVal);
-    if (it->value == val) {
-        return;
-    }
-    it->value = val;
-    emit propertyChanged(property);
-    emit valueChanged(property, val);
+    QtRangeStore(this, m_values).setValue(property, val);
 }
 
 void QtDoublePropertyManager::setMinimum(QtProperty* property, double minVal)
 {
-    const auto it = m_values.constFind(property);
-    if (it == m_values.constEnd()) {
-        return;
-    }
-    setRange(property, minVal, qMax(minVal, it->maxVal));
+    QtRangeStore(this, m_values).setMinimum(property, minVal);
 }
 
 void QtDoublePropertyManager::setMaximum(QtProperty* property, double maxVal)
 {
-    const auto it = m_values.constFind(property);
-    if (it == m_values.constEnd()) {
-        return;
-    }
-    setRange(property, qMin(maxVal, it->minVal), maxVal);
+    QtRangeStore(this, m_values).setMaximum(property, maxVal);
 }
 
 void QtDoublePropertyManager::setRange(QtProperty* property, double minVal, double maxVal)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    if (maxVal < minVal) {
-        qSwap(minVal, maxVal);
-    }
-    if (it->minVal == minVal && it->maxVal == maxVal) {
-        return;
-    }
-    it->minVal = minVal;
-    it->maxVal = maxVal;
-    const double oldValue = it->value;
-    it->value = qBound(minVal, oldValue, maxVal);
-    const double newValue = it->value;
-    emit rangeChanged(property, minVal, maxVal);
-    if (newValue != oldValue) {
-        emit propertyChanged(property);
-        emit valueChanged(property, newValue);
-    }
+    QtRangeStore(this, m_values).setRange(property, minVal, maxVal);
 }
 
 void QtDoublePropertyManager::setSingleStep(QtProperty* property, double step)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    step = qMax(0.0, step);
-    if (it->singleStep == step) {
-        return;
-    }
-    it->singleStep = step;
-    emit singleStepChanged(property, step);
+    QtRangeStore(this, m_values).setSingleStep(property, step);
 }
 
 void QtDoublePropertyManager::setReadOnly(QtProperty* property, bool readOnly)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end() || it->readOnly == readOnly) {
-        return;
-    }
-    it->readOnly = readOnly;
-    emit propertyChanged(property);
-    emit readOnlyChanged(property, readOnly);
+    QtRangeStore(this, m_values).setReadOnly(property, readOnly);
 }
 
 QString QtDoublePropertyManager::valueText(const QtProperty* property) const
