@@ -53,6 +53,38 @@ public:
     }
 
     QtVariantProperty* createSubProperty(QtVariantProperty* parent, QtVariantProperty* after, QtProperty* internal);
+
+    // The attributes the int and double managers have in common: minimum,
+    // maximum, singleStep and readOnly (any other name).
+    template <class Manager>
+    QVariant rangeAttribute(const Manager* m, const QtProperty* internal, const QString& attribute) const
+    {
+        if (attribute == minimumAttribute) {
+            return m->minimum(internal);
+        }
+        if (attribute == maximumAttribute) {
+            return m->maximum(internal);
+        }
+        if (attribute == singleStepAttribute) {
+            return m->singleStep(internal);
+        }
+        return m->isReadOnly(internal);
+    }
+
+    template <class Manager>
+    void setRangeAttribute(Manager* m, QtProperty* internal, const QString& attribute, const QVariant& value) const
+    {
+        using Value = decltype(m->value(internal));
+        if (attribute == minimumAttribute) {
+            m->setMinimum(internal, value.value<Value>());
+        } else if (attribute == maximumAttribute) {
+            m->setMaximum(internal, value.value<Value>());
+        } else if (attribute == singleStepAttribute) {
+            m->setSingleStep(internal, value.value<Value>());
+        } else {
+            m->setReadOnly(internal, value.toBool());
+        }
+    }
     void valueChanged(QtProperty* internal, const QVariant& val);
     void attributeChanged(QtProperty* internal, const QString& attribute, const QVariant& val);
 
@@ -444,31 +476,13 @@ QVariant QtVariantPropertyManager::attributeValue(const QtProperty* property, co
     const auto* d = d_ptr;
     QtAbstractPropertyManager* manager = internal->propertyManager();
     if (auto* m = qobject_cast<QtIntPropertyManager*>(manager)) {
-        if (attribute == d->minimumAttribute) {
-            return m->minimum(internal);
-        }
-        if (attribute == d->maximumAttribute) {
-            return m->maximum(internal);
-        }
-        if (attribute == d->singleStepAttribute) {
-            return m->singleStep(internal);
-        }
-        return m->isReadOnly(internal);
+        return d->rangeAttribute(m, internal, attribute);
     }
     if (auto* m = qobject_cast<QtDoublePropertyManager*>(manager)) {
-        if (attribute == d->minimumAttribute) {
-            return m->minimum(internal);
-        }
-        if (attribute == d->maximumAttribute) {
-            return m->maximum(internal);
-        }
-        if (attribute == d->singleStepAttribute) {
-            return m->singleStep(internal);
-        }
         if (attribute == d->decimalsAttribute) {
             return m->decimals(internal);
         }
-        return m->isReadOnly(internal);
+        return d->rangeAttribute(m, internal, attribute);
     }
     if (auto* m = qobject_cast<QtBoolPropertyManager*>(manager)) {
         return m->textVisible(internal);
@@ -550,26 +564,12 @@ void QtVariantPropertyManager::setAttribute(QtProperty* property, const QString&
         return;
     }
     if (auto* m = qobject_cast<QtIntPropertyManager*>(manager)) {
-        if (attribute == d->minimumAttribute) {
-            m->setMinimum(internal, value.toInt());
-        } else if (attribute == d->maximumAttribute) {
-            m->setMaximum(internal, value.toInt());
-        } else if (attribute == d->singleStepAttribute) {
-            m->setSingleStep(internal, value.toInt());
-        } else {
-            m->setReadOnly(internal, value.toBool());
-        }
+        d->setRangeAttribute(m, internal, attribute, value);
     } else if (auto* m = qobject_cast<QtDoublePropertyManager*>(manager)) {
-        if (attribute == d->minimumAttribute) {
-            m->setMinimum(internal, value.toDouble());
-        } else if (attribute == d->maximumAttribute) {
-            m->setMaximum(internal, value.toDouble());
-        } else if (attribute == d->singleStepAttribute) {
-            m->setSingleStep(internal, value.toDouble());
-        } else if (attribute == d->decimalsAttribute) {
+        if (attribute == d->decimalsAttribute) {
             m->setDecimals(internal, value.toInt());
         } else {
-            m->setReadOnly(internal, value.toBool());
+            d->setRangeAttribute(m, internal, attribute, value);
         }
     } else if (auto* m = qobject_cast<QtBoolPropertyManager*>(manager)) {
         m->setTextVisible(internal, value.toBool());
