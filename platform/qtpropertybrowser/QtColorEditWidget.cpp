@@ -1,7 +1,8 @@
 #include "QtColorEditWidget.h"
 
+#include "QtSampleButtonRow.h"
+
 #include <QColorDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -9,18 +10,7 @@
 QtColorEditWidget::QtColorEditWidget(QWidget* parent)
     : QWidget(parent), m_pixmapLabel(new QLabel(this)), m_label(new QLabel(this)), m_button(new QToolButton(this))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(m_pixmapLabel);
-    layout->addWidget(m_label, 1);
-    m_button->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored));
-    m_button->setFixedWidth(20);
-    m_button->setText(tr("..."));
-    layout->addWidget(m_button);
-    setFocusProxy(m_button);
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
+    QtSampleButtonRow::setUp(this, m_pixmapLabel, m_label, m_button, tr("..."));
     connect(m_button, SIGNAL(clicked()), this, SLOT(buttonClicked()));
     setValue(QColor());
 }
