@@ -1,4 +1,5 @@
 #include <osgEarth/Notify>
+#include <osgEarth/Registry>
 #include <osgEarth/StringUtils>
 #include <osgEarth/URI>
 
@@ -322,14 +323,18 @@ Config URI::getConfig() const
 }
 
 namespace {
-URIReadCallback* installedCallback();
+// The host's callback, held for the length of one read.
+osg::ref_ptr<URIReadCallback> installedCallback()
+{
+    return Registry::instance()->getURIReadCallback();
+}
 } // namespace
 
 ReadResult URI::readObject(const osgDB::Options* options, ProgressCallback*) const
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (URIReadCallback* cb = installedCallback()) {
+    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
         ReadResult r = cb->readObject(_fullURI, options);
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
@@ -341,7 +346,7 @@ ReadResult URI::readNode(const osgDB::Options* options, ProgressCallback*) const
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (URIReadCallback* cb = installedCallback()) {
+    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
         ReadResult r = cb->readNode(_fullURI, options);
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
@@ -353,7 +358,7 @@ ReadResult URI::readImage(const osgDB::Options* options, ProgressCallback*) cons
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (URIReadCallback* cb = installedCallback()) {
+    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
         ReadResult r = cb->readImage(_fullURI, options);
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
@@ -365,7 +370,7 @@ ReadResult URI::readString(const osgDB::Options* options, ProgressCallback*) con
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (URIReadCallback* cb = installedCallback()) {
+    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
         ReadResult r = cb->readString(_fullURI, options);
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
@@ -377,13 +382,5 @@ ReadResult URI::readString(const osgDB::Options* options, ProgressCallback*) con
         path = path.substr(7);
     return readLocalString(path);
 }
-
-namespace {
-URIReadCallback* installedCallback()
-{
-    // The Registry holds the host's callback; none is installed yet.
-    return nullptr;
-}
-} // namespace
 
 } // namespace osgEarth

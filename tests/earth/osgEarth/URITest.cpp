@@ -1,3 +1,4 @@
+#include <osgEarth/Registry>
 #include <osgEarth/URI>
 
 #include <gtest/gtest.h>
@@ -91,4 +92,63 @@ TEST(URITest, ReadResultCodes)
     EXPECT_EQ(r.getImage(), nullptr);
     EXPECT_EQ(ReadResult::getResultCodeString(ReadResult::RESULT_NOT_IMPLEMENTED), "Not implemented");
     EXPECT_FALSE(ReadResult(ReadResult::RESULT_OK).succeeded()); // OK without content
+}
+
+namespace {
+
+// Answers reads of names containing "shared", declines everything else.
+class SharingCallback : public URIReadCallback
+{
+public:
+    ReadResult readNode(const std::string& uri, const osgDB::Options*) override
+    {
+        ++calls;
+        if (uri.find("shared") != std::string::npos)
+            return ReadResult(node.get());
+        if (uri.find("http://") == 0)
+            return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+        return ReadResult(static_cast<osg::Object*>(nullptr)); // a failed read, no fallback
+    }
+    ReadResult readString(const std::string& uri, const osgDB::Options*) override
+    {
+        if (uri.find("virtual") != std::string::npos)
+            return ReadResult(std::string("from callback"));
+        return ReadResult(ReadResult::RESULT_NOT_IMPLEMENTED);
+    }
+    osg::ref_ptr<osg::Node> node = new osg::Node;
+    int calls = 0;
+};
+
+class InstalledCallback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        _previous = Registry::instance()->getURIReadCallback();
+        callback = new SharingCallback;
+        Registry::instance()->setURIReadCallback(callback.get());
+    }
+    void TearDown() override { Registry::instance()->setURIReadCallback(_previous.get()); }
+    osg::ref_ptr<SharingCallback> callback;
+
+private:
+    osg::ref_ptr<URIReadCallback> _previous;
+};
+
+} // namespace
+
+TEST_F(InstalledCallback, ReadsGoThroughTheRegistrysCallbackFirst)
+{
+    ReadResult shared = URI("/nowhere/shared.osgb").readNode();
+    EXPECT_TRUE(shared.succeeded());
+    EXPECT_EQ(shared.getNode(), callback->node.get());
+
+    // A declined server read falls back on the engine, which has no network reader yet.
+    EXPECT_EQ(URI("http://host/a.osgb").readNode().code(), ReadResult::RESULT_NOT_IMPLEMENTED);
+    // A failed answer is final.
+    EXPECT_EQ(URI("/nowhere/other.osgb").readNode().code(), ReadResult::RESULT_NOT_FOUND);
+    EXPECT_EQ(callback->calls, 3);
+
+    EXPECT_EQ(URI("/virtual/a.txt").readString().getString(), "from callback");
+    EXPECT_EQ(URI("/nowhere/a.txt").readString().code(), ReadResult::RESULT_NOT_FOUND); // fell back, no file
 }
