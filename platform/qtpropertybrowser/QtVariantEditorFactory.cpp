@@ -29,6 +29,20 @@ public:
         }
     }
 
+    // Joins every sub-factory to the sub-managers of its kind, or parts them.
+    void joinAll(QtVariantPropertyManager* manager, bool connect)
+    {
+        join<QtIntPropertyManager>(manager, spinBoxFactory, connect);
+        join<QtDoublePropertyManager>(manager, doubleSpinBoxFactory, connect);
+        join<QtBoolPropertyManager>(manager, checkBoxFactory, connect);
+        join<QtStringPropertyManager>(manager, lineEditFactory, connect);
+        join<QtCursorPropertyManager>(manager, cursorEditorFactory, connect);
+        join<QtColorPropertyManager>(manager, colorEditorFactory, connect);
+        join<QtFontPropertyManager>(manager, fontEditorFactory, connect);
+        join<QtFilePathPropertyManager>(manager, filePathEditorFactory, connect);
+        join<QtEnumPropertyManager>(manager, comboBoxFactory, connect);
+    }
+
     QtSpinBoxFactory* spinBoxFactory = nullptr;
     QtDoubleSpinBoxFactory* doubleSpinBoxFactory = nullptr;
     QtCheckBoxFactory* checkBoxFactory = nullptr;
@@ -65,30 +79,12 @@ QtVariantEditorFactory::~QtVariantEditorFactory()
 
 void QtVariantEditorFactory::connectPropertyManager(QtVariantPropertyManager* manager)
 {
-    auto* d = d_ptr;
-    QtVariantEditorFactoryPrivate::join<QtIntPropertyManager>(manager, d->spinBoxFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtDoublePropertyManager>(manager, d->doubleSpinBoxFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtBoolPropertyManager>(manager, d->checkBoxFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtStringPropertyManager>(manager, d->lineEditFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtCursorPropertyManager>(manager, d->cursorEditorFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtColorPropertyManager>(manager, d->colorEditorFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtFontPropertyManager>(manager, d->fontEditorFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtFilePathPropertyManager>(manager, d->filePathEditorFactory, true);
-    QtVariantEditorFactoryPrivate::join<QtEnumPropertyManager>(manager, d->comboBoxFactory, true);
+    d_ptr->joinAll(manager, true);
 }
 
 void QtVariantEditorFactory::disconnectPropertyManager(QtVariantPropertyManager* manager)
 {
-    auto* d = d_ptr;
-    QtVariantEditorFactoryPrivate::join<QtIntPropertyManager>(manager, d->spinBoxFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtDoublePropertyManager>(manager, d->doubleSpinBoxFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtBoolPropertyManager>(manager, d->checkBoxFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtStringPropertyManager>(manager, d->lineEditFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtCursorPropertyManager>(manager, d->cursorEditorFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtColorPropertyManager>(manager, d->colorEditorFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtFontPropertyManager>(manager, d->fontEditorFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtFilePathPropertyManager>(manager, d->filePathEditorFactory, false);
-    QtVariantEditorFactoryPrivate::join<QtEnumPropertyManager>(manager, d->comboBoxFactory, false);
+    d_ptr->joinAll(manager, false);
 }
 
 QWidget* QtVariantEditorFactory::createEditor(QtVariantPropertyManager* manager, QtProperty* property, QWidget* parent)
