@@ -295,6 +295,15 @@ TEST(ConfigTest, ObjectChildrenThroughGetConfig)
     optional<Extent> back;
     EXPECT_TRUE(conf.getObjIfSet("box", back));
     EXPECT_DOUBLE_EQ(back->xmin, -10.5);
+
+    // The plain typed forms treat such objects as blocks too.
+    Config viaSet("query");
+    viaSet.set("extent", ext);
+    EXPECT_EQ(viaSet.child("extent").value("xmin"), "-10.5");
+    optional<Extent> viaGet;
+    EXPECT_TRUE(viaSet.get("extent", viaGet));
+    EXPECT_DOUBLE_EQ(viaGet->xmin, -10.5);
+    EXPECT_FALSE(viaSet.get("missing", viaGet));
 }
 
 TEST(ConfigTest, MergeReplacesTheKeysOfTheOther)

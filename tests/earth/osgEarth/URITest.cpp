@@ -152,3 +152,17 @@ TEST_F(InstalledCallback, ReadsGoThroughTheRegistrysCallbackFirst)
     EXPECT_EQ(URI("/virtual/a.txt").readString().getString(), "from callback");
     EXPECT_EQ(URI("/nowhere/a.txt").readString().code(), ReadResult::RESULT_NOT_FOUND); // fell back, no file
 }
+
+TEST(URITest, OptionalUrisTravelWithTheirReferrer)
+{
+    Config layer("image");
+    layer.add("url", "tiles/a.tif");
+    layer.setReferrer("/data/maps/demo.earth");
+    osgEarth::optional<URI> url;
+    ASSERT_TRUE(layer.get("url", url));
+    EXPECT_EQ(url->full(), "/data/maps/tiles/a.tif");
+
+    Config out("image");
+    out.set("url", url);
+    EXPECT_EQ(out.value("url"), "tiles/a.tif");
+}
