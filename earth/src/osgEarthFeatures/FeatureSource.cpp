@@ -1,0 +1,185 @@
+#include <osgEarthFeatures/FeatureSource>
+
+#include <osgEarth/Notify>
+
+#include <osgDB/Options>
+
+#include <map>
+
+namespace osgEarth {
+namespace Features {
+
+// --- FeatureSourceOptions -----------------------------------------------------------
+
+FeatureSourceOptions::FeatureSourceOptions(const ConfigOptions& options)
+    : DriverConfigOptions(options), _openWrite(false), _geoInterp(GEOINTERP_GREAT_CIRCLE)
+{
+    fromConfig(_conf);
+}
+
+void FeatureSourceOptions::fromConfig(const Config& conf)
+{
+    conf.get("open_write", _openWrite);
+    if (conf.hasChild("profile"))
+        _profile = ProfileOptions(conf.child("profile"));
+    conf.get("geo_interpolation", "great_circle", _geoInterp, GEOINTERP_GREAT_CIRCLE);
+    conf.get("geo_interpolation", "rhumb_line", _geoInterp, GEOINTERP_RHUMB_LINE);
+    conf.get("fid_attribute", _fidAttribute);
+    if (conf.hasChild("filters"))
+        _filters = conf.child("filters");
+}
+
+void FeatureSourceOptions::mergeConfig(const Config& conf)
+{
+    DriverConfigOptions::mergeConfig(conf);
+    fromConfig(conf);
+}
+
+namespace {
+
+void putValue(Config& conf, const std::string& key, const std::string& value)
+{
+    if (Config* c = conf.mutable_child(key)) {
+        if (c->value() != value)
+            c->setValue(value);
+    } else {
+        conf.add(key, value);
+    }
+}
+
+} // namespace
+
+Config FeatureSourceOptions::getConfig() const
+{
+    Config conf = DriverConfigOptions::getConfig();
+    if (_openWrite.isSet() && conf.value("open_write", !_openWrite.get()) != _openWrite.get())
+        putValue(conf, "open_write", _openWrite.get() ? "true" : "false");
+    if (_geoInterp.isSet()) {
+        const std::string text = _geoInterp.get() == GEOINTERP_RHUMB_LINE ? "rhumb_line" : "great_circle";
+        if (!ciEquals(conf.value("geo_interpolation"), text))
+            putValue(conf, "geo_interpolation", text);
+    }
+    if (_fidAttribute.isSet())
+        putValue(conf, "fid_attribute", _fidAttribute.get());
+    if (!_filters.empty()) {
+        if (Config* c = conf.mutable_child("filters"))
+            *c = _filters;
+        else
+            conf.add(_filters);
+    }
+    return conf;
+}
+
+// --- FeatureSource ---------------------------------------------------------------------
+
+FeatureSource::FeatureSource(const ConfigOptions& options) : _options(options) {}
+
+FeatureSource::~FeatureSource() = default;
+
+const Status& FeatureSource::open(const osgDB::Options* readOptions)
+{
+    std::lock_guard<std::mutex> lock(_openMutex);
+    if (_opened)
+        return _status;
+    _opened = true;
+    _readOptions = readOptions;
+    _filters = FeatureFilterChain::create(_options.filters(), readOptions);
+    _status = initialize(readOptions);
+    if (_status.isOK() && !_profile.valid())
+        _status = Status(Status::ConfigurationError, "Feature source \"" + _options.getDriver() + "\" has no profile");
+    if (_status.isError())
+        OE_WARN << "Feature source \"" << _options.getDriver() << "\": " << _status.toString() << std::endl;
+    return _status;
+}
+
+FeatureCursor* FeatureSource::createFeatureCursor(const TileKey& key, const Symbology::Query& query,
+                                                  ProgressCallback* progress)
+{
+    if (!key.valid() || !_profile.valid() || !_profile->getSRS())
+        return nullptr;
+    Symbology::Query q = query;
+    const GeoExtent e = key.getExtent().transform(_profile->getSRS());
+    if (!e.isValid())
+        return new FeatureListCursor(FeatureList());
+    q.bounds() = e.bounds();
+    return createFeatureCursor(q, progress);
+}
+
+Feature* FeatureSource::getFeature(FeatureID)
+{
+    return nullptr;
+}
+
+const FeatureSchema& FeatureSource::getSchema() const
+{
+    static const FeatureSchema s_empty;
+    return _profile.valid() ? _profile->getSchema() : s_empty;
+}
+
+bool FeatureSource::insertFeature(Feature*)
+{
+    return false;
+}
+
+bool FeatureSource::deleteFeature(FeatureID)
+{
+    return false;
+}
+
+void FeatureSource::applyFilters(FeatureList& features, const Symbology::Query& query) const
+{
+    if (!_filters.valid() || _filters->empty())
+        return;
+    FilterContext context(_profile.get(), query);
+    context.setDBOptions(_readOptions.get());
+    _filters->push(features, context);
+}
+
+// --- FeatureSourceFactory ----------------------------------------------------------------
+
+namespace {
+
+struct Drivers
+{
+    std::mutex mutex;
+    std::map<std::string, FeatureSourceFactory::Maker> makers;
+};
+
+Drivers& drivers()
+{
+    static Drivers* s = new Drivers();
+    return *s;
+}
+
+} // namespace
+
+FeatureSource* FeatureSourceFactory::create(const FeatureSourceOptions& options)
+{
+    Maker maker;
+    {
+        Drivers& d = drivers();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        auto it = d.makers.find(options.getDriver());
+        if (it == d.makers.end())
+            return nullptr;
+        maker = it->second;
+    }
+    return maker(options);
+}
+
+void FeatureSourceFactory::registerDriver(const std::string& driver, const Maker& maker)
+{
+    Drivers& d = drivers();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.makers[driver] = maker;
+}
+
+bool FeatureSourceFactory::isRegistered(const std::string& driver)
+{
+    Drivers& d = drivers();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.makers.count(driver) > 0;
+}
+
+} // namespace Features
+} // namespace osgEarth
