@@ -93,13 +93,16 @@ bool AttributeValue::getBool(bool defaultValue) const
     }
 }
 
-Feature::Feature(Geometry* geometry, const SpatialReference* srs)
-    : _fid(0), _geom(geometry), _srs(srs), _geoInterp(GEOINTERP_GREAT_CIRCLE)
+Feature::Feature(Geometry* geometry, const SpatialReference* srs, const Style& style, FeatureID fid)
+    : _fid(fid), _geom(geometry), _srs(srs), _geoInterp(GEOINTERP_GREAT_CIRCLE)
 {
+    if (!style.empty() || !style.getName().empty())
+        _style = style;
 }
 
 Feature::Feature(const Feature& rhs, const osg::CopyOp& copyop)
-    : osg::Object(rhs, copyop), _fid(rhs._fid), _srs(rhs._srs), _geoInterp(rhs._geoInterp), _attrs(rhs._attrs)
+    : osg::Object(rhs, copyop), _fid(rhs._fid), _srs(rhs._srs), _style(rhs._style), _geoInterp(rhs._geoInterp),
+      _attrs(rhs._attrs)
 {
     if (rhs._geom.valid())
         _geom = (copyop.getCopyFlags() & osg::CopyOp::DEEP_COPY_OBJECTS) ? rhs._geom->clone() : rhs._geom.get();

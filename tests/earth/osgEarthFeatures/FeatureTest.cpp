@@ -1,6 +1,7 @@
 #include <osgEarthFeatures/Feature>
 #include <osgEarthFeatures/FeatureProfile>
 #include <osgEarthFeatures/GeometryUtils>
+#include <osgEarthSymbology/LineSymbol>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,10 @@ TEST(Feature, TypedAttributesConvert)
 TEST(Feature, GeometryExtentAndTransform)
 {
     osg::ref_ptr<Geometry> g = GeometryUtils::geometryFromWKT("POLYGON ((0 0,10 0,10 10,0 10),(4 4,6 4,6 6))");
-    osg::ref_ptr<Feature> f = new Feature(g.get(), SpatialReference::create("wgs84"));
-    f->setFID(17);
+    osg::ref_ptr<Feature> f = new Feature(g.get(), SpatialReference::create("wgs84"), Style(), 17);
     EXPECT_EQ(f->getFID(), 17);
     EXPECT_EQ(f->geoInterp().get(), GEOINTERP_GREAT_CIRCLE);
+    EXPECT_FALSE(f->style().isSet());
     const GeoExtent e = f->getExtent();
     ASSERT_TRUE(e.isValid());
     EXPECT_DOUBLE_EQ(e.east(), 10);
@@ -83,12 +84,21 @@ TEST(Feature, CopiesAreDeep)
         new Feature(GeometryUtils::geometryFromWKT("LINESTRING (0 0,1 1)"), SpatialReference::create("wgs84"));
     f->set("a", 1);
     f->geoInterp() = GEOINTERP_RHUMB_LINE;
+    Style style("roads");
+    style.getOrCreate<LineSymbol>()->stroke()->width() = 3.0f;
+    f->style() = style;
     osg::ref_ptr<Feature> copy = new Feature(*f);
     EXPECT_NE(copy->getGeometry(), f->getGeometry());
     f->getGeometry()->clear();
     EXPECT_EQ(copy->getGeometry()->size(), 2u);
     EXPECT_EQ(copy->getInt("a"), 1);
     EXPECT_EQ(copy->geoInterp().get(), GEOINTERP_RHUMB_LINE);
+    ASSERT_TRUE(copy->style().isSet());
+    EXPECT_EQ(copy->style()->getName(), "roads");
+    ASSERT_TRUE(copy->style()->has<LineSymbol>());
+    f->style().mutable_value().getOrCreate<LineSymbol>()->stroke()->width() = 9.0f;
+    EXPECT_FLOAT_EQ(copy->style()->get<LineSymbol>()->stroke()->width().get(), 3.0f);
+    EXPECT_TRUE(osg::ref_ptr<Feature>(new Feature(nullptr, nullptr, Style("named")))->style().isSet());
     osg::ref_ptr<Feature> shallow = new Feature(*f, osg::CopyOp::SHALLOW_COPY);
     EXPECT_EQ(shallow->getGeometry(), f->getGeometry());
 
