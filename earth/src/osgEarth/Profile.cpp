@@ -211,6 +211,14 @@ void Profile::getIntersectingTiles(const GeoExtent& extent, unsigned localLOD, s
 {
     if (!extent.isValid() || !isOK())
         return;
+    // Each side of the antimeridian on its own, so a projected profile does
+    // not get the whole width between them.
+    GeoExtent west, east;
+    if (extent.splitAcrossAntimeridian(west, east)) {
+        getIntersectingTiles(west, localLOD, out_keys);
+        getIntersectingTiles(east, localLOD, out_keys);
+        return;
+    }
     const GeoExtent ext = extent.getSRS()->isHorizEquivalentTo(getSRS()) ? extent : clampAndTransformExtent(extent);
     if (!ext.isValid())
         return;

@@ -113,6 +113,14 @@ TEST(Profile, IntersectingTiles)
     EXPECT_TRUE(hasKey(keys, "1/3/0"));
     EXPECT_TRUE(hasKey(keys, "1/0/1"));
 
+    // ... also on a projected profile, without the width between the two ends.
+    keys.clear();
+    Profile::create("spherical-mercator")->getIntersectingTiles(GeoExtent(wgs84, 170, -10, -170, 10), 2, keys);
+    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_TRUE(hasKey(keys, "2/3/1"));
+    EXPECT_TRUE(hasKey(keys, "2/0/2"));
+    EXPECT_FALSE(hasKey(keys, "2/1/1"));
+
     // An extent of another reference is transformed first.
     keys.clear();
     const Profile* merc = Profile::create("spherical-mercator");
