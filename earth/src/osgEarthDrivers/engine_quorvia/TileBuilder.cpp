@@ -96,7 +96,7 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
     osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec2Array> tex = new osg::Vec2Array();
-    verts->reserve(count + 4 * n);
+    verts->reserve(count);
     for (unsigned r = 0; r < n; ++r) {
         for (unsigned c = 0; c < n; ++c) {
             const unsigned i = r * n + c;
@@ -107,7 +107,7 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
     }
 
     osg::ref_ptr<osg::DrawElementsUInt> tris = new osg::DrawElementsUInt(GL_TRIANGLES);
-    tris->reserve((n - 1) * (n - 1) * 6 + 4 * (n - 1) * 6);
+    tris->reserve((n - 1) * (n - 1) * 6);
     for (unsigned r = 0; r + 1 < n; ++r) {
         for (unsigned c = 0; c + 1 < n; ++c) {
             const unsigned i00 = r * n + c, i10 = i00 + 1, i01 = i00 + n, i11 = i01 + 1;
@@ -120,31 +120,6 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
         }
     }
 
-    // Skirts: each edge hangs a strip down, hiding cracks between levels.
-    auto addSkirt = [&](unsigned start, int step) {
-        const unsigned first = static_cast<unsigned>(verts->size());
-        for (unsigned k = 0; k < n; ++k) {
-            const unsigned i = static_cast<unsigned>(static_cast<int>(start) + step * static_cast<int>(k));
-            verts->push_back((*verts)[i] - osg::Vec3(up[i] * skirt));
-            normals->push_back((*normals)[i]);
-            tex->push_back((*tex)[i]);
-        }
-        for (unsigned k = 0; k + 1 < n; ++k) {
-            const unsigned a = static_cast<unsigned>(static_cast<int>(start) + step * static_cast<int>(k));
-            const unsigned b = static_cast<unsigned>(static_cast<int>(a) + step);
-            tris->push_back(a);
-            tris->push_back(first + k);
-            tris->push_back(first + k + 1);
-            tris->push_back(a);
-            tris->push_back(first + k + 1);
-            tris->push_back(b);
-        }
-    };
-    addSkirt(0, 1);                              // south
-    addSkirt(n - 1, static_cast<int>(n));        // east
-    addSkirt(n * n - 1, -1);                     // north
-    addSkirt((n - 1) * n, -static_cast<int>(n)); // west
-
     osg::ref_ptr<osg::Geometry> geom = new osg::Geometry();
     geom->setName(model.key.str());
     geom->setUseVertexBufferObjects(true);
@@ -153,8 +128,49 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
     geom->setTexCoordArray(0, tex.get());
     geom->addPrimitiveSet(tris.get());
 
+    // Skirts: each edge hangs a strip down, hiding cracks between levels.
+    // They are a drawable of their own, which height queries pass over.
+    osg::ref_ptr<osg::Vec3Array> sverts = new osg::Vec3Array();
+    osg::ref_ptr<osg::Vec3Array> snormals = new osg::Vec3Array();
+    osg::ref_ptr<osg::Vec2Array> stex = new osg::Vec2Array();
+    osg::ref_ptr<osg::DrawElementsUInt> stris = new osg::DrawElementsUInt(GL_TRIANGLES);
+    auto addSkirt = [&](unsigned start, int step) {
+        const unsigned first = static_cast<unsigned>(sverts->size());
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned i = static_cast<unsigned>(static_cast<int>(start) + step * static_cast<int>(k));
+            sverts->push_back((*verts)[i]);
+            sverts->push_back((*verts)[i] - osg::Vec3(up[i] * skirt));
+            for (int twice = 0; twice < 2; ++twice) {
+                snormals->push_back((*normals)[i]);
+                stex->push_back((*tex)[i]);
+            }
+        }
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            const unsigned a = first + 2 * k, b = a + 2;
+            stris->push_back(a);
+            stris->push_back(a + 1);
+            stris->push_back(b + 1);
+            stris->push_back(a);
+            stris->push_back(b + 1);
+            stris->push_back(b);
+        }
+    };
+    addSkirt(0, 1);                              // south
+    addSkirt(n - 1, static_cast<int>(n));        // east
+    addSkirt(n * n - 1, -1);                     // north
+    addSkirt((n - 1) * n, -static_cast<int>(n)); // west
+
+    osg::ref_ptr<osg::Geometry> skirtGeom = new osg::Geometry();
+    skirtGeom->setName(skirtName());
+    skirtGeom->setUseVertexBufferObjects(true);
+    skirtGeom->setVertexArray(sverts.get());
+    skirtGeom->setNormalArray(snormals.get(), osg::Array::BIND_PER_VERTEX);
+    skirtGeom->setTexCoordArray(0, stex.get());
+    skirtGeom->addPrimitiveSet(stris.get());
+
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
     geode->addDrawable(geom.get());
+    geode->addDrawable(skirtGeom.get());
 
     osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
     xform->setName(model.key.str());

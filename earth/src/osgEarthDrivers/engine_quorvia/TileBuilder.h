@@ -30,6 +30,8 @@ public:
     static std::string opacityName(unsigned slot);
     static std::string visibleName(unsigned slot);
     static std::string enabledName(unsigned slot);
+    // Name of the skirt drawables.
+    static const char* skirtName() { return "oe_terrain_skirt"; }
 
 private:
     osg::ref_ptr<const Profile> _profile;

@@ -21,9 +21,9 @@ class TileModel : public osg::Referenced
 public:
     struct ColorLayer
     {
-        unsigned slot = 0;                 // texture unit of the layer
-        osg::ref_ptr<osg::Image> image;    // covers this tile or an ancestor
-        osg::Vec4f texMatrix{1, 1, 0, 0};  // scale (x, y) and offset (z, w) of the tile in the image
+        unsigned slot = 0;                // texture unit of the layer
+        osg::ref_ptr<osg::Image> image;   // covers this tile or an ancestor
+        osg::Vec4f texMatrix{1, 1, 0, 0}; // scale (x, y) and offset (z, w) of the tile in the image
     };
     struct Elevation
     {
@@ -38,6 +38,8 @@ public:
     // Height at (x, y) of the tile's SRS, bilinear in each height field; 0
     // where no height field has data.
     float heightAt(double x, double y) const;
+    // Bilinear height of one height field at (x, y); false where it has no data.
+    static bool sample(const Elevation& elevation, double x, double y, float& out_height);
 
 protected:
     ~TileModel() override = default;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace osgEarth {
 namespace Drivers {
@@ -41,29 +42,140 @@ Result readWithFallback(const TileKey& key, const TerrainLayer* layer, ProgressC
     return Result();
 }
 
+// Layers of another profile than the map's: their tiles at the nearest
+// level are read and resampled onto the map tile.
+struct SourceTiles
+{
+    std::vector<GeoImage> images;
+    std::vector<GeoHeightField> heights;
+};
+
+bool sameProfile(const TileKey& key, const TerrainLayer* layer)
+{
+    return !layer->getProfile() || key.getProfile()->isHorizEquivalentTo(layer->getProfile());
+}
+
+std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer)
+{
+    const Profile* lp = layer->getProfile();
+    unsigned lod = lp->getEquivalentLOD(key.getProfile(), key.getLOD());
+    lod = std::min(lod, layer->getMaxLevel());
+    std::vector<TileKey> keys;
+    lp->getIntersectingTiles(key.getExtent(), lod, keys);
+    // A tile that needs very many source tiles is not worth resampling.
+    if (keys.size() > 16)
+        keys.clear();
+    return keys;
+}
+
+// The map coordinates of a grid over the key's extent, in the layer's SRS.
+std::vector<osg::Vec3d> gridIn(const TileKey& key, const SpatialReference* srs, unsigned cols, unsigned rows,
+                               bool centres)
+{
+    const GeoExtent& e = key.getExtent();
+    std::vector<osg::Vec3d> points;
+    points.reserve(cols * rows);
+    for (unsigned r = 0; r < rows; ++r) {
+        for (unsigned c = 0; c < cols; ++c) {
+            const double u = centres ? (c + 0.5) / cols : double(c) / (cols - 1);
+            const double v = centres ? (r + 0.5) / rows : double(r) / (rows - 1);
+            points.emplace_back(e.west() + u * e.width(), e.south() + v * e.height(), 0.0);
+        }
+    }
+    e.getSRS()->transform(points, srs);
+    return points;
+}
+
+GeoImage reprojectImage(const TileKey& key, ImageLayer* layer, ProgressCallback* progress)
+{
+    std::vector<GeoImage> sources;
+    for (const TileKey& k : sourceKeys(key, layer)) {
+        GeoImage gi = layer->createImage(k, progress);
+        if (gi.valid())
+            sources.push_back(gi);
+    }
+    if (sources.empty())
+        return GeoImage();
+    const unsigned size = 128;
+    const std::vector<osg::Vec3d> points = gridIn(key, layer->getProfile()->getSRS(), size, size, true);
+    osg::ref_ptr<osg::Image> out = new osg::Image();
+    out->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    std::memset(out->data(), 0, out->getTotalSizeInBytes());
+    for (unsigned i = 0; i < points.size(); ++i) {
+        const osg::Vec3d& p = points[i];
+        for (const GeoImage& src : sources) {
+            const GeoExtent& se = src.getExtent();
+            if (!se.contains(p.x(), p.y()))
+                continue;
+            const osg::Image* im = src.getImage();
+            const int s = std::clamp(int((p.x() - se.west()) / se.width() * im->s()), 0, im->s() - 1);
+            const int t = std::clamp(int((p.y() - se.south()) / se.height() * im->t()), 0, im->t() - 1);
+            const osg::Vec4 c = im->getColor(s, t);
+            unsigned char* px = out->data(i % size, i / size);
+            for (int k = 0; k < 4; ++k)
+                px[k] = static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+            break;
+        }
+    }
+    return GeoImage(out.get(), key.getExtent());
+}
+
+GeoHeightField reprojectHeightField(const TileKey& key, ElevationLayer* layer, ProgressCallback* progress)
+{
+    std::vector<TileModel::Elevation> sources;
+    for (const TileKey& k : sourceKeys(key, layer)) {
+        GeoHeightField ghf = layer->createHeightField(k, progress);
+        if (ghf.valid())
+            sources.push_back({ghf.getHeightField(), ghf.getExtent()});
+    }
+    if (sources.empty())
+        return GeoHeightField();
+    const unsigned size = 17;
+    const std::vector<osg::Vec3d> points = gridIn(key, layer->getProfile()->getSRS(), size, size, false);
+    osg::ref_ptr<osg::HeightField> hf = new osg::HeightField();
+    hf->allocate(size, size);
+    for (unsigned i = 0; i < points.size(); ++i) {
+        float h = 0.0f;
+        for (const auto& e : sources) {
+            if (e.extent.contains(points[i].x(), points[i].y()) &&
+                TileModel::sample(e, points[i].x(), points[i].y(), h))
+                break;
+        }
+        hf->setHeight(i % size, i / size, h);
+    }
+    return GeoHeightField(hf.get(), key.getExtent());
+}
+
 } // namespace
+
+bool TileModel::sample(const Elevation& e, double x, double y, float& out_height)
+{
+    const osg::HeightField* hf = e.heightField.get();
+    if (!hf || hf->getNumColumns() < 2 || hf->getNumRows() < 2 || e.extent.width() <= 0.0 || e.extent.height() <= 0.0)
+        return false;
+    const double u = std::clamp((x - e.extent.west()) / e.extent.width(), 0.0, 1.0);
+    const double v = std::clamp((y - e.extent.south()) / e.extent.height(), 0.0, 1.0);
+    const double fc = u * (hf->getNumColumns() - 1);
+    const double fr = v * (hf->getNumRows() - 1);
+    const unsigned c0 = std::min(static_cast<unsigned>(fc), hf->getNumColumns() - 2);
+    const unsigned r0 = std::min(static_cast<unsigned>(fr), hf->getNumRows() - 2);
+    const double dc = fc - c0, dr = fr - r0;
+    const float h00 = hf->getHeight(c0, r0), h10 = hf->getHeight(c0 + 1, r0);
+    const float h01 = hf->getHeight(c0, r0 + 1), h11 = hf->getHeight(c0 + 1, r0 + 1);
+    if (h00 == NO_DATA_VALUE || h10 == NO_DATA_VALUE || h01 == NO_DATA_VALUE || h11 == NO_DATA_VALUE)
+        return false;
+    out_height = static_cast<float>((h00 * (1 - dc) + h10 * dc) * (1 - dr) + (h01 * (1 - dc) + h11 * dc) * dr);
+    return true;
+}
 
 float TileModel::heightAt(double x, double y) const
 {
+    // Later layers win; a no-data post leaves the point to the layers below.
     float result = 0.0f;
     for (const Elevation& e : elevations) {
-        const osg::HeightField* hf = e.heightField.get();
-        if (!hf || hf->getNumColumns() < 2 || hf->getNumRows() < 2 || e.extent.width() <= 0.0 ||
-            e.extent.height() <= 0.0)
-            continue;
-        const double u = std::clamp((x - e.extent.west()) / e.extent.width(), 0.0, 1.0);
-        const double v = std::clamp((y - e.extent.south()) / e.extent.height(), 0.0, 1.0);
-        const double fc = u * (hf->getNumColumns() - 1);
-        const double fr = v * (hf->getNumRows() - 1);
-        const unsigned c0 = std::min(static_cast<unsigned>(fc), hf->getNumColumns() - 2);
-        const unsigned r0 = std::min(static_cast<unsigned>(fr), hf->getNumRows() - 2);
-        const double dc = fc - c0, dr = fr - r0;
-        const float h00 = hf->getHeight(c0, r0), h10 = hf->getHeight(c0 + 1, r0);
-        const float h01 = hf->getHeight(c0, r0 + 1), h11 = hf->getHeight(c0 + 1, r0 + 1);
-        // No-data posts leave the point to the layers below.
-        if (h00 == NO_DATA_VALUE || h10 == NO_DATA_VALUE || h01 == NO_DATA_VALUE || h11 == NO_DATA_VALUE)
-            continue;
-        result = static_cast<float>((h00 * (1 - dc) + h10 * dc) * (1 - dr) + (h01 * (1 - dc) + h11 * dc) * dr);
+        float h;
+        if (sample(e, x, y, h))
+            result = h;
     }
     return result;
 }
@@ -83,8 +195,11 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
         ImageLayer* layer = _imageLayers[slot].get();
         if (!layer->getEnabled())
             continue;
-        GeoImage image = readWithFallback<GeoImage>(key, layer, progress,
-                                                    [&](const TileKey& k) { return layer->createImage(k, progress); });
+        GeoImage image =
+            sameProfile(key, layer)
+                ? readWithFallback<GeoImage>(key, layer, progress,
+                                             [&](const TileKey& k) { return layer->createImage(k, progress); })
+                : reprojectImage(key, layer, progress);
         if (!image.valid())
             continue;
         const GeoExtent& ie = image.getExtent();
@@ -103,8 +218,11 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
         if (!layer->getEnabled())
             continue;
         ElevationLayer* el = layer.get();
-        GeoHeightField hf = readWithFallback<GeoHeightField>(
-            key, el, progress, [&](const TileKey& k) { return el->createHeightField(k, progress); });
+        GeoHeightField hf =
+            sameProfile(key, el)
+                ? readWithFallback<GeoHeightField>(key, el, progress,
+                                                   [&](const TileKey& k) { return el->createHeightField(k, progress); })
+                : reprojectHeightField(key, el, progress);
         if (hf.valid())
             model->elevations.push_back({hf.getHeightField(), hf.getExtent()});
     }

@@ -1,0 +1,144 @@
+#include <osgEarth/MapNode>
+
+#include <osgEarth/Notify>
+
+#include <osg/NodeVisitor>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+namespace osgEarth {
+
+namespace {
+
+// The first map node met going down, breadth first, so the top-most wins.
+MapNode* findBelow(osg::Node* root, unsigned mask)
+{
+    std::deque<osg::Node*> queue{root};
+    while (!queue.empty()) {
+        osg::Node* n = queue.front();
+        queue.pop_front();
+        if ((n->getNodeMask() & mask) == 0)
+            continue;
+        if (MapNode* m = dynamic_cast<MapNode*>(n))
+            return m;
+        if (osg::Group* g = n->asGroup()) {
+            for (unsigned i = 0; i < g->getNumChildren(); ++i)
+                queue.push_back(g->getChild(i));
+        }
+    }
+    return nullptr;
+}
+
+// The nearest map node among the parents, breadth first.
+MapNode* findAbove(osg::Node* node)
+{
+    std::deque<osg::Node*> queue{node};
+    std::set<osg::Node*> seen{node};
+    while (!queue.empty()) {
+        osg::Node* n = queue.front();
+        queue.pop_front();
+        for (osg::Group* p : n->getParents()) {
+            if (!seen.insert(p).second)
+                continue;
+            if (MapNode* m = dynamic_cast<MapNode*>(p))
+                return m;
+            queue.push_back(p);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MapNode::MapNode() : _map(new Map())
+{
+    init();
+}
+
+MapNode::MapNode(Map* map, const MapNodeOptions& options) : _map(map ? map : new Map()), _options(options)
+{
+    init();
+}
+
+MapNode::~MapNode()
+{
+    clearExtensions();
+}
+
+void MapNode::init()
+{
+    setName("osgEarth::MapNode");
+    TerrainOptions terrain = _options.terrainOptions().isSet()
+                                 ? _options.terrainOptions().get()
+                                 : TerrainOptions(ConfigOptions(_map->getMapOptions().terrain()));
+    _engine = new TerrainEngineNode(_map.get(), terrain);
+    addChild(_engine.get());
+
+    _layerNodes = new osg::Group();
+    _layerNodes->setName("osgEarth::MapNode.layerNodes");
+    addChild(_layerNodes.get());
+
+    _document = _map->getDocumentConfig();
+
+    // Extensions named by the document, as far as the program registered them.
+    for (const Config& c : _document.child("extensions").children()) {
+        osg::ref_ptr<Extension> ext = Extension::create(c.key(), ConfigOptions(c));
+        if (ext.valid())
+            addExtension(ext.get());
+        else
+            OE_INFO << "Extension \"" << c.key() << "\" is not available" << std::endl;
+    }
+}
+
+MapNode* MapNode::findMapNode(osg::Node* graph, unsigned traversalMask)
+{
+    if (!graph)
+        return nullptr;
+    if (MapNode* m = findBelow(graph, traversalMask))
+        return m;
+    return findAbove(graph);
+}
+
+Config MapNode::getDocumentConfig() const
+{
+    std::lock_guard<std::mutex> lock(_docMutex);
+    return _document;
+}
+
+void MapNode::setDocumentConfig(const Config& doc)
+{
+    std::lock_guard<std::mutex> lock(_docMutex);
+    _document = doc;
+}
+
+void MapNode::addExtension(Extension* extension)
+{
+    if (!extension || std::find(_extensions.begin(), _extensions.end(), extension) != _extensions.end())
+        return;
+    osg::ref_ptr<Extension> hold = extension;
+    if (!extension->connect(this)) {
+        OE_WARN << "Extension \"" << extension->getName() << "\" could not attach to the map" << std::endl;
+        return;
+    }
+    _extensions.push_back(extension);
+}
+
+void MapNode::removeExtension(Extension* extension)
+{
+    auto i = std::find(_extensions.begin(), _extensions.end(), extension);
+    if (i == _extensions.end())
+        return;
+    osg::ref_ptr<Extension> hold = extension;
+    _extensions.erase(i);
+    extension->disconnect(this);
+}
+
+void MapNode::clearExtensions()
+{
+    while (!_extensions.empty())
+        removeExtension(_extensions.back().get());
+}
+
+} // namespace osgEarth

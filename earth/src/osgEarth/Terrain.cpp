@@ -1,0 +1,211 @@
+#include <osgEarth/Terrain>
+
+#include <osgEarth/SpatialReference>
+
+#include "TileBuilder.h"
+
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
+#include <osgViewer/View>
+
+#include <algorithm>
+
+namespace osgEarth {
+
+namespace {
+
+// Vertical search range: well above the highest and below the lowest ground.
+const double s_searchHeight = 100000.0;
+
+// Local-to-world matrix of the node's first path to a root, the node's own
+// transform excluded (the intersection visitor applies that one).
+osg::Matrixd parentToWorld(osg::Node* node)
+{
+    osg::NodePathList paths = node->getParentalNodePaths();
+    if (paths.empty())
+        return osg::Matrixd::identity();
+    osg::NodePath path = paths.front();
+    if (!path.empty())
+        path.pop_back();
+    return osg::computeLocalToWorld(path);
+}
+
+// The nearest hit on the ground itself (skirts are walls hung below tile
+// edges, not ground).
+const osgUtil::LineSegmentIntersector::Intersection*
+firstGroundHit(const osgUtil::LineSegmentIntersector::Intersections& hits)
+{
+    for (const auto& hit : hits) {
+        if (hit.drawable.valid() && hit.drawable->getName() == Drivers::Quorvia::TileBuilder::skirtName())
+            continue;
+        return &hit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Terrain::Terrain(osg::Node* graph, const Profile* profile, bool geocentric)
+    : _graph(graph), _profile(profile), _geocentric(geocentric)
+{
+}
+
+osg::Node* Terrain::getGraph() const
+{
+    osg::ref_ptr<osg::Node> g;
+    return _graph.lock(g) ? g.get() : nullptr;
+}
+
+bool Terrain::intersectVertical(osg::Node* node, const SpatialReference* srs, double x, double y, double* hamsl,
+                                double* hae) const
+{
+    if (intersectOnce(node, srs, x, y, 0.0, hamsl, hae))
+        return true;
+    // A point exactly on a tile edge can slip between the triangles on both
+    // sides; a nudge far below the grid's resolution settles it.
+    return intersectOnce(node, srs, x, y, 1.0e-7, hamsl, hae);
+}
+
+bool Terrain::intersectOnce(osg::Node* node, const SpatialReference* srs, double x, double y, double nudge,
+                            double* hamsl, double* hae) const
+{
+    const SpatialReference* mapSRS = getSRS();
+    if (!node || !mapSRS)
+        return false;
+    if (!srs)
+        srs = mapSRS;
+
+    // Start and end of a vertical segment through the point, in world space.
+    osg::Vec3d start, end;
+    if (_geocentric) {
+        const SpatialReference* geo = mapSRS->getGeographicSRS();
+        osg::Vec3d lla;
+        if (!srs->transform(osg::Vec3d(x, y, 0.0), geo, lla))
+            return false;
+        lla.x() += nudge;
+        lla.y() += nudge;
+        geo->transformToWorld(osg::Vec3d(lla.x(), lla.y(), s_searchHeight), start);
+        geo->transformToWorld(osg::Vec3d(lla.x(), lla.y(), -s_searchHeight), end);
+    } else {
+        osg::Vec3d p;
+        if (!srs->transform(osg::Vec3d(x, y, 0.0), mapSRS, p))
+            return false;
+        p.x() += nudge * 1.0e5;
+        p.y() += nudge * 1.0e5;
+        start.set(p.x(), p.y(), s_searchHeight);
+        end.set(p.x(), p.y(), -s_searchHeight);
+    }
+
+    const osg::Matrixd toWorld = parentToWorld(node);
+    const osg::Matrixd toLocal = osg::Matrixd::inverse(toWorld);
+    osg::ref_ptr<osgUtil::LineSegmentIntersector> lsi =
+        new osgUtil::LineSegmentIntersector(start * toLocal, end * toLocal);
+    osgUtil::IntersectionVisitor iv(lsi.get());
+    node->accept(iv);
+    const auto* first = firstGroundHit(lsi->getIntersections());
+    if (!first)
+        return false;
+
+    const osg::Vec3d hit = first->getWorldIntersectPoint() * toWorld;
+    double h;
+    if (_geocentric) {
+        osg::Vec3d lla;
+        mapSRS->getGeographicSRS()->transformFromWorld(hit, lla, &h);
+    } else {
+        h = hit.z();
+    }
+    if (hamsl)
+        *hamsl = h;
+    if (hae)
+        *hae = h;
+    return true;
+}
+
+bool Terrain::getHeight(const SpatialReference* srs, double x, double y, double* out_heightAboveMSL,
+                        double* out_heightAboveEllipsoid) const
+{
+    osg::ref_ptr<osg::Node> graph;
+    if (!_graph.lock(graph))
+        return false;
+    return intersectVertical(graph.get(), srs, x, y, out_heightAboveMSL, out_heightAboveEllipsoid);
+}
+
+bool Terrain::getHeight(osg::Node* patch, const SpatialReference* srs, double x, double y, double* out_heightAboveMSL,
+                        double* out_heightAboveEllipsoid) const
+{
+    if (patch && intersectVertical(patch, srs, x, y, out_heightAboveMSL, out_heightAboveEllipsoid))
+        return true;
+    return getHeight(srs, x, y, out_heightAboveMSL, out_heightAboveEllipsoid);
+}
+
+bool Terrain::getWorldCoordsUnderMouse(osg::View* view, float x, float y, osg::Vec3d& out_world) const
+{
+    osg::Vec3d normal;
+    return getWorldCoordsUnderMouse(view, x, y, out_world, normal);
+}
+
+bool Terrain::getWorldCoordsUnderMouse(osg::View* view, float x, float y, osg::Vec3d& out_world,
+                                       osg::Vec3d& out_normal) const
+{
+    osgViewer::View* v = dynamic_cast<osgViewer::View*>(view);
+    osg::ref_ptr<osg::Node> graph;
+    if (!v || !v->getCamera() || !_graph.lock(graph))
+        return false;
+    osg::NodePathList paths = graph->getParentalNodePaths();
+    if (paths.empty())
+        return false;
+    osg::NodePath path = paths.front();
+    // The path must start below the view's camera; the viewer applies it.
+    if (!path.empty() && path.front() == v->getCamera())
+        path.erase(path.begin());
+
+    osgUtil::LineSegmentIntersector::Intersections hits;
+    if (!v->computeIntersections(v->getCamera(), osgUtil::Intersector::WINDOW, x, y, path, hits))
+        return false;
+    const auto* first = firstGroundHit(hits);
+    if (!first)
+        return false;
+    out_world = first->getWorldIntersectPoint();
+    out_normal = first->getWorldIntersectNormal();
+    out_normal.normalize();
+    return true;
+}
+
+void Terrain::addTerrainCallback(TerrainCallback* callback)
+{
+    if (!callback)
+        return;
+    std::lock_guard<std::mutex> lock(_callbacksMutex);
+    if (std::find(_callbacks.begin(), _callbacks.end(), callback) == _callbacks.end())
+        _callbacks.push_back(callback);
+}
+
+void Terrain::removeTerrainCallback(TerrainCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(_callbacksMutex);
+    _callbacks.remove(callback);
+}
+
+unsigned Terrain::getNumTerrainCallbacks() const
+{
+    std::lock_guard<std::mutex> lock(_callbacksMutex);
+    return static_cast<unsigned>(_callbacks.size());
+}
+
+void Terrain::notifyTileAdded(const TileKey& key, osg::Node* graph)
+{
+    // Called without the lock held, so a callback may add or remove callbacks.
+    std::list<osg::ref_ptr<TerrainCallback>> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(_callbacksMutex);
+        callbacks = _callbacks;
+    }
+    for (const auto& cb : callbacks) {
+        TerrainCallbackContext context(this);
+        cb->onTileAdded(key, graph, context);
+        if (context.markedForRemoval())
+            removeTerrainCallback(cb.get());
+    }
+}
+
+} // namespace osgEarth

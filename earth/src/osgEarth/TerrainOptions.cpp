@@ -1,0 +1,62 @@
+#include <osgEarth/TerrainOptions>
+
+#include "OptionsWriting.h"
+
+#include <algorithm>
+
+namespace osgEarth {
+
+TerrainOptions::TerrainOptions(const ConfigOptions& options)
+    : ConfigOptions(options), _tileSize(17u), _minLOD(0u), _maxLOD(19u), _skirtRatio(0.05f), _pixelSize(320.0f),
+      _color(Color::White)
+{
+    if (_conf.key().empty())
+        _conf.setKey("terrain");
+    fromConfig(_conf);
+}
+
+void TerrainOptions::mergeConfig(const Config& conf)
+{
+    fromConfig(conf);
+}
+
+void TerrainOptions::fromConfig(const Config& conf)
+{
+    conf.get("tile_size", _tileSize);
+    conf.get("min_lod", _minLOD);
+    conf.get("max_lod", _maxLOD);
+    conf.get("skirt_ratio", _skirtRatio);
+    conf.get("pixel_size", _pixelSize);
+    Color c;
+    if (conf.hasValue("color") && Color::parse(conf.value("color"), c))
+        _color = c;
+    // A grid needs two vertices along an edge; very large grids are of no use.
+    if (_tileSize.get() < 2u || _tileSize.get() > 257u)
+        _tileSize = std::clamp(_tileSize.get(), 2u, 257u);
+    if (_maxLOD.get() < _minLOD.get())
+        _maxLOD = _minLOD.get();
+    if (!(_pixelSize.get() > 1.0f))
+        _pixelSize = 320.0f;
+}
+
+Config TerrainOptions::getConfig() const
+{
+    Config conf = ConfigOptions::getConfig();
+    OptionsWriting::writeValue(conf, "tile_size", _tileSize);
+    OptionsWriting::writeValue(conf, "min_lod", _minLOD);
+    OptionsWriting::writeValue(conf, "max_lod", _maxLOD);
+    OptionsWriting::writeValue(conf, "skirt_ratio", _skirtRatio);
+    OptionsWriting::writeValue(conf, "pixel_size", _pixelSize);
+    if (_color.isSet()) {
+        if (Config* c = conf.mutable_child("color")) {
+            Color current;
+            if (!Color::parse(c->value(), current) || current != _color.get())
+                c->setValue(_color.get().toHTML());
+        } else {
+            conf.add("color", _color.get().toHTML());
+        }
+    }
+    return conf;
+}
+
+} // namespace osgEarth
