@@ -385,3 +385,55 @@ TEST(StyleTest, StippleAndHaloAliases)
     EXPECT_FALSE(label.has<LineSymbol>());
     EXPECT_EQ(label.getCSS(), "stroke-stipple-pattern:_______;");
 }
+
+TEST(StyleTest, EditorStyleTextsSurviveARoundTrip)
+{
+    // Style texts of the shape editor and annotation writers, as they stand.
+    const std::vector<std::string> texts = {
+        "altitude-clamping:terrain;text-declutter:false;icon:\"/images/marker.png\";icon-declutter:false;"
+        "text-size:25;text-fill-opacity:0;icon-align:center-center;icon-scale:0.5;render-lighting: false;",
+        "stroke:#0f57ff;stroke-width:2px;stroke-stipple-factor:1;stroke-tessellation-segments:5;"
+        ";altitude-clamping:terrain-gpu;render-depth-offset:true;render-depth-offset-auto:true;"
+        "render-lighting: false;",
+        "fill:#0f57ff;stroke:#0f57ff;stroke-width:3px;altitude-clamping:terrain;altitude-technique:drape;"
+        "render-depth-offset:true;render-depth-offset-auto:true;render-lighting: false;"
+        "stroke-tessellation-segments:1;",
+        "text-fill:#ffff00;text-size:25;text-align:center-center;",
+        "model:\"/models/tree1.osgb.45.scale\";model-scale: auto;",
+        "stroke:#ffffff;stroke-width:2px;altitude-clamping:terrain-gpu;altitude-binding:vertex;",
+        "fill:#ff00ff7f;stroke:#ffffff;",
+        "fill:#00ff00;stroke:#ffff00;stroke-width:2px;render-lighting:false;",
+        "altitude-clamping:none;extrusion-height:4;skin-vertical-img:\"images/wall/wall1.jpg\";"
+        "skin-vertical-width:15;skin-vertical-height:15;"
+        "skin-horizontal-img:\"models/resources/textures_us/rooftop/tiled/roof_tiled2.jpg\";"
+        "skin-horizontal-width:10;skin-horizontal-height:10;skin-own-mode:false;skin-tiled:true;",
+        "altitude-clamping:terrain;altitude-resolution:0.000085;model-density:30;model-placement:vertex;"
+        "render-lighting:false;stroke-opacity:0;stroke-tessellation-segments:3;model-scale:2.5;"
+        "model:\"/models/tree1.osgb\";",
+        "altitude-clamping:absolute;altitude-technique:scene;render-lighting: false;",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Style style(cssBlock(text));
+        const std::string css = style.getCSS();
+        Style again(cssBlock(css));
+        EXPECT_EQ(again.getCSS(), css);
+        // Every declaration was read by a symbol: nothing is left as unread text.
+        EXPECT_FALSE(style.getConfig(false).child("symbols").hasChild("unread"));
+        // The same symbols with the same settings.
+        ASSERT_EQ(again.symbols().size(), style.symbols().size());
+        for (const auto& s : style.symbols()) {
+            Config mine, theirs;
+            s->writeDeclarations(mine);
+            bool found = false;
+            for (const auto& t : again.symbols()) {
+                if (std::string(t->symbolKind()) == s->symbolKind()) {
+                    t->writeDeclarations(theirs);
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << s->symbolKind();
+            EXPECT_EQ(mine, theirs) << s->symbolKind();
+        }
+    }
+}
