@@ -508,11 +508,14 @@ bool SpatialReference::transformExtentToMBR(const SpatialReference* toSRS, doubl
     // A grid over the box, so that bulges of the edges and extremes inside count.
     const int n = 10;
     Bounds b;
+    std::vector<double> lons;
     for (int i = 0; i <= n; ++i) {
         for (int j = 0; j <= n; ++j) {
             osg::Vec3d p(xmin + (xmax - xmin) * i / n, y0 + (y1 - y0) * j / n, 0.0);
-            if (transform(p, toSRS, p))
+            if (transform(p, toSRS, p)) {
                 b.expandBy(p.x(), p.y());
+                lons.push_back(p.x());
+            }
         }
     }
     if (!b.isValid())
@@ -521,6 +524,25 @@ bool SpatialReference::transformExtentToMBR(const SpatialReference* toSRS, doubl
     ymin = b.yMin();
     xmax = b.xMax();
     ymax = b.yMax();
+    if (toSRS->isGeographic() && xmax - xmin > 180.0) {
+        // Longitudes on both sides of the antimeridian: the box is the
+        // complement of the widest empty arc, when that arc is not the one
+        // across the antimeridian already.
+        std::sort(lons.begin(), lons.end());
+        double widest = 0.0;
+        size_t after = 0;
+        for (size_t k = 1; k < lons.size(); ++k) {
+            if (lons[k] - lons[k - 1] > widest) {
+                widest = lons[k] - lons[k - 1];
+                after = k;
+            }
+        }
+        const double wrapGap = lons.front() + 360.0 - lons.back();
+        if (widest > 180.0 && widest > wrapGap) {
+            xmin = lons[after];
+            xmax = lons[after - 1] + 360.0;
+        }
+    }
     return true;
 }
 

@@ -149,6 +149,18 @@ TEST(GeoExtent, TransformToMercatorAndBack)
     EXPECT_NEAR(across.east(), 20037508.342789244, 1e-6);
 
     EXPECT_TRUE(geo(170, -10, -170, 10).contains(-175, 0, wgs84()));
+
+    // A projected extent over the antimeridian comes back across it, not
+    // around the world.
+    const GeoExtent utm =
+        GeoExtent(SpatialReference::create("epsg:32601"), 100000, 0, 300000, 100000).transform(wgs84());
+    ASSERT_TRUE(utm.isValid());
+    EXPECT_TRUE(utm.crossesAntimeridian());
+    EXPECT_NEAR(utm.west(), 179.41, 0.01);
+    EXPECT_NEAR(utm.east(), -178.8, 0.01);
+    EXPECT_LT(utm.width(), 2.0);
+    // The whole Mercator plane still spans every longitude.
+    EXPECT_DOUBLE_EQ(world.transform(wgs84()).width(), 360.0);
     EXPECT_TRUE(world.contains(GeoPoint(wgs84(), 116, 39, 0)));
 }
 
