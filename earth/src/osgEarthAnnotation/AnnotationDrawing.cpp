@@ -1,0 +1,421 @@
+#include "AnnotationDrawing.h"
+
+#include <osgEarth/MapNode>
+#include <osgEarth/StringUtils>
+#include <osgEarthSymbology/IconSymbol>
+#include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/PointSymbol>
+#include <osgEarthSymbology/PolygonSymbol>
+#include <osgEarthSymbology/TextSymbol>
+
+#include <osg/AutoTransform>
+#include <osg/BlendFunc>
+#include <osg/Depth>
+#include <osg/LineStipple>
+#include <osg/LineWidth>
+#include <osg/Point>
+#include <osg/Texture2D>
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/ReadFile>
+#include <osgText/Text>
+#include <osgUtil/Tessellator>
+
+namespace osgEarth {
+namespace Annotation {
+namespace detail {
+
+using namespace Symbology;
+
+const SpatialReference* mapSRS(const MapNode* mapNode)
+{
+    if (mapNode && mapNode->getMapSRS())
+        return mapNode->getMapSRS();
+    return SpatialReference::create("wgs84");
+}
+
+namespace {
+const char* const kPositionKeys[] = {"long", "lat", "x", "y", "alt", "z", "hat"};
+
+bool hasOwnPositionKeys(const Config& element)
+{
+    return element.hasValue("long") || element.hasValue("x") || element.hasValue("lat") || element.hasValue("y");
+}
+} // namespace
+
+bool hasPosition(const Config& element)
+{
+    return element.hasChild("position") || hasOwnPositionKeys(element);
+}
+
+GeoPoint readPosition(const Config& element, const SpatialReference* mapSrs)
+{
+    if (!mapSrs)
+        return GeoPoint();
+    const Config* pos = element.child_ptr("position");
+    const Config& conf = pos ? *pos : element;
+
+    auto number = [&conf](const char* a, const char* b, double& out) {
+        if (conf.hasValue(a))
+            return conf.get(a, out);
+        if (b && conf.hasValue(b))
+            return conf.get(b, out);
+        return false;
+    };
+    double x = 0.0, y = 0.0, z = 0.0;
+    number("long", "x", x);
+    number("lat", "y", y);
+    AltitudeMode mode = ALTMODE_ABSOLUTE;
+    if (!number("alt", "z", z) && conf.hasValue("hat")) {
+        conf.get("hat", z);
+        mode = ALTMODE_RELATIVE;
+    }
+    const std::string modeText = conf.value("mode");
+    if (ciEquals(modeText, "relative") || ciEquals(modeText, "relative_to_terrain"))
+        mode = ALTMODE_RELATIVE;
+    else if (ciEquals(modeText, "absolute"))
+        mode = ALTMODE_ABSOLUTE;
+
+    // A feature element's "srs" names its geometry's SRS, not a position's.
+    const SpatialReference* srs = nullptr;
+    if (pos && conf.hasValue("srs"))
+        srs = SpatialReference::create(conf.value("srs"), conf.value("vdatum"));
+    if (!srs)
+        srs = mapSrs->getGeographicSRS();
+    GeoPoint point(srs, x, y, z, mode);
+    GeoPoint out;
+    if (point.transform(mapSrs, out))
+        return out;
+    return point;
+}
+
+Config positionConfig(const GeoPoint& point)
+{
+    Config conf("position");
+    if (!point.isValid())
+        return conf;
+    const SpatialReference* geo = point.getSRS()->getGeographicSRS();
+    GeoPoint g;
+    if (!point.transform(geo, g))
+        g = point;
+    conf.add("long", g.x());
+    conf.add("lat", g.y());
+    conf.add(g.isRelative() ? "hat" : "alt", g.z());
+    conf.add("srs", geo->getHorizInitString());
+    conf.add("mode", g.isRelative() ? "relative" : "absolute");
+    return conf;
+}
+
+void writePosition(Config& element, const GeoPoint& point)
+{
+    if (!point.isValid())
+        return;
+    const Config pos = positionConfig(point);
+    if (!element.hasChild("position") && hasOwnPositionKeys(element)) {
+        for (const char* key : kPositionKeys) {
+            if (element.hasChild(key))
+                element.remove(key);
+        }
+        for (const Config& c : pos.children()) {
+            if (c.key() != "srs" || element.hasChild("srs"))
+                element.set(c.key(), c.value());
+        }
+        return;
+    }
+    element.set(pos);
+}
+
+namespace {
+template <class T>
+T readMeasure(const Config& element, const std::string& key, const T& fallback)
+{
+    const Config* c = element.child_ptr(key);
+    if (!c)
+        return fallback;
+    if (c->hasValue("value")) {
+        Units units = fallback.getUnits();
+        if (c->hasValue("units"))
+            Units::parse(c->value("units"), units);
+        return T(c->value("value", fallback.getValue()), units);
+    }
+    if (c->value().empty())
+        return fallback;
+    double value = fallback.getValue();
+    Units units = fallback.getUnits();
+    if (!Units::parse(c->value(), value, units, fallback.getUnits()))
+        return fallback;
+    return T(value, units);
+}
+} // namespace
+
+Distance readDistance(const Config& element, const std::string& key, const Distance& fallback)
+{
+    return readMeasure<Distance>(element, key, fallback);
+}
+
+Angle readAngle(const Config& element, const std::string& key, const Angle& fallback)
+{
+    return readMeasure<Angle>(element, key, fallback);
+}
+
+Config measureConfig(const std::string& key, double value, const Units& units)
+{
+    Config c(key);
+    c.add("value", value);
+    c.add("units", units.getAbbr());
+    return c;
+}
+
+osg::Vec4 lineColor(const Style& style, const osg::Vec4& fallback)
+{
+    const LineSymbol* line = style.get<LineSymbol>();
+    if (line && line->stroke().isSet())
+        return line->stroke()->color();
+    return fallback;
+}
+
+float lineWidth(const Style& style, float fallback)
+{
+    const LineSymbol* line = style.get<LineSymbol>();
+    if (line && line->stroke().isSet() && line->stroke()->width().isSet())
+        return line->stroke()->width().get();
+    return fallback;
+}
+
+osg::Vec4 fillColor(const Style& style, const osg::Vec4& fallback)
+{
+    const PolygonSymbol* poly = style.get<PolygonSymbol>();
+    if (poly && poly->fill().isSet())
+        return poly->fill()->color();
+    return fallback;
+}
+
+bool hasFill(const Style& style)
+{
+    return style.get<PolygonSymbol>() != nullptr;
+}
+
+bool hasLine(const Style& style)
+{
+    return style.get<LineSymbol>() != nullptr;
+}
+
+osg::Geometry* makeLine(const std::vector<osg::Vec3>& vertices, bool closed, const Style& style,
+                        const osg::Vec4& defaultColor)
+{
+    osg::ref_ptr<osg::Geometry> geom = new osg::Geometry();
+    geom->setUseVertexBufferObjects(true);
+    geom->setVertexArray(new osg::Vec3Array(vertices.begin(), vertices.end()));
+    osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
+    (*colors)[0] = lineColor(style, defaultColor);
+    geom->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
+    geom->addPrimitiveSet(new osg::DrawArrays(closed ? GL_LINE_LOOP : GL_LINE_STRIP, 0, int(vertices.size())));
+    osg::StateSet* ss = geom->getOrCreateStateSet();
+    ss->setAttributeAndModes(new osg::LineWidth(lineWidth(style, 2.0f)));
+    const LineSymbol* line = style.get<LineSymbol>();
+    if (line && line->stroke().isSet() && line->stroke()->stipplePattern().isSet()) {
+        const unsigned factor = line->stroke()->stippleFactor().getOrUse(1u);
+        ss->setAttributeAndModes(new osg::LineStipple(GLint(factor), line->stroke()->stipplePattern().get()));
+    }
+    return geom.release();
+}
+
+osg::Geometry* makeFill(const std::vector<std::vector<osg::Vec3>>& rings, const osg::Vec4& color)
+{
+    osg::ref_ptr<osg::Geometry> geom = new osg::Geometry();
+    osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array();
+    for (const auto& ring : rings) {
+        if (ring.size() < 3)
+            continue;
+        const unsigned first = verts->size();
+        verts->insert(verts->end(), ring.begin(), ring.end());
+        geom->addPrimitiveSet(new osg::DrawArrays(GL_POLYGON, int(first), int(ring.size())));
+    }
+    geom->setVertexArray(verts.get());
+    osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
+    (*colors)[0] = color;
+    geom->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
+    if (geom->getNumPrimitiveSets() > 0) {
+        osg::ref_ptr<osgUtil::Tessellator> tess = new osgUtil::Tessellator();
+        tess->setTessellationType(osgUtil::Tessellator::TESS_TYPE_GEOMETRY);
+        tess->setWindingType(osgUtil::Tessellator::TESS_WINDING_ODD);
+        tess->setBoundaryOnly(false);
+        tess->retessellatePolygons(*geom);
+    }
+    geom->setUseVertexBufferObjects(true);
+    return geom.release();
+}
+
+osg::Geometry* makePoints(const std::vector<osg::Vec3>& vertices, const osg::Vec4& color, float size)
+{
+    osg::ref_ptr<osg::Geometry> geom = new osg::Geometry();
+    geom->setUseVertexBufferObjects(true);
+    geom->setVertexArray(new osg::Vec3Array(vertices.begin(), vertices.end()));
+    osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
+    (*colors)[0] = color;
+    geom->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
+    geom->addPrimitiveSet(new osg::DrawArrays(GL_POINTS, 0, int(vertices.size())));
+    geom->getOrCreateStateSet()->setAttributeAndModes(new osg::Point(size));
+    return geom.release();
+}
+
+osg::Drawable* makeText(const std::string& text, const Style& style, const osg::Vec3& offset)
+{
+    osg::ref_ptr<osgText::Text> t = new osgText::Text();
+    t->setText(text, osgText::String::ENCODING_UTF8);
+    const TextSymbol* symbol = style.get<TextSymbol>();
+    float size = 16.0f;
+    osg::Vec4 color(1, 1, 1, 1);
+    if (symbol) {
+        if (symbol->size().isSet())
+            size = float(symbol->size()->eval());
+        if (symbol->fill().isSet())
+            color = symbol->fill()->color();
+        if (symbol->halo().isSet()) {
+            t->setBackdropType(osgText::Text::OUTLINE);
+            t->setBackdropColor(symbol->halo()->color());
+        }
+    }
+    t->setCharacterSize(size > 0.0f ? size : 16.0f);
+    t->setColor(color);
+    t->setAlignment(osgText::Text::LEFT_CENTER);
+    t->setPosition(offset);
+    t->setDataVariance(osg::Object::DYNAMIC);
+    return t.release();
+}
+
+osg::Drawable* makeIcon(osg::Image* image, float scale)
+{
+    if (!image || image->s() <= 0 || image->t() <= 0)
+        return nullptr;
+    const float w = float(image->s()) * scale;
+    const float h = float(image->t()) * scale;
+    osg::ref_ptr<osg::Geometry> quad =
+        osg::createTexturedQuadGeometry(osg::Vec3(-w / 2, -h / 2, 0), osg::Vec3(w, 0, 0), osg::Vec3(0, h, 0));
+    osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
+    (*colors)[0].set(1, 1, 1, 1);
+    quad->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
+    osg::ref_ptr<osg::Texture2D> tex = new osg::Texture2D(image);
+    tex->setResizeNonPowerOfTwoHint(false);
+    quad->getOrCreateStateSet()->setTextureAttributeAndModes(0, tex.get());
+    return quad.release();
+}
+
+osg::AutoTransform* makeScreenGroup()
+{
+    osg::ref_ptr<osg::AutoTransform> at = new osg::AutoTransform();
+    at->setAutoRotateMode(osg::AutoTransform::ROTATE_TO_SCREEN);
+    at->setAutoScaleToScreen(true);
+    return at.release();
+}
+
+osg::Image* loadIconImage(const Style& style)
+{
+    const IconSymbol* icon = style.get<IconSymbol>();
+    if (!icon || !icon->url().isSet())
+        return nullptr;
+    std::string path = icon->url()->eval();
+    if (path.empty() || path.find("://") != std::string::npos)
+        return nullptr;
+    const std::string& referrer = icon->url()->uriContext().referrer();
+    if (!osgDB::isAbsolutePath(path) && !referrer.empty())
+        path = osgDB::concatPaths(osgDB::getFilePath(referrer), path);
+    if (!osgDB::fileExists(path))
+        return nullptr;
+    return osgDB::readImageFile(path);
+}
+
+namespace {
+std::vector<osg::Vec3> toVec3(const Geometry& g)
+{
+    std::vector<osg::Vec3> out;
+    out.reserve(g.size());
+    for (const osg::Vec3d& v : g)
+        out.emplace_back(v);
+    return out;
+}
+
+void drawPart(osg::Geode* geode, const Geometry* g, const Style& style)
+{
+    if (!g)
+        return;
+    switch (g->getType()) {
+    case Geometry::TYPE_MULTI:
+        for (const auto& part : static_cast<const MultiGeometry*>(g)->getComponents())
+            drawPart(geode, part.get(), style);
+        break;
+    case Geometry::TYPE_POINT:
+    case Geometry::TYPE_POINTSET: {
+        osg::Vec4 color(1, 1, 0, 1);
+        float size = 6.0f;
+        if (const PointSymbol* p = style.get<PointSymbol>()) {
+            if (p->fill().isSet())
+                color = p->fill()->color();
+            if (p->size().isSet())
+                size = p->size().get();
+        }
+        geode->addDrawable(makePoints(toVec3(*g), color, size));
+        break;
+    }
+    case Geometry::TYPE_LINESTRING:
+        if (g->size() >= 2)
+            geode->addDrawable(makeLine(toVec3(*g), false, style, osg::Vec4(1, 1, 0, 1)));
+        break;
+    case Geometry::TYPE_RING:
+    case Geometry::TYPE_POLYGON: {
+        if (g->size() < 3)
+            break;
+        std::vector<std::vector<osg::Vec3>> rings{toVec3(*g)};
+        if (g->getType() == Geometry::TYPE_POLYGON) {
+            for (const auto& hole : static_cast<const Polygon*>(g)->getHoles())
+                rings.push_back(toVec3(*hole));
+        }
+        if (hasFill(style) || !hasLine(style))
+            geode->addDrawable(makeFill(rings, fillColor(style, osg::Vec4(1, 1, 1, 0.5f))));
+        if (hasLine(style)) {
+            for (const auto& ring : rings)
+                geode->addDrawable(makeLine(ring, true, style, osg::Vec4(1, 1, 1, 1)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+osg::Geode* drawGeometry(const Geometry* geometry, const Style& style)
+{
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    drawPart(geode.get(), geometry, style);
+    return geode.release();
+}
+
+void replaceContent(osg::Group* parent, osg::ref_ptr<osg::Node>& slot, osg::Node* node)
+{
+    if (!parent)
+        return;
+    if (slot.valid())
+        parent->removeChild(slot.get());
+    slot = node;
+    if (slot.valid())
+        parent->addChild(slot.get());
+}
+
+unsigned segmentsFor(unsigned asked)
+{
+    return asked >= 3 ? asked : 90u;
+}
+
+void applyAnnotationState(osg::Node* node)
+{
+    osg::StateSet* ss = node->getOrCreateStateSet();
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+}
+
+} // namespace detail
+} // namespace Annotation
+} // namespace osgEarth

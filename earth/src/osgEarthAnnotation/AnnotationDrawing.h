@@ -1,0 +1,97 @@
+#pragma once
+// Drawing and reading helpers shared by the annotation nodes: simple OSG
+// geometry for lines, filled polygons, text and icons, and the position
+// layout of the annotation elements.
+
+#include <osgEarth/Config>
+#include <osgEarth/GeoPoint>
+#include <osgEarth/SpatialReference>
+#include <osgEarth/Units>
+#include <osgEarthSymbology/Geometry>
+#include <osgEarthSymbology/Style>
+
+#include <osg/AutoTransform>
+#include <osg/Geode>
+#include <osg/Image>
+#include <osg/Node>
+
+#include <string>
+#include <vector>
+
+namespace osgEarth {
+class MapNode;
+namespace Annotation {
+namespace detail {
+
+// The SRS nodes position themselves in: the map's, or WGS84 without a map node.
+const SpatialReference* mapSRS(const MapNode* mapNode);
+
+// True when the element holds a position, either as a "position" child or as
+// keys on the element itself.
+bool hasPosition(const Config& element);
+
+// Reads the position of an element ("position" child or the same keys on the
+// element: long|x, lat|y, alt|z|hat, srs, mode). Coordinates without "srs"
+// are degrees of the map's geographic SRS. The result is in the map's SRS.
+GeoPoint readPosition(const Config& element, const SpatialReference* mapSrs);
+
+// Writes a point as a "position" block in geographic degrees.
+Config positionConfig(const GeoPoint& point);
+
+// Writes the position into the element: in place when the element kept its
+// position keys on itself, else as its "position" child.
+void writePosition(Config& element, const GeoPoint& point);
+
+// A measure under key: a block {value, units} or a text such as "500m".
+Distance readDistance(const Config& element, const std::string& key, const Distance& fallback);
+Angle readAngle(const Config& element, const std::string& key, const Angle& fallback);
+// The {value, units} block of a measure.
+Config measureConfig(const std::string& key, double value, const Units& units);
+
+// Stroke and fill colours of a style, with the defaults of the annotations.
+osg::Vec4 lineColor(const Symbology::Style& style, const osg::Vec4& fallback);
+float lineWidth(const Symbology::Style& style, float fallback);
+osg::Vec4 fillColor(const Symbology::Style& style, const osg::Vec4& fallback);
+bool hasFill(const Symbology::Style& style);
+bool hasLine(const Symbology::Style& style);
+
+// Lines through the vertices (closed as a loop when closed is set).
+osg::Geometry* makeLine(const std::vector<osg::Vec3>& vertices, bool closed, const Symbology::Style& style,
+                        const osg::Vec4& defaultColor);
+
+// A filled polygon (tessellated, holes cut out). Each ring is a vertex list.
+osg::Geometry* makeFill(const std::vector<std::vector<osg::Vec3>>& rings, const osg::Vec4& color);
+
+// Points (GL_POINTS).
+osg::Geometry* makePoints(const std::vector<osg::Vec3>& vertices, const osg::Vec4& color, float size);
+
+// Text of the style's text symbol (size, fill, halo) in pixel units, for a
+// screen group; offset is in pixels from the anchor.
+osg::Drawable* makeText(const std::string& text, const Symbology::Style& style, const osg::Vec3& offset);
+
+// An icon quad of the image's size in pixels (times scale) centred on the
+// anchor, for a screen group; null without image.
+osg::Drawable* makeIcon(osg::Image* image, float scale);
+
+// A transform whose children face the screen with one unit per pixel.
+osg::AutoTransform* makeScreenGroup();
+
+// Loads the image of the style's icon symbol (local files only), or null.
+osg::Image* loadIconImage(const Symbology::Style& style);
+
+// Geode of the geometry (vertices given in local metres), drawn by style:
+// polygons filled and outlined, lines as lines, points as points.
+osg::Geode* drawGeometry(const Symbology::Geometry* geometry, const Symbology::Style& style);
+
+// Puts node in parent in place of the node held by slot.
+void replaceContent(osg::Group* parent, osg::ref_ptr<osg::Node>& slot, osg::Node* node);
+
+// Segments of a full circle when none are asked for.
+unsigned segmentsFor(unsigned asked);
+
+// Applies the render state every annotation shares: lighting off, blending on.
+void applyAnnotationState(osg::Node* node);
+
+} // namespace detail
+} // namespace Annotation
+} // namespace osgEarth

@@ -1,0 +1,106 @@
+#include <osgEarthAnnotation/AnnotationNode>
+
+#include "AnnotationDrawing.h"
+
+#include <osgEarth/MapNode>
+#include <osgEarth/Registry>
+
+#include <osg/NodeVisitor>
+#include <osgUtil/IntersectionVisitor>
+
+namespace osgEarth {
+namespace Annotation {
+
+AnnotationNode::AnnotationNode()
+{
+    init();
+}
+
+AnnotationNode::AnnotationNode(const Config& conf, const osgDB::Options*) : _conf(conf)
+{
+    if (const Config* style = conf.child_ptr("style"))
+        _style = Symbology::Style(*style);
+    if (conf.hasValue("name"))
+        setName(conf.value("name"));
+    init();
+}
+
+AnnotationNode::~AnnotationNode()
+{
+    if (_objectID != 0)
+        Registry::instance()->getObjectIndex()->remove(_objectID);
+}
+
+void AnnotationNode::init()
+{
+    detail::applyAnnotationState(this);
+    _objectID = Registry::instance()->getObjectIndex()->tagNode(this, this);
+}
+
+Config AnnotationNode::getConfig() const
+{
+    return _conf;
+}
+
+void AnnotationNode::setMapNode(MapNode* mapNode)
+{
+    if (_mapNode.get() == mapNode)
+        return;
+    _mapNode = mapNode;
+    rebuild();
+}
+
+MapNode* AnnotationNode::getMapNode() const
+{
+    osg::ref_ptr<MapNode> node;
+    _mapNode.lock(node);
+    return node.get();
+}
+
+void AnnotationNode::setStyle(const Symbology::Style& style)
+{
+    _style = style;
+    _conf.remove("style");
+    if (!style.empty())
+        _conf.add(style.getConfig());
+    rebuild();
+}
+
+void AnnotationNode::setDynamic(bool value)
+{
+    _dynamic = value;
+    setDataVariance(value ? osg::Object::DYNAMIC : osg::Object::STATIC);
+}
+
+void AnnotationNode::setVisible(bool value)
+{
+    setUserValue("visible", value);
+}
+
+bool AnnotationNode::isVisible() const
+{
+    bool visible = true;
+    if (getUserValue("visible", visible))
+        return visible;
+    return true;
+}
+
+AnnotationData* AnnotationNode::getOrCreateAnnotationData()
+{
+    if (!getAnnotationData())
+        setAnnotationData(new AnnotationData());
+    return getAnnotationData();
+}
+
+void AnnotationNode::traverse(osg::NodeVisitor& nv)
+{
+    // A hidden annotation neither draws nor picks, but update and other
+    // visits that must reach every node still pass.
+    if (!isVisible() && (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR ||
+                         dynamic_cast<osgUtil::IntersectionVisitor*>(&nv) != nullptr))
+        return;
+    osg::Group::traverse(nv);
+}
+
+} // namespace Annotation
+} // namespace osgEarth

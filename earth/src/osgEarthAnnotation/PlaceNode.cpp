@@ -1,0 +1,98 @@
+#include <osgEarthAnnotation/PlaceNode>
+
+#include "AnnotationDrawing.h"
+
+#include <osgEarth/StringUtils>
+
+#include <osg/Depth>
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/ReadFile>
+
+namespace osgEarth {
+namespace Annotation {
+
+PlaceNode::PlaceNode()
+{
+    _conf.setKey("place");
+    rebuild();
+}
+
+PlaceNode::PlaceNode(const GeoPoint& position, const std::string& text, const Symbology::Style& style,
+                     osg::Image* image)
+    : PlaceNode(position, text, style, image, false)
+{
+}
+
+PlaceNode::PlaceNode(const GeoPoint& position, const std::string& text, const Symbology::Style& style,
+                     osg::Image* image, bool onTop)
+    : GeoPositionNode(nullptr, position), _text(text), _image(image), _onTop(onTop)
+{
+    _conf.setKey("place");
+    _conf.set("text", text);
+    AnnotationNode::setStyle(style);
+}
+
+PlaceNode::PlaceNode(MapNode* mapNode, const Config& conf, const osgDB::Options* options)
+    : GeoPositionNode(mapNode, conf, options)
+{
+    _conf.setKey("place");
+    _text = conf.value("text");
+    if (conf.hasValue("icon")) {
+        std::string path = conf.value("icon");
+        if (!osgDB::isAbsolutePath(path) && !conf.referrer().empty())
+            path = osgDB::concatPaths(osgDB::getFilePath(conf.referrer()), path);
+        if (path.find("://") == std::string::npos && osgDB::fileExists(path))
+            _image = osgDB::readImageFile(path);
+    }
+    rebuild();
+}
+
+void PlaceNode::setText(const std::string& text)
+{
+    _text = text;
+    _conf.set("text", text);
+    rebuild();
+}
+
+void PlaceNode::setIconImage(osg::Image* image)
+{
+    _image = image;
+    rebuild();
+}
+
+void PlaceNode::rebuild()
+{
+    osg::PositionAttitudeTransform* pat = getPositionAttitudeTransform();
+    if (!pat)
+        return;
+    if (_content.valid())
+        pat->removeChild(_content.get());
+
+    osg::ref_ptr<osg::Image> image = _image;
+    if (!image.valid())
+        image = detail::loadIconImage(_style);
+
+    osg::ref_ptr<osg::AutoTransform> screen = detail::makeScreenGroup();
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    float textX = 0.0f;
+    if (image.valid()) {
+        if (osg::Drawable* quad = detail::makeIcon(image.get(), 1.0f)) {
+            geode->addDrawable(quad);
+            textX = float(image->s()) / 2.0f + 2.0f;
+        }
+    }
+    if (!_text.empty())
+        geode->addDrawable(detail::makeText(_text, _style, osg::Vec3(textX, 0, 0)));
+    screen->addChild(geode.get());
+    if (_onTop) {
+        osg::StateSet* ss = screen->getOrCreateStateSet();
+        ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+        ss->setRenderBinDetails(100, "DepthSortedBin");
+    }
+    _content = screen;
+    pat->addChild(_content.get());
+}
+
+} // namespace Annotation
+} // namespace osgEarth

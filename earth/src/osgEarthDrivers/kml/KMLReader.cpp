@@ -1,0 +1,517 @@
+#include "KMLReader.h"
+
+#include <osgEarth/MapNode>
+#include <osgEarth/StringUtils>
+#include <osgEarth/Viewpoint>
+#include <osgEarthAnnotation/AnnotationData>
+#include <osgEarthAnnotation/FeatureNode>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/PolygonSymbol>
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/ReadFile>
+
+#if __has_include(<zip.h>)
+#define KML_WITH_ZIP 1
+#include <zip.h>
+#endif
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace osgEarth {
+namespace Drivers {
+
+using namespace Annotation;
+using namespace Symbology;
+
+namespace {
+
+// Largest "doc.kml" taken from an archive.
+const std::uint64_t kMaxKmlBytes = 256ull * 1024 * 1024;
+
+// A parsed KML element: local name (namespace prefix dropped), attributes,
+// text and children in order.
+struct Element
+{
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string text;
+    std::vector<std::unique_ptr<Element>> children;
+
+    const Element* child(const char* n) const
+    {
+        for (const auto& c : children)
+            if (c->name == n)
+                return c.get();
+        return nullptr;
+    }
+    std::string childText(const char* n) const
+    {
+        const Element* c = child(n);
+        return c ? trim(c->text) : std::string();
+    }
+    std::string attr(const char* n) const
+    {
+        auto i = attrs.find(n);
+        return i == attrs.end() ? std::string() : i->second;
+    }
+};
+
+std::unique_ptr<Element> parse(const QByteArray& bytes, std::string& error)
+{
+    QXmlStreamReader xml(bytes);
+    std::unique_ptr<Element> root;
+    std::vector<Element*> stack;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            auto e = std::make_unique<Element>();
+            e->name = xml.name().toString().toStdString();
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                e->attrs[a.name().toString().toStdString()] = a.value().toString().toStdString();
+            Element* raw = e.get();
+            if (stack.empty()) {
+                if (root) {
+                    error = "KML has more than one root element";
+                    return nullptr;
+                }
+                root = std::move(e);
+            } else {
+                stack.back()->children.push_back(std::move(e));
+            }
+            stack.push_back(raw);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!stack.empty())
+                stack.pop_back();
+        } else if (token == QXmlStreamReader::Characters && !stack.empty()) {
+            stack.back()->text += xml.text().toString().toStdString();
+        }
+    }
+    if (xml.hasError()) {
+        error = Stringify() << "malformed KML at line " << xml.lineNumber() << ", column " << xml.columnNumber() << ": "
+                            << xml.errorString().toStdString();
+        return nullptr;
+    }
+    if (!root) {
+        error = "KML text holds no element";
+        return nullptr;
+    }
+    if (root->name != "kml" && root->name != "Document" && root->name != "Folder" && root->name != "Placemark") {
+        error = "not a KML document (root element \"" + root->name + "\")";
+        return nullptr;
+    }
+    return root;
+}
+
+// KML colours are "aabbggrr" in hexadecimal.
+bool kmlColor(const std::string& text, osg::Vec4& out)
+{
+    const std::string t = trim(text);
+    if (t.size() != 8)
+        return false;
+    unsigned long v = 0;
+    try {
+        size_t used = 0;
+        v = std::stoul(t, &used, 16);
+        if (used != 8)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    out.set(float(v & 0xff) / 255.0f, float((v >> 8) & 0xff) / 255.0f, float((v >> 16) & 0xff) / 255.0f,
+            float((v >> 24) & 0xff) / 255.0f);
+    return true;
+}
+
+// "lon,lat[,alt]" tuples separated by white space.
+std::vector<osg::Vec3d> coordinates(const Element* e)
+{
+    std::vector<osg::Vec3d> out;
+    if (!e)
+        return out;
+    std::istringstream in(e->text);
+    std::string tuple;
+    while (in >> tuple) {
+        const StringVector parts = split(tuple, ',');
+        if (parts.size() < 2)
+            continue;
+        // A tuple whose numbers do not read is skipped, not put at 0,0.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        osg::Vec3d p(as<double>(parts[0], nan), as<double>(parts[1], nan),
+                     parts.size() > 2 ? as<double>(parts[2], nan) : 0.0);
+        if (std::isnan(p.x()) || std::isnan(p.y()))
+            continue;
+        if (std::isnan(p.z()))
+            p.z() = 0.0;
+        out.push_back(p);
+    }
+    return out;
+}
+
+struct KmlStyle
+{
+    optional<osg::Vec4> iconColor, labelColor, lineColor, polyColor;
+    optional<float> lineWidth, labelScale;
+    optional<bool> fill, outline;
+    std::string iconHref;
+};
+
+class Builder
+{
+public:
+    Builder(MapNode* mapNode, const KMLOptions& options, const std::string& referrer, const osgDB::Options* db)
+        : _mapNode(mapNode), _options(options), _referrer(referrer), _db(db)
+    {
+        _srs = _mapNode && _mapNode->getMapSRS() ? _mapNode->getMapSRS()->getGeographicSRS()
+                                                 : SpatialReference::create("wgs84");
+    }
+
+    osg::ref_ptr<osg::Node> build(const Element& root)
+    {
+        collectStyles(root);
+        if (root.name == "kml") {
+            osg::ref_ptr<osg::Group> group = new osg::Group();
+            group->setName("kml");
+            for (const auto& c : root.children)
+                addFeature(*c, group.get());
+            return group;
+        }
+        osg::ref_ptr<osg::Group> group = new osg::Group();
+        addFeature(root, group.get());
+        return group;
+    }
+
+private:
+    void collectStyles(const Element& e)
+    {
+        if (e.name == "Style" && !e.attr("id").empty())
+            _styles[e.attr("id")] = readStyle(e);
+        else if (e.name == "StyleMap" && !e.attr("id").empty()) {
+            for (const auto& pair : e.children) {
+                if (pair->name == "Pair" && pair->childText("key") == "normal")
+                    _styleMaps[e.attr("id")] = pair->childText("styleUrl");
+            }
+        }
+        for (const auto& c : e.children)
+            collectStyles(*c);
+    }
+
+    static KmlStyle readStyle(const Element& e)
+    {
+        KmlStyle s;
+        osg::Vec4 c;
+        if (const Element* icon = e.child("IconStyle")) {
+            if (kmlColor(icon->childText("color"), c))
+                s.iconColor = c;
+            if (const Element* i = icon->child("Icon"))
+                s.iconHref = i->childText("href");
+        }
+        if (const Element* label = e.child("LabelStyle")) {
+            if (kmlColor(label->childText("color"), c))
+                s.labelColor = c;
+            if (!label->childText("scale").empty())
+                s.labelScale = as<float>(label->childText("scale"), 1.0f);
+        }
+        if (const Element* line = e.child("LineStyle")) {
+            if (kmlColor(line->childText("color"), c))
+                s.lineColor = c;
+            if (!line->childText("width").empty())
+                s.lineWidth = as<float>(line->childText("width"), 1.0f);
+        }
+        if (const Element* poly = e.child("PolyStyle")) {
+            if (kmlColor(poly->childText("color"), c))
+                s.polyColor = c;
+            if (!poly->childText("fill").empty())
+                s.fill = poly->childText("fill") != "0";
+            if (!poly->childText("outline").empty())
+                s.outline = poly->childText("outline") != "0";
+        }
+        return s;
+    }
+
+    KmlStyle styleOf(const Element& placemark) const
+    {
+        if (const Element* inline_ = placemark.child("Style"))
+            return readStyle(*inline_);
+        std::string url = placemark.childText("styleUrl");
+        for (int hops = 0; hops < 4 && !url.empty(); ++hops) {
+            const std::string id = url[0] == '#' ? url.substr(1) : url;
+            auto s = _styles.find(id);
+            if (s != _styles.end())
+                return s->second;
+            auto m = _styleMaps.find(id);
+            url = m != _styleMaps.end() ? m->second : std::string();
+        }
+        return KmlStyle();
+    }
+
+    void addData(const Element& e, osg::Node* node) const
+    {
+        osg::ref_ptr<AnnotationData> data = new AnnotationData();
+        data->setName(e.childText("name"));
+        data->setDescription(e.childText("description"));
+        if (const Element* look = e.child("LookAt")) {
+            const double lon = as<double>(look->childText("longitude"), 0.0);
+            const double lat = as<double>(look->childText("latitude"), 0.0);
+            const double alt = as<double>(look->childText("altitude"), 0.0);
+            const double heading = as<double>(look->childText("heading"), 0.0);
+            const double tilt = as<double>(look->childText("tilt"), 0.0);
+            const double range = as<double>(look->childText("range"), 10000.0);
+            data->setViewpoint(
+                Viewpoint(GeoPoint(_srs.get(), lon, lat, alt, ALTMODE_ABSOLUTE), heading, tilt - 90.0, range));
+        }
+        node->setUserData(data.get());
+        if (!e.childText("name").empty())
+            node->setName(e.childText("name"));
+    }
+
+    void addFeature(const Element& e, osg::Group* parent)
+    {
+        if (e.name == "Document" || e.name == "Folder") {
+            osg::ref_ptr<osg::Group> group = new osg::Group();
+            addData(e, group.get());
+            if (e.childText("visibility") == "0")
+                group->setNodeMask(0);
+            for (const auto& c : e.children)
+                addFeature(*c, group.get());
+            parent->addChild(group.get());
+        } else if (e.name == "Placemark") {
+            addPlacemark(e, parent);
+        }
+    }
+
+    void addPlacemark(const Element& e, osg::Group* parent)
+    {
+        const KmlStyle style = styleOf(e);
+        std::vector<osg::ref_ptr<AnnotationNode>> nodes;
+        for (const auto& c : e.children)
+            addGeometry(*c, e, style, nodes);
+        if (nodes.empty())
+            return;
+        osg::Group* target = parent;
+        osg::ref_ptr<osg::Group> multi;
+        if (nodes.size() > 1) {
+            // A multi-geometry placemark is one entry holding its parts.
+            multi = new osg::Group();
+            addData(e, multi.get());
+            parent->addChild(multi.get());
+            target = multi.get();
+        }
+        for (auto& node : nodes) {
+            if (!multi.valid())
+                addData(e, node.get());
+            if (e.childText("visibility") == "0")
+                node->setVisible(false);
+            target->addChild(node.get());
+        }
+    }
+
+    static AltitudeMode altitudeOf(const Element& geom)
+    {
+        const std::string mode = geom.childText("altitudeMode");
+        return mode == "absolute" ? ALTMODE_ABSOLUTE : ALTMODE_RELATIVE;
+    }
+
+    void addGeometry(const Element& g, const Element& placemark, const KmlStyle& ks,
+                     std::vector<osg::ref_ptr<AnnotationNode>>& out)
+    {
+        if (g.name == "MultiGeometry") {
+            for (const auto& c : g.children)
+                addGeometry(*c, placemark, ks, out);
+        } else if (g.name == "Point") {
+            const std::vector<osg::Vec3d> pts = coordinates(g.child("coordinates"));
+            if (pts.empty())
+                return;
+            out.push_back(makePlace(pts[0], altitudeOf(g), placemark.childText("name"), ks));
+        } else if (g.name == "LineString" || g.name == "LinearRing") {
+            osg::ref_ptr<Geometry> line = new LineString();
+            for (const auto& p : coordinates(g.child("coordinates")))
+                line->push_back(p);
+            if (line->size() < 2)
+                return;
+            out.push_back(makeFeature(line.get(), ks, false));
+        } else if (g.name == "Polygon") {
+            osg::ref_ptr<Symbology::Polygon> poly = new Symbology::Polygon();
+            if (const Element* outer = g.child("outerBoundaryIs"))
+                if (const Element* ring = outer->child("LinearRing"))
+                    for (const auto& p : coordinates(ring->child("coordinates")))
+                        poly->push_back(p);
+            poly->open();
+            if (poly->size() < 3)
+                return;
+            for (const auto& c : g.children) {
+                if (c->name != "innerBoundaryIs")
+                    continue;
+                if (const Element* ring = c->child("LinearRing")) {
+                    osg::ref_ptr<Ring> hole = new Ring();
+                    for (const auto& p : coordinates(ring->child("coordinates")))
+                        hole->push_back(p);
+                    hole->open();
+                    if (hole->size() >= 3)
+                        poly->getHoles().push_back(hole);
+                }
+            }
+            out.push_back(makeFeature(poly.get(), ks, true));
+        }
+    }
+
+    osg::ref_ptr<AnnotationNode> makePlace(const osg::Vec3d& p, AltitudeMode mode, const std::string& name,
+                                           const KmlStyle& ks)
+    {
+        Style style;
+        if (_options.defaultTextSymbol().valid())
+            style.addSymbol(new TextSymbol(*_options.defaultTextSymbol()));
+        TextSymbol* text = style.getOrCreate<TextSymbol>();
+        if (ks.labelColor.isSet())
+            text->fill()->color() = ks.labelColor.get();
+        if (ks.labelScale.isSet())
+            text->size() = NumericExpression(16.0 * ks.labelScale.get());
+        if (_options.defaultIconSymbol().valid())
+            style.addSymbol(new IconSymbol(*_options.defaultIconSymbol()));
+
+        osg::ref_ptr<osg::Image> image = loadIcon(ks.iconHref);
+        if (!image.valid())
+            image = _options.defaultIconImage();
+        GeoPoint point(_srs.get(), p.x(), p.y(), p.z(), mode);
+        osg::ref_ptr<PlaceNode> place = new PlaceNode(point, name, style, image.get());
+        place->setMapNode(_mapNode);
+        return place;
+    }
+
+    osg::ref_ptr<AnnotationNode> makeFeature(Geometry* geom, const KmlStyle& ks, bool polygon)
+    {
+        Style style;
+        LineSymbol* line = style.getOrCreate<LineSymbol>();
+        line->stroke() = Stroke(ks.lineColor.getOrUse(osg::Vec4(1, 1, 1, 1)));
+        line->stroke()->width() = ks.lineWidth.getOrUse(1.0f);
+        if (polygon) {
+            if (ks.fill.getOrUse(true))
+                style.getOrCreate<PolygonSymbol>()->fill() = Fill(ks.polyColor.getOrUse(osg::Vec4(1, 1, 1, 1)));
+            if (!ks.outline.getOrUse(true))
+                style.remove<LineSymbol>();
+        }
+        osg::ref_ptr<Features::Feature> feature = new Features::Feature(geom, _srs.get());
+        return new FeatureNode(_mapNode, feature.get(), style);
+    }
+
+    osg::Image* loadIcon(const std::string& href) const
+    {
+        if (href.empty() || href.find("://") != std::string::npos)
+            return nullptr;
+        std::string path = href;
+        if (!osgDB::isAbsolutePath(path) && !_referrer.empty())
+            path = osgDB::concatPaths(osgDB::getFilePath(_referrer), path);
+        if (!osgDB::fileExists(path))
+            return nullptr;
+        return osgDB::readImageFile(path, _db);
+    }
+
+    MapNode* _mapNode;
+    const KMLOptions& _options;
+    std::string _referrer;
+    const osgDB::Options* _db;
+    osg::ref_ptr<const SpatialReference> _srs;
+    std::map<std::string, KmlStyle> _styles;
+    std::map<std::string, std::string> _styleMaps;
+};
+
+} // namespace
+
+KMLReader::KMLReader(MapNode* mapNode, const KMLOptions* options) : _mapNode(mapNode)
+{
+    if (options)
+        _options = *options;
+}
+
+osg::ref_ptr<osg::Node> KMLReader::readText(const std::string& text, const std::string& referrer,
+                                            const osgDB::Options* dbOptions)
+{
+    _error.clear();
+    std::unique_ptr<Element> root = parse(QByteArray::fromStdString(text), _error);
+    if (!root)
+        return nullptr;
+    Builder builder(_mapNode, _options, referrer, dbOptions);
+    return builder.build(*root);
+}
+
+osg::ref_ptr<osg::Node> KMLReader::read(std::istream& in, const std::string& referrer, const osgDB::Options* dbOptions)
+{
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return readText(buf.str(), referrer, dbOptions);
+}
+
+osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB::Options* dbOptions)
+{
+    _error.clear();
+    if (!osgDB::fileExists(path)) {
+        _error = "no such file: " + path;
+        return nullptr;
+    }
+    const std::string ext = osgDB::getLowerCaseFileExtension(path);
+    if (ext == "kmz") {
+#ifdef KML_WITH_ZIP
+        int code = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+        if (!archive) {
+            _error = "not a KMZ archive: " + path;
+            return nullptr;
+        }
+        zip_int64_t index = zip_name_locate(archive, "doc.kml", ZIP_FL_NOCASE);
+        if (index < 0) {
+            const zip_int64_t n = zip_get_num_entries(archive, 0);
+            for (zip_int64_t i = 0; i < n && index < 0; ++i) {
+                const char* name = zip_get_name(archive, zip_uint64_t(i), 0);
+                if (name && osgDB::getLowerCaseFileExtension(name) == "kml")
+                    index = i;
+            }
+        }
+        std::string text;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (index < 0) {
+            _error = "the KMZ archive holds no doc.kml: " + path;
+        } else if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+                   st.size > kMaxKmlBytes) {
+            _error = "the doc.kml of the KMZ archive cannot be read: " + path;
+        } else if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
+            text.resize(size_t(st.size));
+            const zip_int64_t got = st.size ? zip_fread(file, &text[0], st.size) : 0;
+            zip_fclose(file);
+            if (got < 0 || zip_uint64_t(got) != st.size)
+                _error = "the doc.kml of the KMZ archive is damaged: " + path;
+        } else {
+            _error = "the doc.kml of the KMZ archive cannot be opened: " + path;
+        }
+        zip_close(archive);
+        if (!_error.empty())
+            return nullptr;
+        return readText(text, path, dbOptions);
+#else
+        _error = "KMZ archives are not supported by this build";
+        return nullptr;
+#endif
+    }
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) {
+        _error = "cannot open " + path;
+        return nullptr;
+    }
+    return read(in, path, dbOptions);
+}
+
+} // namespace Drivers
+} // namespace osgEarth

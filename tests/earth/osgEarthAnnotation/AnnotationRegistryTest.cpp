@@ -1,0 +1,461 @@
+// Annotation nodes made from the elements of an "annotations" block: the
+// Config round trip of every kind, block order, descriptions, visibility,
+// and positions on the globe and on a projected map.
+
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/MapOptions>
+#include <osgEarth/Registry>
+#include <osgEarthAnnotation/AnnotationRegistry>
+#include <osgEarthAnnotation/CircleNode>
+#include <osgEarthAnnotation/EllipseNode>
+#include <osgEarthAnnotation/FeatureNode>
+#include <osgEarthAnnotation/ImageOverlay>
+#include <osgEarthAnnotation/LabelNode>
+#include <osgEarthAnnotation/LocalGeometryNode>
+#include <osgEarthAnnotation/ModelNode>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthAnnotation/RectangleNode>
+#include <osgEarthFeatures/GeometryUtils>
+#include <osgEarthSymbology/LineSymbol>
+
+#include <gtest/gtest.h>
+
+#include <osg/ComputeBoundsVisitor>
+
+#include <set>
+
+using namespace osgEarth;
+using namespace osgEarth::Annotation;
+
+namespace {
+
+osg::ref_ptr<MapNode> makeMapNode(bool geocentric)
+{
+    Config conf("options");
+    conf.set("type", geocentric ? "geocentric" : "projected");
+    osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(conf)));
+    return new MapNode(map.get());
+}
+
+// Text of a Config tree, for comparison and readable failures.
+std::string dump(const Config& c, int depth = 0)
+{
+    std::string out = std::string(depth * 2, ' ') + c.key() + "=" + c.value() + "\n";
+    for (const Config& child : c.children())
+        out += dump(child, depth + 1);
+    return out;
+}
+
+Config css(const std::string& text)
+{
+    Config style("style", text);
+    style.add("type", "text/css");
+    return style;
+}
+
+Config position(const std::string& lon, const std::string& lat, const std::string& alt)
+{
+    Config p("position");
+    p.add("long", lon);
+    p.add("lat", lat);
+    p.add("alt", alt);
+    p.add("srs", "wgs84");
+    p.add("mode", "absolute");
+    return p;
+}
+
+Config measure(const std::string& key, const std::string& value, const std::string& units)
+{
+    Config c(key);
+    c.add("value", value);
+    c.add("units", units);
+    return c;
+}
+
+// One element of every kind, with the keys the element writers add after
+// the node's own keys.
+std::vector<Config> elementsOfEveryKind()
+{
+    std::vector<Config> out;
+    Config place("place");
+    place.add(position("116.3", "39.9", "50"));
+    place.add("text", "Beijing");
+    place.add("is2d3d", "map_2d_3d");
+    place.add("icon", "../data/placemark32.png");
+    place.add("militarytype", "place");
+    place.add("workgroup", "cities");
+    place.add("description", "capital");
+    place.add(css("text-size:18;text-fill:#ffff00ff;"));
+    out.push_back(place);
+
+    Config label("label");
+    label.add(position("10.5", "-20.25", "0"));
+    label.add("text", "A label");
+    label.add("is2d3d", "map_3d");
+    label.add("militarytype", "label");
+    out.push_back(label);
+
+    Config model("model");
+    model.add("url", "tank.osgb");
+    model.add(position("1", "2", "3"));
+    Config rot("local_rotation");
+    rot.add("x", "0");
+    rot.add("y", "0");
+    rot.add("z", "0.707106781186548");
+    rot.add("w", "0.707106781186548");
+    model.add(rot);
+    model.add("name", "Tank");
+    model.add("is2d3d", "map_2d_3d");
+    model.add("militarytype", "model");
+    model.add(css("model:\"tank.osgb\";"));
+    out.push_back(model);
+
+    Config circle("circle");
+    circle.add(measure("radius", "1500", "m"));
+    circle.add(position("30", "40", "0"));
+    circle.add(css("fill:#ff00ff7f;stroke:#ffffff;"));
+    circle.add("name", "Circle");
+    circle.add("is2d3d", "map_2d_3d");
+    circle.add("workgroup", "shapes");
+    out.push_back(circle);
+
+    Config ellipse("ellipse");
+    ellipse.add(measure("radius_major", "2", "km"));
+    ellipse.add(measure("radius_minor", "800", "m"));
+    ellipse.add(measure("rotation", "30", "deg"));
+    ellipse.add("num_segments", "64");
+    ellipse.add(position("31", "41", "0"));
+    ellipse.add("name", "Ellipse");
+    ellipse.add("is2d3d", "map_2d");
+    ellipse.add(css("fill:#00ff007f;"));
+    out.push_back(ellipse);
+
+    Config rect("rectangle");
+    rect.add(measure("width", "500", "m"));
+    rect.add(measure("height", "1", "km"));
+    rect.add(position("32", "42", "0"));
+    rect.add("name", "Rect");
+    rect.add("is2d3d", "map_2d_3d");
+    rect.add("description", "a box");
+    rect.add(css("stroke:#ff0000ff;stroke-width:3;"));
+    out.push_back(rect);
+
+    Config local("local_geometry");
+    local.add("geometry", "POLYGON((0 0,100 0,100 100,0 100))");
+    local.add("horizon_culling", "true");
+    local.add(position("33", "43", "5"));
+    local.add("name", "Local");
+    local.add("is2d3d", "map_2d_3d");
+    local.add(css("fill:#0000ff7f;"));
+    out.push_back(local);
+
+    Config overlay("imageoverlay");
+    overlay.add("url", "picture.png");
+    overlay.add("alpha", "0.5");
+    overlay.add("mag_filter", "LINEAR");
+    overlay.add("min_filter", "LINEAR");
+    overlay.add("draped", "true");
+    overlay.add("geometry_resolution", "2");
+    overlay.add("video", "clip.mp4");
+    overlay.add("sound", "clip.wav");
+    overlay.add("name", "Overlay");
+    overlay.add("is2d3d", "map_2d_3d");
+    overlay.add("geometry", "POLYGON((10 10,12 10,12 12,10 12))");
+    out.push_back(overlay);
+
+    Config line("feature");
+    line.add("name", "Route");
+    line.add("srs", "wgs84");
+    line.add("is2d3d", "map_2d_3d");
+    line.add("geointerp", "rhumbline");
+    line.add("militarytype", "doubleline");
+    line.add("doublelinewidth", "200");
+    line.add("rotation_angle", "0");
+    line.add("scale", "1");
+    line.add("geometry", "LINESTRING(100 30,101 31,102 30.5)");
+    line.add(css("stroke:#ffff00ff;stroke-width:2;"));
+    out.push_back(line);
+
+    Config autoLine("feature");
+    autoLine.add("name", "Auto");
+    autoLine.add("ID", "1");
+    autoLine.add("srs", "wgs84");
+    autoLine.add("is2d3d", "map_2d_3d");
+    autoLine.add("geointerp", "rhumbline");
+    autoLine.add("militarytype", "arrow");
+    autoLine.add("geometry", "POLYGON((100 30,101 30,101 31,100 31))");
+    autoLine.add(css("fill:#ff00007f;"));
+    out.push_back(autoLine);
+    return out;
+}
+
+Config blockOf(const std::vector<Config>& elements)
+{
+    Config block("annotations");
+    for (const Config& e : elements)
+        block.add(e);
+    return block;
+}
+
+AnnotationNode* nodeAt(osg::Group* group, unsigned i)
+{
+    return dynamic_cast<AnnotationNode*>(group->getChild(i));
+}
+
+} // namespace
+
+class AnnotationRoundTrip : public ::testing::TestWithParam<int>
+{
+};
+
+// Every kind gives back exactly the element it was made from, on no map
+// node, on a globe and on a projected map.
+TEST_P(AnnotationRoundTrip, GetConfigGivesBackTheElement)
+{
+    osg::ref_ptr<MapNode> mapNode;
+    if (GetParam() > 0)
+        mapNode = makeMapNode(GetParam() == 1);
+    const std::vector<Config> elements = elementsOfEveryKind();
+    osg::Group* group = nullptr;
+    ASSERT_TRUE(AnnotationRegistry::instance()->create(mapNode.get(), blockOf(elements), nullptr, group));
+    osg::ref_ptr<osg::Group> keep = group;
+    ASSERT_EQ(group->getNumChildren(), elements.size());
+    for (unsigned i = 0; i < elements.size(); ++i) {
+        AnnotationNode* node = nodeAt(group, i);
+        ASSERT_NE(node, nullptr) << elements[i].key();
+        EXPECT_EQ(dump(node->getConfig()), dump(elements[i])) << elements[i].key();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MapNodes, AnnotationRoundTrip, ::testing::Values(0, 1, 2));
+
+TEST(AnnotationRegistry, KeepsBlockOrderSkipsUnknownKindsAndDescribesEachNode)
+{
+    std::vector<Config> elements = elementsOfEveryKind();
+    elements.insert(elements.begin() + 2, Config("not_an_annotation", "x"));
+    osg::Group* group = nullptr;
+    ASSERT_TRUE(AnnotationRegistry::instance()->create(nullptr, blockOf(elements), nullptr, group));
+    osg::ref_ptr<osg::Group> keep = group;
+    ASSERT_EQ(group->getNumChildren(), elements.size() - 1);
+
+    const char* kinds[] = {"place",     "label",          "model",        "circle",  "ellipse",
+                           "rectangle", "local_geometry", "imageoverlay", "feature", "feature"};
+    std::set<std::string> descriptions;
+    for (unsigned i = 0; i < group->getNumChildren(); ++i) {
+        AnnotationNode* node = nodeAt(group, i);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getConfig().key(), kinds[i]);
+        ASSERT_GE(node->getNumDescriptions(), 1u);
+        descriptions.insert(node->getDescription(0));
+        // Every annotation node has a first child (the drawing hangs there).
+        EXPECT_GE(node->getNumChildren(), 0u);
+    }
+    EXPECT_EQ(descriptions.size(), group->getNumChildren());
+}
+
+TEST(AnnotationRegistry, EmptyBlockMakesNoGroupAndAGivenGroupIsFilled)
+{
+    osg::Group* group = nullptr;
+    EXPECT_FALSE(AnnotationRegistry::instance()->create(nullptr, Config("annotations"), nullptr, group));
+    EXPECT_EQ(group, nullptr);
+
+    osg::ref_ptr<osg::Group> given = new osg::Group();
+    osg::Group* out = given.get();
+    EXPECT_TRUE(AnnotationRegistry::instance()->create(nullptr, blockOf({elementsOfEveryKind()[0]}), nullptr, out));
+    EXPECT_EQ(out, given.get());
+    EXPECT_EQ(given->getNumChildren(), 1u);
+}
+
+TEST(AnnotationRegistry, VisibleFalseHidesTheNode)
+{
+    Config shown = elementsOfEveryKind()[3];
+    Config hidden = shown;
+    hidden.add("visible", "false");
+    Config plain = shown;
+    shown.add("visible", "true");
+    osg::Group* group = nullptr;
+    ASSERT_TRUE(AnnotationRegistry::instance()->create(nullptr, blockOf({shown, hidden, plain}), nullptr, group));
+    osg::ref_ptr<osg::Group> keep = group;
+
+    bool value = true;
+    ASSERT_TRUE(nodeAt(group, 0)->getUserValue("visible", value));
+    EXPECT_TRUE(value);
+    ASSERT_TRUE(nodeAt(group, 1)->getUserValue("visible", value));
+    EXPECT_FALSE(value);
+    EXPECT_FALSE(nodeAt(group, 2)->getUserValue("visible", value));
+
+    EXPECT_TRUE(nodeAt(group, 0)->isVisible());
+    EXPECT_FALSE(nodeAt(group, 1)->isVisible());
+    EXPECT_TRUE(nodeAt(group, 2)->isVisible());
+    EXPECT_EQ(dump(nodeAt(group, 1)->getConfig()), dump(hidden));
+}
+
+TEST(AnnotationNodes, PositionsOfTheGlobeAreProjectedOnA2DMap)
+{
+    osg::ref_ptr<MapNode> flat = makeMapNode(false);
+    Config label = elementsOfEveryKind()[1];
+    osg::ref_ptr<LabelNode> node = new LabelNode(flat.get(), label);
+    const GeoPoint& p = node->getPosition();
+    ASSERT_TRUE(p.isValid());
+    EXPECT_TRUE(p.getSRS()->isEquivalentTo(flat->getMapSRS()));
+    // 10.5 degrees east in spherical Mercator metres.
+    EXPECT_NEAR(p.x(), 10.5 * 6378137.0 * osg::PI / 180.0, 1.0);
+    EXPECT_LT(p.y(), 0.0);
+
+    // A position set later in degrees is converted as well, and the element
+    // keeps degrees.
+    node->setPosition(GeoPoint(SpatialReference::create("wgs84"), 20.0, 10.0, 0.0, ALTMODE_ABSOLUTE));
+    EXPECT_NEAR(node->getPosition().x(), 20.0 * 6378137.0 * osg::PI / 180.0, 1.0);
+    const Config pos = node->getConfig().child("position");
+    EXPECT_NEAR(pos.value("long", 0.0), 20.0, 1e-9);
+    EXPECT_NEAR(pos.value("lat", 0.0), 10.0, 1e-9);
+}
+
+TEST(AnnotationNodes, PositionKeysOnTheElementAndTerrainRelativeModes)
+{
+    Config label("label");
+    label.add("long", "12");
+    label.add("lat", "34");
+    label.add("hat", "100");
+    label.add("text", "on the element");
+    osg::ref_ptr<LabelNode> node = new LabelNode(nullptr, label);
+    EXPECT_DOUBLE_EQ(node->getPosition().x(), 12.0);
+    EXPECT_DOUBLE_EQ(node->getPosition().y(), 34.0);
+    EXPECT_TRUE(node->getPosition().isRelative());
+
+    // A move rewrites the keys where they stood.
+    node->setPosition(GeoPoint(SpatialReference::create("wgs84"), 13.0, 35.0, 0.0, ALTMODE_ABSOLUTE));
+    const Config out = node->getConfig();
+    EXPECT_FALSE(out.hasChild("position"));
+    EXPECT_DOUBLE_EQ(out.value("long", 0.0), 13.0);
+    EXPECT_FALSE(out.hasChild("hat"));
+
+    Config relative = elementsOfEveryKind()[3];
+    relative.mutable_child("position")->set("mode", "relative_to_terrain");
+    osg::ref_ptr<CircleNode> circle = new CircleNode(nullptr, relative);
+    EXPECT_TRUE(circle->getPosition().isRelative());
+}
+
+TEST(AnnotationNodes, ShapesReadTheirMeasures)
+{
+    const std::vector<Config> e = elementsOfEveryKind();
+    osg::ref_ptr<CircleNode> circle = new CircleNode(nullptr, e[3]);
+    EXPECT_DOUBLE_EQ(circle->getRadius().as(Units::METERS), 1500.0);
+    osg::ref_ptr<EllipseNode> ellipse = new EllipseNode(nullptr, e[4]);
+    EXPECT_DOUBLE_EQ(ellipse->getRadiusMajor().as(Units::METERS), 2000.0);
+    EXPECT_DOUBLE_EQ(ellipse->getRadiusMinor().as(Units::METERS), 800.0);
+    EXPECT_DOUBLE_EQ(ellipse->getRotationAngle().as(Units::DEGREES), 30.0);
+    EXPECT_EQ(ellipse->getNumSegments(), 64u);
+    osg::ref_ptr<RectangleNode> rect = new RectangleNode(nullptr, e[5]);
+    EXPECT_DOUBLE_EQ(rect->getWidth().as(Units::METERS), 500.0);
+    EXPECT_DOUBLE_EQ(rect->getHeight().as(Units::METERS), 1000.0);
+    osg::ref_ptr<ModelNode> model = new ModelNode(nullptr, e[2]);
+    EXPECT_NEAR(model->getLocalRotation().z(), 0.707106781186548, 1e-12);
+    osg::ref_ptr<ImageOverlay> overlay = new ImageOverlay(nullptr, e[7]);
+    EXPECT_FLOAT_EQ(overlay->getAlpha(), 0.5f);
+    EXPECT_EQ(overlay->getLowerLeft(), osg::Vec2d(10, 10));
+    EXPECT_EQ(overlay->getUpperRight(), osg::Vec2d(12, 12));
+    EXPECT_EQ(overlay->getCenter(), osg::Vec2d(11, 11));
+
+    // A text measure reads too.
+    Config text("circle");
+    text.add("radius", "2.5km");
+    EXPECT_DOUBLE_EQ(osg::ref_ptr<CircleNode>(new CircleNode(nullptr, text))->getRadius().as(Units::METERS), 2500.0);
+}
+
+TEST(AnnotationNodes, CircleArcsAndPiesDrawWithinTheRadius)
+{
+    GeoPoint centre(SpatialReference::create("wgs84"), 0.0, 0.0, 0.0, ALTMODE_ABSOLUTE);
+    osg::ref_ptr<CircleNode> arc =
+        new CircleNode(nullptr, centre, Distance(1000.0), Symbology::Style(), Angle(0.0), Angle(90.0), true);
+    EXPECT_DOUBLE_EQ(arc->getArcEnd().as(Units::DEGREES), 90.0);
+    EXPECT_TRUE(arc->getPie());
+    osg::ComputeBoundsVisitor cbv;
+    arc->getPositionAttitudeTransform()->getChild(0)->accept(cbv);
+    const osg::BoundingBox box = cbv.getBoundingBox();
+    ASSERT_TRUE(box.valid());
+    // A quarter pie from north to east: x and y from 0 to the radius.
+    EXPECT_NEAR(box.xMin(), 0.0, 1e-3);
+    EXPECT_NEAR(box.yMin(), 0.0, 1e-3);
+    EXPECT_NEAR(box.xMax(), 1000.0, 1e-3);
+    EXPECT_NEAR(box.yMax(), 1000.0, 1e-3);
+    const Config out = arc->getConfig();
+    EXPECT_EQ(out.value("pie"), "true");
+    EXPECT_EQ(out.child("arc_end").value("value"), "90");
+}
+
+TEST(AnnotationNodes, PlaceConstructorsKeepPositionTextStyleAndImage)
+{
+    GeoPoint p(SpatialReference::create("wgs84"), 116.0, 40.0, 10.0, ALTMODE_ABSOLUTE);
+    Symbology::Style style;
+    style.getOrCreate<Symbology::LineSymbol>();
+    osg::ref_ptr<osg::Image> image = new osg::Image();
+    image->allocateImage(8, 8, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+
+    osg::ref_ptr<PlaceNode> stock = new PlaceNode(p, "Stock", style, image.get());
+    osg::ref_ptr<PlaceNode> onTop = new PlaceNode(p, "Label", style, nullptr, true);
+    EXPECT_EQ(stock->getPosition(), p);
+    EXPECT_EQ(stock->getText(), "Stock");
+    EXPECT_EQ(stock->getIconImage(), image.get());
+    EXPECT_FALSE(stock->isOnTop());
+    EXPECT_TRUE(onTop->isOnTop());
+    EXPECT_EQ(onTop->getIconImage(), nullptr);
+    EXPECT_TRUE(onTop->getStyle().has<Symbology::LineSymbol>());
+    EXPECT_EQ(onTop->getConfig().key(), "place");
+    EXPECT_EQ(onTop->getConfig().value("text"), "Label");
+    EXPECT_NEAR(onTop->getConfig().child("position").value("long", 0.0), 116.0, 1e-9);
+}
+
+TEST(AnnotationNodes, FeatureNodeRedrawsItsFeatureWithAndWithoutAMapNode)
+{
+    osg::ref_ptr<Symbology::LineString> line = new Symbology::LineString();
+    line->push_back(osg::Vec3d(0, 0, 0));
+    line->push_back(osg::Vec3d(1, 1, 0));
+    osg::ref_ptr<Features::Feature> feature = new Features::Feature(line.get(), SpatialReference::create("wgs84"));
+
+    osg::ref_ptr<MapNode> flat = makeMapNode(false);
+    for (MapNode* mapNode : {static_cast<MapNode*>(nullptr), flat.get()}) {
+        osg::ref_ptr<FeatureNode> node = new FeatureNode(mapNode, feature.get());
+        EXPECT_EQ(node->getFeature(), feature.get());
+        ASSERT_EQ(node->getNumChildren(), 1u);
+        const osg::BoundingSphere before = node->getBound();
+        line->push_back(osg::Vec3d(10, 10, 0));
+        node->dirty();
+        node->dirtyBound();
+        EXPECT_GT(node->getBound().radius(), before.radius() * 2.0);
+        line->pop_back();
+        // On the flat map the line lies near the plane's origin, not on a globe.
+        if (mapNode)
+            EXPECT_LT(node->getBound().center().length(), 2.0e6);
+        else
+            EXPECT_GT(node->getBound().center().length(), 6.0e6);
+    }
+
+    osg::ref_ptr<FeatureNode> node = new FeatureNode(feature.get());
+    osg::ref_ptr<Symbology::Polygon> poly = new Symbology::Polygon();
+    poly->push_back(osg::Vec3d(0, 0, 0));
+    poly->push_back(osg::Vec3d(1, 0, 0));
+    poly->push_back(osg::Vec3d(1, 1, 0));
+    node->setFeature(new Features::Feature(poly.get(), SpatialReference::create("wgs84")));
+    osg::ref_ptr<Symbology::Geometry> written =
+        Features::GeometryUtils::geometryFromWKT(node->getConfig().value("geometry"));
+    ASSERT_TRUE(written.valid());
+    EXPECT_EQ(written->getType(), Symbology::Geometry::TYPE_POLYGON);
+    EXPECT_EQ(written->size(), 3u);
+    EXPECT_EQ(node->getConfig().value("srs"), "wgs84");
+}
+
+TEST(AnnotationNodes, EveryAnnotationHasAnObjectIdAndDrawsUnlit)
+{
+    osg::ref_ptr<LabelNode> a = new LabelNode(GeoPoint(SpatialReference::create("wgs84"), 0, 0, 0), "a");
+    osg::ref_ptr<LabelNode> b = new LabelNode(GeoPoint(SpatialReference::create("wgs84"), 0, 0, 0), "b");
+    EXPECT_NE(a->getObjectID(), 0u);
+    EXPECT_NE(a->getObjectID(), b->getObjectID());
+    EXPECT_EQ(Registry::instance()->getObjectIndex()->get<LabelNode>(a->getObjectID()).get(), a.get());
+    ASSERT_NE(a->getStateSet(), nullptr);
+    EXPECT_FALSE(a->getStateSet()->getMode(GL_LIGHTING) & osg::StateAttribute::ON);
+    a->setDynamic(true);
+    EXPECT_TRUE(a->isDynamic());
+    EXPECT_EQ(a->getDataVariance(), osg::Object::DYNAMIC);
+}

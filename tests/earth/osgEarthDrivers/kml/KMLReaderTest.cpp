@@ -1,0 +1,276 @@
+// The KML/KMZ reader through osgDB: placemarks, folders, lines, polygons,
+// styles, a KMZ archive zipped here, and malformed input.
+
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/MapOptions>
+#include <osgEarthAnnotation/AnnotationData>
+#include <osgEarthAnnotation/FeatureNode>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthDrivers/kml/KMLOptions>
+#include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/PolygonSymbol>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+
+#include <zip.h>
+
+using namespace osgEarth;
+using namespace osgEarth::Annotation;
+
+namespace {
+
+const char* const kPlacemark = R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2">
+  <Placemark>
+    <name>Tower</name>
+    <description>A tall tower</description>
+    <LookAt><longitude>2.29</longitude><latitude>48.85</latitude><altitude>0</altitude>
+      <heading>10</heading><tilt>45</tilt><range>1500</range></LookAt>
+    <Point><coordinates>2.2945,48.8584,30</coordinates></Point>
+  </Placemark>
+</kml>)";
+
+const char* const kFolder = R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2">
+<Document>
+  <name>Doc</name>
+  <Style id="red"><LineStyle><color>ff0000ff</color><width>3</width></LineStyle>
+    <PolyStyle><color>7f00ff00</color></PolyStyle></Style>
+  <StyleMap id="redmap"><Pair><key>normal</key><styleUrl>#red</styleUrl></Pair></StyleMap>
+  <Folder>
+    <name>Shapes</name>
+    <Placemark><name>Road</name><styleUrl>#redmap</styleUrl>
+      <LineString><coordinates>10,10,0 11,11,0
+        12,10.5,0</coordinates></LineString></Placemark>
+    <Placemark><name>Field</name><styleUrl>#red</styleUrl>
+      <Polygon><outerBoundaryIs><LinearRing><coordinates>
+        20,20 21,20 21,21 20,21 20,20</coordinates></LinearRing></outerBoundaryIs>
+        <innerBoundaryIs><LinearRing><coordinates>20.2,20.2 20.4,20.2 20.4,20.4 20.2,20.2</coordinates></LinearRing></innerBoundaryIs>
+      </Polygon></Placemark>
+  </Folder>
+</Document>
+</kml>)";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void zipKml(const QString& path, const char* entryName, const char* text)
+{
+    int err = 0;
+    zip_t* z = zip_open(path.toStdString().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, text, strlen(text), 0);
+    ASSERT_NE(src, nullptr);
+    ASSERT_GE(zip_file_add(z, entryName, src, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Annotation nodes under a graph, in traversal order.
+class Collect : public osg::NodeVisitor
+{
+public:
+    Collect() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Node& node) override
+    {
+        if (auto* a = dynamic_cast<AnnotationNode*>(&node))
+            nodes.push_back(a);
+        traverse(node);
+    }
+    std::vector<AnnotationNode*> nodes;
+};
+
+std::vector<AnnotationNode*> annotations(osg::Node* graph)
+{
+    Collect c;
+    if (graph)
+        graph->accept(c);
+    return c.nodes;
+}
+
+class KMLReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        kml.declutter() = true;
+        kml.defaultIconSymbol() = new Symbology::IconSymbol();
+        kml.defaultIconSymbol()->url() = Symbology::StringExpression("../data/placemark32.png");
+        kml.defaultTextSymbol() = new Symbology::TextSymbol();
+        kml.defaultTextSymbol()->halo() = Symbology::Stroke(0.3f, 0.3f, 0.3f, 1.0f);
+        options = new osgDB::Options();
+        options->setPluginData("osgEarth::KMLOptions", &kml);
+    }
+
+    osg::ref_ptr<osg::Node> read(const QString& path, std::string* message = nullptr)
+    {
+        osgDB::ReaderWriter::ReadResult r =
+            osgDB::Registry::instance()->readNode(path.toStdString(), options.get(), false);
+        if (message)
+            *message = r.message();
+        return r.getNode();
+    }
+
+    QTemporaryDir dir;
+    Drivers::KMLOptions kml;
+    osg::ref_ptr<osgDB::Options> options;
+};
+
+} // namespace
+
+TEST_F(KMLReaderTest, APlacemarkBecomesAPlaceWithItsData)
+{
+    const QString path = dir.filePath("place.kml");
+    writeFile(path, kPlacemark);
+    osg::ref_ptr<osg::Node> node = read(path);
+    ASSERT_TRUE(node.valid());
+    const auto nodes = annotations(node.get());
+    ASSERT_EQ(nodes.size(), 1u);
+    auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->getText(), "Tower");
+    EXPECT_NEAR(place->getPosition().x(), 2.2945, 1e-9);
+    EXPECT_NEAR(place->getPosition().y(), 48.8584, 1e-9);
+    EXPECT_NEAR(place->getPosition().z(), 30.0, 1e-9);
+    // The default text symbol of the options styles the label.
+    ASSERT_NE(place->getStyle().get<Symbology::TextSymbol>(), nullptr);
+    EXPECT_TRUE(place->getStyle().get<Symbology::TextSymbol>()->halo().isSet());
+
+    AnnotationData* data = place->getAnnotationData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getName(), "Tower");
+    EXPECT_EQ(data->getDescription(), "A tall tower");
+    ASSERT_NE(data->getViewpoint(), nullptr);
+    EXPECT_NEAR(data->getViewpoint()->range()->as(Units::METERS), 1500.0, 1e-9);
+}
+
+TEST_F(KMLReaderTest, AFolderWithALineAndAPolygon)
+{
+    const QString path = dir.filePath("shapes.kml");
+    writeFile(path, kFolder);
+    osg::ref_ptr<osg::Node> node = read(path);
+    ASSERT_TRUE(node.valid());
+    const auto nodes = annotations(node.get());
+    ASSERT_EQ(nodes.size(), 2u);
+
+    auto* road = dynamic_cast<FeatureNode*>(nodes[0]);
+    auto* field = dynamic_cast<FeatureNode*>(nodes[1]);
+    ASSERT_NE(road, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(road->getAnnotationData()->getName(), "Road");
+    EXPECT_EQ(field->getAnnotationData()->getName(), "Field");
+
+    ASSERT_EQ(road->getFeature()->getGeometry()->getType(), Symbology::Geometry::TYPE_LINESTRING);
+    EXPECT_EQ(road->getFeature()->getGeometry()->size(), 3u);
+    auto* poly = dynamic_cast<const Symbology::Polygon*>(field->getFeature()->getGeometry());
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->size(), 4u);
+    EXPECT_EQ(poly->getHoles().size(), 1u);
+
+    // The shared style, through the style map too: red line 3 wide, half green fill.
+    const auto* line = road->getStyle().get<Symbology::LineSymbol>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FLOAT_EQ(line->stroke()->color().r(), 1.0f);
+    EXPECT_FLOAT_EQ(line->stroke()->color().b(), 0.0f);
+    EXPECT_FLOAT_EQ(line->stroke()->width().get(), 3.0f);
+    const auto* fill = field->getStyle().get<Symbology::PolygonSymbol>();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FLOAT_EQ(fill->fill()->color().g(), 1.0f);
+    EXPECT_NEAR(fill->fill()->color().a(), 127.0 / 255.0, 1e-6);
+
+    // Document and folder are named groups carrying their data, nested.
+    osg::Group* root = node->asGroup();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 1u);
+    auto* docData = dynamic_cast<AnnotationData*>(root->getChild(0)->getUserData());
+    ASSERT_NE(docData, nullptr);
+    EXPECT_EQ(docData->getName(), "Doc");
+    osg::Group* folder = root->getChild(0)->asGroup()->getChild(0)->asGroup();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(dynamic_cast<AnnotationData*>(folder->getUserData())->getName(), "Shapes");
+    EXPECT_EQ(folder->getNumChildren(), 2u);
+}
+
+TEST_F(KMLReaderTest, AKmzArchiveIsReadThroughItsDocKml)
+{
+    const QString path = dir.filePath("zipped.kmz");
+    zipKml(path, "doc.kml", kFolder);
+    osg::ref_ptr<osg::Node> node = read(path);
+    ASSERT_TRUE(node.valid());
+    EXPECT_EQ(annotations(node.get()).size(), 2u);
+
+    // An archive without doc.kml takes its first KML entry.
+    const QString other = dir.filePath("other.kmz");
+    zipKml(other, "places/place.kml", kPlacemark);
+    node = read(other);
+    ASSERT_TRUE(node.valid());
+    EXPECT_EQ(annotations(node.get()).size(), 1u);
+}
+
+TEST_F(KMLReaderTest, OnAProjectedMapNodeThePlacesAreProjected)
+{
+    Config conf("options");
+    conf.set("type", "projected");
+    osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(conf)));
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    options->setPluginData("osgEarth::MapNode", mapNode.get());
+    const QString path = dir.filePath("place.kml");
+    writeFile(path, kPlacemark);
+    osg::ref_ptr<osg::Node> node = read(path);
+    ASSERT_TRUE(node.valid());
+    const auto nodes = annotations(node.get());
+    ASSERT_EQ(nodes.size(), 1u);
+    auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
+    ASSERT_NE(place, nullptr);
+    EXPECT_TRUE(place->getPosition().getSRS()->isEquivalentTo(mapNode->getMapSRS()));
+    EXPECT_NEAR(place->getPosition().x(), 2.2945 * 6378137.0 * osg::PI / 180.0, 1.0);
+}
+
+TEST_F(KMLReaderTest, MalformedInputGivesAnErrorNotACrash)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated.kml", QByteArray(kFolder).left(300)},
+        {"notxml.kml", "this is not xml at all"},
+        {"empty.kml", ""},
+        {"foreign.kml", "<html><body>hello</body></html>"},
+        {"badcoords.kml", "<kml><Placemark><Point><coordinates>a,b</coordinates></Point>"
+                          "<LineString><coordinates>1,2</coordinates></LineString></Placemark></kml>"},
+        {"broken.kmz", "PK\x03\x04 not really a zip"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        writeFile(path, c.bytes);
+        std::string message;
+        osg::ref_ptr<osg::Node> node = read(path, &message);
+        if (QByteArray(c.name) == "badcoords.kml") {
+            // Well-formed but unusable geometry: a scene without annotations.
+            ASSERT_TRUE(node.valid()) << c.name;
+            EXPECT_TRUE(annotations(node.get()).empty()) << c.name;
+        } else {
+            EXPECT_FALSE(node.valid()) << c.name;
+            EXPECT_FALSE(message.empty()) << c.name;
+        }
+    }
+
+    const QString noDoc = dir.filePath("nodoc.kmz");
+    zipKml(noDoc, "readme.txt", "no kml here");
+    std::string message;
+    EXPECT_FALSE(read(noDoc, &message).valid());
+    EXPECT_NE(message.find("doc.kml"), std::string::npos);
+}
