@@ -1,0 +1,185 @@
+// Compiled features on screen: a red polygon seen from above fills the view
+// centre; a stippled line leaves gaps where a solid one does not.
+#include <osgEarthFeatures/GeometryCompiler>
+
+#include <osgEarth/SpatialReference>
+#include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/PolygonSymbol>
+#include <osgEarthSymbology/RenderSymbol>
+
+#include <gtest/gtest.h>
+
+#include <osgViewer/Viewer>
+
+using namespace osgEarth;
+using namespace osgEarth::Features;
+using namespace osgEarth::Symbology;
+
+namespace {
+
+const int W = 200, H = 150;
+
+// Renders a scene into a pbuffer (or a hidden window) and reads it back.
+class Snapshot
+{
+public:
+    explicit Snapshot(osg::Node* scene)
+    {
+        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
+        traits->readDISPLAY();
+        traits->setUndefinedScreenDetailsToDefaultScreen();
+        traits->width = W;
+        traits->height = H;
+        traits->pbuffer = true;
+        traits->red = traits->green = traits->blue = 8;
+        traits->depth = 24;
+        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+        if (!gc.valid()) {
+            traits->pbuffer = false;
+            traits->windowDecoration = false;
+            gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+        }
+        ok = gc.valid();
+        _image = new osg::Image();
+        _viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+        osg::Camera* cam = _viewer.getCamera();
+        cam->setGraphicsContext(gc.get());
+        cam->setViewport(0, 0, W, H);
+        cam->setClearColor(osg::Vec4(0, 0, 0, 1));
+        cam->setProjectionMatrixAsPerspective(30.0, double(W) / H, 1000.0, 1.0e7);
+        cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+        cam->setDrawBuffer(GL_FRONT);
+        cam->setReadBuffer(GL_FRONT);
+        cam->attach(osg::Camera::COLOR_BUFFER, _image.get());
+        _viewer.setCameraManipulator(nullptr);
+        _viewer.setSceneData(scene);
+        if (ok)
+            _viewer.realize();
+    }
+
+    // Looks straight down at a world point from a height.
+    void render(const osg::Vec3d& centre, double height)
+    {
+        _viewer.getCamera()->setViewMatrixAsLookAt(centre + osg::Vec3d(0, 0, height), centre, osg::Vec3d(0, 1, 0));
+        for (int i = 0; i < 3; ++i)
+            _viewer.frame();
+    }
+
+    bool isRed(int x, int y) const
+    {
+        const unsigned char* p = _image->data(x, y);
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    }
+
+    bool ok = false;
+
+private:
+    osgViewer::Viewer _viewer;
+    osg::ref_ptr<osg::Image> _image;
+};
+
+osg::ref_ptr<Session> flatMap()
+{
+    osg::ref_ptr<Session> s = new Session();
+    s->setMapSRS(SpatialReference::create("spherical-mercator"), false);
+    return s;
+}
+
+osg::Vec3d mercatorOf(double lon, double lat)
+{
+    osg::Vec3d out;
+    SpatialReference::create("wgs84")->transform(osg::Vec3d(lon, lat, 0),
+                                                 SpatialReference::create("spherical-mercator"), out);
+    return out;
+}
+
+Style styleOf(const std::string& css)
+{
+    Config conf("style", css);
+    conf.add("type", "text/css");
+    return Style(conf);
+}
+
+} // namespace
+
+TEST(GeometryCompilerGl, RedPolygonSeenFromAbove)
+{
+    osg::ref_ptr<Polygon> poly = new Polygon();
+    for (const auto& p :
+         {osg::Vec3d(-0.5, -0.5, 0), osg::Vec3d(0.5, -0.5, 0), osg::Vec3d(0.5, 0.5, 0), osg::Vec3d(-0.5, 0.5, 0)})
+        poly->push_back(p);
+    osg::ref_ptr<Feature> f = new Feature(poly.get(), SpatialReference::create("wgs84"));
+    GeometryCompiler compiler(GeometryCompilerOptions(), flatMap().get());
+    osg::ref_ptr<osg::Node> node =
+        compiler.compile(f.get(), styleOf("fill: #ff0000; render-lighting: false;"), FilterContext());
+
+    Snapshot shot(node.get());
+    if (!shot.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    // From 500 km the view is about 270 km wide; the polygon about 111 km.
+    shot.render(mercatorOf(0, 0), 500000.0);
+    EXPECT_TRUE(shot.isRed(W / 2, H / 2));
+    EXPECT_TRUE(shot.isRed(W / 2 + 15, H / 2 + 15));
+    EXPECT_FALSE(shot.isRed(5, 5));
+    EXPECT_FALSE(shot.isRed(W - 5, H - 5));
+}
+
+TEST(GeometryCompilerGl, StippledLineLeavesGaps)
+{
+    struct Result
+    {
+        int lit = 0;
+        int gaps = 0;
+    };
+    auto draw = [](const std::string& css) {
+        osg::ref_ptr<LineString> line = new LineString();
+        line->push_back(osg::Vec3d(-1, 0, 0));
+        line->push_back(osg::Vec3d(1, 0, 0));
+        osg::ref_ptr<Feature> f = new Feature(line.get(), SpatialReference::create("wgs84"));
+        GeometryCompiler compiler(GeometryCompilerOptions(), flatMap().get());
+        osg::ref_ptr<osg::Node> node = compiler.compile(f.get(), styleOf(css), FilterContext());
+        Snapshot shot(node.get());
+        Result r;
+        if (!shot.ok)
+            return r;
+        shot.render(mercatorOf(0, 0), 500000.0);
+        // The row the line runs along: the one with the most red pixels.
+        int bestRow = -1, bestCount = 0;
+        for (int y = 0; y < H; ++y) {
+            int n = 0;
+            for (int x = 0; x < W; ++x)
+                n += shot.isRed(x, y) ? 1 : 0;
+            if (n > bestCount)
+                bestCount = n, bestRow = y;
+        }
+        if (bestRow < 0)
+            return r;
+        // Unlit runs between lit pixels, within the line's extent.
+        int first = W, last = -1;
+        for (int x = 0; x < W; ++x)
+            if (shot.isRed(x, bestRow))
+                first = std::min(first, x), last = std::max(last, x);
+        bool inGap = false;
+        for (int x = first; x <= last; ++x) {
+            const bool red = shot.isRed(x, bestRow);
+            r.lit += red ? 1 : 0;
+            if (!red && !inGap)
+                ++r.gaps;
+            inGap = !red;
+        }
+        return r;
+    };
+
+    const Result solid = draw("stroke: #ff0000; stroke-width: 3px; render-lighting: false;");
+    if (solid.lit == 0)
+        GTEST_SKIP() << "no OpenGL context";
+    EXPECT_GT(solid.lit, W / 2);
+    EXPECT_EQ(solid.gaps, 0);
+
+    // 16 pixels on, 16 off at factor 2 along about 220 pixels of line.
+    const Result dashed = draw("stroke: #ff0000; stroke-width: 3px; stroke-stipple: 0x00FF; "
+                               "stroke-stipple-factor: 2; render-lighting: false;");
+    EXPECT_GE(dashed.gaps, 3);
+    EXPECT_LT(dashed.lit, solid.lit * 3 / 4);
+    EXPECT_GT(dashed.lit, solid.lit / 4);
+}
