@@ -304,6 +304,11 @@ TEST(ConfigTest, ObjectChildrenThroughGetConfig)
     EXPECT_TRUE(viaSet.get("extent", viaGet));
     EXPECT_DOUBLE_EQ(viaGet->xmin, -10.5);
     EXPECT_FALSE(viaSet.get("missing", viaGet));
+    Config viaAdd("query");
+    viaAdd.add("extent", viaGet.get());
+    viaAdd.update("extent", viaGet.get());
+    EXPECT_EQ(viaAdd.children().size(), 1u);
+    EXPECT_EQ(viaAdd.child("extent").value("xmin"), "-10.5");
 }
 
 TEST(ConfigTest, MergeReplacesTheKeysOfTheOther)
