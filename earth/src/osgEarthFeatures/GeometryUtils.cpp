@@ -134,7 +134,7 @@ struct WktWriter
         } else {
             tag = "GEOMETRYCOLLECTION";
             for (size_t i = 0; i < parts.size(); ++i)
-                s += (i ? "," : "") + parts[i].first + " " + parts[i].second;
+                s += (i ? "," : "") + parts[i].first + parts[i].second;
         }
         return s + ")";
     }
@@ -562,7 +562,7 @@ std::string GeometryUtils::geometryToWKT(const Geometry* geometry)
     const std::string body = writer.body(geometry, tag);
     if (body.empty())
         return "";
-    return tag + " " + body;
+    return tag + body;
 }
 
 Geometry* GeometryUtils::geometryFromWKT(const std::string& wkt)

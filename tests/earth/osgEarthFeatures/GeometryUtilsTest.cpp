@@ -77,19 +77,18 @@ TEST(GeometryUtils, WritesWkt)
         const char* out;
     };
     const Case cases[] = {
-        {"POINT (1 2)", "POINT (1 2)"},
-        {"POINT (1 2 3)", "POINT (1 2 3)"},
-        {"LINESTRING(0 0,1 1 0)", "LINESTRING (0 0,1 1)"},
-        {"LINESTRING(0 0 0,1 1 2)", "LINESTRING (0 0 0,1 1 2)"},
-        {"POLYGON((0 0,10 0,10 10))", "POLYGON ((0 0,10 0,10 10,0 0))"},
-        {"POLYGON((0 0,10 0,10 10,0 0),(1 1,2 1,2 2,1 1))", "POLYGON ((0 0,10 0,10 10,0 0),(1 1,2 1,2 2,1 1))"},
-        {"MULTIPOINT (1 2,3 4)", "MULTIPOINT ((1 2),(3 4))"},
-        {"MULTILINESTRING ((0 0,1 1),(2 2,3 3))", "MULTILINESTRING ((0 0,1 1),(2 2,3 3))"},
-        {"MULTIPOLYGON (((0 0,1 0,1 1)),((5 5,6 5,6 6)))", "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"},
-        {"GEOMETRYCOLLECTION (POINT (1 2),LINESTRING (0 0,1 1))",
-         "GEOMETRYCOLLECTION (POINT (1 2),LINESTRING (0 0,1 1))"},
-        {"POINT (116.397480123456789 39.9087)", "POINT (116.397480123457 39.9087)"},
-        {"POINT (-0 1e-20)", "POINT (0 1e-20)"},
+        {"POINT (1 2)", "POINT(1 2)"},
+        {"POINT (1 2 3)", "POINT(1 2 3)"},
+        {"LINESTRING(0 0,1 1 0)", "LINESTRING(0 0,1 1)"},
+        {"LINESTRING(0 0 0,1 1 2)", "LINESTRING(0 0 0,1 1 2)"},
+        {"POLYGON((0 0,10 0,10 10))", "POLYGON((0 0,10 0,10 10,0 0))"},
+        {"POLYGON((0 0,10 0,10 10,0 0),(1 1,2 1,2 2,1 1))", "POLYGON((0 0,10 0,10 10,0 0),(1 1,2 1,2 2,1 1))"},
+        {"MULTIPOINT (1 2,3 4)", "MULTIPOINT((1 2),(3 4))"},
+        {"MULTILINESTRING ((0 0,1 1),(2 2,3 3))", "MULTILINESTRING((0 0,1 1),(2 2,3 3))"},
+        {"MULTIPOLYGON (((0 0,1 0,1 1)),((5 5,6 5,6 6)))", "MULTIPOLYGON(((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"},
+        {"GEOMETRYCOLLECTION (POINT (1 2),LINESTRING (0 0,1 1))", "GEOMETRYCOLLECTION(POINT(1 2),LINESTRING(0 0,1 1))"},
+        {"POINT (116.397480123456789 39.9087)", "POINT(116.397480123457 39.9087)"},
+        {"POINT (-0 1e-20)", "POINT(0 1e-20)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -109,7 +108,7 @@ TEST(GeometryUtils, WritesWkt)
     ring->push_back(osg::Vec3d(0, 0, 0));
     ring->push_back(osg::Vec3d(1, 0, 0));
     ring->push_back(osg::Vec3d(1, 1, 0));
-    EXPECT_EQ(GeometryUtils::geometryToWKT(ring.get()), "POLYGON ((0 0,1 0,1 1,0 0))");
+    EXPECT_EQ(GeometryUtils::geometryToWKT(ring.get()), "POLYGON((0 0,1 0,1 1,0 0))");
 }
 
 TEST(GeometryUtils, GeoJsonRoundTrip)
