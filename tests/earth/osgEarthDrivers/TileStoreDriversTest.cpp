@@ -9,6 +9,8 @@
 #include <osgEarthDrivers/xyz/XYZTileSource>
 #include <osgEarthUtil/MBTiles>
 
+#include <gdal_priv.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -267,6 +269,24 @@ TEST(MBTilesTileSourceTest, StoreWrittenThenReadBack)
             EXPECT_EQ(store.getMetaData("minzoom"), "0");
             EXPECT_EQ(store.getMetaData("maxzoom"), "1");
             EXPECT_EQ(store.getKeys().size(), keys.size());
+        }
+
+        if (std::string(profileName) == "spherical-mercator") {
+            // GDAL's own MBTiles driver reads the store: level 1 is 2 x 2 tiles of 64 pixels.
+            GDALAllRegister();
+            GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+            ASSERT_NE(ds, nullptr);
+            EXPECT_EQ(ds->GetRasterXSize(), 128);
+            EXPECT_EQ(ds->GetRasterYSize(), 128);
+            unsigned char red = 0, blueNorth = 0, blueSouth = 0;
+            ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 10, 10, 1, 1, &red, 1, 1, GDT_Byte, 0, 0), CE_None);
+            ASSERT_EQ(ds->GetRasterBand(3)->RasterIO(GF_Read, 10, 10, 1, 1, &blueNorth, 1, 1, GDT_Byte, 0, 0), CE_None);
+            ASSERT_EQ(ds->GetRasterBand(3)->RasterIO(GF_Read, 10, 100, 1, 1, &blueSouth, 1, 1, GDT_Byte, 0, 0),
+                      CE_None);
+            EXPECT_EQ(red, 40);
+            EXPECT_EQ(blueNorth, 0) << "row 0 of the engine is the north row";
+            EXPECT_EQ(blueSouth, 40);
+            GDALClose(ds);
         }
 
         Config readConf("image");
