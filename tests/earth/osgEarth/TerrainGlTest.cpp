@@ -210,11 +210,21 @@ TEST(TerrainRender, VisibilityAndOpacityWithoutRebuilding)
     EXPECT_EQ(engine->getNumTilesBuilt(), built);
     EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
 
+    // Disabling hides the layer at once; enabling it again reads its images anew.
+    world->setEnabled(false);
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), white));
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
+    world->setEnabled(true);
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), red));
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds + 1);
+
     // A second layer over the first hides it where it is opaque.
     map->addImageLayer(
         makeImageLayer("green", map->getProfile(), [](double, double) { return osg::Vec4(0, 1, 0, 1); }).get());
     view.settle();
-    EXPECT_EQ(engine->getNumRebuilds(), rebuilds + 1);
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds + 2);
     EXPECT_TRUE(near(view.centre(), green));
 }
 
