@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <osg/MatrixTransform>
+#include <osg/PagedLOD>
 #include <osg/ShapeDrawable>
+#include <osgDB/ReadFile>
 #include <osgViewer/View>
 
 #include <cmath>
@@ -192,4 +194,27 @@ TEST(TerrainCallbacks, FireForTilesEnteringTheScene)
 
     mapNode->getTerrain()->removeTerrainCallback(all.get());
     EXPECT_EQ(mapNode->getTerrain()->getNumTerrainCallbacks(), 0u);
+}
+
+TEST(TerrainPaging, LoaderBuildsChildrenOfTheCurrentTreeOnly)
+{
+    osg::ref_ptr<Map> map = makeMap(true);
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    TerrainEngineNode* engine = mapNode->getTerrainEngine();
+    osg::PagedLOD* root = dynamic_cast<osg::PagedLOD*>(engine->getChild(0));
+    ASSERT_NE(root, nullptr);
+    const std::string name = root->getFileName(1);
+
+    osg::ref_ptr<osg::Group> children = dynamic_cast<osg::Group*>(osgDB::readNodeFile(name));
+    ASSERT_TRUE(children.valid());
+    EXPECT_EQ(children->getNumChildren(), 4u);
+
+    // After a rebuild, requests of the old tree give nothing.
+    map->addImageLayer(makeImageLayer("world", map->getProfile(), westRedEastBlue).get());
+    update(mapNode.get());
+    EXPECT_EQ(engine->getNumRebuilds(), 2u);
+    EXPECT_FALSE(osgDB::readNodeFile(name));
+    // Malformed names and unknown engines give nothing either.
+    EXPECT_FALSE(osgDB::readNodeFile("1_2_3.osgearth_quorvia_tile"));
+    EXPECT_FALSE(osgDB::readNodeFile("999999_1_0_0_0.osgearth_quorvia_tile"));
 }
