@@ -4,7 +4,9 @@
 
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
+#include <osgEarthFeatures/FilterContext>
 #include <osgEarthFeatures/GeometryUtils>
+#include <osgEarthFeatures/Session>
 
 namespace osgEarth {
 namespace Annotation {
@@ -17,9 +19,13 @@ FeatureNode::FeatureNode()
     _conf.setKey("feature");
 }
 
-FeatureNode::FeatureNode(Feature* feature, const Style& style) : FeatureNode(nullptr, feature, style) {}
+FeatureNode::FeatureNode(Feature* feature, const Style& style, const GeometryCompilerOptions& options)
+    : FeatureNode(nullptr, feature, style, options)
+{
+}
 
-FeatureNode::FeatureNode(MapNode* mapNode, Feature* feature, const Style& style)
+FeatureNode::FeatureNode(MapNode* mapNode, Feature* feature, const Style& style, const GeometryCompilerOptions& options)
+    : _options(options)
 {
     _conf.setKey("feature");
     AnnotationNode::setMapNode(mapNode);
@@ -91,12 +97,29 @@ void FeatureNode::rebuild()
     if (!_feature.valid() || !_feature->getGeometry() || !_feature->getSRS())
         return;
 
-    // Into the map's SRS, then into world coordinates.
-    osg::ref_ptr<Feature> drawn = new Feature(*_feature);
+    Style style = _style;
+    if (style.empty() && _feature->style().isSet())
+        style = _feature->style().get();
+
     MapNode* mapNode = getMapNode();
+    osg::ref_ptr<Session> session = mapNode ? new Session(mapNode) : nullptr;
+    GeometryCompiler compiler(_options, session.get());
+    osg::ref_ptr<Feature> drawn = new Feature(*_feature);
+    if (!style.empty()) {
+        _content = compiler.compile(drawn.get(), style, FilterContext());
+    } else {
+        // Without a style the feature draws in the annotations' plain look.
+        _content = drawPlain(drawn.get(), mapNode);
+    }
+    if (_content.valid())
+        addChild(_content.get());
+}
+
+osg::Node* FeatureNode::drawPlain(Feature* drawn, MapNode* mapNode) const
+{
     const SpatialReference* map = mapNode ? mapNode->getMapSRS() : nullptr;
     if (map && !drawn->getSRS()->isEquivalentTo(map) && !drawn->transform(map))
-        return;
+        return nullptr;
     const SpatialReference* srs = drawn->getSRS();
 
     std::vector<Geometry*> parts;
@@ -124,18 +147,15 @@ void FeatureNode::rebuild()
         }
     }
     if (!box.valid())
-        return;
+        return nullptr;
     const osg::Vec3d origin = box.center();
     for (Geometry* g : parts)
         for (osg::Vec3d& v : *g)
             v -= origin;
 
-    Style style = _style;
-    if (style.empty() && _feature->style().isSet())
-        style = _feature->style().get();
-    _content = new osg::MatrixTransform(osg::Matrixd::translate(origin));
-    _content->addChild(detail::drawGeometry(drawn->getGeometry(), style));
-    addChild(_content.get());
+    osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
+    xform->addChild(detail::drawGeometry(drawn->getGeometry(), Style()));
+    return xform.release();
 }
 
 } // namespace Annotation

@@ -446,6 +446,38 @@ TEST(AnnotationNodes, FeatureNodeRedrawsItsFeatureWithAndWithoutAMapNode)
     EXPECT_EQ(node->getConfig().value("srs"), "wgs84");
 }
 
+// A styled feature goes through the geometry compiler on both kinds of map.
+TEST(AnnotationNodes, StyledFeaturesAreCompiled)
+{
+    osg::ref_ptr<Symbology::LineString> line = new Symbology::LineString();
+    line->push_back(osg::Vec3d(0, 0, 0));
+    line->push_back(osg::Vec3d(1, 1, 0));
+    Symbology::Style style;
+    style.getOrCreate<Symbology::LineSymbol>()->stroke() = Symbology::Stroke(1, 0, 0, 1);
+    osg::ref_ptr<MapNode> flat = makeMapNode(false);
+    for (MapNode* mapNode : {static_cast<MapNode*>(nullptr), flat.get()}) {
+        osg::ref_ptr<FeatureNode> node =
+            new FeatureNode(mapNode, new Features::Feature(line.get(), SpatialReference::create("wgs84")), style);
+        struct FindLines : public osg::NodeVisitor
+        {
+            FindLines() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+            void apply(osg::Node& n) override
+            {
+                found = found || n.getName() == "lines";
+                traverse(n);
+            }
+            bool found = false;
+        } find;
+        node->accept(find);
+        EXPECT_TRUE(find.found);
+        node->dirtyBound();
+        if (mapNode)
+            EXPECT_LT(node->getBound().center().length(), 2.0e6);
+        else
+            EXPECT_GT(node->getBound().center().length(), 6.0e6);
+    }
+}
+
 TEST(AnnotationNodes, EveryAnnotationHasAnObjectIdAndDrawsUnlit)
 {
     osg::ref_ptr<LabelNode> a = new LabelNode(GeoPoint(SpatialReference::create("wgs84"), 0, 0, 0), "a");
