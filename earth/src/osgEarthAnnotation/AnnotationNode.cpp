@@ -27,14 +27,16 @@ AnnotationNode::AnnotationNode(const Config& conf, const osgDB::Options*) : _con
 
 AnnotationNode::~AnnotationNode()
 {
-    if (_objectID != 0)
-        Registry::instance()->getObjectIndex()->remove(_objectID);
+    if (_objectID != 0 && _objectIndex.valid())
+        _objectIndex->remove(_objectID);
 }
 
 void AnnotationNode::init()
 {
     detail::applyAnnotationState(this);
-    _objectID = Registry::instance()->getObjectIndex()->tagNode(this, this);
+    _objectIndex = Registry::instance()->getObjectIndex();
+    if (_objectIndex.valid())
+        _objectID = _objectIndex->tagNode(this, this);
 }
 
 Config AnnotationNode::getConfig() const
