@@ -16,6 +16,7 @@
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReadFile>
+#include <osgDB/Registry>
 
 #if __has_include(<zip.h>)
 #define KML_WITH_ZIP 1
@@ -172,8 +173,9 @@ struct KmlStyle
 class Builder
 {
 public:
-    Builder(MapNode* mapNode, const KMLOptions& options, const std::string& referrer, const osgDB::Options* db)
-        : _mapNode(mapNode), _options(options), _referrer(referrer), _db(db)
+    Builder(MapNode* mapNode, const KMLOptions& options, const std::string& referrer, const osgDB::Options* db,
+            const KMLReader::ImageLookup& archiveImages)
+        : _mapNode(mapNode), _options(options), _referrer(referrer), _db(db), _archiveImages(archiveImages)
     {
         _srs = _mapNode && _mapNode->getMapSRS() ? _mapNode->getMapSRS()->getGeographicSRS()
                                                  : SpatialReference::create("wgs84");
@@ -411,6 +413,10 @@ private:
     {
         if (href.empty() || href.find("://") != std::string::npos)
             return nullptr;
+        if (_archiveImages) {
+            if (osg::Image* image = _archiveImages(href))
+                return image;
+        }
         std::string path = href;
         if (!osgDB::isAbsolutePath(path) && !_referrer.empty())
             path = osgDB::concatPaths(osgDB::getFilePath(_referrer), path);
@@ -423,10 +429,30 @@ private:
     const KMLOptions& _options;
     std::string _referrer;
     const osgDB::Options* _db;
+    KMLReader::ImageLookup _archiveImages;
     osg::ref_ptr<const SpatialReference> _srs;
     std::map<std::string, KmlStyle> _styles;
     std::map<std::string, std::string> _styleMaps;
 };
+
+#ifdef KML_WITH_ZIP
+// The bytes of one archive entry of at most kMaxKmlBytes.
+bool readEntry(zip_t* archive, zip_int64_t index, std::string& out)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > kMaxKmlBytes)
+        return false;
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file)
+        return false;
+    out.resize(size_t(st.size));
+    const zip_int64_t got = st.size ? zip_fread(file, &out[0], st.size) : 0;
+    zip_fclose(file);
+    return got >= 0 && zip_uint64_t(got) == st.size;
+}
+#endif
 
 } // namespace
 
@@ -443,7 +469,7 @@ osg::ref_ptr<osg::Node> KMLReader::readText(const std::string& text, const std::
     std::unique_ptr<Element> root = parse(QByteArray::fromStdString(text), _error);
     if (!root)
         return nullptr;
-    Builder builder(_mapNode, _options, referrer, dbOptions);
+    Builder builder(_mapNode, _options, referrer, dbOptions, _archiveImages);
     return builder.build(*root);
 }
 
@@ -480,26 +506,37 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
             }
         }
         std::string text;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (index < 0) {
+        if (index < 0)
             _error = "the KMZ archive holds no doc.kml: " + path;
-        } else if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-                   st.size > kMaxKmlBytes) {
+        else if (!readEntry(archive, index, text))
             _error = "the doc.kml of the KMZ archive cannot be read: " + path;
-        } else if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
-            text.resize(size_t(st.size));
-            const zip_int64_t got = st.size ? zip_fread(file, &text[0], st.size) : 0;
-            zip_fclose(file);
-            if (got < 0 || zip_uint64_t(got) != st.size)
-                _error = "the doc.kml of the KMZ archive is damaged: " + path;
-        } else {
-            _error = "the doc.kml of the KMZ archive cannot be opened: " + path;
-        }
-        zip_close(archive);
-        if (!_error.empty())
+        if (!_error.empty()) {
+            zip_close(archive);
             return nullptr;
-        return readText(text, path, dbOptions);
+        }
+        // Icons the document links by a relative path are taken from the
+        // archive, next to the document entry.
+        const char* docName = zip_get_name(archive, zip_uint64_t(index), 0);
+        const std::string docFolder = docName ? osgDB::getFilePath(docName) : std::string();
+        _archiveImages = [archive, docFolder, dbOptions](const std::string& href) -> osg::Image* {
+            std::string name = docFolder.empty() ? href : docFolder + "/" + href;
+            while (name.rfind("./", 0) == 0)
+                name = name.substr(2);
+            std::string bytes;
+            if (!readEntry(archive, zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE), bytes))
+                return nullptr;
+            osgDB::ReaderWriter* rw =
+                osgDB::Registry::instance()->getReaderWriterForExtension(osgDB::getLowerCaseFileExtension(name));
+            if (!rw)
+                return nullptr;
+            std::istringstream in(bytes);
+            osgDB::ReaderWriter::ReadResult r = rw->readImage(in, dbOptions);
+            return r.takeImage();
+        };
+        osg::ref_ptr<osg::Node> node = readText(text, path, dbOptions);
+        _archiveImages = nullptr;
+        zip_close(archive);
+        return node;
 #else
         _error = "KMZ archives are not supported by this build";
         return nullptr;

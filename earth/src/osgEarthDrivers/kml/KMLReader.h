@@ -6,6 +6,7 @@
 #include <osg/Node>
 #include <osgDB/Options>
 
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -31,8 +32,12 @@ public:
 
     const std::string& error() const { return _error; }
 
+    // Images an archive holds, by their path in the document's links.
+    typedef std::function<osg::Image*(const std::string& href)> ImageLookup;
+
 private:
     MapNode* _mapNode;
+    ImageLookup _archiveImages;
     KMLOptions _options;
     std::string _error;
 };

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <osgDB/ReadFile>
@@ -73,6 +75,20 @@ void zipKml(const QString& path, const char* entryName, const char* text)
     zip_source_t* src = zip_source_buffer(z, text, strlen(text), 0);
     ASSERT_NE(src, nullptr);
     ASSERT_GE(zip_file_add(z, entryName, src, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// An archive of several entries (name, bytes).
+void zipEntries(const QString& path, const std::vector<std::pair<std::string, QByteArray>>& entries)
+{
+    int err = 0;
+    zip_t* z = zip_open(path.toStdString().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        ASSERT_NE(src, nullptr);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    }
     ASSERT_EQ(zip_close(z), 0);
 }
 
@@ -216,6 +232,31 @@ TEST_F(KMLReaderTest, AKmzArchiveIsReadThroughItsDocKml)
     node = read(other);
     ASSERT_TRUE(node.valid());
     EXPECT_EQ(annotations(node.get()).size(), 1u);
+}
+
+TEST_F(KMLReaderTest, IconsOfAKmzComeFromTheArchive)
+{
+    QImage icon(12, 10, QImage::Format_RGBA8888);
+    icon.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    const QByteArray doc = R"(<kml><Document>
+      <Style id="s"><IconStyle><Icon><href>files/icon.png</href></Icon></IconStyle></Style>
+      <Placemark><name>P</name><styleUrl>#s</styleUrl><Point><coordinates>1,2</coordinates></Point></Placemark>
+      </Document></kml>)";
+    const QString path = dir.filePath("icons.kmz");
+    zipEntries(path, {{"doc.kml", doc}, {"files/icon.png", png}});
+    osg::ref_ptr<osg::Node> node = read(path);
+    ASSERT_TRUE(node.valid());
+    const auto nodes = annotations(node.get());
+    ASSERT_EQ(nodes.size(), 1u);
+    auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(place->getIconImage(), nullptr);
+    EXPECT_EQ(place->getIconImage()->s(), 12);
+    EXPECT_EQ(place->getIconImage()->t(), 10);
 }
 
 TEST_F(KMLReaderTest, OnAProjectedMapNodeThePlacesAreProjected)
