@@ -19,13 +19,15 @@ FeatureNode::FeatureNode()
     _conf.setKey("feature");
 }
 
-FeatureNode::FeatureNode(Feature* feature, const Style& style, const GeometryCompilerOptions& options)
-    : FeatureNode(nullptr, feature, style, options)
+FeatureNode::FeatureNode(Feature* feature, const Style& style, const GeometryCompilerOptions& options,
+                         StyleSheet* styleSheet)
+    : FeatureNode(nullptr, feature, style, options, styleSheet)
 {
 }
 
-FeatureNode::FeatureNode(MapNode* mapNode, Feature* feature, const Style& style, const GeometryCompilerOptions& options)
-    : _options(options)
+FeatureNode::FeatureNode(MapNode* mapNode, Feature* feature, const Style& style, const GeometryCompilerOptions& options,
+                         StyleSheet* styleSheet)
+    : _options(options), _styleSheet(styleSheet)
 {
     _conf.setKey("feature");
     AnnotationNode::setMapNode(mapNode);
@@ -102,7 +104,11 @@ void FeatureNode::rebuild()
         style = _feature->style().get();
 
     MapNode* mapNode = getMapNode();
-    osg::ref_ptr<Session> session = mapNode ? new Session(mapNode) : nullptr;
+    osg::ref_ptr<Session> session;
+    if (mapNode)
+        session = new Session(mapNode, _styleSheet.get());
+    else if (_styleSheet.valid())
+        session = new Session(static_cast<const Map*>(nullptr), _styleSheet.get());
     GeometryCompiler compiler(_options, session.get());
     osg::ref_ptr<Feature> drawn = new Feature(*_feature);
     if (!style.empty()) {
