@@ -1,3 +1,4 @@
+#include <osgEarth/HTTPClient>
 #include <osgEarth/Notify>
 #include <osgEarth/Registry>
 #include <osgEarth/StringUtils>
@@ -115,19 +116,84 @@ ReadResult readLocalString(const std::string& path)
 // here: remote reads are answered by the installed URIReadCallback, and
 // without one they report RESULT_NOT_IMPLEMENTED. An HTTP reader plugs in at
 // this single point.
-ReadResult readRemote(const std::string& url)
-{
-    ReadResult r(ReadResult::RESULT_NOT_IMPLEMENTED);
-    r.setErrorDetail("no reader for server address " + url);
-    return r;
-}
-
 enum class Kind
 {
     OBJECT,
     NODE,
     IMAGE
 };
+
+ReadResult fromResponse(const HTTPResponse& response, const std::string& url)
+{
+    ReadResult::Code code = ReadResult::RESULT_UNKNOWN_ERROR;
+    if (response.isCancelled())
+        code = ReadResult::RESULT_CANCELED;
+    else if (response.isTimedOut())
+        code = ReadResult::RESULT_TIMEOUT;
+    else if (response.getCode() == 404)
+        code = ReadResult::RESULT_NOT_FOUND;
+    else if (response.getCode() == 304)
+        code = ReadResult::RESULT_NOT_MODIFIED;
+    else if (response.getCodeCategory() == HTTPResponse::CATEGORY_SERVER_ERROR)
+        code = ReadResult::RESULT_SERVER_ERROR;
+    ReadResult r(code);
+    r.setErrorDetail("HTTP " + std::to_string(response.getCode()) + " reading " + url);
+    return r;
+}
+
+// Remote reads go through the HTTP client; bodies of images and nodes are
+// decoded by the osgDB reader for their mime type, or else for the extension
+// of the address's path.
+ReadResult readRemote(const std::string& url, Kind kind, bool asText, const osgDB::Options* options,
+                      ProgressCallback* progress)
+{
+    if (!HTTPClient::isHttpURL(url)) {
+        ReadResult r(ReadResult::RESULT_NOT_IMPLEMENTED);
+        r.setErrorDetail("no reader for server address " + url);
+        return r;
+    }
+    if (asText) {
+        std::string text;
+        HTTPResponse response = HTTPClient::readString(url, text, options, progress);
+        return response.isOK() ? ReadResult(text) : fromResponse(response, url);
+    }
+    HTTPResponse response = HTTPClient::get(url, options, progress);
+    if (!response.isOK())
+        return fromResponse(response, url);
+
+    osgDB::Registry* reg = osgDB::Registry::instance();
+    osgDB::ReaderWriter* rw = nullptr;
+    if (!response.getMimeType().empty())
+        rw = reg->getReaderWriterForMimeType(response.getMimeType());
+    if (!rw) {
+        std::string path = url.substr(0, url.find_first_of("?#"));
+        rw = reg->getReaderWriterForExtension(osgDB::getLowerCaseFileExtension(path));
+    }
+    if (!rw) {
+        ReadResult r(ReadResult::RESULT_NO_READER);
+        r.setErrorDetail("no reader for the answer from " + url);
+        return r;
+    }
+    std::istringstream in(response.getPartAsString(0));
+    osgDB::ReaderWriter::ReadResult rr;
+    switch (kind) {
+    case Kind::NODE:
+        rr = rw->readNode(in, options);
+        break;
+    case Kind::IMAGE:
+        rr = rw->readImage(in, options);
+        break;
+    case Kind::OBJECT:
+        rr = rw->readObject(in, options);
+        break;
+    }
+    if (!rr.success() || !rr.getObject()) {
+        ReadResult r(ReadResult::RESULT_READER_ERROR);
+        r.setErrorDetail("could not decode the answer from " + url);
+        return r;
+    }
+    return ReadResult(rr.getObject());
+}
 
 ReadResult readLocalObject(const std::string& path, Kind kind, const osgDB::Options* options)
 {
@@ -330,7 +396,7 @@ osg::ref_ptr<URIReadCallback> installedCallback()
 }
 } // namespace
 
-ReadResult URI::readObject(const osgDB::Options* options, ProgressCallback*) const
+ReadResult URI::readObject(const osgDB::Options* options, ProgressCallback* progress) const
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
@@ -339,10 +405,11 @@ ReadResult URI::readObject(const osgDB::Options* options, ProgressCallback*) con
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
     }
-    return isRemote() ? readRemote(_fullURI) : readLocalObject(_fullURI, Kind::OBJECT, options);
+    return isRemote() ? readRemote(_fullURI, Kind::OBJECT, false, options, progress)
+                      : readLocalObject(_fullURI, Kind::OBJECT, options);
 }
 
-ReadResult URI::readNode(const osgDB::Options* options, ProgressCallback*) const
+ReadResult URI::readNode(const osgDB::Options* options, ProgressCallback* progress) const
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
@@ -351,10 +418,11 @@ ReadResult URI::readNode(const osgDB::Options* options, ProgressCallback*) const
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
     }
-    return isRemote() ? readRemote(_fullURI) : readLocalObject(_fullURI, Kind::NODE, options);
+    return isRemote() ? readRemote(_fullURI, Kind::NODE, false, options, progress)
+                      : readLocalObject(_fullURI, Kind::NODE, options);
 }
 
-ReadResult URI::readImage(const osgDB::Options* options, ProgressCallback*) const
+ReadResult URI::readImage(const osgDB::Options* options, ProgressCallback* progress) const
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
@@ -363,10 +431,11 @@ ReadResult URI::readImage(const osgDB::Options* options, ProgressCallback*) cons
         if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
             return r;
     }
-    return isRemote() ? readRemote(_fullURI) : readLocalObject(_fullURI, Kind::IMAGE, options);
+    return isRemote() ? readRemote(_fullURI, Kind::IMAGE, false, options, progress)
+                      : readLocalObject(_fullURI, Kind::IMAGE, options);
 }
 
-ReadResult URI::readString(const osgDB::Options* options, ProgressCallback*) const
+ReadResult URI::readString(const osgDB::Options* options, ProgressCallback* progress) const
 {
     if (empty())
         return ReadResult(ReadResult::RESULT_NOT_FOUND);
@@ -376,7 +445,7 @@ ReadResult URI::readString(const osgDB::Options* options, ProgressCallback*) con
             return r;
     }
     if (isRemote())
-        return readRemote(_fullURI);
+        return readRemote(_fullURI, Kind::OBJECT, true, options, progress);
     std::string path = _fullURI;
     if (startsWith(path, "file://"))
         path = path.substr(7);

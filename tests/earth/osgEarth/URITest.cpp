@@ -76,8 +76,6 @@ TEST(URITest, ReadsLocalFilesAsText)
     EXPECT_EQ(missing.code(), ReadResult::RESULT_NOT_FOUND);
     EXPECT_FALSE(URI().readString().succeeded());
 
-    // Nothing reads server addresses yet.
-    EXPECT_EQ(URI("http://127.0.0.1:1/x").readString().code(), ReadResult::RESULT_NOT_IMPLEMENTED);
     EXPECT_EQ(URI(dir.filePath("none.osgb").toStdString()).readNode().code(), ReadResult::RESULT_NOT_FOUND);
 }
 
@@ -143,8 +141,11 @@ TEST_F(InstalledCallback, ReadsGoThroughTheRegistrysCallbackFirst)
     EXPECT_TRUE(shared.succeeded());
     EXPECT_EQ(shared.getNode(), callback->node.get());
 
-    // A declined server read falls back on the engine, which has no network reader yet.
-    EXPECT_EQ(URI("http://host/a.osgb").readNode().code(), ReadResult::RESULT_NOT_IMPLEMENTED);
+    // A declined server read falls back on the engine's own HTTP reader (here
+    // a refused connection, reported as an error of its own).
+    const ReadResult declined = URI("http://127.0.0.1:1/a.osgb").readNode();
+    EXPECT_FALSE(declined.succeeded());
+    EXPECT_NE(declined.code(), ReadResult::RESULT_NOT_IMPLEMENTED);
     // A failed answer is final.
     EXPECT_EQ(URI("/nowhere/other.osgb").readNode().code(), ReadResult::RESULT_NOT_FOUND);
     EXPECT_EQ(callback->calls, 3);
