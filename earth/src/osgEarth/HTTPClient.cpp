@@ -91,19 +91,58 @@ std::string percentEncode(const std::string& s)
 }
 
 // The URL as it may appear in a log: any "user:password@" part is hidden.
+// Query parameters whose values are credentials (service tokens and keys).
+bool isSecretParameter(const std::string& name)
+{
+    static const char* const names[] = {"token",    "key",    "apikey", "api_key", "access_token",
+                                        "password", "passwd", "secret", "sig",     "signature"};
+    const std::string n = lower(name);
+    for (const char* s : names) {
+        if (n == s) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The URL as it may appear in a log: "user:password@" and the values of
+// credential parameters are replaced by "***".
 std::string loggableURL(const std::string& url)
 {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos) {
-        return url;
+    std::string out = url;
+    const auto scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        const auto hostStart = scheme + 3;
+        const auto hostEnd = out.find_first_of("/?#", hostStart);
+        const auto at = out.rfind('@', hostEnd == std::string::npos ? out.size() - 1 : hostEnd - 1);
+        if (at != std::string::npos && at >= hostStart) {
+            out = out.substr(0, hostStart) + "***@" + out.substr(at + 1);
+        }
     }
-    const auto hostStart = scheme + 3;
-    const auto hostEnd = url.find_first_of("/?#", hostStart);
-    const auto at = url.rfind('@', hostEnd == std::string::npos ? url.size() - 1 : hostEnd - 1);
-    if (at == std::string::npos || at < hostStart) {
-        return url;
+    const auto query = out.find('?');
+    if (query == std::string::npos) {
+        return out;
     }
-    return url.substr(0, hostStart) + "***@" + url.substr(at + 1);
+    const auto fragment = out.find('#', query);
+    const std::string tail = fragment == std::string::npos ? std::string() : out.substr(fragment);
+    const std::string params =
+        out.substr(query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
+    std::string masked;
+    size_t pos = 0;
+    while (pos <= params.size()) {
+        size_t amp = params.find('&', pos);
+        if (amp == std::string::npos) {
+            amp = params.size();
+        }
+        std::string item = params.substr(pos, amp - pos);
+        const auto eq = item.find('=');
+        if (eq != std::string::npos && isSecretParameter(item.substr(0, eq))) {
+            item = item.substr(0, eq + 1) + "***";
+        }
+        masked += (pos == 0 ? "" : "&") + item;
+        pos = amp + 1;
+    }
+    return out.substr(0, query + 1) + masked + tail;
 }
 
 // The value of parameter name in a header value such as

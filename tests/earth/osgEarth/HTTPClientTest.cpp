@@ -376,6 +376,23 @@ TEST_F(HTTPClientTest, ProxyGetsTheRequestAndItsCredentialsButNoLogShowsThePassw
     EXPECT_EQ(log.find("Sup3r-Secret"), std::string::npos) << log;
 }
 
+TEST_F(HTTPClientTest, NoLogShowsServiceTokensOrKeys)
+{
+    std::string log;
+    {
+        NotifyCapture capture;
+        HTTPClient::get(server.url("/nothing?layer=roads&token=T0k3n-Value&KEY=K3y-Value&x=1#part"));
+        log = capture.text();
+    }
+    EXPECT_NE(log.find("layer=roads"), std::string::npos) << log;
+    EXPECT_NE(log.find("token=***"), std::string::npos) << log;
+    EXPECT_EQ(log.find("T0k3n-Value"), std::string::npos) << log;
+    EXPECT_EQ(log.find("K3y-Value"), std::string::npos) << log;
+    // The request itself still carries them.
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_NE(server.requests().back().target.find("token=T0k3n-Value"), std::string::npos);
+}
+
 TEST_F(HTTPClientTest, ProxyFromReadOptionsOverridesTheGlobalOne)
 {
     HTTPClient::setProxySettings(ProxySettings("127.0.0.1", 1)); // nothing listens there
