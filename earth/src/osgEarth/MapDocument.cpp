@@ -7,6 +7,9 @@
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -165,16 +168,52 @@ Status MapDocument::read(const std::string& path, osg::ref_ptr<Map>& out)
     return s;
 }
 
-Status MapDocument::write(const Map* map, std::ostream& out)
+namespace {
+
+// Keys whose values name files relative to the document that holds them.
+bool isPathKey(const std::string& key)
 {
-    if (!map)
-        return Status(Status::AssertionFailure, "No map to write");
-    osg::ref_ptr<XmlDocument> doc = new XmlDocument(toConfig(map));
+    return key == "url" || key == "icon" || key == "ramp";
+}
+
+// A document saved into another folder keeps pointing at the same files: a
+// relative path read against its old document is rewritten against the new
+// folder. Server addresses and absolute paths stay as they are.
+void rebasePaths(Config& conf, const QDir& target)
+{
+    if (isPathKey(conf.key()) && conf.children().empty() && !conf.value().empty() && !conf.referrer().empty()) {
+        const QString value = QString::fromStdString(conf.value());
+        const bool remote = value.contains(QLatin1String("://"));
+        if (!remote && QDir::isRelativePath(value)) {
+            const QFileInfo referrer(QString::fromStdString(conf.referrer()));
+            const QDir from = referrer.isDir() ? QDir(referrer.filePath()) : referrer.dir();
+            if (QDir::cleanPath(from.absolutePath()) != QDir::cleanPath(target.absolutePath())) {
+                const QString absolute = QDir::cleanPath(from.absoluteFilePath(value));
+                conf.setValue(target.relativeFilePath(absolute).toStdString());
+            }
+        }
+    }
+    for (Config& child : conf.children())
+        rebasePaths(child, target);
+}
+
+Status store(const Config& conf, std::ostream& out)
+{
+    osg::ref_ptr<XmlDocument> doc = new XmlDocument(conf);
     doc->store(out);
     out.flush();
     if (!out)
         return Status(Status::ResourceUnavailable, "Writing the map document failed");
     return Status::OK();
+}
+
+} // namespace
+
+Status MapDocument::write(const Map* map, std::ostream& out)
+{
+    if (!map)
+        return Status(Status::AssertionFailure, "No map to write");
+    return store(toConfig(map), out);
 }
 
 Status MapDocument::write(const Map* map, const std::string& path)
@@ -189,7 +228,9 @@ Status MapDocument::write(const Map* map, const std::string& path)
         std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
         if (!out.is_open())
             return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
-        s = write(map, out);
+        Config conf = toConfig(map);
+        rebasePaths(conf, QFileInfo(QString::fromStdString(path)).absoluteDir());
+        s = store(conf, out);
     }
     if (s.isOK() && std::rename(temp.c_str(), path.c_str()) != 0)
         s = Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");

@@ -9,6 +9,7 @@
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -92,10 +93,26 @@ TEST(MapDocumentTest, BundledDemoMapReadsAndWritesBackWhole)
     const std::string out = (dir.path() + "/copy.earth").toStdString();
     ASSERT_TRUE(MapDocument::write(map.get(), out).isOK());
     const Config original = parseFile(demoPath());
-    const Config copy = parseFile(out);
+    Config copy = parseFile(out);
     ASSERT_FALSE(original.empty());
-    EXPECT_EQ(copy, original) << copy.toJSON(true) << "\n" << original.toJSON(true);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out + ".part")));
+
+    // Saved into another folder, the relative image path is rewritten so it
+    // still names the same file; everything else stands as it was.
+    Config* image = copy.mutable_child("image");
+    ASSERT_NE(image, nullptr);
+    const QString rebased = QString::fromStdString(image->value("url"));
+    EXPECT_NE(rebased, "bluemarble.vrt");
+    EXPECT_EQ(QDir::cleanPath(QDir(dir.path()).absoluteFilePath(rebased)), quorvia_test::dataDir() + "/bluemarble.vrt");
+    image->mutable_child("url")->setValue("bluemarble.vrt");
+    EXPECT_EQ(copy, original) << copy.toJSON(true) << "\n" << original.toJSON(true);
+
+    // Saved beside the original's files, nothing is rewritten.
+    QFile::copy(QString::fromStdString(demoPath()), dir.path() + "/same.earth");
+    osg::ref_ptr<Map> local;
+    ASSERT_TRUE(MapDocument::read((dir.path() + "/same.earth").toStdString(), local).isOK());
+    ASSERT_TRUE(MapDocument::write(local.get(), (dir.path() + "/again.earth").toStdString()).isOK());
+    EXPECT_EQ(parseFile((dir.path() + "/again.earth").toStdString()).child("image").value("url"), "bluemarble.vrt");
 }
 
 TEST(MapDocumentTest, UnknownBlocksAndCodeBlocksRoundTrip)
@@ -267,7 +284,10 @@ TEST(MapDocumentTest, OsgDbReadsAndWritesEarthFiles)
     QTemporaryDir dir;
     const std::string out = (dir.path() + "/osgdb.earth").toStdString();
     ASSERT_TRUE(osgDB::writeObjectFile(*map, out));
-    EXPECT_EQ(parseFile(out), parseFile(demoPath()));
+    Config copy = parseFile(out);
+    ASSERT_NE(copy.mutable_child("image"), nullptr);
+    copy.mutable_child("image")->mutable_child("url")->setValue("bluemarble.vrt"); // rebased onto the new folder
+    EXPECT_EQ(copy, parseFile(demoPath()));
 
     const std::string bad = (dir.path() + "/bad.earth").toStdString();
     std::ofstream(bad) << "<map><image>";
