@@ -5,15 +5,22 @@
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
 
+#include "HostDocument.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <osg/Group>
 #include <osgDB/Registry>
+#include <osgEarth/MapNode>
+#include <osgEarth/Viewpoint>
+#include <osgEarthUtil/EarthManipulator>
 #include <osgGA/TrackballManipulator>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgViewer::CompositeViewer)
@@ -51,11 +58,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     m_viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
     m_viewer->setKeyEventSetsDone(0);
     m_viewer->setQuitEventSetsDone(false);
+    m_app._root = new osg::Group;
+    m_app._root2d = new osg::Group;
+    view3d()->setSceneData(m_app._root.get());
+    view2d()->setSceneData(m_app._root2d.get());
     for (OsgViewWidget* w : {m_view3d, m_view2d}) {
-        osgViewer::View* view = w->getView();
-        view->setSceneData(new osg::Group);
-        view->setCameraManipulator(new osgGA::TrackballManipulator);
-        m_viewer->addView(view);
+        w->getView()->setCameraManipulator(new osgGA::TrackballManipulator);
+        m_viewer->addView(w->getView());
     }
 
     publishPluginData();
@@ -114,10 +123,120 @@ void MainWindow::setDocumentPath(const QString& path)
     setWindowTitle(path.isEmpty() ? QString("Quorvia") : QString("Quorvia - %1").arg(QFileInfo(path).fileName()));
 }
 
+bool MainWindow::openDocument(const QString& path, QString* error)
+{
+    HostDocument::Maps maps = HostDocument::read(path);
+    if (maps.status.isError()) {
+        if (error) {
+            *error = QString::fromStdString(maps.status.message());
+        }
+        return false;
+    }
+    osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
+    osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
+
+    m_app._root->removeChildren(0, m_app._root->getNumChildren());
+    m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());
+    m_app._root->addChild(node3d.get());
+    m_app._root2d->addChild(node2d.get());
+    m_app._mapNode = node3d;
+    m_app._mapNode2d = node2d;
+    m_app._map = maps.map3d;
+    m_app._map2d = maps.map2d;
+    m_pluginOptions->setPluginData("osgEarth::MapNode", node3d.get());
+    m_pluginOptions->setPluginData("osgEarth::MapNode2d", node2d.get());
+
+    // Both views start at the document's first viewpoint, which is also home.
+    const osgEarth::Config viewpoints = maps.map3d->getDocumentConfig().child("viewpoints");
+    for (osgViewer::View* view : {view3d(), view2d()}) {
+        osg::ref_ptr<osgEarth::Util::EarthManipulator> manip = new osgEarth::Util::EarthManipulator;
+        view->setCameraManipulator(manip.get());
+        if (viewpoints.hasChild("viewpoint")) {
+            const osgEarth::Viewpoint vp(viewpoints.child("viewpoint"));
+            manip->setHomeViewpoint(vp);
+            manip->setViewpoint(vp);
+        }
+    }
+    setDocumentPath(path);
+    statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
+    return true;
+}
+
+bool MainWindow::saveDocument(const QString& path, QString* error)
+{
+    const QString target = path.isEmpty() ? m_documentPath : path;
+    const osgEarth::Status s =
+        target.isEmpty() ? osgEarth::Status::Error("no file name") : HostDocument::write(m_app._map.get(), target);
+    if (s.isError()) {
+        if (error) {
+            *error = QString::fromStdString(s.message());
+        }
+        return false;
+    }
+    setDocumentPath(target);
+    statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(target).fileName()), 3000);
+    return true;
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open map"), QFileInfo(m_documentPath).path(),
+                                                      tr("Map documents (*.earth)"));
+    QString error;
+    if (!path.isEmpty() && !openDocument(path, &error)) {
+        QMessageBox::warning(this, tr("Open map"), tr("Can not open %1:\n%2").arg(path, error));
+    }
+}
+
+void MainWindow::on_actionSave_triggered()
+{
+    if (m_documentPath.isEmpty()) {
+        on_actionSaveAs_triggered();
+        return;
+    }
+    QString error;
+    if (!saveDocument(QString(), &error)) {
+        QMessageBox::warning(this, tr("Save map"), error);
+    }
+}
+
+void MainWindow::on_actionSaveAs_triggered()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("Save map as"), m_documentPath, tr("Map documents (*.earth)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(".earth", Qt::CaseInsensitive)) {
+        path += ".earth";
+    }
+    QString error;
+    if (!saveDocument(path, &error)) {
+        QMessageBox::warning(this, tr("Save map"), error);
+    }
+}
+
 void MainWindow::buildRibbon()
 {
     Qtitan::RibbonPage* home = m_ribbon->addPage(tr("Home"));
     Qtitan::RibbonGroup* file = home->addGroup(tr("File"));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        QKeySequence::StandardKey key;
+        void (MainWindow::*slot)();
+    } actions[] = {
+        {"actionOpen", "Open", QKeySequence::Open, &MainWindow::on_actionOpen_triggered},
+        {"actionSave", "Save", QKeySequence::Save, &MainWindow::on_actionSave_triggered},
+        {"actionSaveAs", "Save As", QKeySequence::SaveAs, &MainWindow::on_actionSaveAs_triggered},
+    };
+    for (const auto& a : actions) {
+        QAction* action = file->addAction(QIcon(), tr(a.text));
+        action->setObjectName(a.name);
+        action->setShortcut(a.key);
+        addAction(action);
+        connect(action, &QAction::triggered, this, a.slot);
+    }
     QAction* quit = file->addAction(QIcon(), tr("Exit"));
     quit->setObjectName("actionExit");
     connect(quit, &QAction::triggered, this, &QWidget::close);

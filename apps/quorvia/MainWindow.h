@@ -8,6 +8,8 @@
 #include <osgDB/Options>
 #include <osgViewer/CompositeViewer>
 
+#include "osgApp.h"
+
 class OsgViewWidget;
 class QDockWidget;
 
@@ -44,11 +46,26 @@ public:
     void setRendering(bool on);
 
     QString documentPath() const { return m_documentPath; }
-    void setDocumentPath(const QString& path);
+
+    // Opens a map document into both views. On failure nothing changes and
+    // the reason is returned in error.
+    bool openDocument(const QString& path, QString* error = nullptr);
+
+    // Saves the 3D map's document to path (the open document when empty).
+    bool saveDocument(const QString& path = QString(), QString* error = nullptr);
+
+    // The shared scene record the libraries read (roots, map nodes, maps).
+    osgApp* sceneRecord() { return &m_app; }
+
+private slots:
+    void on_actionOpen_triggered();
+    void on_actionSave_triggered();
+    void on_actionSaveAs_triggered();
 
 private:
     void buildRibbon();
     void publishPluginData();
+    void setDocumentPath(const QString& path);
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     OsgViewWidget* m_view3d = nullptr;
@@ -59,4 +76,5 @@ private:
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     QTimer m_frameTimer;
     QString m_documentPath;
+    osgApp m_app;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStatusBar>
 
 int main(int argc, char** argv)
 {
@@ -23,7 +24,11 @@ int main(int argc, char** argv)
 
     const QStringList args = parser.positionalArguments();
     MainWindow window;
-    window.setDocumentPath(args.isEmpty() ? HostPaths::defaultMap(programDir) : args.first());
+    const QString document = args.isEmpty() ? HostPaths::defaultMap(programDir) : args.first();
+    QString error;
+    if (!window.openDocument(document, &error)) {
+        window.statusBar()->showMessage(QApplication::translate("main", "Can not open %1: %2").arg(document, error));
+    }
     window.show();
     return app.exec();
 }

@@ -92,3 +92,27 @@ TEST(MainWindowGl, ResizedViewRendersIntoItsNewFrameBuffer)
     const QImage image = window.viewWidget3d()->grabFramebuffer();
     EXPECT_EQ(quorvia_test::meanColor(image, image.width() / 2, image.height() / 2).rgb(), QColor(255, 255, 0).rgb());
 }
+
+TEST(MainWindowGl, BundledMapShowsTheWorldInBothViews)
+{
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(window.frame());
+        quorvia_test::spin(10);
+    }
+    // The views look at the whole world: the centre shows imagery (neither
+    // the black background nor an untextured white surface), the corners of
+    // the globe view show space.
+    for (OsgViewWidget* w : {window.viewWidget3d(), window.viewWidget2d()}) {
+        const QImage image = w->grabFramebuffer();
+        const QColor centre = quorvia_test::meanColor(image, image.width() / 2, image.height() / 2, 4);
+        EXPECT_GT(centre.red() + centre.green() + centre.blue(), 30) << w->objectName().toStdString();
+        EXPECT_LT(centre.red() + centre.green() + centre.blue(), 3 * 250) << w->objectName().toStdString();
+    }
+    const QImage globe = window.viewWidget3d()->grabFramebuffer();
+    EXPECT_EQ(quorvia_test::meanColor(globe, 2, 2).rgb(), QColor(0, 0, 0).rgb());
+}

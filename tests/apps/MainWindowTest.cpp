@@ -6,10 +6,15 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <osgDB/FileUtils>
 #include <osgDB/Registry>
+#include <osgEarth/MapNode>
+#include <osgEarth/Profile>
+#include <osgEarth/SpatialReference>
 
 TEST(MainWindow, PublishesViewsAndWindowAsPluginData)
 {
@@ -63,4 +68,70 @@ TEST(HostPaths, OurPluginsWinForTheHost)
         const std::string found = osgDB::findLibraryFile(name);
         EXPECT_EQ(found.rfind(ourLib, 0), 0u) << ext << ": " << found;
     }
+}
+
+TEST(MainWindowDocument, OpensTheBundledMapIntoBothViewsAndTheSceneRecord)
+{
+    MainWindow window;
+    const QString demo = quorvia_test::dataDir() + "/demo_en_offline.earth";
+    QString error;
+    ASSERT_TRUE(window.openDocument(demo, &error)) << error.toStdString();
+    osgApp* app = window.sceneRecord();
+    ASSERT_TRUE(app->_mapNode.valid());
+    ASSERT_TRUE(app->_mapNode2d.valid());
+    EXPECT_EQ(app->_mapNode->getMap(), app->_map.get());
+    EXPECT_EQ(app->_mapNode2d->getMap(), app->_map2d.get());
+    EXPECT_TRUE(app->_map->isGeocentric());
+    EXPECT_FALSE(app->_map2d->isGeocentric());
+    EXPECT_TRUE(app->_map2d->getProfile()->getSRS()->isSphericalMercator());
+    EXPECT_EQ(app->_map->getNumLayers(), app->_map2d->getNumLayers());
+    EXPECT_EQ(osgEarth::MapNode::findMapNode(window.view3d()->getSceneData()), app->_mapNode.get());
+    EXPECT_EQ(osgEarth::MapNode::findMapNode(window.view2d()->getSceneData()), app->_mapNode2d.get());
+
+    osgDB::Options* options = window.pluginOptions();
+    EXPECT_EQ(options->getPluginData("osgEarth::MapNode"), app->_mapNode.get());
+    EXPECT_EQ(options->getPluginData("osgEarth::MapNode2d"), app->_mapNode2d.get());
+    EXPECT_EQ(window.documentPath(), demo);
+}
+
+TEST(MainWindowDocument, AFailedOpenChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.earth");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<map type=\"nonsense\"><image driver=\"gdal\">");
+    f.close();
+
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    osgEarth::MapNode* before = window.sceneRecord()->_mapNode.get();
+    for (const QString& path : {bad, dir.filePath("missing.earth")}) {
+        QString error;
+        EXPECT_FALSE(window.openDocument(path, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(window.sceneRecord()->_mapNode.get(), before);
+        EXPECT_EQ(window.documentPath(), quorvia_test::dataDir() + "/demo_en_offline.earth");
+    }
+}
+
+TEST(MainWindowDocument, SaveAsWritesADocumentThatOpensAgain)
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    const QString copy = dir.filePath("copy.earth");
+    QString error;
+    ASSERT_TRUE(window.saveDocument(copy, &error)) << error.toStdString();
+    EXPECT_EQ(window.documentPath(), copy);
+
+    MainWindow again;
+    ASSERT_TRUE(again.openDocument(copy, &error)) << error.toStdString();
+    EXPECT_EQ(again.sceneRecord()->_map->getNumLayers(), window.sceneRecord()->_map->getNumLayers());
+    EXPECT_TRUE(again.sceneRecord()->_map->getDocumentConfig().hasChild("viewpoints"));
+    // The image layer still finds its data from the new folder.
+    ASSERT_GT(again.sceneRecord()->_map->getNumLayers(), 0u);
+    EXPECT_TRUE(again.sceneRecord()->_map->getLayerAt(0)->getStatus().isOK())
+        << again.sceneRecord()->_map->getLayerAt(0)->getStatus().message();
+    EXPECT_FALSE(window.saveDocument(dir.filePath("no/such/folder/x.earth"), &error));
 }

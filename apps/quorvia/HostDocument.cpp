@@ -1,0 +1,53 @@
+#include "HostDocument.h"
+
+#include <osgEarth/Layer>
+#include <osgEarth/MapDocument>
+#include <osgEarth/XmlUtils>
+
+using namespace osgEarth;
+
+HostDocument::Maps HostDocument::read(const QString& path)
+{
+    Maps maps;
+    const std::string file = path.toStdString();
+    maps.status = MapDocument::read(file, maps.map3d);
+    if (maps.status.isError() || !maps.map3d) {
+        maps.map3d = nullptr;
+        if (!maps.status.isError()) {
+            maps.status = Status(Status::GeneralError, "not a map document: " + file);
+        }
+        return maps;
+    }
+
+    osg::ref_ptr<XmlDocument> xml = XmlDocument::load(file);
+    Config root = xml ? xml->getConfig() : Config();
+    Config mapConf = root.key() == "map" ? root : root.child("map");
+    mapConf.update("type", "projected");
+    Config options = mapConf.child("options");
+    options.setKey("options");
+    options.update("profile", "spherical-mercator");
+    mapConf.update(options);
+    const Status s2 = MapDocument::fromConfig(mapConf, maps.map2d);
+    if (s2.isError() || !maps.map2d) {
+        maps.map3d = nullptr;
+        maps.map2d = nullptr;
+        maps.status = s2.isError() ? s2 : Status(Status::GeneralError, "no 2D map from " + file);
+        return maps;
+    }
+    LayerVector layers;
+    maps.map2d->getLayers(layers);
+    for (const osg::ref_ptr<Layer>& layer : layers) {
+        if (!layer->getLayerOptions().showsIn2d()) {
+            layer->setEnabled(false);
+        }
+    }
+    return maps;
+}
+
+Status HostDocument::write(const Map* map3d, const QString& path)
+{
+    if (!map3d) {
+        return Status(Status::GeneralError, "no map to save");
+    }
+    return MapDocument::write(map3d, path.toStdString());
+}
