@@ -54,8 +54,12 @@ bool writeTowns(const std::string& path, bool withPrj = true)
         f->SetField("area", t.area);
         OGRPoint p(t.lon, t.lat);
         f->SetGeometry(&p);
-        layer->CreateFeature(f);
+        const OGRErr err = layer->CreateFeature(f);
         OGRFeature::DestroyFeature(f);
+        if (err != OGRERR_NONE) {
+            GDALClose(ds);
+            return false;
+        }
     }
     GDALClose(ds);
     return true;
