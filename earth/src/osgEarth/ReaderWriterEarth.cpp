@@ -1,6 +1,7 @@
 #include <osgEarth/ReaderWriterEarth>
 
 #include <osgEarth/MapDocument>
+#include <osgEarth/MapNode>
 #include <osgEarth/URI>
 
 #include <osgDB/FileNameUtils>
@@ -36,6 +37,30 @@ osgDB::ReaderWriter::ReadResult ReaderWriterEarth::readObject(std::istream& in, 
     if (s.isError())
         return ReadResult(s.toString());
     return ReadResult(map.get());
+}
+
+namespace {
+
+// The map node of a read result holding a Map; other results pass through.
+osgDB::ReaderWriter::ReadResult toMapNode(const osgDB::ReaderWriter::ReadResult& result)
+{
+    Map* map = dynamic_cast<Map*>(const_cast<osgDB::ReaderWriter::ReadResult&>(result).getObject());
+    if (!map)
+        return result;
+    return osgDB::ReaderWriter::ReadResult(new MapNode(map));
+}
+
+} // namespace
+
+osgDB::ReaderWriter::ReadResult ReaderWriterEarth::readNode(const std::string& fileName,
+                                                            const osgDB::Options* options) const
+{
+    return toMapNode(readObject(fileName, options));
+}
+
+osgDB::ReaderWriter::ReadResult ReaderWriterEarth::readNode(std::istream& in, const osgDB::Options* options) const
+{
+    return toMapNode(readObject(in, options));
 }
 
 osgDB::ReaderWriter::WriteResult ReaderWriterEarth::writeObject(const osg::Object& object, const std::string& fileName,

@@ -1,4 +1,5 @@
 #include <osgEarth/MapDocument>
+#include <osgEarth/MapNode>
 #include <osgEarth/URI>
 #include <osgEarth/XmlUtils>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <osgDB/ReadFile>
+#include <osgDB/Registry>
 #include <osgDB/WriteFile>
 
 #include <QDir>
@@ -292,6 +294,34 @@ TEST(MapDocumentTest, OsgDbReadsAndWritesEarthFiles)
     const std::string bad = (dir.path() + "/bad.earth").toStdString();
     std::ofstream(bad) << "<map><image>";
     EXPECT_EQ(osgDB::readObjectFile(bad), nullptr);
+}
+
+TEST(MapDocumentTest, OsgDbReadsEarthFilesAsMapNodes)
+{
+    osg::ref_ptr<osg::Node> node = osgDB::readNodeFile(demoPath());
+    MapNode* mapNode = dynamic_cast<MapNode*>(node.get());
+    ASSERT_NE(mapNode, nullptr);
+    ASSERT_NE(mapNode->getMap(), nullptr);
+    EXPECT_EQ(mapNode->getMap()->getNumImageLayers(), 1u);
+    EXPECT_NE(mapNode->getTerrainEngine(), nullptr);
+
+    // The stream form, with the document's folder as the referrer.
+    std::ifstream in(demoPath().c_str());
+    osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension("earth");
+    ASSERT_NE(rw, nullptr);
+    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
+    URIContext(demoPath()).store(options.get());
+    osgDB::ReaderWriter::ReadResult streamed = rw->readNode(in, options.get());
+    MapNode* streamedNode = dynamic_cast<MapNode*>(streamed.getNode());
+    ASSERT_NE(streamedNode, nullptr);
+    EXPECT_EQ(streamedNode->getMap()->getNumImageLayers(), 1u);
+
+    QTemporaryDir dir;
+    const std::string bad = (dir.path() + "/bad.earth").toStdString();
+    std::ofstream(bad) << "<map><image>";
+    EXPECT_EQ(osgDB::readNodeFile(bad), nullptr);
+    std::istringstream badIn("<map><image>");
+    EXPECT_EQ(rw->readNode(badIn, nullptr).getNode(), nullptr);
 }
 
 TEST(MapDocumentTest, NamesOnTheElementAndInTheOptionsBothSurvive)
