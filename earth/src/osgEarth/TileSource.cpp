@@ -2,9 +2,8 @@
 
 #include <osgEarth/Notify>
 
+#include "DriverRegistry.h"
 #include "OptionsWriting.h"
-
-#include <map>
 
 namespace osgEarth {
 
@@ -159,53 +158,29 @@ bool TileSource::storeHeightField(const TileKey&, const osg::HeightField*, Progr
 
 namespace {
 
-struct Drivers
-{
-    std::mutex mutex;
-    std::map<std::string, TileSourceFactory::Maker> makers;
-};
-
-Drivers& drivers()
-{
-    static Drivers* s = new Drivers();
-    return *s;
-}
+typedef DriverRegistry<TileSourceFactory::Maker> Drivers;
 
 } // namespace
 
 TileSource* TileSourceFactory::create(const TileSourceOptions& options)
 {
-    Maker maker;
-    {
-        Drivers& d = drivers();
-        std::lock_guard<std::mutex> lock(d.mutex);
-        auto it = d.makers.find(options.getDriver());
-        if (it == d.makers.end())
-            return nullptr;
-        maker = it->second;
-    }
-    return maker(options);
+    Maker maker = Drivers::instance().find(options.getDriver());
+    return maker ? maker(options) : nullptr;
 }
 
 void TileSourceFactory::registerDriver(const std::string& driver, const Maker& maker)
 {
-    Drivers& d = drivers();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    d.makers[driver] = maker;
+    Drivers::instance().add(driver, maker);
 }
 
 void TileSourceFactory::unregisterDriver(const std::string& driver)
 {
-    Drivers& d = drivers();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    d.makers.erase(driver);
+    Drivers::instance().remove(driver);
 }
 
 bool TileSourceFactory::isRegistered(const std::string& driver)
 {
-    Drivers& d = drivers();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    return d.makers.count(driver) > 0;
+    return Drivers::instance().contains(driver);
 }
 
 } // namespace osgEarth

@@ -4,7 +4,7 @@
 
 #include <osgDB/Options>
 
-#include <map>
+#include "DriverRegistry.h"
 
 namespace osgEarth {
 namespace Features {
@@ -139,46 +139,24 @@ void FeatureSource::applyFilters(FeatureList& features, const Symbology::Query& 
 
 namespace {
 
-struct Drivers
-{
-    std::mutex mutex;
-    std::map<std::string, FeatureSourceFactory::Maker> makers;
-};
-
-Drivers& drivers()
-{
-    static Drivers* s = new Drivers();
-    return *s;
-}
+typedef DriverRegistry<FeatureSourceFactory::Maker> Drivers;
 
 } // namespace
 
 FeatureSource* FeatureSourceFactory::create(const FeatureSourceOptions& options)
 {
-    Maker maker;
-    {
-        Drivers& d = drivers();
-        std::lock_guard<std::mutex> lock(d.mutex);
-        auto it = d.makers.find(options.getDriver());
-        if (it == d.makers.end())
-            return nullptr;
-        maker = it->second;
-    }
-    return maker(options);
+    Maker maker = Drivers::instance().find(options.getDriver());
+    return maker ? maker(options) : nullptr;
 }
 
 void FeatureSourceFactory::registerDriver(const std::string& driver, const Maker& maker)
 {
-    Drivers& d = drivers();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    d.makers[driver] = maker;
+    Drivers::instance().add(driver, maker);
 }
 
 bool FeatureSourceFactory::isRegistered(const std::string& driver)
 {
-    Drivers& d = drivers();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    return d.makers.count(driver) > 0;
+    return Drivers::instance().contains(driver);
 }
 
 } // namespace Features
