@@ -2,6 +2,7 @@
 // at the poles) on the globe and on the flat map, rendered off screen and
 // read back; layer switches and colour filters change the pixels without
 // rebuilding tiles.
+#include "OffscreenViewer.h"
 #include "TerrainFixtures.h"
 
 #include <osgEarth/MapNode>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <osgDB/DatabasePager>
-#include <osgViewer/Viewer>
 
 using namespace osgEarth;
 using namespace terrain_test;
@@ -19,74 +19,27 @@ namespace {
 
 const int W = 160, H = 120;
 
-class OffscreenView
+class OffscreenView : public gl_test::OffscreenViewer
 {
 public:
-    explicit OffscreenView(osg::Node* scene)
-    {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
-        traits->readDISPLAY();
-        traits->setUndefinedScreenDetailsToDefaultScreen();
-        traits->width = W;
-        traits->height = H;
-        traits->pbuffer = true;
-        traits->red = traits->green = traits->blue = 8;
-        traits->depth = 24;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (!gc.valid()) {
-            traits->pbuffer = false;
-            traits->windowDecoration = false;
-            gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        }
-        ok = gc.valid();
-        _image = new osg::Image();
-        _viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* cam = _viewer.getCamera();
-        cam->setGraphicsContext(gc.get());
-        cam->setViewport(0, 0, W, H);
-        cam->setClearColor(osg::Vec4(0, 0, 0, 1));
-        cam->setProjectionMatrixAsPerspective(30.0, double(W) / H, 1.0, 1.0e8);
-        cam->setDrawBuffer(GL_FRONT);
-        cam->setReadBuffer(GL_FRONT);
-        cam->attach(osg::Camera::COLOR_BUFFER, _image.get());
-        _viewer.setCameraManipulator(nullptr);
-        _viewer.setSceneData(scene);
-        _viewer.realize();
-    }
-
-    void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up)
-    {
-        _viewer.getCamera()->setViewMatrixAsLookAt(eye, centre, up);
-    }
+    explicit OffscreenView(osg::Node* scene) : OffscreenViewer(scene, W, H, 1.0, 1.0e8, true) {}
 
     // Renders until the pager has nothing left to do.
     void settle(int maxFrames = 400)
     {
         for (int i = 0; i < maxFrames; ++i) {
-            _viewer.frame();
-            osgDB::DatabasePager* pager = _viewer.getDatabasePager();
+            viewer().frame();
+            osgDB::DatabasePager* pager = viewer().getDatabasePager();
             if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
                 !pager->getRequestsInProgress())
                 break;
             OpenThreads::Thread::microSleep(2000);
         }
-        _viewer.frame();
+        viewer().frame();
     }
 
-    osg::Vec4 pixel(int x, int y) const
-    {
-        const unsigned char* p = _image->data(x, y);
-        const int stride = _image->getPixelFormat() == GL_RGB ? 3 : 4;
-        (void)stride;
-        return osg::Vec4(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1.f);
-    }
+    osg::Vec4 pixel(int x, int y) const { return osg::Vec4(rgb(x, y), 1.f); }
     osg::Vec4 centre() const { return pixel(W / 2, H / 2); }
-
-    bool ok = false;
-
-private:
-    osgViewer::Viewer _viewer;
-    osg::ref_ptr<osg::Image> _image;
 };
 
 ::testing::AssertionResult near(const osg::Vec4& actual, const osg::Vec4& expected, float tol = 0.03f)

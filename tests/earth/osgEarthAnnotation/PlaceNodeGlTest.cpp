@@ -1,14 +1,14 @@
 // A place's icon on screen: drawn at the projected position of its point,
 // following it when the camera moves; a hidden place draws nothing.
 
+#include "OffscreenViewer.h"
+
 #include <osgEarth/GeoPoint>
 #include <osgEarth/SpatialReference>
 #include <osgEarthAnnotation/AnnotationRegistry>
 #include <osgEarthAnnotation/PlaceNode>
 
 #include <gtest/gtest.h>
-
-#include <osgViewer/Viewer>
 
 #include <cstring>
 
@@ -19,69 +19,28 @@ namespace {
 
 const int W = 200, H = 150;
 
-class IconView
+class IconView : public gl_test::OffscreenViewer
 {
 public:
-    explicit IconView(osg::Node* scene)
-    {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
-        traits->readDISPLAY();
-        traits->setUndefinedScreenDetailsToDefaultScreen();
-        traits->width = W;
-        traits->height = H;
-        traits->pbuffer = true;
-        traits->red = traits->green = traits->blue = 8;
-        traits->depth = 24;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (!gc.valid()) {
-            traits->pbuffer = false;
-            traits->windowDecoration = false;
-            gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        }
-        ok = gc.valid();
-        _image = new osg::Image();
-        _viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* cam = _viewer.getCamera();
-        cam->setGraphicsContext(gc.get());
-        cam->setViewport(0, 0, W, H);
-        cam->setClearColor(osg::Vec4(0, 0, 0, 1));
-        cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
-        cam->setProjectionMatrixAsPerspective(30.0, double(W) / H, 1000.0, 1.0e8);
-        cam->setDrawBuffer(GL_FRONT);
-        cam->setReadBuffer(GL_FRONT);
-        cam->attach(osg::Camera::COLOR_BUFFER, _image.get());
-        _viewer.setCameraManipulator(nullptr);
-        _viewer.setSceneData(scene);
-        _viewer.realize();
-    }
+    explicit IconView(osg::Node* scene) : OffscreenViewer(scene, W, H, 1000.0, 1.0e8, false) {}
 
     void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up)
     {
-        _viewer.getCamera()->setViewMatrixAsLookAt(eye, centre, up);
+        OffscreenViewer::lookAt(eye, centre, up);
         for (int i = 0; i < 3; ++i)
-            _viewer.frame();
+            viewer().frame();
     }
 
     // Window position of a world point.
     osg::Vec2 project(const osg::Vec3d& world) const
     {
-        const osg::Camera* cam = _viewer.getCamera();
+        const osg::Camera* cam = viewer().getCamera();
         const osg::Vec3d w =
             world * cam->getViewMatrix() * cam->getProjectionMatrix() * cam->getViewport()->computeWindowMatrix();
         return osg::Vec2(float(w.x()), float(w.y()));
     }
 
-    osg::Vec3 pixel(int x, int y) const
-    {
-        const unsigned char* p = _image->data(x, y);
-        return osg::Vec3(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f);
-    }
-
-    bool ok = false;
-
-private:
-    osgViewer::Viewer _viewer;
-    osg::ref_ptr<osg::Image> _image;
+    osg::Vec3 pixel(int x, int y) const { return rgb(x, y); }
 };
 
 osg::ref_ptr<osg::Image> solid(const osg::Vec4ub& colour)

@@ -2,14 +2,14 @@
 // centre; a stippled line leaves gaps where a solid one does not.
 #include <osgEarthFeatures/GeometryCompiler>
 
+#include "OffscreenViewer.h"
+
 #include <osgEarth/SpatialReference>
 #include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/PolygonSymbol>
 #include <osgEarthSymbology/RenderSymbol>
 
 #include <gtest/gtest.h>
-
-#include <osgViewer/Viewer>
 
 using namespace osgEarth;
 using namespace osgEarth::Features;
@@ -19,63 +19,24 @@ namespace {
 
 const int W = 200, H = 150;
 
-// Renders a scene into a pbuffer (or a hidden window) and reads it back.
-class Snapshot
+class Snapshot : public gl_test::OffscreenViewer
 {
 public:
-    explicit Snapshot(osg::Node* scene)
-    {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
-        traits->readDISPLAY();
-        traits->setUndefinedScreenDetailsToDefaultScreen();
-        traits->width = W;
-        traits->height = H;
-        traits->pbuffer = true;
-        traits->red = traits->green = traits->blue = 8;
-        traits->depth = 24;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (!gc.valid()) {
-            traits->pbuffer = false;
-            traits->windowDecoration = false;
-            gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        }
-        ok = gc.valid();
-        _image = new osg::Image();
-        _viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* cam = _viewer.getCamera();
-        cam->setGraphicsContext(gc.get());
-        cam->setViewport(0, 0, W, H);
-        cam->setClearColor(osg::Vec4(0, 0, 0, 1));
-        cam->setProjectionMatrixAsPerspective(30.0, double(W) / H, 1000.0, 1.0e7);
-        cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
-        cam->setDrawBuffer(GL_FRONT);
-        cam->setReadBuffer(GL_FRONT);
-        cam->attach(osg::Camera::COLOR_BUFFER, _image.get());
-        _viewer.setCameraManipulator(nullptr);
-        _viewer.setSceneData(scene);
-        if (ok)
-            _viewer.realize();
-    }
+    explicit Snapshot(osg::Node* scene) : OffscreenViewer(scene, W, H, 1000.0, 1.0e7, false) {}
 
     // Looks straight down at a world point from a height.
     void render(const osg::Vec3d& centre, double height)
     {
-        _viewer.getCamera()->setViewMatrixAsLookAt(centre + osg::Vec3d(0, 0, height), centre, osg::Vec3d(0, 1, 0));
+        lookAt(centre + osg::Vec3d(0, 0, height), centre, osg::Vec3d(0, 1, 0));
         for (int i = 0; i < 3; ++i)
-            _viewer.frame();
+            viewer().frame();
     }
 
     bool isRed(int x, int y) const
     {
-        const unsigned char* p = _image->data(x, y);
-        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+        const osg::Vec3 c = rgb(x, y);
+        return c.x() > 200 / 255.f && c.y() < 60 / 255.f && c.z() < 60 / 255.f;
     }
-
-    bool ok = false;
-
-private:
-    osgViewer::Viewer _viewer;
-    osg::ref_ptr<osg::Image> _image;
 };
 
 osg::ref_ptr<Session> flatMap()

@@ -1,0 +1,41 @@
+#pragma once
+// An off-screen viewer for rendering tests: draws a scene into a small
+// pbuffer (or an undecorated window where pbuffers are missing) on a black
+// background and reads the colour buffer back after every frame, so a test
+// can look at the pixels.
+
+#include <osg/Image>
+#include <osg/Vec3>
+#include <osg/Vec3d>
+#include <osg/ref_ptr>
+#include <osgViewer/Viewer>
+
+namespace gl_test {
+
+class OffscreenViewer
+{
+public:
+    // A width x height view with a 30 degree vertical field of view between
+    // zNear and zFar; with computeNearFar false those planes are kept as
+    // given, otherwise the camera fits them to the scene each frame.
+    OffscreenViewer(osg::Node* scene, int width, int height, double zNear, double zFar, bool computeNearFar);
+
+    // Aims the camera; the next frame shows the new view.
+    void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up);
+
+    // Colour of a read-back pixel, 0..1 per channel, (0, 0) bottom left.
+    osg::Vec3 rgb(int x, int y) const;
+
+    // False when no graphics context could be made: nothing is drawn.
+    bool ok = false;
+
+protected:
+    osgViewer::Viewer& viewer() { return _viewer; }
+    const osgViewer::Viewer& viewer() const { return _viewer; }
+
+private:
+    osgViewer::Viewer _viewer;
+    osg::ref_ptr<osg::Image> _image;
+};
+
+} // namespace gl_test
