@@ -1,0 +1,218 @@
+// Terrain flight benchmark: the bundled default map plus a generated world
+// image and elevation grid, flown along a fixed camera path in a 1280 x 720
+// view. Prints the rate of tile building, frame times and peak memory.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" ./bin/bench_terrain_flight [map.earth]
+#include <osgEarth/GeoPoint>
+#include <osgEarth/Layer>
+#include <osgEarth/Map>
+#include <osgEarth/MapDocument>
+#include <osgEarth/MapNode>
+#include <osgEarth/SpatialReference>
+#include <osgEarth/Terrain>
+
+#include <QTemporaryDir>
+
+#include <gdal_priv.h>
+
+#include <osgViewer/Viewer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace osgEarth;
+
+namespace {
+
+const int kFrames = 300;
+const int kWidth = 1280, kHeight = 720;
+
+// Counts the tiles that enter the scene.
+struct TileCounter : public TerrainCallback
+{
+    std::atomic<unsigned> count{0};
+    void onTileAdded(const TileKey&, osg::Node*, TerrainCallbackContext&) override { ++count; }
+};
+
+bool writeWorldTiff(const std::string& path, int width, int height, GDALDataType type, int bands,
+                    const std::function<double(double lon, double lat, int band)>& value)
+{
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver)
+        return false;
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "TILED", "YES");
+    GDALDataset* ds = driver->Create(path.c_str(), width, height, bands, type, options);
+    CSLDestroy(options);
+    if (!ds)
+        return false;
+    double geo[6] = {-180.0, 360.0 / width, 0.0, 90.0, 0.0, -180.0 / height};
+    ds->SetGeoTransform(geo);
+    OGRSpatialReference wgs84;
+    wgs84.SetWellKnownGeogCS("WGS84");
+    ds->SetSpatialRef(&wgs84);
+    bool ok = true;
+    std::vector<double> row(width);
+    for (int b = 1; b <= bands && ok; ++b) {
+        GDALRasterBand* band = ds->GetRasterBand(b);
+        for (int y = 0; y < height && ok; ++y) {
+            const double lat = 90.0 - (y + 0.5) * 180.0 / height;
+            for (int x = 0; x < width; ++x)
+                row[x] = value(-180.0 + (x + 0.5) * 360.0 / width, lat, b);
+            ok = band->RasterIO(GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Float64, 0, 0) == CE_None;
+        }
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * v.size())) - 1);
+    return v[i];
+}
+
+// The camera at step t in [0, 1]: from 20 000 km over the Atlantic down to
+// 300 km over Asia, looking down ahead of the flight with north up.
+osg::Matrixd viewAt(double t, const SpatialReference* srs)
+{
+    const double lon = -30.0 + 120.0 * t;
+    const double lat = 10.0 + 30.0 * std::sin(osg::PI * t);
+    const double alt = 2.0e7 * std::pow(3.0e5 / 2.0e7, t);
+    osg::Matrixd l2w;
+    GeoPoint(srs, lon, lat, 0.0, ALTMODE_ABSOLUTE).createLocalToWorld(l2w);
+    const osg::Vec3d eye = osg::Vec3d(0, -0.3 * alt, alt) * l2w;
+    const osg::Vec3d center = osg::Vec3d(0, 0, 0) * l2w;
+    const osg::Vec3d up = osg::Matrixd::transform3x3(osg::Vec3d(0, 1, 0), l2w);
+    return osg::Matrixd::lookAt(eye, center, up);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mapPath = argc > 1 ? argv[1] : "data/demo_en_offline.earth";
+    GDALAllRegister();
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::string imagePath = (dir.path() + "/world.tif").toStdString();
+    const std::string demPath = (dir.path() + "/elevation.tif").toStdString();
+    const bool made = writeWorldTiff(imagePath, 4096, 2048, GDT_Byte, 3,
+                                     [](double lon, double lat, int band) {
+                                         const double v = band == 1 ? (lon + 180.0) / 360.0
+                                                          : band == 2
+                                                              ? (lat + 90.0) / 180.0
+                                                              : 0.5 + 0.5 * std::sin(lon * 0.2) * std::cos(lat * 0.2);
+                                         return std::floor(v * 255.0);
+                                     }) &&
+                      writeWorldTiff(demPath, 2048, 1024, GDT_Float32, 1, [](double lon, double lat, int) {
+                          return 2000.0 * std::max(0.0, std::sin(lon * 0.1) * std::cos(lat * 0.15)) +
+                                 300.0 * std::sin(lon * 1.3) * std::sin(lat * 1.7);
+                      });
+    if (!made) {
+        std::fprintf(stderr, "cannot write the generated GeoTIFFs in %s\n", dir.path().toLocal8Bit().constData());
+        return 1;
+    }
+
+    osg::ref_ptr<Map> map;
+    const Status s = MapDocument::read(mapPath, map);
+    if (s.isError()) {
+        std::fprintf(stderr, "cannot read %s: %s\n", mapPath.c_str(), s.toString().c_str());
+        return 1;
+    }
+    Config image("image");
+    image.add("name", "Generated world");
+    image.add("driver", "gdal");
+    image.add("url", imagePath);
+    Config elevation("elevation");
+    elevation.add("name", "Generated elevation");
+    elevation.add("driver", "gdal");
+    elevation.add("url", demPath);
+    for (const Config& conf : {image, elevation}) {
+        osg::ref_ptr<Layer> layer = Layer::create(ConfigOptions(conf));
+        if (!layer.valid()) {
+            std::fprintf(stderr, "cannot make the %s layer\n", conf.key().c_str());
+            return 1;
+        }
+        map->addLayer(layer.get());
+    }
+
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    osg::ref_ptr<TileCounter> counter = new TileCounter();
+    mapNode->getTerrain()->addTerrainCallback(counter.get());
+
+    osgViewer::Viewer viewer;
+    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
+    traits->readDISPLAY();
+    traits->setUndefinedScreenDetailsToDefaultScreen();
+    traits->width = kWidth;
+    traits->height = kHeight;
+    traits->doubleBuffer = true;
+    traits->pbuffer = true;
+    traits->sharedContext = nullptr;
+    osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+    const char* surface = "pbuffer";
+    if (!gc.valid()) {
+        traits->pbuffer = false;
+        gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+        surface = "window";
+    }
+    if (!gc.valid()) {
+        std::fprintf(stderr, "no OpenGL context (run under Xvfb)\n");
+        return 1;
+    }
+    osg::Camera* camera = viewer.getCamera();
+    camera->setGraphicsContext(gc.get());
+    camera->setViewport(0, 0, kWidth, kHeight);
+    camera->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 10.0, 1.0e8);
+    camera->setClearColor(osg::Vec4(0, 0, 0, 1));
+    GLenum buffer = traits->doubleBuffer ? GL_BACK : GL_FRONT;
+    camera->setDrawBuffer(buffer);
+    camera->setReadBuffer(buffer);
+    viewer.setSceneData(mapNode.get());
+    viewer.realize();
+
+    const SpatialReference* srs = map->getSRS();
+    std::vector<double> frameMs;
+    frameMs.reserve(kFrames);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames && !viewer.done(); ++i) {
+        camera->setViewMatrix(viewAt(double(i) / (kFrames - 1), srs));
+        const auto t0 = std::chrono::steady_clock::now();
+        viewer.frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (frameMs.empty()) {
+        std::fprintf(stderr, "no frame was drawn\n");
+        return 1;
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const unsigned tiles = counter->count;
+    std::printf("terrain flight: %d frames at %dx%d (%s), map %s + 4096x2048 image + 2048x1024 elevation\n",
+                int(frameMs.size()), kWidth, kHeight, surface, mapPath.c_str());
+    std::printf("tiles built:        %u in %.2f s (%.1f tiles/s)\n", tiles, seconds, tiles / seconds);
+    std::printf("frame time median:  %.2f ms\n", percentile(frameMs, 0.5));
+    std::printf("frame time p95:     %.2f ms\n", percentile(frameMs, 0.95));
+    const auto longest = std::max_element(frameMs.begin(), frameMs.end());
+    std::printf("longest frame:      %.2f ms (frame %d)\n", *longest, int(longest - frameMs.begin()));
+    std::printf("peak resident:      %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}
