@@ -1,5 +1,7 @@
 #include <osgEarth/MapNode>
 
+#include <osgEarth/MapCallback>
+#include <osgEarth/ModelLayer>
 #include <osgEarth/Notify>
 
 #include <osg/NodeVisitor>
@@ -52,6 +54,37 @@ MapNode* findAbove(osg::Node* node)
 
 } // namespace
 
+// Follows the model layers of the map: any change of the layer list puts
+// the layer node group in step with it.
+class MapNode::ModelLayerCallback : public MapCallback
+{
+public:
+    explicit ModelLayerCallback(MapNode* owner) : _owner(owner) {}
+
+    void onMapModelChanged(const MapModelChange& change) override
+    {
+        switch (change.getAction()) {
+        case MapModelChange::ADD_LAYER:
+        case MapModelChange::REMOVE_LAYER:
+        case MapModelChange::MOVE_LAYER:
+            if (!change.getModelLayer())
+                return;
+            break;
+        case MapModelChange::END_BATCH_UPDATE:
+        case MapModelChange::MAP_CHANGED:
+            break;
+        default:
+            return;
+        }
+        osg::ref_ptr<MapNode> owner;
+        if (_owner.lock(owner))
+            owner->syncModelLayers();
+    }
+
+private:
+    osg::observer_ptr<MapNode> _owner;
+};
+
 MapNode::MapNode() : _map(new Map())
 {
     init();
@@ -64,6 +97,8 @@ MapNode::MapNode(Map* map, const MapNodeOptions& options) : _map(map ? map : new
 
 MapNode::~MapNode()
 {
+    if (_modelLayerCallback.valid())
+        _map->removeMapCallback(_modelLayerCallback.get());
     clearExtensions();
 }
 
@@ -79,6 +114,8 @@ void MapNode::init()
     _layerNodes = new osg::Group();
     _layerNodes->setName("osgEarth::MapNode.layerNodes");
     addChild(_layerNodes.get());
+    syncModelLayers();
+    _modelLayerCallback = _map->addMapCallback(new ModelLayerCallback(this));
 
     _document = _map->getDocumentConfig();
 
@@ -90,6 +127,34 @@ void MapNode::init()
         else
             OE_INFO << "Extension \"" << c.key() << "\" is not available" << std::endl;
     }
+}
+
+void MapNode::syncModelLayers()
+{
+    ModelLayerVector layers;
+    _map->getModelLayers(layers);
+    std::vector<osg::ref_ptr<osg::Node>> nodes;
+    for (const osg::ref_ptr<ModelLayer>& layer : layers) {
+        if (!layer->getEnabled() || !layer->getNode())
+            continue;
+        layer->setMapSRS(getMapSRS());
+        nodes.push_back(layer->getNode());
+    }
+    // Nodes of other kinds put here by others stay, after the model layers.
+    std::vector<osg::ref_ptr<osg::Node>> others;
+    for (unsigned i = 0; i < _layerNodes->getNumChildren(); ++i) {
+        osg::Node* child = _layerNodes->getChild(i);
+        if (!_modelNodes.count(child))
+            others.push_back(child);
+    }
+    _layerNodes->removeChildren(0, _layerNodes->getNumChildren());
+    _modelNodes.clear();
+    for (const osg::ref_ptr<osg::Node>& n : nodes) {
+        _layerNodes->addChild(n.get());
+        _modelNodes.insert(n.get());
+    }
+    for (const osg::ref_ptr<osg::Node>& n : others)
+        _layerNodes->addChild(n.get());
 }
 
 MapNode* MapNode::findMapNode(osg::Node* graph, unsigned traversalMask)

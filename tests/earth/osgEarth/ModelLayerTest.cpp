@@ -1,0 +1,223 @@
+// Model layers of the "simple" driver: the model file read relative to the
+// document, its placement and visibility range, the node layout, and the
+// map node following the layer list.
+#include "TerrainFixtures.h"
+
+#include <osgEarth/MapNode>
+#include <osgEarth/ModelLayer>
+
+#include <gtest/gtest.h>
+
+#include <osg/ComputeBoundsVisitor>
+#include <osg/Geode>
+#include <osg/LOD>
+#include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+#include <osgDB/WriteFile>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace osgEarth;
+
+namespace {
+
+class SimpleModelLayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(_dir.isValid());
+        // A box 2 x 4 x 6 centred on the model's origin.
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+        geode->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 2.0f, 4.0f, 6.0f)));
+        geode->setName("box");
+        ASSERT_TRUE(osgDB::writeNodeFile(*geode, path("box.osgt")));
+    }
+
+    std::string path(const std::string& name) const
+    {
+        return _dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // A "model" block as the document holds it, read from a document in the
+    // temporary folder.
+    Config block(const std::string& url, const std::vector<std::pair<std::string, std::string>>& extra = {}) const
+    {
+        Config conf("model");
+        conf.add("name", "box model");
+        conf.add("driver", "simple");
+        if (!url.empty())
+            conf.add("url", url);
+        for (const auto& kv : extra)
+            conf.add(kv.first, kv.second);
+        conf.setReferrer(path("doc.earth"));
+        return conf;
+    }
+
+    static osg::ref_ptr<ModelLayer> makeLayer(const Config& conf)
+    {
+        osg::ref_ptr<Layer> layer = Layer::create(ConfigOptions(conf));
+        osg::ref_ptr<ModelLayer> model = dynamic_cast<ModelLayer*>(layer.get());
+        EXPECT_TRUE(model.valid());
+        return model;
+    }
+
+    QTemporaryDir _dir;
+};
+
+osg::Vec3d geocentric(double lon, double lat, double alt)
+{
+    osg::Vec3d world;
+    GeoPoint(SpatialReference::create("wgs84"), lon, lat, alt, ALTMODE_ABSOLUTE).toWorld(world);
+    return world;
+}
+
+// Whether the node lies anywhere in the map node's graph.
+bool isUnder(const osg::Node* node, const MapNode* mapNode)
+{
+    for (const osg::NodePath& path : node->getParentalNodePaths())
+        if (std::find(path.begin(), path.end(), mapNode) != path.end())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(SimpleModelLayer, PlacedAtItsPositionWithScaleAttitudeAndRange)
+{
+    osg::ref_ptr<ModelLayer> layer = makeLayer(block("box.osgt", {{"long", "116.5"},
+                                                                  {"lat", "39.9"},
+                                                                  {"alt", "50"},
+                                                                  {"scaleX", "3"},
+                                                                  {"scaleY", "3"},
+                                                                  {"scaleZ", "3"},
+                                                                  {"heading", "90"},
+                                                                  {"min_range", "10"},
+                                                                  {"max_range", "5000"},
+                                                                  {"lod_scale", "2"}}));
+    ASSERT_FALSE(layer->open().isError()) << layer->getStatus().toString();
+
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    map->addLayer(layer.get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    ASSERT_EQ(mapNode->getModelLayerGroup()->getNumChildren(), 1u);
+    EXPECT_EQ(mapNode->getModelLayerGroup()->getChild(0), layer->getNode());
+
+    // The layer node is a group whose first child is the placed model.
+    osg::Group* node = layer->getNode()->asGroup();
+    ASSERT_NE(node, nullptr);
+    ASSERT_GE(node->getNumChildren(), 1u);
+    GeoTransform* xform = dynamic_cast<GeoTransform*>(node->getChild(0));
+    ASSERT_NE(xform, nullptr);
+
+    const osg::Vec3d expected = geocentric(116.5, 39.9, 50.0);
+    EXPECT_LT((osg::Vec3d(layer->getNode()->getBound().center()) - expected).length(), 1.0);
+
+    osg::LOD* lod = dynamic_cast<osg::LOD*>(xform->getChild(0));
+    ASSERT_NE(lod, nullptr);
+    EXPECT_FLOAT_EQ(lod->getMinRange(0), 20.0f);
+    EXPECT_FLOAT_EQ(lod->getMaxRange(0), 10000.0f);
+
+    // Along first children the model file's own node is reached.
+    osg::MatrixTransform* local = dynamic_cast<osg::MatrixTransform*>(lod->getChild(0));
+    ASSERT_NE(local, nullptr);
+    ASSERT_EQ(local->getNumChildren(), 1u);
+    EXPECT_EQ(local->getChild(0)->getName(), "box");
+
+    // Heading 90 turns the box's 4 m (north) side to the east, scale 3 makes
+    // it 12 m: the local box spans 12 east, 6 north, 18 up.
+    osg::ComputeBoundsVisitor cbv;
+    local->accept(cbv);
+    const osg::BoundingBox& box = cbv.getBoundingBox();
+    EXPECT_NEAR(box.xMax() - box.xMin(), 12.0, 1e-3);
+    EXPECT_NEAR(box.yMax() - box.yMin(), 6.0, 1e-3);
+    EXPECT_NEAR(box.zMax() - box.zMin(), 18.0, 1e-3);
+
+    // The local frame of the transform is east-north-up at the point.
+    osg::Matrixd enu;
+    ASSERT_TRUE(
+        GeoPoint(SpatialReference::create("wgs84"), 116.5, 39.9, 50.0, ALTMODE_ABSOLUTE).createLocalToWorld(enu));
+    EXPECT_LT((xform->getMatrix().getTrans() - enu.getTrans()).length(), 1e-3);
+}
+
+TEST_F(SimpleModelLayer, MapNodeFollowsAddRemoveAndMove)
+{
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    osg::Group* group = mapNode->getModelLayerGroup();
+    EXPECT_EQ(group->getNumChildren(), 0u);
+
+    osg::ref_ptr<ModelLayer> a = makeLayer(block("box.osgt", {{"long", "10"}}));
+    osg::ref_ptr<ModelLayer> b = makeLayer(block(path("box.osgt"), {{"long", "20"}}));
+    map->addLayer(a.get());
+    map->addLayer(b.get());
+    ASSERT_FALSE(a->getStatus().isError()) << a->getStatus().toString();
+    ASSERT_FALSE(b->getStatus().isError()) << b->getStatus().toString();
+    ASSERT_EQ(group->getNumChildren(), 2u);
+    EXPECT_EQ(group->getChild(0), a->getNode());
+    EXPECT_EQ(group->getChild(1), b->getNode());
+
+    map->moveLayer(b.get(), 0);
+    ASSERT_EQ(group->getNumChildren(), 2u);
+    EXPECT_EQ(group->getChild(0), b->getNode());
+    EXPECT_EQ(group->getChild(1), a->getNode());
+
+    map->removeLayer(b.get());
+    ASSERT_EQ(group->getNumChildren(), 1u);
+    EXPECT_EQ(group->getChild(0), a->getNode());
+    EXPECT_FALSE(isUnder(b->getNode(), mapNode.get()));
+    EXPECT_TRUE(isUnder(a->getNode(), mapNode.get()));
+
+    // A disabled layer's node is not attached.
+    osg::ref_ptr<ModelLayer> off = makeLayer(block("box.osgt", {{"enabled", "false"}}));
+    map->addLayer(off.get());
+    EXPECT_EQ(group->getNumChildren(), 1u);
+}
+
+TEST_F(SimpleModelLayer, ProjectedMapPlacesInMapUnits)
+{
+    osg::ref_ptr<Map> map = terrain_test::makeMap(false);
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    osg::ref_ptr<ModelLayer> layer = makeLayer(block("box.osgt", {{"long", "10"}, {"lat", "20"}, {"alt", "5"}}));
+    map->addLayer(layer.get());
+    ASSERT_EQ(mapNode->getModelLayerGroup()->getNumChildren(), 1u);
+    const GeoPoint expected =
+        GeoPoint(SpatialReference::create("wgs84"), 10.0, 20.0, 5.0, ALTMODE_ABSOLUTE).transform(map->getSRS());
+    ASSERT_TRUE(expected.isValid());
+    EXPECT_LT((osg::Vec3d(layer->getNode()->getBound().center()) - expected.vec3d()).length(), 1.0);
+}
+
+TEST_F(SimpleModelLayer, BadModelFilesGiveAnError)
+{
+    struct Case
+    {
+        const char* what;
+        std::string url;
+        std::vector<std::pair<std::string, std::string>> extra;
+    };
+    const Case cases[] = {
+        {"no url", "", {}},
+        {"missing file", "nothing-here.osgt", {}},
+        {"not a model", "notes.txt", {}},
+        {"zero scale", "box.osgt", {{"scaleX", "0"}}},
+    };
+    {
+        QFile f(QString::fromStdString(path("notes.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a model");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        osg::ref_ptr<ModelLayer> layer = makeLayer(block(c.url, c.extra));
+        EXPECT_TRUE(layer->open().isError());
+        EXPECT_FALSE(layer->getStatus().message().empty());
+        osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+        osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+        map->addLayer(layer.get());
+        // The layer keeps its empty node.
+        EXPECT_EQ(layer->getNode()->asGroup()->getNumChildren(), 0u);
+    }
+}
