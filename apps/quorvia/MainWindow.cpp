@@ -1,9 +1,9 @@
 #include "MainWindow.h"
 
-#include "OsgViewWidget.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
+#include <osgEarthQt/ViewWidget>
 
 #include "HostDocument.h"
 
@@ -32,8 +32,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     setMenuWidget(m_ribbon);
     buildRibbon();
 
-    m_view3d = new OsgViewWidget;
-    m_view2d = new OsgViewWidget;
+    m_view3d = new osgEarth::QtGui::ViewWidget;
+    m_view2d = new osgEarth::QtGui::ViewWidget;
     m_view3d->setObjectName("view3d");
     m_view2d->setObjectName("view2d");
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -62,7 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     m_app._root2d = new osg::Group;
     view3d()->setSceneData(m_app._root.get());
     view2d()->setSceneData(m_app._root2d.get());
-    for (OsgViewWidget* w : {m_view3d, m_view2d}) {
+    for (osgEarth::QtGui::ViewWidget* w : {m_view3d, m_view2d}) {
         w->getView()->setCameraManipulator(new osgGA::TrackballManipulator);
         m_viewer->addView(w->getView());
     }

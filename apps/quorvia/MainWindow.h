@@ -10,7 +10,11 @@
 
 #include "osgApp.h"
 
-class OsgViewWidget;
+namespace osgEarth {
+namespace QtGui {
+class ViewWidget;
+}
+} // namespace osgEarth
 class QDockWidget;
 
 namespace Qtitan {
@@ -26,8 +30,8 @@ public:
 
     osgViewer::View* view3d() const;
     osgViewer::View* view2d() const;
-    OsgViewWidget* viewWidget3d() const { return m_view3d; }
-    OsgViewWidget* viewWidget2d() const { return m_view2d; }
+    osgEarth::QtGui::ViewWidget* viewWidget3d() const { return m_view3d; }
+    osgEarth::QtGui::ViewWidget* viewWidget2d() const { return m_view2d; }
     osgViewer::CompositeViewer* compositeViewer() const { return m_viewer.get(); }
     Qtitan::RibbonBar* ribbon() const { return m_ribbon; }
     QDockWidget* sceneDock() const { return m_sceneDock; }
@@ -68,8 +72,8 @@ private:
     void setDocumentPath(const QString& path);
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
-    OsgViewWidget* m_view3d = nullptr;
-    OsgViewWidget* m_view2d = nullptr;
+    osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
+    osgEarth::QtGui::ViewWidget* m_view2d = nullptr;
     QDockWidget* m_sceneDock = nullptr;
     QDockWidget* m_propertyDock = nullptr;
     osg::ref_ptr<osgViewer::CompositeViewer> m_viewer;

@@ -1,7 +1,7 @@
 // The host renders both views through the composite viewer into its widgets.
 #include "MainWindow.h"
-#include "OsgViewWidget.h"
 #include "TestSupport.h"
+#include <osgEarthQt/ViewWidget>
 
 #include <gtest/gtest.h>
 #include <osg/Geode>
@@ -55,7 +55,7 @@ TEST(MainWindowGl, BothViewsShowTheirSceneInReadBackPixels)
 
     struct Case
     {
-        OsgViewWidget* widget;
+        osgEarth::QtGui::ViewWidget* widget;
         QColor centre;
         QColor corner;
     } cases[] = {
@@ -107,7 +107,7 @@ TEST(MainWindowGl, BundledMapShowsTheWorldInBothViews)
     // The views look at the whole world: the centre shows imagery (neither
     // the black background nor an untextured white surface), the corners of
     // the globe view show space.
-    for (OsgViewWidget* w : {window.viewWidget3d(), window.viewWidget2d()}) {
+    for (osgEarth::QtGui::ViewWidget* w : {window.viewWidget3d(), window.viewWidget2d()}) {
         const QImage image = w->grabFramebuffer();
         const QColor centre = quorvia_test::meanColor(image, image.width() / 2, image.height() / 2, 4);
         EXPECT_GT(centre.red() + centre.green() + centre.blue(), 30) << w->objectName().toStdString();

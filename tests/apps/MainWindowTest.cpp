@@ -1,8 +1,8 @@
 // The host window's contract with the libraries, checked without OpenGL.
 #include "MainWindow.h"
 #include "HostPaths.h"
-#include "OsgViewWidget.h"
 #include "TestSupport.h"
+#include <osgEarthQt/ViewWidget>
 
 #include <QDir>
 #include <QDockWidget>
