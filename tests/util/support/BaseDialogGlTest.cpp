@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "TestSupport.h"
 
 namespace {
@@ -38,12 +41,30 @@ TEST(BaseDialogOnScreen, WithoutCompositorTheDialogIsOpaque)
     dialog.show();
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return dialog.isVisible(); }, 3000));
     quorvia_test::spin(300);
-
     const QImage painted = dialog.grab().toImage();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(dialog.winId()).toImage();
+    const QPoint points[] = {QPoint(1, 1), QPoint(7, 100), QPoint(150, 120)};
+    auto differences = [&](const QImage& screen) {
+        int worst = 0;
+        for (const QPoint p : points) {
+            const QColor a = quorvia_test::meanColor(painted, p.x(), p.y(), 0);
+            const QColor b = quorvia_test::meanColor(screen, p.x(), p.y(), 0);
+            worst = std::max(
+                {worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        }
+        return worst;
+    };
+    // The window system shows the window some time after show(): wait for
+    // the screen to catch up before comparing.
+    QImage screen;
+    quorvia_test::waitUntil(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(dialog.winId()).toImage();
+            return !screen.isNull() && differences(screen) <= 3;
+        },
+        5000);
     ASSERT_FALSE(screen.isNull());
     // Corner (outside the shadow), shadow and body look on screen as painted.
-    for (const QPoint p : {QPoint(1, 1), QPoint(7, 100), QPoint(150, 120)}) {
+    for (const QPoint p : points) {
         const QColor a = quorvia_test::meanColor(painted, p.x(), p.y(), 0);
         const QColor b = quorvia_test::meanColor(screen, p.x(), p.y(), 0);
         EXPECT_NEAR(a.red(), b.red(), 3) << p.x() << "," << p.y();
