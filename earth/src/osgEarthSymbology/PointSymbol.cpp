@@ -22,34 +22,8 @@ const SymbolProperties& PointSymbol::properties()
 {
     static const SymbolProperties props = [] {
         SymbolProperties p;
-        SymbolProperty fill;
-        fill.key = "point-fill";
-        fill.read = [](Symbol& sym, const std::string& v, const URIContext&) {
-            PointSymbol& s = static_cast<PointSymbol&>(sym);
-            Color c;
-            if (!readColor(v, c))
-                return false;
-            s.fill()->color() = c;
-            return true;
-        };
-        fill.write = [](const Symbol& sym, Config& out) {
-            const PointSymbol& s = static_cast<const PointSymbol&>(sym);
-            if (s.fill().isSet())
-                out.add("point-fill", s.fill()->color().toHTML());
-        };
-        p.push_back(fill);
-        SymbolProperty opacity;
-        opacity.key = "point-fill-opacity";
-        opacity.read = [](Symbol& sym, const std::string& v, const URIContext&) {
-            PointSymbol& s = static_cast<PointSymbol&>(sym);
-            Color c = s.fill().get().color();
-            if (!readOpacity(v, c))
-                return false;
-            s.fill()->color() = c;
-            return true;
-        };
-        opacity.write = [](const Symbol&, Config&) {}; // written as the colour's alpha
-        p.push_back(opacity);
+        p.push_back(fillColorProperty<PointSymbol>("point-fill"));
+        p.push_back(fillOpacityProperty<PointSymbol>("point-fill-opacity"));
         p.push_back(valueProperty("point-size", &PointSymbol::_size));
         p.push_back(scriptProperty<PointSymbol>("point-script"));
         p.push_back(valueProperty("point-smooth", &PointSymbol::_smooth));

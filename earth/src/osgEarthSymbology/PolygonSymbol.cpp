@@ -19,34 +19,8 @@ const SymbolProperties& PolygonSymbol::properties()
 {
     static const SymbolProperties props = [] {
         SymbolProperties p;
-        SymbolProperty fill;
-        fill.key = "fill";
-        fill.read = [](Symbol& sym, const std::string& v, const URIContext&) {
-            PolygonSymbol& s = static_cast<PolygonSymbol&>(sym);
-            Color c;
-            if (!readColor(v, c))
-                return false;
-            s.fill()->color() = c;
-            return true;
-        };
-        fill.write = [](const Symbol& sym, Config& out) {
-            const PolygonSymbol& s = static_cast<const PolygonSymbol&>(sym);
-            if (s.fill().isSet())
-                out.add("fill", s.fill()->color().toHTML());
-        };
-        p.push_back(fill);
-        SymbolProperty opacity;
-        opacity.key = "fill-opacity";
-        opacity.read = [](Symbol& sym, const std::string& v, const URIContext&) {
-            PolygonSymbol& s = static_cast<PolygonSymbol&>(sym);
-            Color c = s.fill().get().color();
-            if (!readOpacity(v, c))
-                return false;
-            s.fill()->color() = c;
-            return true;
-        };
-        opacity.write = [](const Symbol&, Config&) {}; // written as the colour's alpha
-        p.push_back(opacity);
+        p.push_back(fillColorProperty<PolygonSymbol>("fill"));
+        p.push_back(fillOpacityProperty<PolygonSymbol>("fill-opacity"));
         p.push_back(scriptProperty<PolygonSymbol>("fill-script"));
         return p;
     }();

@@ -29,6 +29,48 @@ inline bool readOpacity(const std::string& value, Color& out)
     return true;
 }
 
+// The colour of a symbol's fill (S has fill() giving optional<Fill>), written
+// as "#rrggbb[aa]".
+template <class S>
+SymbolProperty fillColorProperty(const char* key)
+{
+    SymbolProperty prop;
+    prop.key = key;
+    prop.read = [](Symbol& sym, const std::string& v, const URIContext&) {
+        Color c;
+        if (!readColor(v, c))
+            return false;
+        static_cast<S&>(sym).fill()->color() = c;
+        return true;
+    };
+    const std::string name = key;
+    prop.write = [name](const Symbol& sym, Config& out) {
+        const S& s = static_cast<const S&>(sym);
+        if (s.fill().isSet())
+            out.add(name, s.fill()->color().toHTML());
+    };
+    return prop;
+}
+
+// The opacity of a symbol's fill, read into the colour's alpha and written
+// with the colour.
+template <class S>
+SymbolProperty fillOpacityProperty(const char* key)
+{
+    SymbolProperty prop;
+    prop.key = key;
+    prop.read = [](Symbol& sym, const std::string& v, const URIContext&) {
+        S& s = static_cast<S&>(sym);
+        Color c = s.fill().get().color();
+        if (!readOpacity(v, c))
+            return false;
+        s.fill()->color() = c;
+        return true;
+    };
+    prop.write = [](const Symbol&, Config&) {};
+    return prop;
+}
+
 // "3px", "2.5m", "4" (pixels).
 inline bool readWidth(const std::string& value, Stroke& stroke)
 {
