@@ -29,13 +29,7 @@ void LandCoverLayerOptions::writeConfig(Config& conf) const
     ImageLayerOptions::writeConfig(conf);
     OptionsWriting::writeValue(conf, "warp", _warp);
     OptionsWriting::writeValue(conf, "noise_lod", _noiseLOD);
-    if (_coverages.empty()) {
-        conf.remove("coverages");
-    } else if (conf.child("coverages") != _coverages) {
-        Config block = _coverages;
-        block.setKey("coverages");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "coverages", _coverages);
 }
 
 LandCoverLayer::LandCoverLayer(const LandCoverLayerOptions& options)

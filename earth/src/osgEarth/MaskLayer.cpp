@@ -29,13 +29,7 @@ void MaskLayerOptions::writeConfig(Config& conf) const
     LayerOptions::writeConfig(conf);
     OptionsWriting::writeValue(conf, "min_level", _minLevel);
     OptionsWriting::writeObject(conf, "profile", _profile);
-    if (_features.empty()) {
-        conf.remove("features");
-    } else if (conf.child("features") != _features) {
-        Config block = _features;
-        block.setKey("features");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "features", _features);
 }
 
 MaskLayer::MaskLayer(const MaskLayerOptions& options) : Layer(&_optionsConcrete), _optionsConcrete(options) {}

@@ -39,6 +39,19 @@ inline void writeBlock(Config& conf, const Config& block)
         conf.add(block);
 }
 
+// Writes block under key: removed when empty, written in place when it
+// differs from the stored child.
+inline void writeChildBlock(Config& conf, const std::string& key, const Config& block)
+{
+    if (block.empty()) {
+        conf.remove(key);
+    } else if (conf.child(key) != block) {
+        Config keyed = block;
+        keyed.setKey(key);
+        writeBlock(conf, keyed);
+    }
+}
+
 // Writes the block of an options object when it differs from what a fresh
 // object made from the stored child would write, i.e. only when the object
 // was changed after it was read.

@@ -241,16 +241,16 @@ std::string& ciReplaceIn(std::string& s, const std::string& sub, const std::stri
     return s;
 }
 
-std::string toString(double value)
+namespace {
+
+// Plain notation for ordinary magnitudes, the shortest exact form otherwise.
+template <typename T>
+std::string shortestText(T value, T small, T large)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
     char buf[512];
-    const double mag = std::fabs(value);
+    const T mag = std::fabs(value);
     std::to_chars_result r;
-    if (mag == 0.0 || (mag >= 1e-6 && mag < 1e16))
+    if (mag == T(0) || (mag >= small && mag < large))
         r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed);
     else
         r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general);
@@ -262,23 +262,41 @@ std::string toString(double value)
     return s;
 }
 
+} // namespace
+
+std::string toString(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    return shortestText(value, 1e-6, 1e16);
+}
+
 std::string toString(float value)
 {
     if (std::isnan(value) || std::isinf(value))
         return toString(static_cast<double>(value));
-    char buf[128];
-    const float mag = std::fabs(value);
-    std::to_chars_result r;
-    if (mag == 0.0f || (mag >= 1e-6f && mag < 1e16f))
-        r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed);
-    else
-        r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general);
-    if (r.ec != std::errc())
-        return "0";
-    std::string s(buf, r.ptr);
-    if (s == "-0")
-        s = "0";
-    return s;
+    return shortestText(value, 1e-6f, 1e16f);
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 bool parseDouble(const std::string& text, double& out)

@@ -28,20 +28,8 @@ void RoadSurfaceLayerOptions::writeConfig(Config& conf) const
 {
     ImageLayerOptions::writeConfig(conf);
     OptionsWriting::writeValue(conf, "buffer_width", _bufferWidth);
-    if (_features.empty()) {
-        conf.remove("features");
-    } else if (conf.child("features") != _features) {
-        Config block = _features;
-        block.setKey("features");
-        OptionsWriting::writeBlock(conf, block);
-    }
-    if (_styles.empty()) {
-        conf.remove("styles");
-    } else if (conf.child("styles") != _styles) {
-        Config block = _styles;
-        block.setKey("styles");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "features", _features);
+    OptionsWriting::writeChildBlock(conf, "styles", _styles);
 }
 
 RoadSurfaceLayer::RoadSurfaceLayer(const RoadSurfaceLayerOptions& options)

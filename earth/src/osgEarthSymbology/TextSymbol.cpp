@@ -34,7 +34,9 @@ TextSymbol::TextSymbol(const TextSymbol& rhs, const osg::CopyOp& op)
 
 namespace {
 
-SymbolProperty fillColor(const char* key, bool writes)
+// The colour of the text's fill or halo (member M, an optional Fill or Stroke).
+template <typename T, optional<T>& (TextSymbol::*M)(), const optional<T>& (TextSymbol::*CM)() const>
+SymbolProperty partColor(const char* key, bool writes)
 {
     SymbolProperty p;
     p.key = key;
@@ -42,36 +44,26 @@ SymbolProperty fillColor(const char* key, bool writes)
         Color c;
         if (!readColor(v, c))
             return false;
-        static_cast<TextSymbol&>(sym).fill()->color() = c;
+        (static_cast<TextSymbol&>(sym).*M)()->color() = c;
         return true;
     };
     const std::string k = key;
     p.write = [k, writes](const Symbol& sym, Config& out) {
-        const TextSymbol& s = static_cast<const TextSymbol&>(sym);
-        if (writes && s.fill().isSet())
-            out.add(k, s.fill()->color().toHTML());
+        const optional<T>& part = (static_cast<const TextSymbol&>(sym).*CM)();
+        if (writes && part.isSet())
+            out.add(k, part->color().toHTML());
     };
     return p;
 }
 
+SymbolProperty fillColor(const char* key, bool writes)
+{
+    return partColor<Fill, &TextSymbol::fill, &TextSymbol::fill>(key, writes);
+}
+
 SymbolProperty haloColor(const char* key, bool writes)
 {
-    SymbolProperty p;
-    p.key = key;
-    p.read = [](Symbol& sym, const std::string& v, const URIContext&) {
-        Color c;
-        if (!readColor(v, c))
-            return false;
-        static_cast<TextSymbol&>(sym).halo()->color() = c;
-        return true;
-    };
-    const std::string k = key;
-    p.write = [k, writes](const Symbol& sym, Config& out) {
-        const TextSymbol& s = static_cast<const TextSymbol&>(sym);
-        if (writes && s.halo().isSet())
-            out.add(k, s.halo()->color().toHTML());
-    };
-    return p;
+    return partColor<Stroke, &TextSymbol::halo, &TextSymbol::halo>(key, writes);
 }
 
 SymbolProperty offsetValue(const char* key, int index)

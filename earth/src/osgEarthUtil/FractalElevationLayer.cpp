@@ -39,13 +39,7 @@ void FractalElevationLayerOptions::writeConfig(Config& conf) const
     OptionsWriting::writeValue(conf, "persistence", _persistence);
     OptionsWriting::writeValue(conf, "lacunarity", _lacunarity);
     OptionsWriting::writeValue(conf, "noise_image", _noiseImage);
-    if (_landCoverMappings.empty()) {
-        conf.remove("land_cover_mappings");
-    } else if (conf.child("land_cover_mappings") != _landCoverMappings) {
-        Config block = _landCoverMappings;
-        block.setKey("land_cover_mappings");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "land_cover_mappings", _landCoverMappings);
 }
 
 FractalElevationLayer::FractalElevationLayer(const FractalElevationLayerOptions& options)

@@ -25,13 +25,7 @@ void GARSGraticuleOptions::mergeConfig(const Config& conf)
 void GARSGraticuleOptions::writeConfig(Config& conf) const
 {
     VisibleLayerOptions::writeConfig(conf);
-    if (_style.empty()) {
-        conf.remove("style");
-    } else if (conf.child("style") != _style) {
-        Config block = _style;
-        block.setKey("style");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "style", _style);
 }
 
 GARSGraticule::GARSGraticule(const GARSGraticuleOptions& options)

@@ -27,13 +27,7 @@ void MGRSGraticuleOptions::writeConfig(Config& conf) const
 {
     VisibleLayerOptions::writeConfig(conf);
     OptionsWriting::writeValue(conf, "sqid_data", _sqidData);
-    if (_styles.empty()) {
-        conf.remove("styles");
-    } else if (conf.child("styles") != _styles) {
-        Config block = _styles;
-        block.setKey("styles");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "styles", _styles);
 }
 
 MGRSGraticule::MGRSGraticule(const MGRSGraticuleOptions& options)

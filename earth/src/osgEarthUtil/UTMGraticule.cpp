@@ -27,13 +27,7 @@ void UTMGraticuleOptions::writeConfig(Config& conf) const
 {
     VisibleLayerOptions::writeConfig(conf);
     OptionsWriting::writeValue(conf, "text_scale", _textScale);
-    if (_gzdStyle.empty()) {
-        conf.remove("gzd_style");
-    } else if (conf.child("gzd_style") != _gzdStyle) {
-        Config block = _gzdStyle;
-        block.setKey("gzd_style");
-        OptionsWriting::writeBlock(conf, block);
-    }
+    OptionsWriting::writeChildBlock(conf, "gzd_style", _gzdStyle);
 }
 
 UTMGraticule::UTMGraticule(const UTMGraticuleOptions& options)
