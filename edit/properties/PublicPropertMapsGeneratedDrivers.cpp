@@ -3,25 +3,18 @@
 #include "PublicPropertMaps.h"
 
 #include "PropertyRowWriter.h"
+#include "TileSourceRows.h"
 #include "UserDefineClass.h"
 
 namespace {
 
 constexpr int Document = PropertyRowWriter::Document;
 
-void mergeTileSource(PropertyMaps& maps, const QString& group, bool merge)
-{
-    if (merge) {
-        UserDefineClass::connectQPropertMaps(maps, PublicPropertMaps::initTileSourceOptionsPropertyMaps(group));
-    }
-}
-
 } // namespace
 
 PropertyMaps PublicPropertMaps::initDebugOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).text("color", "#000000", Document).boolean("inverty", "false");
     return maps;
 }
@@ -38,8 +31,7 @@ PropertyMaps PublicPropertMaps::initAGGLiteOptionsPropertyMaps(QString group, bo
 
 PropertyMaps PublicPropertMaps::initNoiseOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .number("min_elevation", "-", "-", "1", "6", "-3.402823466e+38")
         .number("max_elevation", "-", "-", "1", "6", "3.402823466e+38")
@@ -66,8 +58,7 @@ PropertyMaps PublicPropertMaps::initOtherNoiseOptionsPropertyMaps(QString group,
 
 PropertyMaps PublicPropertMaps::initOSGOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
         .boolean("luminance_to_rgba", "false")
@@ -78,8 +69,7 @@ PropertyMaps PublicPropertMaps::initOSGOptionsPropertyMaps(QString group, bool m
 
 PropertyMaps PublicPropertMaps::initSkyViewOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, true);
+    PropertyMaps maps = tileSourceRows(group, true);
     if (merge) {
         // The wrapped layer's child of the group's own name is described by the
         // rows of the group itself.
@@ -95,6 +85,6 @@ PropertyMaps PublicPropertMaps::initHeatmapOptionsPropertyMaps(QString group, bo
         .file("url", {"csv"}, "default")
         .integer("heat_radius", "1", "500", "1", "25")
         .integer("heat_opacity", "0", "255", "1", "128");
-    mergeTileSource(maps, group, merge);
+    UserDefineClass::connectQPropertMaps(maps, tileSourceRows(group, merge));
     return maps;
 }

@@ -3,25 +3,12 @@
 #include "PublicPropertMaps.h"
 
 #include "PropertyRowWriter.h"
+#include "TileSourceRows.h"
 #include "UserDefineClass.h"
-
-namespace {
-
-// The tile source base rows come first when `merge` is set.
-PropertyMaps startTileSource(const QString& group, bool merge)
-{
-    PropertyMaps maps;
-    if (merge) {
-        UserDefineClass::connectQPropertMaps(maps, PublicPropertMaps::initTileSourceOptionsPropertyMaps(group));
-    }
-    return maps;
-}
-
-} // namespace
 
 PropertyMaps PublicPropertMaps::initGDALOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
         .text("connection", "default")
@@ -38,14 +25,14 @@ PropertyMaps PublicPropertMaps::initGDALOptionsPropertyMaps(QString group, bool 
 
 PropertyMaps PublicPropertMaps::initTMSOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).file("url", {"*"}, "default").text("tms_type", "default").text("format", "default");
     return maps;
 }
 
 PropertyMaps PublicPropertMaps::initXYZOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
         .text("format", "png")
@@ -56,7 +43,7 @@ PropertyMaps PublicPropertMaps::initXYZOptionsPropertyMaps(QString group, bool m
 
 PropertyMaps PublicPropertMaps::initMBTilesTileSourceOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("filename", {"*"}, "default")
         .text("format", "default")
@@ -67,28 +54,28 @@ PropertyMaps PublicPropertMaps::initMBTilesTileSourceOptionsPropertyMaps(QString
 
 PropertyMaps PublicPropertMaps::initTileCacheOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).file("url", {"*"}, "default").text("layer", "default").text("format", "default");
     return maps;
 }
 
 PropertyMaps PublicPropertMaps::initTileIndexOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).file("url", {"*"}, "default");
     return maps;
 }
 
 PropertyMaps PublicPropertMaps::initQuadKeyOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).file("url", {"*"}, "default").text("format", "default");
     return maps;
 }
 
 PropertyMaps PublicPropertMaps::initVPBOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
         .integer("primary_split_level", "-2147483648", "2147483647", "1", "2147483647")
@@ -105,7 +92,7 @@ PropertyMaps PublicPropertMaps::initVPBOptionsPropertyMaps(QString group, bool m
 
 PropertyMaps PublicPropertMaps::initRefreshOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps = startTileSource(group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).file("url", {"*"}, "default").number("frequency", "-", "-", "1", "6", "2.0");
     return maps;
 }

@@ -3,25 +3,18 @@
 #include "PublicPropertMaps.h"
 
 #include "PropertyRowWriter.h"
+#include "TileSourceRows.h"
 #include "UserDefineClass.h"
 
 namespace {
 
 constexpr int Document = PropertyRowWriter::Document;
 
-void mergeTileSource(PropertyMaps& maps, const QString& group, bool merge)
-{
-    if (merge) {
-        UserDefineClass::connectQPropertMaps(maps, PublicPropertMaps::initTileSourceOptionsPropertyMaps(group));
-    }
-}
-
 } // namespace
 
 PropertyMaps PublicPropertMaps::initWMSOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
         .file("capabilities_url", {"*"}, "default")
@@ -42,8 +35,7 @@ PropertyMaps PublicPropertMaps::initWMSOptionsPropertyMaps(QString group, bool m
 
 PropertyMaps PublicPropertMaps::initWCSOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
         .text("identifier", "default")
@@ -56,8 +48,7 @@ PropertyMaps PublicPropertMaps::initWCSOptionsPropertyMaps(QString group, bool m
 
 PropertyMaps PublicPropertMaps::initArcGISOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     // The token is an access secret: shown masked.
     PropertyRowWriter(maps, group)
         .file("url", {"*"}, "default")
@@ -69,8 +60,7 @@ PropertyMaps PublicPropertMaps::initArcGISOptionsPropertyMaps(QString group, boo
 
 PropertyMaps PublicPropertMaps::initBingOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     // The key is an access secret: shown masked.
     PropertyRowWriter(maps, group)
         .secret("key", "default")
@@ -89,14 +79,13 @@ PropertyMaps PublicPropertMaps::initGoogleOptionsPropertyMaps(QString group, boo
     }
     PropertyMaps maps;
     PropertyRowWriter(maps, group).text("cache_dir", cacheDir).boolean("is_cache", "false");
-    mergeTileSource(maps, group, merge);
+    UserDefineClass::connectQPropertMaps(maps, tileSourceRows(group, merge));
     return maps;
 }
 
 PropertyMaps PublicPropertMaps::initYahooOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).text("dataset", "default");
     return maps;
 }
@@ -105,14 +94,13 @@ PropertyMaps PublicPropertMaps::initTdtOptionsPropertyMaps(QString group, bool m
 {
     PropertyMaps maps;
     PropertyRowWriter(maps, group).text("cache_dir", "../data/cache_dtd").boolean("is_cache", "false");
-    mergeTileSource(maps, group, merge);
+    UserDefineClass::connectQPropertMaps(maps, tileSourceRows(group, merge));
     return maps;
 }
 
 PropertyMaps PublicPropertMaps::initTileServiceOptionsPropertyMaps(QString group, bool merge)
 {
-    PropertyMaps maps;
-    mergeTileSource(maps, group, merge);
+    PropertyMaps maps = tileSourceRows(group, merge);
     PropertyRowWriter(maps, group).file("url", {"*"}, "default").text("dataset", "default").text("format", "default");
     return maps;
 }
@@ -121,6 +109,6 @@ PropertyMaps PublicPropertMaps::initBgcOptionsPropertyMaps(QString group, bool m
 {
     PropertyMaps maps;
     PropertyRowWriter(maps, group).file("url", {}, "default").text("driver_type", "tdt");
-    mergeTileSource(maps, group, merge);
+    UserDefineClass::connectQPropertMaps(maps, tileSourceRows(group, merge));
     return maps;
 }
