@@ -1,6 +1,10 @@
 #include <osgEarthFeatures/Filter>
 
 #include <osgEarth/Notify>
+#include <osgEarthFeatures/BufferFilter>
+#include <osgEarthFeatures/ConvertFilter>
+#include <osgEarthFeatures/IntersectFeatureFilter>
+#include <osgEarthFeatures/ResampleFilter>
 
 namespace osgEarth {
 namespace Features {
@@ -14,7 +18,15 @@ Config FeatureFilter::getConfig() const
 
 FeatureFilterRegistry* FeatureFilterRegistry::instance()
 {
-    static FeatureFilterRegistry* s = new FeatureFilterRegistry();
+    // The stock filters are known from the start; others add theirs.
+    static FeatureFilterRegistry* s = [] {
+        auto* r = new FeatureFilterRegistry();
+        r->add(new SimpleFeatureFilterFactory<ResampleFilter>("resample"));
+        r->add(new SimpleFeatureFilterFactory<BufferFilter>("buffer"));
+        r->add(new SimpleFeatureFilterFactory<ConvertFilter>("convert"));
+        r->add(new SimpleFeatureFilterFactory<IntersectFeatureFilter>("intersect"));
+        return r;
+    }();
     return s;
 }
 
