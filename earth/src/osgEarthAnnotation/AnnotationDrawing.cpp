@@ -309,6 +309,30 @@ osg::AutoTransform* makeScreenGroup()
     return at.release();
 }
 
+bool wantsDeclutter(const Style& style, bool hasIcon, bool hasText)
+{
+    bool anySaid = false, anyYes = false;
+    const TextSymbol* text = style.get<TextSymbol>();
+    if (hasText && text && text->declutter().isSet()) {
+        anySaid = true;
+        anyYes = anyYes || text->declutter().get();
+    }
+    const IconSymbol* icon = style.get<IconSymbol>();
+    if (hasIcon && icon && icon->declutter().isSet()) {
+        anySaid = true;
+        anyYes = anyYes || icon->declutter().get();
+    }
+    return anySaid ? anyYes : true;
+}
+
+float declutterPriority(const Style& style)
+{
+    const TextSymbol* text = style.get<TextSymbol>();
+    if (text && text->priority().isSet())
+        return float(text->priority()->eval());
+    return 0.0f;
+}
+
 osg::Image* loadIconImage(const Style& style)
 {
     const IconSymbol* icon = style.get<IconSymbol>();

@@ -76,6 +76,14 @@ osg::Drawable* makeIcon(osg::Image* image, float scale);
 // A transform whose children face the screen with one unit per pixel.
 osg::AutoTransform* makeScreenGroup();
 
+// Whether a screen-space annotation showing an icon and/or a text
+// declutters: as the text and icon symbols' "declutter" say where they set
+// it (either saying yes is enough), on where neither does.
+bool wantsDeclutter(const Symbology::Style& style, bool hasIcon, bool hasText);
+
+// The decluttering priority of the style's text symbol (0 without one).
+float declutterPriority(const Symbology::Style& style);
+
 // Loads the image of the style's icon symbol (local files only), or null.
 osg::Image* loadIconImage(const Symbology::Style& style);
 

@@ -2,6 +2,8 @@
 
 #include "AnnotationDrawing.h"
 
+#include <osgEarth/DeclutterBin>
+
 namespace osgEarth {
 namespace Annotation {
 
@@ -51,6 +53,8 @@ void LabelNode::rebuild()
     if (!_text.empty())
         geode->addDrawable(detail::makeText(_text, _style, osg::Vec3()));
     screen->addChild(geode.get());
+    if (detail::wantsDeclutter(_style, false, !_text.empty()))
+        DeclutterBin::activate(screen.get(), detail::declutterPriority(_style));
     _content = screen;
     pat->addChild(_content.get());
 }

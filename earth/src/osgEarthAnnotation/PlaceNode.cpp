@@ -2,6 +2,7 @@
 
 #include "AnnotationDrawing.h"
 
+#include <osgEarth/DeclutterBin>
 #include <osgEarth/StringUtils>
 
 #include <osg/Depth>
@@ -76,10 +77,12 @@ void PlaceNode::rebuild()
     osg::ref_ptr<osg::AutoTransform> screen = detail::makeScreenGroup();
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
     float textX = 0.0f;
+    bool hasIcon = false;
     if (image.valid()) {
         if (osg::Drawable* quad = detail::makeIcon(image.get(), 1.0f)) {
             geode->addDrawable(quad);
             textX = float(image->s()) / 2.0f + 2.0f;
+            hasIcon = true;
         }
     }
     if (!_text.empty())
@@ -90,6 +93,9 @@ void PlaceNode::rebuild()
         ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
         ss->setRenderBinDetails(100, "DepthSortedBin");
     }
+    // Icon and text declutter together, as one rectangle.
+    if (detail::wantsDeclutter(_style, hasIcon, !_text.empty()))
+        DeclutterBin::activate(screen.get(), detail::declutterPriority(_style));
     _content = screen;
     pat->addChild(_content.get());
 }

@@ -1,11 +1,14 @@
 // A place's icon on screen: drawn at the projected position of its point,
-// following it when the camera moves; a hidden place draws nothing.
+// following it when the camera moves; a hidden place draws nothing;
+// overlapping decluttered places and labels leave only the one of highest
+// priority; an element made hidden through the registry draws nothing.
 
 #include "OffscreenViewer.h"
 
 #include <osgEarth/GeoPoint>
 #include <osgEarth/SpatialReference>
 #include <osgEarthAnnotation/AnnotationRegistry>
+#include <osgEarthAnnotation/LabelNode>
 #include <osgEarthAnnotation/PlaceNode>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,45 @@ bool isRed(const osg::Vec3& c)
     return c.x() > 0.8f && c.y() < 0.2f && c.z() < 0.2f;
 }
 
+bool isGreen(const osg::Vec3& c)
+{
+    return c.y() > 0.8f && c.x() < 0.2f && c.z() < 0.2f;
+}
+
+bool isWhite(const osg::Vec3& c)
+{
+    return c.x() > 0.6f && c.y() > 0.6f && c.z() > 0.6f;
+}
+
+Symbology::Style styleOf(const std::string& css)
+{
+    Config conf("style", css);
+    conf.add("type", "text/css");
+    return Symbology::Style(conf);
+}
+
+// Looks straight down at a point from 300 km: about a kilometre a pixel.
+struct TopView
+{
+    explicit TopView(osg::Node* scene, const GeoPoint& at) : view(scene)
+    {
+        at.toWorld(target);
+        eye = target + target * (300000.0 / target.length());
+        redraw();
+    }
+    void redraw() { view.lookAt(eye, target, osg::Vec3d(0, 0, 1)); }
+    osg::Vec2 project(const GeoPoint& p) const
+    {
+        osg::Vec3d world;
+        p.toWorld(world);
+        return view.project(world);
+    }
+    osg::Vec3 pixel(const osg::Vec2& at, float dx = 0.0f) const { return view.pixel(int(at.x() + dx), int(at.y())); }
+
+    IconView view;
+    osg::Vec3d target, eye;
+};
+
 } // namespace
 
 TEST(PlaceNodeGl, IconStaysAtTheProjectedPositionAndAHiddenPlaceDrawsNothing)
@@ -103,4 +145,110 @@ TEST(PlaceNodeGl, IconStaysAtTheProjectedPositionAndAHiddenPlaceDrawsNothing)
             EXPECT_FALSE(isRed(view.pixel(int(h.x()), int(h.y()))));
         }
     }
+}
+
+TEST(PlaceNodeGl, OverlappingDeclutteredPlacesShowOnlyTheHigherPriority)
+{
+    const SpatialReference* wgs84 = SpatialReference::create("wgs84");
+    // About 9 pixels apart: the 16-pixel icons overlap.
+    const GeoPoint redAt(wgs84, 10.0, 20.0, 0.0, ALTMODE_ABSOLUTE);
+    const GeoPoint greenAt(wgs84, 10.085, 20.0, 0.0, ALTMODE_ABSOLUTE);
+
+    struct Case
+    {
+        const char* what;
+        const char* redCss;
+        const char* greenCss;
+        bool redShown, greenShown;
+    };
+    const Case cases[] = {
+        {"red wins", "text-priority: 10;", "text-priority: 1;", true, false},
+        {"green wins", "text-priority: 1;", "text-priority: 10;", false, true},
+        {"declutter off: both drawn", "text-priority: 10; icon-declutter: false;",
+         "text-priority: 1; icon-declutter: false;", true, true},
+        {"only the decluttered one gives way", "text-priority: 1; icon-declutter: false;", "text-priority: 10;", true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        osg::ref_ptr<osg::Group> root = new osg::Group();
+        root->addChild(new PlaceNode(redAt, "", styleOf(c.redCss), solid({255, 0, 0, 255}).get()));
+        root->addChild(new PlaceNode(greenAt, "", styleOf(c.greenCss), solid({0, 255, 0, 255}).get()));
+        TopView top(root.get(), redAt);
+        if (!top.view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        const osg::Vec2 red = top.project(redAt), green = top.project(greenAt);
+        ASSERT_GT(green.x() - red.x(), 4.0f);
+        ASSERT_LT(green.x() - red.x(), 14.0f);
+        // The far sides of the icons, where they do not overlap.
+        EXPECT_EQ(isRed(top.pixel(red, -6)), c.redShown);
+        EXPECT_EQ(isGreen(top.pixel(green, 6)), c.greenShown);
+    }
+}
+
+TEST(PlaceNodeGl, LabelGivesWayToAPlaceOfHigherPriority)
+{
+    const SpatialReference* wgs84 = SpatialReference::create("wgs84");
+    const GeoPoint at(wgs84, 10.0, 20.0, 0.0, ALTMODE_ABSOLUTE);
+    auto whitePixels = [&](const char* labelCss, bool& ok) {
+        osg::ref_ptr<osg::Group> root = new osg::Group();
+        root->addChild(new LabelNode(at, "MMMMMM", styleOf(labelCss)));
+        root->addChild(new PlaceNode(at, "", styleOf("text-priority: 5;"), solid({255, 0, 0, 255}).get()));
+        TopView top(root.get(), at);
+        ok = top.view.ok;
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                n += isWhite(top.view.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    bool ok = false;
+    const int alwaysDrawn = whitePixels("text-size: 20; text-fill: #ffffff; text-declutter: false;", ok);
+    if (!ok)
+        GTEST_SKIP() << "no OpenGL context";
+    EXPECT_GT(alwaysDrawn, 20);
+    EXPECT_EQ(whitePixels("text-size: 20; text-fill: #ffffff; text-priority: 1;", ok), 0);
+}
+
+TEST(PlaceNodeGl, ElementHiddenThroughTheRegistryDrawsNothing)
+{
+    // Two red circles made from a block; the second element says "visible" false.
+    auto circle = [](double lon, const char* visible) {
+        Config c("circle");
+        Config radius("radius");
+        radius.add("value", "20");
+        radius.add("units", "km");
+        c.add(radius);
+        Config p("position");
+        p.add("long", lon);
+        p.add("lat", 20.0);
+        p.add("alt", 0.0);
+        c.add(p);
+        Config style("style", "fill:#ff0000;");
+        style.add("type", "text/css");
+        c.add(style);
+        if (visible)
+            c.add("visible", visible);
+        return c;
+    };
+    Config block("annotations");
+    block.add(circle(9.6, "true"));
+    block.add(circle(10.4, "false"));
+    osg::Group* group = nullptr;
+    ASSERT_TRUE(AnnotationRegistry::instance()->create(nullptr, block, nullptr, group));
+    osg::ref_ptr<osg::Group> root = group;
+    ASSERT_EQ(root->getNumChildren(), 2u);
+
+    const SpatialReference* wgs84 = SpatialReference::create("wgs84");
+    const GeoPoint shownAt(wgs84, 9.6, 20.0, 0.0, ALTMODE_ABSOLUTE);
+    const GeoPoint hiddenAt(wgs84, 10.4, 20.0, 0.0, ALTMODE_ABSOLUTE);
+    TopView top(root.get(), GeoPoint(wgs84, 10.0, 20.0, 0.0, ALTMODE_ABSOLUTE));
+    if (!top.view.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    EXPECT_TRUE(isRed(top.pixel(top.project(shownAt))));
+    EXPECT_FALSE(isRed(top.pixel(top.project(hiddenAt))));
+    // Shown again, it draws like its sibling.
+    static_cast<AnnotationNode*>(root->getChild(1))->setVisible(true);
+    top.redraw();
+    EXPECT_TRUE(isRed(top.pixel(top.project(hiddenAt))));
 }

@@ -383,6 +383,13 @@ private:
             text->size() = NumericExpression(16.0 * ks.labelScale.get());
         if (_options.defaultIconSymbol().valid())
             style.addSymbol(new IconSymbol(*_options.defaultIconSymbol()));
+        // The read's declutter setting decides unless a default symbol says otherwise.
+        if (!text->declutter().isSet())
+            text->declutter() = _options.declutter().get();
+        if (IconSymbol* icon = style.get<IconSymbol>()) {
+            if (!icon->declutter().isSet())
+                icon->declutter() = _options.declutter().get();
+        }
 
         osg::ref_ptr<osg::Image> image = loadIcon(ks.iconHref);
         if (!image.valid())

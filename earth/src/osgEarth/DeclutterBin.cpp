@@ -1,0 +1,223 @@
+#include <osgEarth/DeclutterBin>
+
+#include <osg/Viewport>
+#include <osgUtil/RenderLeaf>
+#include <osgUtil/RenderStage>
+#include <osgUtil/StateGraph>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace osgEarth {
+
+namespace {
+
+// Rides as the user data of an activated node's state set.
+class DeclutterTag : public osg::Referenced
+{
+public:
+    DeclutterTag(float priority, DeclutterBin::Grouping grouping) : priority(priority), grouping(grouping) {}
+    float priority;
+    DeclutterBin::Grouping grouping;
+};
+
+void registerBin()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   [] { osgUtil::RenderBin::addRenderBinPrototype(DeclutterBin::binName(), new DeclutterBin()); });
+}
+
+const DeclutterTag* tagOf(const osgUtil::RenderLeaf* leaf)
+{
+    for (const osgUtil::StateGraph* sg = leaf->_parent; sg; sg = sg->_parent) {
+        const osg::StateSet* ss = sg->getStateSet();
+        if (ss) {
+            if (const auto* tag = dynamic_cast<const DeclutterTag*>(ss->getUserData()))
+                return tag;
+        }
+    }
+    return nullptr;
+}
+
+struct Rect
+{
+    double x0 = std::numeric_limits<double>::max(), y0 = std::numeric_limits<double>::max();
+    double x1 = -std::numeric_limits<double>::max(), y1 = -std::numeric_limits<double>::max();
+
+    bool valid() const { return x0 < x1 && y0 < y1; }
+    void expand(const Rect& r)
+    {
+        x0 = std::min(x0, r.x0);
+        y0 = std::min(y0, r.y0);
+        x1 = std::max(x1, r.x1);
+        y1 = std::max(y1, r.y1);
+    }
+    // Overlap of some area; rectangles that only touch do not overlap.
+    bool overlaps(const Rect& r) const { return x0 < r.x1 && r.x0 < x1 && y0 < r.y1 && r.y0 < y1; }
+};
+
+// The window rectangle of a leaf's bounds; invalid when any corner lies
+// behind the eye.
+Rect windowRect(const osgUtil::RenderLeaf* leaf, const osg::Matrixd& window)
+{
+    Rect r;
+    const osg::Drawable* drawable = leaf->getDrawable();
+    if (!drawable || !leaf->_modelview || !leaf->_projection)
+        return r;
+    const osg::BoundingBox& bb = drawable->getBoundingBox();
+    if (!bb.valid())
+        return r;
+    const osg::Matrixd mv(*leaf->_modelview);
+    const osg::Matrixd mvpw = mv * osg::Matrixd(*leaf->_projection) * window;
+    for (unsigned i = 0; i < 8; ++i) {
+        const osg::Vec3d corner(bb.corner(i));
+        if ((corner * mv).z() >= 0.0)
+            return Rect();
+        const osg::Vec3d w = corner * mvpw;
+        r.x0 = std::min(r.x0, w.x());
+        r.y0 = std::min(r.y0, w.y());
+        r.x1 = std::max(r.x1, w.x());
+        r.y1 = std::max(r.y1, w.y());
+    }
+    return r;
+}
+
+struct Unit
+{
+    float priority = 0.0f;
+    float depth = std::numeric_limits<float>::max();
+    size_t order = 0;
+    Rect rect;
+    // (bin, leaf) of the leaves drawn for the unit.
+    std::vector<std::pair<size_t, size_t>> leaves;
+};
+
+} // namespace
+
+const char* DeclutterBin::binName()
+{
+    return "quorvia_declutter";
+}
+
+void DeclutterBin::activate(osg::Node* node, float priority, Grouping grouping)
+{
+    if (!node)
+        return;
+    registerBin();
+    osg::StateSet* ss = node->getOrCreateStateSet();
+    const int number = ss->useRenderBinDetails() ? ss->getBinNumber() : kDefaultBinNumber;
+    ss->setRenderBinDetails(number, binName());
+    // One bin for the whole view, wherever the node hangs.
+    ss->setNestRenderBins(false);
+    ss->setUserData(new DeclutterTag(priority, grouping));
+}
+
+void DeclutterBin::deactivate(osg::Node* node)
+{
+    osg::StateSet* ss = node ? node->getStateSet() : nullptr;
+    if (!ss || !dynamic_cast<DeclutterTag*>(ss->getUserData()))
+        return;
+    ss->setUserData(nullptr);
+    ss->setRenderBinToInherit();
+    ss->setNestRenderBins(true);
+}
+
+bool DeclutterBin::isActive(const osg::Node* node)
+{
+    const osg::StateSet* ss = node ? node->getStateSet() : nullptr;
+    return ss && dynamic_cast<const DeclutterTag*>(ss->getUserData()) != nullptr;
+}
+
+DeclutterBin::DeclutterBin() : osgUtil::RenderBin(SORT_BACK_TO_FRONT) {}
+
+DeclutterBin::DeclutterBin(const DeclutterBin& rhs, const osg::CopyOp& copyop) : osgUtil::RenderBin(rhs, copyop) {}
+
+void DeclutterBin::sortImplementation()
+{
+    copyLeavesFromStateGraphListToRenderLeafList();
+
+    // Drawables with bins of their own (text asks for the transparent bin)
+    // land in bins nested in this one: they declutter with the rest.
+    std::vector<osgUtil::RenderBin*> bins{this};
+    for (size_t b = 0; b < bins.size(); ++b) {
+        for (auto& child : bins[b]->getRenderBinList()) {
+            osgUtil::RenderBin* nested = child.second.get();
+            if (!nested->getStateGraphList().empty())
+                nested->copyLeavesFromStateGraphListToRenderLeafList();
+            bins.push_back(nested);
+        }
+    }
+
+    const osgUtil::RenderStage* stage = getStage();
+    const osg::Viewport* viewport = stage ? stage->getViewport() : nullptr;
+    if (viewport) {
+        const osg::Matrixd window = viewport->computeWindowMatrix();
+        std::map<std::pair<const DeclutterTag*, const osg::Drawable*>, size_t> unitOf;
+        std::vector<Unit> units;
+        std::vector<std::vector<bool>> keep;
+        for (size_t b = 0; b < bins.size(); ++b) {
+            const RenderLeafList& leaves = bins[b]->getRenderLeafList();
+            keep.emplace_back(leaves.size(), true);
+            for (size_t i = 0; i < leaves.size(); ++i) {
+                const osgUtil::RenderLeaf* leaf = leaves[i];
+                const DeclutterTag* tag = tagOf(leaf);
+                if (!tag)
+                    continue;
+                const Rect rect = windowRect(leaf, window);
+                if (!rect.valid())
+                    continue;
+                const auto key = std::make_pair(tag, tag->grouping == EACH_DRAWABLE ? leaf->getDrawable() : nullptr);
+                auto found = unitOf.find(key);
+                if (found == unitOf.end()) {
+                    found = unitOf.emplace(key, units.size()).first;
+                    Unit unit;
+                    unit.priority = tag->priority;
+                    unit.order = units.size();
+                    units.push_back(unit);
+                }
+                Unit& unit = units[found->second];
+                unit.rect.expand(rect);
+                unit.depth = std::min(unit.depth, leaf->_depth);
+                unit.leaves.emplace_back(b, i);
+            }
+        }
+
+        std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+            if (a.priority != b.priority)
+                return a.priority > b.priority;
+            if (a.depth != b.depth)
+                return a.depth < b.depth;
+            return a.order < b.order;
+        });
+        std::vector<Rect> shown;
+        for (const Unit& unit : units) {
+            const bool hidden =
+                std::any_of(shown.begin(), shown.end(), [&unit](const Rect& r) { return r.overlaps(unit.rect); });
+            if (hidden) {
+                for (const auto& [b, i] : unit.leaves)
+                    keep[b][i] = false;
+            } else {
+                shown.push_back(unit.rect);
+            }
+        }
+        for (size_t b = 0; b < bins.size(); ++b) {
+            RenderLeafList& leaves = bins[b]->getRenderLeafList();
+            RenderLeafList kept;
+            kept.reserve(leaves.size());
+            for (size_t i = 0; i < leaves.size(); ++i) {
+                if (keep[b][i])
+                    kept.push_back(leaves[i]);
+            }
+            leaves.swap(kept);
+        }
+    }
+
+    std::stable_sort(_renderLeafList.begin(), _renderLeafList.end(),
+                     [](const osgUtil::RenderLeaf* a, const osgUtil::RenderLeaf* b) { return a->_depth > b->_depth; });
+}
+
+} // namespace osgEarth
