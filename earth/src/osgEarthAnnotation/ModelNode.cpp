@@ -4,6 +4,8 @@
 
 #include <osgEarthSymbology/ModelSymbol>
 
+#include <osg/AutoTransform>
+#include <osg/MatrixTransform>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReadFile>
@@ -35,6 +37,33 @@ ModelNode::ModelNode(MapNode* mapNode, const Config& conf, const osgDB::Options*
     rebuild();
 }
 
+osg::Node* ModelNode::scaled(osg::Node* model) const
+{
+    const ModelSymbol* symbol = _style.get<ModelSymbol>();
+    if (!model || !symbol)
+        return model;
+    if (symbol->autoScale().get()) {
+        // One model unit is one pixel, whatever the camera's distance.
+        auto* screen = new osg::AutoTransform();
+        screen->setAutoScaleToScreen(true);
+        if (symbol->minAutoScale().isSet())
+            screen->setMinimumScale(symbol->minAutoScale().get());
+        if (symbol->maxAutoScale().isSet())
+            screen->setMaximumScale(symbol->maxAutoScale().get());
+        screen->getOrCreateStateSet()->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+        screen->addChild(model);
+        return screen;
+    }
+    const double scale = symbol->scale().isSet() ? symbol->scale()->eval() : 1.0;
+    if (scale > 0.0 && scale != 1.0) {
+        auto* xform = new osg::MatrixTransform(osg::Matrixd::scale(scale, scale, scale));
+        xform->getOrCreateStateSet()->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+        xform->addChild(model);
+        return xform;
+    }
+    return model;
+}
+
 void ModelNode::rebuild()
 {
     std::string path = _url;
@@ -52,7 +81,7 @@ void ModelNode::rebuild()
     _model = nullptr;
     if (!path.empty() && path.find("://") == std::string::npos && osgDB::fileExists(path))
         _model = osgDB::readRefNodeFile(path, _options.get());
-    detail::replaceContent(getPositionAttitudeTransform(), _content, _model.get());
+    detail::replaceContent(getPositionAttitudeTransform(), _content, scaled(_model.get()));
 }
 
 } // namespace Annotation
