@@ -4,7 +4,9 @@
 #include <osgEarth/ModelLayer>
 #include <osgEarth/Notify>
 
+#include <osg/NodeCallback>
 #include <osg/NodeVisitor>
+#include <osgEarthFeatures/FeatureModelLayer>
 
 #include <algorithm>
 #include <deque>
@@ -54,6 +56,26 @@ MapNode* findAbove(osg::Node* node)
 
 } // namespace
 
+namespace {
+
+// The scene node of a layer that draws models (null for other kinds).
+osg::Node* modelNodeOf(Layer* layer)
+{
+    if (ModelLayer* model = dynamic_cast<ModelLayer*>(layer))
+        return model->getNode();
+    if (Features::FeatureModelLayer* features = dynamic_cast<Features::FeatureModelLayer*>(layer))
+        return features->getNode();
+    return nullptr;
+}
+
+bool isShown(Layer* layer)
+{
+    VisibleLayer* visible = dynamic_cast<VisibleLayer*>(layer);
+    return layer->getEnabled() && (!visible || visible->getVisible());
+}
+
+} // namespace
+
 // Follows the model layers of the map: any change of the layer list puts
 // the layer node group in step with it.
 class MapNode::ModelLayerCallback : public MapCallback
@@ -67,7 +89,7 @@ public:
         case MapModelChange::ADD_LAYER:
         case MapModelChange::REMOVE_LAYER:
         case MapModelChange::MOVE_LAYER:
-            if (!change.getModelLayer())
+            if (!modelNodeOf(change.getLayer()))
                 return;
             break;
         case MapModelChange::END_BATCH_UPDATE:
@@ -84,6 +106,26 @@ public:
 private:
     osg::observer_ptr<MapNode> _owner;
 };
+
+// Puts the layer node group in step again when a model layer was switched
+// on or off, shown or hidden since the last update traversal.
+class MapNode::LayerSwitchCallback : public osg::NodeCallback
+{
+public:
+    explicit LayerSwitchCallback(MapNode* owner) : _owner(owner) {}
+
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override
+    {
+        osg::ref_ptr<MapNode> owner;
+        if (_owner.lock(owner) && owner->modelLayersChanged())
+            owner->syncModelLayers();
+        traverse(node, nv);
+    }
+
+private:
+    osg::observer_ptr<MapNode> _owner;
+};
+
 
 MapNode::MapNode() : _map(new Map())
 {
@@ -113,6 +155,7 @@ void MapNode::init()
 
     _layerNodes = new osg::Group();
     _layerNodes->setName("osgEarth::MapNode.layerNodes");
+    _layerNodes->setUpdateCallback(new LayerSwitchCallback(this));
     addChild(_layerNodes.get());
     syncModelLayers();
     _modelLayerCallback = _map->addMapCallback(new ModelLayerCallback(this));
@@ -129,16 +172,43 @@ void MapNode::init()
     }
 }
 
+bool MapNode::modelLayersChanged() const
+{
+    LayerVector layers;
+    _map->getLayers(layers);
+    size_t shown = 0;
+    for (const osg::ref_ptr<Layer>& layer : layers) {
+        osg::Node* node = modelNodeOf(layer.get());
+        if (!node)
+            continue;
+        const bool wanted = isShown(layer.get()) && !layer->getStatus().isError();
+        if (wanted != (_modelNodes.count(node) > 0))
+            return true;
+        if (wanted)
+            ++shown;
+    }
+    return shown != _modelNodes.size();
+}
+
 void MapNode::syncModelLayers()
 {
-    ModelLayerVector layers;
-    _map->getModelLayers(layers);
+    LayerVector layers;
+    _map->getLayers(layers);
     std::vector<osg::ref_ptr<osg::Node>> nodes;
-    for (const osg::ref_ptr<ModelLayer>& layer : layers) {
-        if (!layer->getEnabled() || !layer->getNode())
+    for (const osg::ref_ptr<Layer>& layer : layers) {
+        osg::Node* node = modelNodeOf(layer.get());
+        if (!node || !isShown(layer.get()))
             continue;
-        layer->setMapSRS(getMapSRS());
-        nodes.push_back(layer->getNode());
+        // A layer switched on after it was added opens now.
+        if (!layer->isOpen() && layer->open().isError())
+            OE_WARN << "Layer \"" << layer->getName() << "\" : " << layer->getStatus().toString() << std::endl;
+        if (ModelLayer* model = dynamic_cast<ModelLayer*>(layer.get()))
+            model->setMapNode(this);
+        else if (Features::FeatureModelLayer* features = dynamic_cast<Features::FeatureModelLayer*>(layer.get()))
+            features->setMapNode(this);
+        if (layer->getStatus().isError())
+            continue;
+        nodes.push_back(node);
     }
     // Nodes of other kinds put here by others stay, after the model layers.
     std::vector<osg::ref_ptr<osg::Node>> others;

@@ -2,11 +2,17 @@
 
 #include "OptionsWriting.h"
 
+#include <osgEarth/MapNode>
 #include <osgEarth/Notify>
+#include <osgEarthFeatures/FeatureModelGraph>
+#include <osgEarthSymbology/AltitudeSymbol>
+#include <osgEarthSymbology/Style>
 
 #include <osg/LOD>
 #include <osg/MatrixTransform>
+#include <osg/PagedLOD>
 #include <osgDB/ReadFile>
+#include <osgDB/Registry>
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,13 +67,73 @@ std::string resolvePath(const std::string& path, const std::string& referrer)
     return QDir::cleanPath(from.absoluteFilePath(value)).toStdString();
 }
 
+// Reads a paged model for the database pager and puts it under the model's
+// attitude and scale transform. Reads the model itself makes go on without
+// this callback.
+class PagedModelReader : public osgDB::ReadFileCallback
+{
+public:
+    PagedModelReader(const std::string& path, const osg::Matrixd& local) : _path(path), _local(local) {}
+
+    osgDB::ReaderWriter::ReadResult readNode(const std::string& file, const osgDB::Options* options) override
+    {
+        osg::ref_ptr<osgDB::Options> inner = options ? options->cloneOptions() : new osgDB::Options();
+        inner->setReadFileCallback(nullptr);
+        osgDB::ReaderWriter::ReadResult result = osgDB::Registry::instance()->readNode(file, inner.get());
+        if (file != _path || !result.validNode())
+            return result;
+        osg::ref_ptr<osg::MatrixTransform> local = new osg::MatrixTransform(_local);
+        local->addChild(result.getNode());
+        return osgDB::ReaderWriter::ReadResult(local.get());
+    }
+
+private:
+    std::string _path;
+    osg::Matrixd _local;
+};
+
+// The altitude mode a model's style asks for: relative to the terrain for
+// relative clamping, on the terrain (flag set) for terrain clamping.
+AltitudeMode altitudeModeOf(const Config& conf, bool& onTerrain)
+{
+    onTerrain = false;
+    if (!conf.hasChild("style"))
+        return ALTMODE_ABSOLUTE;
+    const Symbology::Style style(conf.child("style"));
+    const Symbology::AltitudeSymbol* alt = style.getSymbol<Symbology::AltitudeSymbol>();
+    if (!alt || !alt->clamping().isSet())
+        return ALTMODE_ABSOLUTE;
+    switch (alt->clamping().get()) {
+    case Symbology::AltitudeSymbol::CLAMP_TO_TERRAIN:
+        onTerrain = true;
+        return ALTMODE_RELATIVE;
+    case Symbology::AltitudeSymbol::CLAMP_RELATIVE_TO_TERRAIN:
+        return ALTMODE_RELATIVE;
+    default:
+        return ALTMODE_ABSOLUTE;
+    }
+}
+
+bool isLocalPath(const std::string& path)
+{
+    return QString::fromStdString(path).indexOf(QLatin1String("://")) < 0;
+}
+
 } // namespace
+
+ModelLayer::~ModelLayer()
+{
+    if (_featureGraph.valid())
+        _featureGraph->cancel();
+}
 
 Status ModelLayer::openImplementation()
 {
     const std::string& driver = _optionsConcrete.driver().getDriver();
     if (driver == "simple")
         return openSimple();
+    if (driver == "feature_geom")
+        return openFeatures();
     if (driver.empty())
         return Status(Status::ConfigurationError, "The model layer names no driver");
     // Other drivers fill the node themselves.
@@ -82,9 +148,17 @@ Status ModelLayer::openSimple()
         return Status(Status::ConfigurationError, "The model layer \"" + getName() + "\" names no model file (url)");
     const std::string path = resolvePath(urlConf->value(), urlConf->referrer());
 
-    osg::ref_ptr<osg::Node> model = osgDB::readRefNodeFile(path, getReadOptions());
-    if (!model.valid())
-        return Status(Status::ResourceUnavailable, "The model \"" + path + "\" could not be read");
+    const bool paged = conf.value("paged", false);
+    osg::ref_ptr<osg::Node> model;
+    if (paged) {
+        // Read later by the pager; a local file must be there now.
+        if (isLocalPath(path) && !QFileInfo::exists(QString::fromStdString(path)))
+            return Status(Status::ResourceUnavailable, "The model \"" + path + "\" does not exist");
+    } else {
+        model = osgDB::readRefNodeFile(path, getReadOptions());
+        if (!model.valid())
+            return Status(Status::ResourceUnavailable, "The model \"" + path + "\" could not be read");
+    }
 
     const double heading = conf.value("heading", 0.0);
     const double pitch = conf.value("pitch", 0.0);
@@ -98,9 +172,7 @@ Status ModelLayer::openSimple()
     // roll about north.
     const osg::Quat attitude(osg::DegreesToRadians(roll), osg::Y_AXIS, osg::DegreesToRadians(pitch), osg::X_AXIS,
                              osg::DegreesToRadians(-heading), osg::Z_AXIS);
-    osg::ref_ptr<osg::MatrixTransform> local = new osg::MatrixTransform();
-    local->setMatrix(osg::Matrixd::scale(scale) * osg::Matrixd::rotate(attitude));
-    local->addChild(model.get());
+    const osg::Matrixd localMatrix = osg::Matrixd::scale(scale) * osg::Matrixd::rotate(attitude);
 
     // The LOD's ranges carry the LOD scale: a larger scale keeps the model
     // visible from farther away.
@@ -109,10 +181,32 @@ Status ModelLayer::openSimple()
         lodScale = 1.0;
     const double minRange = conf.value("min_range", 0.0);
     const double maxRange = conf.value("max_range", static_cast<double>(FLT_MAX));
-    osg::ref_ptr<osg::LOD> lod = new osg::LOD();
-    lod->addChild(local.get(), static_cast<float>(std::max(0.0, minRange) * lodScale),
-                  static_cast<float>(std::min(static_cast<double>(FLT_MAX), maxRange * lodScale)));
+    const float lodMin = static_cast<float>(std::max(0.0, minRange) * lodScale);
+    const float lodMax = static_cast<float>(std::min(static_cast<double>(FLT_MAX), maxRange * lodScale));
 
+    osg::ref_ptr<osg::LOD> lod;
+    if (paged) {
+        // Until the model is read the node has no bound, so it is never culled
+        // and the pager asks for it as soon as the camera is within range.
+        osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();
+        plod->setFileName(0, path);
+        plod->setRange(0, lodMin, lodMax);
+        plod->setPriorityOffset(0, static_cast<float>(conf.value("loading_priority_offset", 0.0)));
+        plod->setPriorityScale(0, static_cast<float>(conf.value("loading_priority_scale", 1.0)));
+        osg::ref_ptr<osgDB::Options> options =
+            getReadOptions() ? getReadOptions()->cloneOptions() : new osgDB::Options();
+        options->setReadFileCallback(new PagedModelReader(path, localMatrix));
+        plod->setDatabaseOptions(options.get());
+        lod = plod;
+    } else {
+        osg::ref_ptr<osg::MatrixTransform> local = new osg::MatrixTransform();
+        local->setMatrix(localMatrix);
+        local->addChild(model.get());
+        lod = new osg::LOD();
+        lod->addChild(local.get(), lodMin, lodMax);
+    }
+
+    _altitudeMode = altitudeModeOf(conf, _onTerrain);
     _xform = new GeoTransform();
     _xform->setName(getName());
     _xform->addChild(lod.get());
@@ -120,6 +214,58 @@ Status ModelLayer::openSimple()
     _node->removeChildren(0, _node->getNumChildren());
     _node->addChild(_xform.get());
     return Status::OK();
+}
+
+Status ModelLayer::openFeatures()
+{
+    // A block of its own features opens now; a named source is found in the
+    // map when the layer is attached.
+    const Config conf = _optionsConcrete.getConfig();
+    if (!conf.hasChild("features")) {
+        if (conf.value("feature_source").empty())
+            return Status(Status::ConfigurationError, "The model layer \"" + getName() +
+                                                          "\" names no features (a \"features\" block or "
+                                                          "\"feature_source\")");
+        return Status::OK();
+    }
+    return Features::FeatureModelGraph::openFeatureSource(conf, nullptr, getReadOptions(), _featureSource);
+}
+
+void ModelLayer::setMapNode(MapNode* mapNode)
+{
+    osg::ref_ptr<MapNode> current;
+    _mapNode.lock(current);
+    setMapSRS(mapNode ? mapNode->getMapSRS() : nullptr);
+    if (_xform.valid())
+        _xform->setTerrain(mapNode && _altitudeMode == ALTMODE_RELATIVE ? mapNode->getTerrain() : nullptr);
+    if (current.get() == mapNode && (_featureGraph.valid() || !mapNode))
+        return;
+    _mapNode = mapNode;
+
+    if (_optionsConcrete.driver().getDriver() != "feature_geom" || !mapNode || !isOpen() || getStatus().isError())
+        return;
+    if (_featureGraph.valid()) {
+        _featureGraph->cancel();
+        _node->removeChild(_featureGraph.get());
+        _featureGraph = nullptr;
+    }
+    Status status;
+    osg::ref_ptr<Features::FeatureModelGraph> graph = Features::FeatureModelGraph::createForLayer(
+        _optionsConcrete.getConfig(), _featureSource.get(), mapNode->getMap(), getReadOptions(), status);
+    if (!graph.valid()) {
+        setStatus(status);
+        OE_WARN << "Model layer \"" << getName() << "\": " << status.toString() << std::endl;
+        return;
+    }
+    graph->setName(getName());
+    _featureGraph = graph;
+    _node->addChild(graph.get());
+    graph->start();
+}
+
+Features::FeatureModelGraph* ModelLayer::getFeatureModelGraph() const
+{
+    return _featureGraph.get();
 }
 
 void ModelLayer::setMapSRS(const SpatialReference* srs)
@@ -134,7 +280,9 @@ void ModelLayer::place()
         return;
     const Config conf = _optionsConcrete.driver().getConfig();
     const SpatialReference* wgs84 = SpatialReference::create("wgs84");
-    GeoPoint point(wgs84, conf.value("long", 0.0), conf.value("lat", 0.0), conf.value("alt", 0.0), ALTMODE_ABSOLUTE);
+    // On the terrain the altitude counts for nothing.
+    const double alt = _onTerrain ? 0.0 : conf.value("alt", 0.0);
+    GeoPoint point(wgs84, conf.value("long", 0.0), conf.value("lat", 0.0), alt, _altitudeMode);
     if (_mapSRS.valid() && !_mapSRS->isGeographic())
         point = point.transform(_mapSRS.get());
     if (!_xform->setPosition(point))

@@ -2,6 +2,9 @@
 
 #include "OptionsWriting.h"
 
+#include <osgEarth/MapNode>
+#include <osgEarth/Notify>
+
 namespace osgEarth {
 namespace Features {
 
@@ -61,8 +64,58 @@ void FeatureModelLayerOptions::writeConfig(Config& conf) const
 }
 
 FeatureModelLayer::FeatureModelLayer(const FeatureModelLayerOptions& options)
-    : VisibleLayer(&_optionsConcrete), _optionsConcrete(options)
+    : VisibleLayer(&_optionsConcrete), _optionsConcrete(options), _node(new osg::Group())
 {
+    _node->setName(getName());
+}
+
+FeatureModelLayer::~FeatureModelLayer()
+{
+    if (_graph.valid())
+        _graph->cancel();
+}
+
+Status FeatureModelLayer::openImplementation()
+{
+    // A block of its own features opens now; a named source is found in the
+    // map when the layer is attached.
+    const Config conf = _optionsConcrete.getConfig();
+    if (!conf.hasChild("features")) {
+        if (!_optionsConcrete.featureSourceLayer().isSet() || _optionsConcrete.featureSourceLayer()->empty())
+            return Status(Status::ConfigurationError, "The feature model layer \"" + getName() +
+                                                          "\" names no features (a \"features\" block or "
+                                                          "\"feature_source\")");
+        return Status::OK();
+    }
+    return FeatureModelGraph::openFeatureSource(conf, nullptr, getReadOptions(), _source);
+}
+
+void FeatureModelLayer::setMapNode(MapNode* mapNode)
+{
+    osg::ref_ptr<MapNode> current;
+    _mapNode.lock(current);
+    if (!mapNode || (current.get() == mapNode && _graph.valid()))
+        return;
+    _mapNode = mapNode;
+    if (!isOpen() || getStatus().isError())
+        return;
+    if (_graph.valid()) {
+        _graph->cancel();
+        _node->removeChild(_graph.get());
+        _graph = nullptr;
+    }
+    Status status;
+    osg::ref_ptr<FeatureModelGraph> graph = FeatureModelGraph::createForLayer(
+        _optionsConcrete.getConfig(), _source.get(), mapNode->getMap(), getReadOptions(), status);
+    if (!graph.valid()) {
+        setStatus(status);
+        OE_WARN << "Feature model layer \"" << getName() << "\": " << status.toString() << std::endl;
+        return;
+    }
+    graph->setName(getName());
+    _graph = graph;
+    _node->addChild(graph.get());
+    graph->start();
 }
 
 } // namespace Features

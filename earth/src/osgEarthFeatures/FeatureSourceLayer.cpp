@@ -28,5 +28,20 @@ FeatureSourceLayer::FeatureSourceLayer(const FeatureSourceLayerOptions& options)
 {
 }
 
+Status FeatureSourceLayer::openImplementation()
+{
+    const FeatureSourceOptions sourceOptions(ConfigOptions(_optionsConcrete.featureSource().getConfig()));
+    if (sourceOptions.getDriver().empty())
+        return Status(Status::ConfigurationError, "The feature source layer \"" + getName() + "\" names no driver");
+    osg::ref_ptr<FeatureSource> source = FeatureSourceFactory::create(sourceOptions);
+    if (!source.valid())
+        return Status(Status::ServiceUnavailable, "No feature source driver \"" + sourceOptions.getDriver() + "\"");
+    const Status status = source->open(getReadOptions());
+    if (status.isError())
+        return status;
+    _source = source;
+    return Status::OK();
+}
+
 } // namespace Features
 } // namespace osgEarth

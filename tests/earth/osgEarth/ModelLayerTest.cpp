@@ -1,6 +1,7 @@
 // Model layers of the "simple" driver: the model file read relative to the
-// document, its placement and visibility range, the node layout, and the
-// map node following the layer list.
+// document, its placement and visibility range, the node layout, paged
+// models, altitudes relative to the terrain, and the map node following the
+// layer list and the layers' switches.
 #include "TerrainFixtures.h"
 
 #include <osgEarth/MapNode>
@@ -12,7 +13,9 @@
 #include <osg/Geode>
 #include <osg/LOD>
 #include <osg/MatrixTransform>
+#include <osg/PagedLOD>
 #include <osg/ShapeDrawable>
+#include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
 #include <QFile>
@@ -220,4 +223,125 @@ TEST_F(SimpleModelLayer, BadModelFilesGiveAnError)
         // The layer keeps its empty node.
         EXPECT_EQ(layer->getNode()->asGroup()->getNumChildren(), 0u);
     }
+}
+
+TEST_F(SimpleModelLayer, PagedModelIsReadLaterUnderItsAttitude)
+{
+    osg::ref_ptr<ModelLayer> layer = makeLayer(block("box.osgt", {{"paged", "true"},
+                                                                  {"scaleX", "2"},
+                                                                  {"scaleY", "2"},
+                                                                  {"scaleZ", "2"},
+                                                                  {"min_range", "0"},
+                                                                  {"max_range", "8000"},
+                                                                  {"loading_priority_offset", "3"}}));
+    ASSERT_FALSE(layer->open().isError()) << layer->getStatus().toString();
+    GeoTransform* xform = dynamic_cast<GeoTransform*>(layer->getNode()->asGroup()->getChild(0));
+    ASSERT_NE(xform, nullptr);
+    osg::PagedLOD* plod = dynamic_cast<osg::PagedLOD*>(xform->getChild(0));
+    ASSERT_NE(plod, nullptr);
+    // Nothing is read at open.
+    EXPECT_EQ(plod->getNumChildren(), 0u);
+    EXPECT_EQ(plod->getFileName(0), path("box.osgt"));
+    EXPECT_FLOAT_EQ(plod->getMaxRange(0), 8000.0f);
+    EXPECT_FLOAT_EQ(plod->getPriorityOffset(0), 3.0f);
+
+    // What the pager reads with the node's options is the model under its
+    // scale and attitude transform.
+    const osgDB::Options* options = dynamic_cast<const osgDB::Options*>(plod->getDatabaseOptions());
+    ASSERT_NE(options, nullptr);
+    osg::ref_ptr<osg::Node> read = osgDB::readRefNodeFile(plod->getFileName(0), options);
+    osg::MatrixTransform* local = dynamic_cast<osg::MatrixTransform*>(read.get());
+    ASSERT_NE(local, nullptr);
+    ASSERT_EQ(local->getNumChildren(), 1u);
+    EXPECT_EQ(local->getChild(0)->getName(), "box");
+    osg::ComputeBoundsVisitor cbv;
+    local->accept(cbv);
+    EXPECT_NEAR(cbv.getBoundingBox().zMax() - cbv.getBoundingBox().zMin(), 12.0, 1e-3);
+
+    // A paged file that is not there fails at open, like an unpaged one.
+    osg::ref_ptr<ModelLayer> missing = makeLayer(block("nothing-here.osgt", {{"paged", "true"}}));
+    EXPECT_TRUE(missing->open().isError());
+}
+
+TEST_F(SimpleModelLayer, AltitudeRelativeToTheTerrain)
+{
+    struct Case
+    {
+        const char* clamping;
+        double expected; // height above the ellipsoid, over 100 m of terrain
+    };
+    const Case cases[] = {
+        {nullptr, 50.0},         {"none", 50.0},     {"relative", 150.0},
+        {"relative-gpu", 150.0}, {"terrain", 100.0}, {"terrain-drape", 100.0},
+    };
+    for (bool geocentric : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.clamping ? c.clamping : "no style") + (geocentric ? " globe" : " flat"));
+            osg::ref_ptr<Map> map = terrain_test::makeMap(geocentric);
+            map->addElevationLayer(terrain_test::makeElevationLayer("flat", map->getProfile(), [](double, double) {
+                                       return 100.0f;
+                                   }).get());
+            osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+            Config conf = block("box.osgt", {{"long", "10"}, {"lat", "20"}, {"alt", "50"}});
+            if (c.clamping) {
+                Config style("style", std::string("altitude-clamping: ") + c.clamping + ";");
+                style.add("type", "text/css");
+                conf.add(style);
+            }
+            osg::ref_ptr<ModelLayer> layer = makeLayer(conf);
+            map->addLayer(layer.get());
+            ASSERT_FALSE(layer->getStatus().isError()) << layer->getStatus().toString();
+
+            // Finer tiles come in under the model: it is placed again.
+            const GeoPoint at =
+                GeoPoint(SpatialReference::create("wgs84"), 10.0, 20.0, 0.0, ALTMODE_ABSOLUTE).transform(map->getSRS());
+            terrain_test::pageInTowards(mapNode->getTerrainEngine(), at.x(), at.y(), 10);
+            terrain_test::update(mapNode.get());
+
+            GeoTransform* xform = dynamic_cast<GeoTransform*>(layer->getNode()->asGroup()->getChild(0));
+            ASSERT_NE(xform, nullptr);
+            GeoPoint placed;
+            ASSERT_TRUE(placed.fromWorld(map->getSRS(), xform->getMatrix().getTrans()));
+            EXPECT_NEAR(placed.z(), c.expected, 1.0);
+        }
+    }
+}
+
+TEST_F(SimpleModelLayer, SwitchingALayerAttachesAndDetachesItsNode)
+{
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    osg::Group* group = mapNode->getModelLayerGroup();
+    osg::ref_ptr<ModelLayer> a = makeLayer(block("box.osgt", {{"long", "10"}}));
+    osg::ref_ptr<ModelLayer> later = makeLayer(block("box.osgt", {{"long", "20"}, {"enabled", "false"}}));
+    map->addLayer(a.get());
+    map->addLayer(later.get());
+    ASSERT_EQ(group->getNumChildren(), 1u);
+    EXPECT_FALSE(later->isOpen()) << "a disabled layer is not read";
+
+    // Switched off and on again after it was added.
+    a->setEnabled(false);
+    terrain_test::update(mapNode.get());
+    EXPECT_EQ(group->getNumChildren(), 0u);
+    a->setEnabled(true);
+    terrain_test::update(mapNode.get());
+    ASSERT_EQ(group->getNumChildren(), 1u);
+    EXPECT_EQ(group->getChild(0), a->getNode());
+
+    // Hidden and shown.
+    a->setVisible(false);
+    terrain_test::update(mapNode.get());
+    EXPECT_EQ(group->getNumChildren(), 0u);
+    a->setVisible(true);
+    terrain_test::update(mapNode.get());
+    EXPECT_EQ(group->getNumChildren(), 1u);
+
+    // A layer added switched off opens when it is switched on, in map order.
+    later->setEnabled(true);
+    terrain_test::update(mapNode.get());
+    EXPECT_TRUE(later->isOpen());
+    ASSERT_EQ(group->getNumChildren(), 2u);
+    EXPECT_EQ(group->getChild(0), a->getNode());
+    EXPECT_EQ(group->getChild(1), later->getNode());
+    EXPECT_EQ(later->getNode()->asGroup()->getNumChildren(), 1u);
 }

@@ -1,0 +1,256 @@
+// Feature compile benchmark: generated shapefiles of 10 000 lines and 2 000
+// polygons, loaded as two feature model layers on the globe, compiled off the
+// frame loop and drawn in a 1280 x 720 view. Prints the compile times and the
+// frame times while the compile runs and after it, showing that frames keep
+// running during the compile.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" ./bin/bench_feature_compile
+#include <osgEarth/GeoPoint>
+#include <osgEarth/Layer>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/SpatialReference>
+#include <osgEarthFeatures/FeatureModelGraph>
+#include <osgEarthFeatures/FeatureModelLayer>
+
+#include <QTemporaryDir>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <osgViewer/Viewer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace osgEarth;
+using namespace osgEarth::Features;
+
+namespace {
+
+const int kLines = 10000, kPolygons = 2000;
+const int kFramesAfter = 300;
+const double kMaxCompileSeconds = 300.0;
+const int kWidth = 1280, kHeight = 720;
+
+// Writes a WGS84 shapefile of count features made by make (one geometry each).
+bool writeShapefile(const std::string& path, OGRwkbGeometryType type, int count,
+                    const std::function<OGRGeometry*(int)>& make)
+{
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    if (!driver)
+        return false;
+    GDALDataset* ds = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    OGRLayer* layer = ds->CreateLayer("features", &srs, type, nullptr);
+    OGRFieldDefn id("id", OFTInteger);
+    bool ok = layer && layer->CreateField(&id) == OGRERR_NONE;
+    for (int i = 0; i < count && ok; ++i) {
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField("id", i);
+        f->SetGeometryDirectly(make(i));
+        ok = layer->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * v.size())) - 1);
+    return v[i];
+}
+
+void printFrames(const char* what, const std::vector<double>& ms)
+{
+    if (ms.empty()) {
+        std::printf("%-22s no frames\n", what);
+        return;
+    }
+    std::printf("%-22s %4d frames, median %.2f ms, p95 %.2f ms, longest %.2f ms\n", what, int(ms.size()),
+                percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+}
+
+// The camera circling slowly 4000 km above the features' region.
+osg::Matrixd viewAt(int frame, const SpatialReference* srs)
+{
+    const double lon = 20.0 + 5.0 * std::sin(frame * 0.01);
+    const double lat = 35.0 + 3.0 * std::cos(frame * 0.01);
+    osg::Matrixd l2w;
+    GeoPoint(srs, lon, lat, 0.0, ALTMODE_ABSOLUTE).createLocalToWorld(l2w);
+    const osg::Vec3d eye = osg::Vec3d(0, 0, 4.0e6) * l2w;
+    const osg::Vec3d center = osg::Vec3d(0, 0, 0) * l2w;
+    const osg::Vec3d up = osg::Matrixd::transform3x3(osg::Vec3d(0, 1, 0), l2w);
+    return osg::Matrixd::lookAt(eye, center, up);
+}
+
+} // namespace
+
+int main()
+{
+    GDALAllRegister();
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::string linesPath = (dir.path() + "/lines.shp").toStdString();
+    const std::string polygonsPath = (dir.path() + "/polygons.shp").toStdString();
+
+    // Lines of 8 points wandering over 0..40 E, 20..50 N; squares of about
+    // 0.2 degrees with a square hole.
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> lonDist(0.0, 40.0), latDist(20.0, 50.0), step(-0.1, 0.1);
+    const auto line = [&](int) -> OGRGeometry* {
+        OGRLineString* ls = new OGRLineString();
+        double lon = lonDist(rng), lat = latDist(rng);
+        for (int k = 0; k < 8; ++k) {
+            ls->addPoint(lon, lat);
+            lon += step(rng);
+            lat += step(rng);
+        }
+        return ls;
+    };
+    const auto polygon = [&](int) -> OGRGeometry* {
+        const double lon = lonDist(rng), lat = latDist(rng), r = 0.1, h = 0.03;
+        OGRPolygon* p = new OGRPolygon();
+        OGRLinearRing outer, hole;
+        typedef std::initializer_list<std::pair<double, double>> Corners;
+        for (const auto& c : Corners{{-r, -r}, {r, -r}, {r, r}, {-r, r}, {-r, -r}})
+            outer.addPoint(lon + c.first, lat + c.second);
+        for (const auto& c : Corners{{-h, -h}, {-h, h}, {h, h}, {h, -h}, {-h, -h}})
+            hole.addPoint(lon + c.first, lat + c.second);
+        p->addRing(&outer);
+        p->addRing(&hole);
+        return p;
+    };
+    if (!writeShapefile(linesPath, wkbLineString, kLines, line) ||
+        !writeShapefile(polygonsPath, wkbPolygon, kPolygons, polygon)) {
+        std::fprintf(stderr, "cannot write the generated shapefiles in %s\n", dir.path().toLocal8Bit().constData());
+        return 1;
+    }
+
+    osg::ref_ptr<Map> map = new Map();
+    std::vector<osg::ref_ptr<FeatureModelLayer>> layers;
+    const std::pair<std::string, std::string> blocks[] = {
+        {linesPath, "default { stroke: #ffff00; stroke-width: 2px; render-lighting: false; }"},
+        {polygonsPath, "default { fill: #ff0000; render-lighting: false; altitude-offset: 500; }"},
+    };
+    for (const auto& b : blocks) {
+        Config conf("feature_model");
+        conf.add("name", b.first);
+        Config features("features");
+        features.add("driver", "ogr");
+        features.add("url", b.first);
+        conf.add(features);
+        Config style("style", b.second);
+        style.add("type", "text/css");
+        Config styles("styles");
+        styles.add(style);
+        conf.add(styles);
+        osg::ref_ptr<FeatureModelLayer> layer = new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf)));
+        map->addLayer(layer.get());
+        if (layer->getStatus().isError()) {
+            std::fprintf(stderr, "cannot open %s: %s\n", b.first.c_str(), layer->getStatus().toString().c_str());
+            return 1;
+        }
+        layers.push_back(layer);
+    }
+
+    osgViewer::Viewer viewer;
+    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
+    traits->readDISPLAY();
+    traits->setUndefinedScreenDetailsToDefaultScreen();
+    traits->width = kWidth;
+    traits->height = kHeight;
+    traits->doubleBuffer = true;
+    traits->pbuffer = true;
+    osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+    const char* surface = "pbuffer";
+    if (!gc.valid()) {
+        traits->pbuffer = false;
+        gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+        surface = "window";
+    }
+    if (!gc.valid()) {
+        std::fprintf(stderr, "no OpenGL context (run under Xvfb)\n");
+        return 1;
+    }
+    osg::Camera* camera = viewer.getCamera();
+    camera->setGraphicsContext(gc.get());
+    camera->setViewport(0, 0, kWidth, kHeight);
+    camera->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 10.0, 1.0e8);
+    camera->setClearColor(osg::Vec4(0, 0, 0, 1));
+    const GLenum buffer = traits->doubleBuffer ? GL_BACK : GL_FRONT;
+    camera->setDrawBuffer(buffer);
+    camera->setReadBuffer(buffer);
+
+    // The compile starts when the map node attaches the layers.
+    const auto start = std::chrono::steady_clock::now();
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    viewer.setSceneData(mapNode.get());
+    viewer.realize();
+
+    const auto allAttached = [&] {
+        for (const auto& l : layers)
+            if (!l->getFeatureModelGraph() || !l->getFeatureModelGraph()->isAttached())
+                return false;
+        return true;
+    };
+    const SpatialReference* srs = map->getSRS();
+    std::vector<double> during, attaching, after;
+    int frame = 0;
+    double attachedAt = 0.0;
+    while (!viewer.done()) {
+        const bool wasAttached = allAttached();
+        camera->setViewMatrix(viewAt(frame++, srs));
+        const auto t0 = std::chrono::steady_clock::now();
+        viewer.frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double elapsed = std::chrono::duration<double>(t1 - start).count();
+        if (wasAttached) {
+            after.push_back(ms);
+            if (int(after.size()) >= kFramesAfter)
+                break;
+        } else if (allAttached()) {
+            // The frame that attached the results (and first drew them).
+            attaching.push_back(ms);
+            attachedAt = elapsed;
+        } else {
+            during.push_back(ms);
+            if (elapsed > kMaxCompileSeconds) {
+                std::fprintf(stderr, "the compile did not finish in %.0f s\n", kMaxCompileSeconds);
+                return 1;
+            }
+        }
+    }
+
+    std::printf("feature compile: %d lines + %d polygons (with holes), %dx%d (%s), globe\n", kLines, kPolygons, kWidth,
+                kHeight, surface);
+    for (const auto& l : layers) {
+        const FeatureModelGraph* g = l->getFeatureModelGraph();
+        std::printf("compiled %-9s %6u features in %.2f s (worker thread)\n",
+                    l->getName().find("lines") != std::string::npos ? "lines:" : "polygons:",
+                    g->getNumFeaturesCompiled(), g->getCompileSeconds());
+    }
+    std::printf("attached after        %.2f s\n", attachedAt);
+    printFrames("frames while compiling", during);
+    printFrames("attaching frame", attaching);
+    printFrames("frames after", after);
+    return 0;
+}

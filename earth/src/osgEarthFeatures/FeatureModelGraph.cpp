@@ -1,0 +1,305 @@
+#include <osgEarthFeatures/FeatureModelGraph>
+
+#include <osgEarth/ElevationQuery>
+#include <osgEarth/GeoPoint>
+#include <osgEarth/Map>
+#include <osgEarth/Notify>
+#include <osgEarthFeatures/FeatureSourceLayer>
+#include <osgEarthFeatures/Session>
+
+#include <osg/NodeCallback>
+#include <osg/NodeVisitor>
+
+#include <cfloat>
+#include <chrono>
+#include <map>
+
+namespace osgEarth {
+namespace Features {
+
+namespace {
+
+// Features compiled in one piece; the worker looks for a cancel between pieces.
+const size_t kBatchSize = 1000;
+
+// Terrain heights from the map's elevation layers, for the worker thread
+// alone (the live terrain belongs to the frame loop).
+class ElevationResolver : public TerrainResolver
+{
+public:
+    explicit ElevationResolver(const Map* map) : _query(map) {}
+
+    bool getHeight(const SpatialReference* srs, double x, double y, double* out_hamsl, double* out_hae) const override
+    {
+        const float h = _query.getElevation(GeoPoint(srs, x, y, 0.0, ALTMODE_ABSOLUTE));
+        if (h == NO_DATA_VALUE)
+            return false;
+        if (out_hamsl)
+            *out_hamsl = h;
+        if (out_hae)
+            *out_hae = h;
+        return true;
+    }
+
+private:
+    mutable ElevationQuery _query;
+};
+
+std::string evalStyleName(Symbology::StringExpression expr, const Feature* feature)
+{
+    for (const auto& var : expr.variables())
+        expr.set(var, feature->getString(var.first));
+    return expr.eval();
+}
+
+} // namespace
+
+class FeatureModelGraph::UpdateCallback : public osg::NodeCallback
+{
+public:
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override
+    {
+        if (FeatureModelGraph* graph = dynamic_cast<FeatureModelGraph*>(node))
+            graph->attachResult();
+        traverse(node, nv);
+    }
+};
+
+Status FeatureModelGraph::openFeatureSource(const Config& layerConf, const Map* map, const osgDB::Options* readOptions,
+                                            osg::ref_ptr<FeatureSource>& out)
+{
+    out = nullptr;
+    if (const Config* features = layerConf.child_ptr("features")) {
+        const FeatureSourceOptions options{ConfigOptions(*features)};
+        if (options.getDriver().empty())
+            return Status(Status::ConfigurationError, "The \"features\" block names no driver");
+        osg::ref_ptr<FeatureSource> source = FeatureSourceFactory::create(options);
+        if (!source.valid())
+            return Status(Status::ServiceUnavailable, "No feature source driver \"" + options.getDriver() + "\"");
+        const Status status = source->open(readOptions);
+        if (status.isError())
+            return status;
+        out = source;
+        return Status::OK();
+    }
+    const std::string name = layerConf.value("feature_source");
+    if (name.empty())
+        return Status(Status::ConfigurationError, "The layer names no features (a \"features\" block or "
+                                                  "\"feature_source\")");
+    if (!map)
+        return Status(Status::ResourceUnavailable, "The feature source layer \"" + name + "\" is not in a map");
+    FeatureSourceLayer* layer = dynamic_cast<FeatureSourceLayer*>(map->getLayerByName(name));
+    if (!layer)
+        return Status(Status::ResourceUnavailable, "The map has no feature source layer \"" + name + "\"");
+    if (layer->open().isError())
+        return layer->getStatus();
+    if (!layer->getFeatureSource())
+        return Status(Status::ResourceUnavailable, "The feature source layer \"" + name + "\" is disabled");
+    out = layer->getFeatureSource();
+    return Status::OK();
+}
+
+FeatureModelGraph* FeatureModelGraph::createForLayer(const Config& layerConf, FeatureSource* source, const Map* map,
+                                                     const osgDB::Options* readOptions, Status& outStatus)
+{
+    osg::ref_ptr<FeatureSource> src = source;
+    if (!src.valid()) {
+        outStatus = openFeatureSource(layerConf, map, readOptions, src);
+        if (outStatus.isError())
+            return nullptr;
+    }
+    outStatus = Status::OK();
+    return new FeatureModelGraph(map, src.get(), layerConf, readOptions);
+}
+
+FeatureModelGraph::FeatureModelGraph(const Map* map, FeatureSource* source, const Config& layerConf,
+                                     const osgDB::Options* readOptions)
+    : _map(map), _source(source), _compilerOptions(ConfigOptions(layerConf)), _readOptions(readOptions),
+      _lod(new osg::LOD())
+{
+    setName("osgEarth::Features::FeatureModelGraph");
+    if (layerConf.hasChild("styles"))
+        _styles = new Symbology::StyleSheet(layerConf.child("styles"));
+    if (layerConf.hasChild("filters"))
+        _filters = FeatureFilterChain::create(layerConf.child("filters"), readOptions);
+
+    double minRange = layerConf.value("min_range", 0.0);
+    double maxRange = layerConf.value("max_range", static_cast<double>(FLT_MAX));
+    if (!(minRange >= 0.0))
+        minRange = 0.0;
+    if (!(maxRange > minRange))
+        maxRange = FLT_MAX;
+    _lod->setName("ranges");
+    _lod->setRange(0, static_cast<float>(minRange), static_cast<float>(std::min<double>(maxRange, FLT_MAX)));
+    addChild(_lod.get());
+    setUpdateCallback(new UpdateCallback());
+}
+
+FeatureModelGraph::~FeatureModelGraph()
+{
+    // The worker holds a reference while it runs: here it is done or ending.
+    if (_worker.joinable()) {
+        if (_worker.get_id() == std::this_thread::get_id())
+            _worker.detach();
+        else
+            _worker.join();
+    }
+}
+
+void FeatureModelGraph::start()
+{
+    bool expected = false;
+    if (!_started.compare_exchange_strong(expected, true))
+        return;
+    // The worker keeps the graph alive until it is done, so the graph may
+    // end on the worker thread when everything else let go of it.
+    osg::ref_ptr<FeatureModelGraph> self = this;
+    _worker = std::thread([self] { self->run(); });
+}
+
+void FeatureModelGraph::cancel()
+{
+    _cancelled = true;
+}
+
+bool FeatureModelGraph::waitUntilCompiled(double seconds) const
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _finished.load(); });
+}
+
+Status FeatureModelGraph::getStatus() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _status;
+}
+
+bool FeatureModelGraph::attachResult()
+{
+    if (_attached)
+        return true;
+    if (!_finished)
+        return false;
+    osg::ref_ptr<osg::Node> result;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        result = _result;
+        _result = nullptr;
+    }
+    if (result.valid()) {
+        _lod->addChild(result.get(), _lod->getMinRange(0), _lod->getMaxRange(0));
+    }
+    _attached = true;
+    return true;
+}
+
+osg::Node* FeatureModelGraph::compileGroup(GeometryCompiler& compiler, FeatureList& features,
+                                           const Symbology::Style& style, const FilterContext& context)
+{
+    osg::ref_ptr<osg::Group> group = new osg::Group();
+    FeatureList batch;
+    auto flush = [&] {
+        if (batch.empty())
+            return;
+        osg::ref_ptr<osg::Node> node = compiler.compile(batch, style, context);
+        if (node.valid())
+            group->addChild(node.get());
+        _numFeatures += static_cast<unsigned>(batch.size());
+        batch.clear();
+    };
+    for (const osg::ref_ptr<Feature>& f : features) {
+        if (_cancelled)
+            return nullptr;
+        batch.push_back(f);
+        if (batch.size() >= kBatchSize)
+            flush();
+    }
+    flush();
+    group->setName(style.getName());
+    return group.release();
+}
+
+void FeatureModelGraph::run()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    Status status;
+    osg::ref_ptr<osg::Group> result = new osg::Group();
+    result->setName("features");
+
+    osg::ref_ptr<const Map> map;
+    if (!_source.valid() || !_source->getFeatureProfile()) {
+        status = Status(Status::ResourceUnavailable, "The feature source is not open");
+    } else if (!_map.lock(map)) {
+        status = Status(Status::ResourceUnavailable, "The map is gone");
+    } else {
+        ElevationResolver resolver(map.get());
+        osg::ref_ptr<Session> session = new Session(map.get(), _styles.get(), _readOptions.get());
+        session->setTerrainResolver(&resolver);
+        GeometryCompiler compiler(_compilerOptions, session.get());
+        FilterContext context(_source->getFeatureProfile());
+        context.setDBOptions(_readOptions.get());
+
+        const Symbology::Style defaultStyle = _styles.valid() ? *_styles->getDefaultStyle() : Symbology::Style();
+
+        auto read = [&](const Symbology::Query& query, FeatureList& out) {
+            osg::ref_ptr<FeatureCursor> cursor = _source->createFeatureCursor(query);
+            while (cursor.valid() && cursor->hasMore() && !_cancelled) {
+                osg::ref_ptr<Feature> f = cursor->nextFeature();
+                if (f.valid())
+                    out.push_back(f);
+            }
+            // The layer's own filters run before the features are styled.
+            if (_filters.valid() && !_filters->empty()) {
+                FilterContext fc = context;
+                fc.setQuery(query);
+                _filters->push(out, fc);
+            }
+        };
+        auto add = [&](osg::ref_ptr<osg::Node> node) {
+            if (node.valid() && node->asGroup() && node->asGroup()->getNumChildren() > 0)
+                result->addChild(node.get());
+        };
+
+        if (!_styles.valid() || _styles->selectors().empty()) {
+            FeatureList features;
+            read(Symbology::Query(), features);
+            add(compileGroup(compiler, features, defaultStyle, context));
+        } else {
+            for (const Symbology::StyleSelector& selector : _styles->selectors()) {
+                if (_cancelled)
+                    break;
+                FeatureList features;
+                read(selector.query().isSet() ? selector.query().get() : Symbology::Query(), features);
+                if (selector.styleExpression().isSet()) {
+                    // One style per feature, named by the expression.
+                    std::map<std::string, FeatureList> byStyle;
+                    for (const osg::ref_ptr<Feature>& f : features)
+                        byStyle[evalStyleName(selector.styleExpression().get(), f.get())].push_back(f);
+                    for (auto& entry : byStyle) {
+                        const Symbology::Style* style = _styles->getStyle(entry.first);
+                        add(compileGroup(compiler, entry.second, style ? *style : defaultStyle, context));
+                    }
+                } else {
+                    const Symbology::Style* style = _styles->getStyle(selector.getSelectedStyleName());
+                    add(compileGroup(compiler, features, style ? *style : defaultStyle, context));
+                }
+            }
+        }
+        if (_cancelled)
+            status = Status(Status::GeneralError, "The compile was cancelled");
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _status = status;
+        _result = status.isOK() ? result : nullptr;
+        _seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        _finished = true;
+    }
+    _done.notify_all();
+    if (status.isError() && !_cancelled)
+        OE_WARN << "Feature compile: " << status.toString() << std::endl;
+}
+
+} // namespace Features
+} // namespace osgEarth
