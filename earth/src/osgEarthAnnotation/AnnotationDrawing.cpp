@@ -309,16 +309,16 @@ osg::AutoTransform* makeScreenGroup()
     return at.release();
 }
 
-bool wantsDeclutter(const Style& style, bool hasIcon, bool hasText)
+bool wantsDeclutter(const Style& style)
 {
     bool anySaid = false, anyYes = false;
     const TextSymbol* text = style.get<TextSymbol>();
-    if (hasText && text && text->declutter().isSet()) {
+    if (text && text->declutter().isSet()) {
         anySaid = true;
         anyYes = anyYes || text->declutter().get();
     }
     const IconSymbol* icon = style.get<IconSymbol>();
-    if (hasIcon && icon && icon->declutter().isSet()) {
+    if (icon && icon->declutter().isSet()) {
         anySaid = true;
         anyYes = anyYes || icon->declutter().get();
     }

@@ -76,10 +76,10 @@ osg::Drawable* makeIcon(osg::Image* image, float scale);
 // A transform whose children face the screen with one unit per pixel.
 osg::AutoTransform* makeScreenGroup();
 
-// Whether a screen-space annotation showing an icon and/or a text
-// declutters: as the text and icon symbols' "declutter" say where they set
-// it (either saying yes is enough), on where neither does.
-bool wantsDeclutter(const Symbology::Style& style, bool hasIcon, bool hasText);
+// Whether a screen-space annotation (a place, a label) declutters: as the
+// style's text and icon symbols say where they set "declutter" (either
+// saying yes is enough), on where neither does.
+bool wantsDeclutter(const Symbology::Style& style);
 
 // The decluttering priority of the style's text symbol (0 without one).
 float declutterPriority(const Symbology::Style& style);

@@ -53,7 +53,7 @@ void LabelNode::rebuild()
     if (!_text.empty())
         geode->addDrawable(detail::makeText(_text, _style, osg::Vec3()));
     screen->addChild(geode.get());
-    if (detail::wantsDeclutter(_style, false, !_text.empty()))
+    if (detail::wantsDeclutter(_style))
         DeclutterBin::activate(screen.get(), detail::declutterPriority(_style));
     _content = screen;
     pat->addChild(_content.get());

@@ -77,12 +77,10 @@ void PlaceNode::rebuild()
     osg::ref_ptr<osg::AutoTransform> screen = detail::makeScreenGroup();
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
     float textX = 0.0f;
-    bool hasIcon = false;
     if (image.valid()) {
         if (osg::Drawable* quad = detail::makeIcon(image.get(), 1.0f)) {
             geode->addDrawable(quad);
             textX = float(image->s()) / 2.0f + 2.0f;
-            hasIcon = true;
         }
     }
     if (!_text.empty())
@@ -94,7 +92,7 @@ void PlaceNode::rebuild()
         ss->setRenderBinDetails(100, "DepthSortedBin");
     }
     // Icon and text declutter together, as one rectangle.
-    if (detail::wantsDeclutter(_style, hasIcon, !_text.empty()))
+    if (detail::wantsDeclutter(_style))
         DeclutterBin::activate(screen.get(), detail::declutterPriority(_style));
     _content = screen;
     pat->addChild(_content.get());
