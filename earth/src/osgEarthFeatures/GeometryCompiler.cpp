@@ -2,6 +2,7 @@
 
 #include "DepthOffsetTransform.h"
 
+#include <osgEarth/DrapeableNode>
 #include <osgEarth/Notify>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/URI>
@@ -365,6 +366,11 @@ private:
     osg::Node* modelNode(const Instance& inst, const osg::Vec3d& origin);
     void applyRenderState(osg::StateSet* ss) const;
     bool wantsDepthOffset(DepthOffsetOptions& out) const;
+    bool draped() const
+    {
+        return _altitude && _altitude->isTerrainClamped() &&
+               _altitude->technique().isSetTo(AltitudeSymbol::TECHNIQUE_DRAPE);
+    }
 
     const GeometryCompilerOptions& _options;
     Session* _session;
@@ -1050,11 +1056,9 @@ bool Builder::wantsDepthOffset(DepthOffsetOptions& out) const
         out = _render->depthOffset().get();
         return true;
     }
-    // Draping and GPU clamping are done by clamping on the CPU; the offset
-    // keeps the clamped geometry above the terrain it follows.
-    if (_altitude && _altitude->isTerrainClamped() &&
-        (_altitude->technique().isSetTo(AltitudeSymbol::TECHNIQUE_DRAPE) ||
-         _altitude->technique().isSetTo(AltitudeSymbol::TECHNIQUE_GPU))) {
+    // GPU clamping is done by clamping on the CPU; the offset keeps the
+    // clamped geometry above the terrain it follows.
+    if (_altitude && _altitude->isTerrainClamped() && _altitude->technique().isSetTo(AltitudeSymbol::TECHNIQUE_GPU)) {
         out = DepthOffsetOptions();
         return true;
     }
@@ -1102,6 +1106,13 @@ osg::Node* Builder::build()
     const osg::Vec3d origin = _bounds.center();
     osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
     xform->setName("local origin");
+    // Draped points, lines and fills are projected onto the terrain; the
+    // rest stands on the clamped positions.
+    osg::ref_ptr<osg::MatrixTransform> drapedXform;
+    if (draped()) {
+        drapedXform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
+        drapedXform->setName("local origin");
+    }
 
     auto makeGeode = [&](const char* name, const std::vector<Mesh>& meshes) -> osg::Geode* {
         if (meshes.empty())
@@ -1110,7 +1121,7 @@ osg::Node* Builder::build()
         geode->setName(name);
         for (const auto& m : meshes)
             geode->addDrawable(makeGeometry(m, origin));
-        xform->addChild(geode);
+        (drapedXform.valid() ? drapedXform.get() : xform.get())->addChild(geode);
         return geode;
     };
 
@@ -1248,13 +1259,21 @@ osg::Node* Builder::build()
         xform->addChild(texts.get());
 
     DepthOffsetOptions dopts;
-    if (wantsDepthOffset(dopts)) {
+    if (drapedXform.valid() && xform->getNumChildren() == 0) {
+        // Nothing but draped geometry.
+    } else if (wantsDepthOffset(dopts)) {
         auto* offset = new DepthOffsetTransform(dopts);
         offset->setName("depth offset");
         offset->addChild(xform.get());
         root->addChild(offset);
     } else {
         root->addChild(xform.get());
+    }
+    if (drapedXform.valid() && drapedXform->getNumChildren() > 0) {
+        auto* drape = new DrapeableNode(_session ? _session->getMapNode() : nullptr);
+        drape->setName("draped");
+        drape->addChild(drapedXform.get());
+        root->addChild(drape);
     }
     return root.release();
 }

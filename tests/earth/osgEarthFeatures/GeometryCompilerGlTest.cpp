@@ -1,8 +1,13 @@
 // Compiled features on screen: a red polygon seen from above fills the view
-// centre; a stippled line leaves gaps where a solid one does not.
+// centre; a stippled line leaves gaps where a solid one does not; a polygon
+// draped over a hill colours the hill's slopes, on the globe and on the
+// flat map.
 #include <osgEarthFeatures/GeometryCompiler>
 
+#include "HillFixture.h"
 #include "OffscreenViewer.h"
+
+#include <osgEarth/DrapingTechnique>
 
 #include <osgEarth/SpatialReference>
 #include <osgEarthSymbology/LineSymbol>
@@ -143,4 +148,58 @@ TEST(GeometryCompilerGl, StippledLineLeavesGaps)
     EXPECT_GE(dashed.gaps, 3);
     EXPECT_LT(dashed.lit, solid.lit * 3 / 4);
     EXPECT_GT(dashed.lit, solid.lit / 4);
+}
+
+TEST(GeometryCompilerGl, PolygonClampedToAHillLiesOnItsSlopes)
+{
+    using namespace hill_test;
+    for (bool geocentric : {true, false}) {
+        SCOPED_TRACE(geocentric ? "globe" : "flat map");
+        HillMap scene = makeHillMap(geocentric);
+        HillView view(scene);
+        if (!view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        view.lookAtHill(7000.0, 35.0);
+        view.settle();
+
+        // A square of 0.02 degrees around the hill, its corners on flat ground:
+        // drawn as a flat polygon it would be buried under the hill top.
+        const double d = 0.01;
+        osg::ref_ptr<Polygon> poly = new Polygon();
+        for (const auto& p : {osg::Vec3d(kLon - d, kLat - d, 0), osg::Vec3d(kLon + d, kLat - d, 0),
+                              osg::Vec3d(kLon + d, kLat + d, 0), osg::Vec3d(kLon - d, kLat + d, 0)})
+            poly->push_back(p);
+        osg::ref_ptr<Feature> f = new Feature(poly.get(), SpatialReference::create("wgs84"));
+        osg::ref_ptr<Session> session = new Session(scene.mapNode.get());
+        GeometryCompiler compiler(GeometryCompilerOptions(), session.get());
+        osg::ref_ptr<osg::Node> node = compiler.compile(
+            f.get(), styleOf("fill: #ff0000; altitude-clamping: terrain-drape; render-lighting: false;"),
+            FilterContext());
+        scene.mapNode->addChild(node.get());
+        view.settle();
+        ASSERT_NE(DrapingTechnique::get(scene.mapNode.get()), nullptr);
+
+        struct Probe
+        {
+            const char* where;
+            double lon, lat;
+            bool red;
+        } probes[] = {
+            {"hill top", kLon, kLat, true},
+            {"south slope", kLon, kLat - 0.005, true},
+            {"west slope", kLon - 0.006, kLat, true},
+            {"east slope", kLon + 0.006, kLat - 0.002, true},
+            {"just inside the south edge", kLon, kLat - d + 0.0015, true},
+            {"just outside the south edge", kLon, kLat - d - 0.0015, false},
+            {"outside the east edge", kLon + d + 0.003, kLat - 0.004, false},
+        };
+        for (const Probe& p : probes) {
+            osg::Vec3 c;
+            ASSERT_TRUE(view.colourOf(p.lon, p.lat, c)) << p.where << " is off screen";
+            if (p.red)
+                EXPECT_TRUE(isRed(c)) << p.where << ": " << c.x() << " " << c.y() << " " << c.z();
+            else
+                EXPECT_TRUE(isWhite(c)) << p.where << ": " << c.x() << " " << c.y() << " " << c.z();
+        }
+    }
 }

@@ -365,14 +365,16 @@ TEST(GeometryCompiler, RenderStateFromTheRenderAndAltitudeSymbols)
         const char* css;
         bool lightingOff;
         bool depthTestOff;
-        bool depthOffset;
+        const char* child; // class of the group's only child
     };
     const Case cases[] = {
-        {"lighting off", "render-lighting: false;", true, false, false},
-        {"depth test off", "render-depth-test: false;", false, true, false},
-        {"depth offset", "render-depth-offset: true;", false, false, true},
-        {"draped", "altitude-clamping: terrain-drape;", false, false, true},
-        {"clamped in the scene", "altitude-clamping: terrain; altitude-technique: scene;", false, false, false},
+        {"lighting off", "render-lighting: false;", true, false, "MatrixTransform"},
+        {"depth test off", "render-depth-test: false;", false, true, "MatrixTransform"},
+        {"depth offset", "render-depth-offset: true;", false, false, "DepthOffsetTransform"},
+        {"clamped on the GPU", "altitude-clamping: terrain-gpu;", false, false, "DepthOffsetTransform"},
+        {"draped", "altitude-clamping: terrain-drape;", false, false, "DrapeableNode"},
+        {"clamped in the scene", "altitude-clamping: terrain; altitude-technique: scene;", false, false,
+         "MatrixTransform"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,7 +388,7 @@ TEST(GeometryCompiler, RenderStateFromTheRenderAndAltitudeSymbols)
         EXPECT_EQ(ss->getMode(GL_DEPTH_TEST) == osg::StateAttribute::OFF, c.depthTestOff);
         auto* group = node->asGroup();
         ASSERT_EQ(group->getNumChildren(), 1u);
-        EXPECT_EQ(std::string(group->getChild(0)->className()) == "DepthOffsetTransform", c.depthOffset);
+        EXPECT_STREQ(group->getChild(0)->className(), c.child);
     }
 }
 

@@ -1,0 +1,150 @@
+// Draped features on screen: lines and fills projected onto a hill colour
+// the terrain where they lie and nowhere else, on the globe and on the flat
+// map; several draped nodes share one projection; hidden ones vanish.
+#include <osgEarth/DrapeableNode>
+#include <osgEarth/DrapingTechnique>
+
+#include "HillFixture.h"
+
+#include <osgEarth/SpatialReference>
+#include <osgEarthAnnotation/FeatureNode>
+
+#include <gtest/gtest.h>
+
+#include <osg/Geometry>
+
+using namespace osgEarth;
+using namespace osgEarth::Annotation;
+using namespace osgEarth::Features;
+using namespace osgEarth::Symbology;
+using namespace hill_test;
+
+namespace {
+
+Style styleOf(const std::string& css)
+{
+    Config conf("style", css);
+    conf.add("type", "text/css");
+    return Style(conf);
+}
+
+osg::ref_ptr<FeatureNode> featureNode(MapNode* mapNode, Geometry* geometry, const std::string& css)
+{
+    osg::ref_ptr<Feature> f = new Feature(geometry, SpatialReference::create("wgs84"));
+    return new FeatureNode(mapNode, f.get(), styleOf(css));
+}
+
+std::string text(const osg::Vec3& c)
+{
+    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
+}
+
+} // namespace
+
+TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
+{
+    for (bool geocentric : {true, false}) {
+        SCOPED_TRACE(geocentric ? "globe" : "flat map");
+        HillMap scene = makeHillMap(geocentric);
+        HillView view(scene);
+        if (!view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        view.lookAtHill(4500.0, 60.0);
+        view.settle();
+
+        // A line west to east over the hill top, a square on its south-east slope.
+        osg::ref_ptr<LineString> line = new LineString();
+        line->push_back(osg::Vec3d(kLon - 0.008, kLat, 0));
+        line->push_back(osg::Vec3d(kLon + 0.008, kLat, 0));
+        osg::ref_ptr<Polygon> square = new Polygon();
+        for (const auto& p : {osg::Vec3d(kLon + 0.002, kLat - 0.006, 0), osg::Vec3d(kLon + 0.006, kLat - 0.006, 0),
+                              osg::Vec3d(kLon + 0.006, kLat - 0.002, 0), osg::Vec3d(kLon + 0.002, kLat - 0.002, 0)})
+            square->push_back(p);
+        osg::ref_ptr<FeatureNode> lineNode = featureNode(
+            scene.mapNode.get(), line.get(),
+            "stroke: #0000ff; stroke-width: 40px; altitude-clamping: terrain-drape; render-lighting: false;");
+        osg::ref_ptr<FeatureNode> fillNode = featureNode(
+            scene.mapNode.get(), square.get(),
+            "fill: #00ff00; altitude-clamping: terrain; altitude-technique: drape; render-lighting: false;");
+        osg::ref_ptr<osg::Group> annotations = new osg::Group();
+        annotations->addChild(lineNode.get());
+        annotations->addChild(fillNode.get());
+        scene.mapNode->addChild(annotations.get());
+        view.settle();
+
+        // One technique for the map node, both nodes in its one projection.
+        DrapingTechnique* technique = DrapingTechnique::get(scene.mapNode.get());
+        ASSERT_NE(technique, nullptr);
+        EXPECT_EQ(technique->getNumNodes(), 2u);
+        EXPECT_EQ(scene.mapNode->getTerrainEngine()->getNumEffects(), 1u);
+
+        struct Probe
+        {
+            const char* where;
+            double lon, lat;
+            bool (*expected)(const osg::Vec3&);
+        } probes[] = {
+            {"line over the hill top", kLon, kLat, isBlue},
+            {"line on the west slope", kLon - 0.005, kLat, isBlue},
+            {"line on the east slope", kLon + 0.004, kLat, isBlue},
+            {"between line and square", kLon + 0.004, kLat - 0.001, isWhite},
+            {"south of the line", kLon - 0.003, kLat - 0.002, isWhite},
+            {"square on the slope", kLon + 0.004, kLat - 0.004, isGreen},
+            {"square near its corner", kLon + 0.0025, kLat - 0.0055, isGreen},
+            {"south of the square", kLon + 0.004, kLat - 0.0075, isWhite},
+            {"west of the square", kLon - 0.000, kLat - 0.004, isWhite},
+        };
+        for (const Probe& p : probes) {
+            osg::Vec3 c;
+            if (!view.colourOf(p.lon, p.lat, c)) {
+                ADD_FAILURE() << p.where << " is off screen";
+                continue;
+            }
+            EXPECT_TRUE(p.expected(c)) << p.where << ": " << text(c);
+        }
+
+        // A hidden annotation leaves the terrain as it was.
+        fillNode->setVisible(false);
+        view.settle();
+        osg::Vec3 c;
+        ASSERT_TRUE(view.colourOf(kLon + 0.004, kLat - 0.004, c));
+        EXPECT_TRUE(isWhite(c)) << text(c);
+        ASSERT_TRUE(view.colourOf(kLon, kLat, c));
+        EXPECT_TRUE(isBlue(c)) << text(c);
+
+        // Removed from the scene, the line is gone too.
+        annotations->removeChild(lineNode.get());
+        view.settle();
+        ASSERT_TRUE(view.colourOf(kLon, kLat, c));
+        EXPECT_TRUE(isWhite(c)) << text(c);
+    }
+}
+
+TEST(DrapingGl, WithoutAMapNodeTheSubgraphIsDrawnAsItIs)
+{
+    class View : public gl_test::OffscreenViewer
+    {
+    public:
+        using OffscreenViewer::OffscreenViewer;
+        void frame() { viewer().frame(); }
+    };
+    osg::ref_ptr<osg::Geometry> quad =
+        osg::createTexturedQuadGeometry(osg::Vec3(-1, -1, 0), osg::Vec3(2, 0, 0), osg::Vec3(0, 2, 0));
+    osg::ref_ptr<osg::Vec4Array> red = new osg::Vec4Array(1);
+    (*red)[0].set(1, 0, 0, 1);
+    quad->setColorArray(red.get(), osg::Array::BIND_OVERALL);
+    quad->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    geode->addDrawable(quad.get());
+    osg::ref_ptr<DrapeableNode> drape = new DrapeableNode();
+    drape->addChild(geode.get());
+
+    View view(drape.get(), 32, 32, 1.0, 100.0, false);
+    if (!view.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    view.lookAt(osg::Vec3d(0, 0, 10), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 1, 0));
+    view.frame();
+    view.frame();
+    EXPECT_FALSE(drape->isDraped());
+    EXPECT_TRUE(isRed(view.rgb(16, 16)));
+}
