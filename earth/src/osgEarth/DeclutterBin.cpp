@@ -6,9 +6,11 @@
 #include <osgUtil/StateGraph>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace osgEarth {
@@ -85,6 +87,52 @@ Rect windowRect(const osgUtil::RenderLeaf* leaf, const osg::Matrixd& window)
     }
     return r;
 }
+
+// The rectangles of the units shown so far, in a grid of window cells so
+// that a test looks only at rectangles nearby.
+class ShownRects
+{
+public:
+    bool overlaps(const Rect& r) const
+    {
+        bool hit = false;
+        forCells(r, [&](long long cell) {
+            auto found = _cells.find(cell);
+            if (found == _cells.end())
+                return;
+            for (size_t i : found->second)
+                hit = hit || _rects[i].overlaps(r);
+        });
+        return hit;
+    }
+
+    void add(const Rect& r)
+    {
+        const size_t index = _rects.size();
+        _rects.push_back(r);
+        forCells(r, [&](long long cell) { _cells[cell].push_back(index); });
+    }
+
+private:
+    static constexpr double kCell = 64.0;
+    // Rectangles reaching far off screen are clamped to a band around it.
+    static constexpr double kLimit = 65536.0;
+
+    template <class F>
+    static void forCells(const Rect& r, F f)
+    {
+        auto cellOf = [](double v) {
+            return static_cast<long long>(std::floor(std::clamp(v, -kLimit, kLimit) / kCell));
+        };
+        const long long cx0 = cellOf(r.x0), cx1 = cellOf(r.x1), cy0 = cellOf(r.y0), cy1 = cellOf(r.y1);
+        for (long long cy = cy0; cy <= cy1; ++cy)
+            for (long long cx = cx0; cx <= cx1; ++cx)
+                f(cy * 1000003LL + cx);
+    }
+
+    std::vector<Rect> _rects;
+    std::unordered_map<long long, std::vector<size_t>> _cells;
+};
 
 struct Unit
 {
@@ -193,15 +241,13 @@ void DeclutterBin::sortImplementation()
                 return a.depth < b.depth;
             return a.order < b.order;
         });
-        std::vector<Rect> shown;
+        ShownRects shown;
         for (const Unit& unit : units) {
-            const bool hidden =
-                std::any_of(shown.begin(), shown.end(), [&unit](const Rect& r) { return r.overlaps(unit.rect); });
-            if (hidden) {
+            if (shown.overlaps(unit.rect)) {
                 for (const auto& [b, i] : unit.leaves)
                     keep[b][i] = false;
             } else {
-                shown.push_back(unit.rect);
+                shown.add(unit.rect);
             }
         }
         for (size_t b = 0; b < bins.size(); ++b) {
