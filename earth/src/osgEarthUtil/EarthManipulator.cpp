@@ -261,6 +261,10 @@ void EarthManipulator::setByMatrix(const osg::Matrixd& matrix)
 
 bool EarthManipulator::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
 {
+    // The manipulator runs after the scene's handlers: an event one of them
+    // took (a dragger being dragged) moves no camera.
+    if (ea.getHandled() && ea.getEventType() != osgGA::GUIEventAdapter::FRAME)
+        return false;
     switch (ea.getEventType()) {
     case osgGA::GUIEventAdapter::FRAME:
         _lastTime = ea.getTime();
