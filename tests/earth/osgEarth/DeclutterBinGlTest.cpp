@@ -1,9 +1,13 @@
 // The decluttering bin on screen: of two overlapping units only the winner
 // is drawn; drawables of one node declutter among themselves only when
-// asked to; nodes not activated are always drawn.
+// asked to; nodes not activated are always drawn; compiled labels
+// declutter with one call on their geode.
 #include <osgEarth/DeclutterBin>
 
 #include "OffscreenViewer.h"
+
+#include <osgEarth/SpatialReference>
+#include <osgEarthFeatures/GeometryCompiler>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -133,4 +137,63 @@ TEST(DeclutterBinGl, DeactivatedNodeIsDrawnAgain)
         GTEST_SKIP() << "no OpenGL context";
     EXPECT_TRUE(isRed(view.at(osg::Vec3d(-3, 0, 1))));
     EXPECT_TRUE(isGreen(view.at(osg::Vec3d(10, 0, 0))));
+}
+
+TEST(DeclutterBinGl, CompiledLabelsDeclutterEachOnItsOwn)
+{
+    using namespace osgEarth::Features;
+    // Three labels on a flat map: two almost on top of each other, one apart.
+    const SpatialReference* mercator = SpatialReference::create("spherical-mercator");
+    osg::ref_ptr<Session> session = new Session();
+    session->setMapSRS(mercator, false);
+    FeatureList features;
+    for (double x : {-30.0, -28.0, 30.0}) {
+        osg::ref_ptr<Feature> f = new Feature(new Symbology::Point(osg::Vec3d(x, 0, 0)), mercator);
+        f->set("name", std::string("WWW"));
+        features.push_back(f);
+    }
+    Config css("style", "text-content: [name]; text-size: 24; text-fill: #ffffff;");
+    css.add("type", "text/css");
+
+    auto whiteColumns = [&](bool declutter, bool& ok) {
+        GeometryCompiler compiler(GeometryCompilerOptions(), session.get());
+        osg::ref_ptr<osg::Node> node = compiler.compile(features, Symbology::Style(css), FilterContext());
+        struct FindText : public osg::NodeVisitor
+        {
+            FindText() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+            void apply(osg::Geode& g) override
+            {
+                if (g.getName() == "text")
+                    geode = &g;
+            }
+            osg::Geode* geode = nullptr;
+        } find;
+        node->accept(find);
+        EXPECT_NE(find.geode, nullptr);
+        if (declutter && find.geode)
+            DeclutterBin::activate(find.geode, 0.0f, DeclutterBin::EACH_DRAWABLE);
+        FrontView view(node.get());
+        ok = view.ok;
+        // White pixels of each half of the view.
+        std::pair<int, int> halves{0, 0};
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const osg::Vec3 c = view.rgb(x, y);
+                if (c.x() > 0.6f && c.y() > 0.6f && c.z() > 0.6f)
+                    (x < W / 2 ? halves.first : halves.second) += 1;
+            }
+        return halves;
+    };
+    bool ok = false;
+    const auto all = whiteColumns(false, ok);
+    if (!ok)
+        GTEST_SKIP() << "no OpenGL context";
+    ASSERT_GT(all.first, 20);
+    ASSERT_GT(all.second, 20);
+    const auto decluttered = whiteColumns(true, ok);
+    // The lone label is untouched; of the pair one remains, so the left half
+    // shows about as much as the right.
+    EXPECT_EQ(decluttered.second, all.second);
+    EXPECT_LT(decluttered.first, all.first);
+    EXPECT_NEAR(decluttered.first, decluttered.second, decluttered.second / 4 + 2);
 }
