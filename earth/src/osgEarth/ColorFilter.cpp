@@ -9,8 +9,6 @@
 #include <osgEarthUtil/RGBColorFilter>
 
 #include <cmath>
-#include <iomanip>
-#include <sstream>
 
 namespace osgEarth {
 
@@ -45,13 +43,48 @@ ColorFilterChain ColorFilter::createChain(const Config& colorFilters)
     return chain;
 }
 
-std::string ColorFilter::glslFloat(double value)
+void ColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
 {
-    if (!std::isfinite(value))
-        value = 0.0;
-    std::ostringstream out;
-    out << std::setprecision(9) << std::showpoint << value;
-    return out.str();
+    (void)name;
+    (void)stateSet;
+}
+
+namespace {
+
+template <class T>
+void setOrAdd(osg::StateSet* stateSet, const std::string& name, osg::Uniform::Type type, const T& value)
+{
+    if (!stateSet)
+        return;
+    osg::Uniform* u = stateSet->getOrCreateUniform(name, type);
+    u->setDataVariance(osg::Object::DYNAMIC);
+    u->set(value);
+}
+
+float finite(double value)
+{
+    return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+}
+
+} // namespace
+
+void ColorFilter::setUniform(osg::StateSet* stateSet, const std::string& name, const char* param, float value)
+{
+    setOrAdd(stateSet, name + "_" + param, osg::Uniform::FLOAT, finite(value));
+}
+
+void ColorFilter::setUniform(osg::StateSet* stateSet, const std::string& name, const char* param,
+                             const osg::Vec3f& value)
+{
+    setOrAdd(stateSet, name + "_" + param, osg::Uniform::FLOAT_VEC3,
+             osg::Vec3f(finite(value.x()), finite(value.y()), finite(value.z())));
+}
+
+void ColorFilter::setUniform(osg::StateSet* stateSet, const std::string& name, const char* param,
+                             const osg::Vec4f& value)
+{
+    setOrAdd(stateSet, name + "_" + param, osg::Uniform::FLOAT_VEC4,
+             osg::Vec4f(finite(value.x()), finite(value.y()), finite(value.z()), finite(value.w())));
 }
 
 } // namespace osgEarth

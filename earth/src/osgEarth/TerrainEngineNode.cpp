@@ -5,9 +5,14 @@
 #include <osgEarth/Notify>
 #include <osgEarth/VirtualProgram>
 
+#include "HorizonCuller.h"
+#include "TextureReloader.h"
 #include "TileBuilder.h"
 #include "TileModelFactory.h"
 #include "TilePagerLoader.h"
+#include "TileSurface.h"
+
+#include <osgEarth/SpatialReference>
 
 #include <osg/PagedLOD>
 #include <osgUtil/UpdateVisitor>
@@ -19,9 +24,12 @@
 
 namespace osgEarth {
 
+using Drivers::Quorvia::HorizonCuller;
+using Drivers::Quorvia::TextureReloader;
 using Drivers::Quorvia::TileBuilder;
 using Drivers::Quorvia::TileModelFactory;
 using Drivers::Quorvia::TilePagerLoader;
+using Drivers::Quorvia::TileSurface;
 
 namespace {
 
@@ -29,11 +37,12 @@ std::mutex s_enginesMutex;
 std::map<unsigned, osg::observer_ptr<TerrainEngineNode>> s_engines;
 unsigned s_nextEngineId = 1;
 
-// Rebuilds the terrain when image or elevation layers come, go or move.
+// Tells the engine that image or elevation layers came, went or moved; it
+// looks at the layers in its next update traversal.
 class EngineMapCallback : public MapCallback
 {
 public:
-    explicit EngineMapCallback(TerrainEngineNode* engine) : _engine(engine) {}
+    EngineMapCallback(TerrainEngineNode* engine, std::atomic<bool>* flag) : _engine(engine), _flag(flag) {}
 
     void onMapModelChanged(const MapModelChange& change) override
     {
@@ -44,7 +53,7 @@ public:
             if (change.getImageLayer() || change.getElevationLayer()) {
                 osg::ref_ptr<TerrainEngineNode> engine;
                 if (_engine.lock(engine))
-                    engine->dirty();
+                    *_flag = true;
             }
             break;
         default:
@@ -54,29 +63,75 @@ public:
 
 private:
     osg::observer_ptr<TerrainEngineNode> _engine;
+    std::atomic<bool>* _flag;
 };
 
-// Tells the terrain callbacks about a tile the first time it is updated,
-// which is when it has entered the scene; then removes itself.
+// Tells the engine about a tile the first time it is updated, which is when
+// it has entered the scene; then removes itself.
 class TileAddedCallback : public osg::NodeCallback
 {
 public:
-    TileAddedCallback(Terrain* terrain, const TileKey& key) : _terrain(terrain), _key(key) {}
+    TileAddedCallback(TerrainEngineNode* engine, const TileKey& key) : _engine(engine), _key(key) {}
 
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override
     {
         osg::ref_ptr<TileAddedCallback> hold = this;
         node->setUpdateCallback(nullptr);
-        osg::ref_ptr<Terrain> terrain;
-        if (_terrain.lock(terrain))
-            terrain->notifyTileAdded(_key, node);
+        osg::ref_ptr<TerrainEngineNode> engine;
+        if (_engine.lock(engine))
+            engine->tileEntered(_key, node);
         traverse(node, nv);
     }
 
 private:
-    osg::observer_ptr<Terrain> _terrain;
+    osg::observer_ptr<TerrainEngineNode> _engine;
     TileKey _key;
 };
+
+// The surfaces of the tiles in the scene.
+class SurfaceCollector : public osg::NodeVisitor
+{
+public:
+    SurfaceCollector() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+
+    void apply(osg::Transform& node) override
+    {
+        osg::MatrixTransform* xform = node.asMatrixTransform();
+        if (xform && dynamic_cast<TileSurface*>(xform->getUserData())) {
+            surfaces.push_back(xform);
+            return;
+        }
+        traverse(node);
+    }
+
+    std::vector<osg::MatrixTransform*> surfaces;
+};
+
+// The lighting stage: the view's first light (its position taken as a
+// direction) over the surface normal.
+const char* const s_lightingSource = "void oe_terrain_lighting(inout vec4 color)\n"
+                                     "{\n"
+                                     "    vec3 n = normalize(vp_Normal);\n"
+                                     "    vec3 l = normalize(gl_LightSource[0].position.xyz);\n"
+                                     "    vec3 light = gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb +\n"
+                                     "                 gl_LightSource[0].diffuse.rgb * max(dot(n, l), 0.0);\n"
+                                     "    color.rgb *= clamp(light, 0.0, 1.0);\n"
+                                     "}\n";
+
+// A layer's options without what the compositor applies by itself.
+Config sourceConfig(const ImageLayer* layer)
+{
+    Config conf = layer->getConfig();
+    for (const char* key : {"color_filters", "opacity", "visible", "enabled", "name"})
+        conf.remove(key);
+    return conf;
+}
+
+bool isFilterUniform(const std::string& name)
+{
+    const size_t p = name.find("_filter");
+    return name.compare(0, 8, "oe_layer") == 0 && p != std::string::npos;
+}
 
 class EngineUpdateCallback : public osg::NodeCallback
 {
@@ -119,11 +174,40 @@ TerrainEngineNode::TerrainEngineNode(Map* map, const TerrainOptions& options) : 
         _layerUniforms.push_back(u);
     }
 
+    _slotRevisions.assign(MAX_IMAGE_LAYERS, 0u);
+    _reloader = new TextureReloader();
+
+    // Lighting: the terrain's own setting, else the map's.
+    if (_options.enableLighting().isSet()) {
+        _lighting = _options.enableLighting().get();
+    } else if (map) {
+        optional<bool> mapLighting;
+        map->getMapOptions().getConfig().get("lighting", mapLighting);
+        _lighting = mapLighting.isSet() && mapLighting.get();
+    }
+    if (_lighting)
+        VirtualProgram::getOrCreate(ss)->setFunction("oe_terrain_lighting", s_lightingSource,
+                                                     VirtualProgram::LOCATION_FRAGMENT_LIGHTING, 0.0f);
+
+    if (_geocentric && profile) {
+        const SpatialReference* geo = profile->getSRS()->getGeographicSRS();
+        const osg::EllipsoidModel* em = geo->getEllipsoid();
+        // The widest angle between two posts is that of the root tiles.
+        double spacing = osg::PI / (_options.tileSize().get() - 1);
+        std::vector<TileKey> roots;
+        profile->getRootKeys(roots);
+        if (!roots.empty() && profile->getSRS()->isGeographic()) {
+            const GeoExtent& e = roots.front().getExtent();
+            spacing = osg::DegreesToRadians(std::max(e.width(), e.height())) / (_options.tileSize().get() - 1);
+        }
+        _culler = new HorizonCuller(em->getRadiusEquator(), em->getRadiusPolar(), spacing);
+    }
+
     // Uniforms follow the layers in every update traversal.
     setUpdateCallback(new EngineUpdateCallback());
 
     if (map) {
-        _mapCallback = new EngineMapCallback(this);
+        _mapCallback = new EngineMapCallback(this, &_layersChanged);
         map->addMapCallback(_mapCallback.get());
     }
     rebuild();
@@ -156,6 +240,22 @@ Map* TerrainEngineNode::getMap() const
     return _map.lock(map) ? map.get() : nullptr;
 }
 
+unsigned TerrainEngineNode::getNumPendingReloads() const
+{
+    return _reloader->getNumPending();
+}
+
+void TerrainEngineNode::setHorizonCulling(bool value)
+{
+    if (_culler.valid())
+        _culler->setEnabled(value);
+}
+
+bool TerrainEngineNode::getHorizonCulling() const
+{
+    return _culler.valid() && _culler->isEnabled();
+}
+
 ImageLayerVector TerrainEngineNode::getImageLayers() const
 {
     std::lock_guard<std::mutex> lock(_buildMutex);
@@ -180,16 +280,8 @@ void TerrainEngineNode::removeEffect(TerrainEffect* effect)
     effect->onUninstall(this);
 }
 
-void TerrainEngineNode::rebuild()
+void TerrainEngineNode::collectLayers(Map* map, ImageLayerVector& images, ElevationLayerVector& elevations) const
 {
-    osg::ref_ptr<Map> map;
-    if (!_map.lock(map) || !map->getProfile()) {
-        removeChildren(0, getNumChildren());
-        return;
-    }
-
-    ImageLayerVector images;
-    ElevationLayerVector elevations;
     map->getImageLayers(images);
     map->getElevationLayers(elevations);
     const bool is2d = !_geocentric;
@@ -206,10 +298,24 @@ void TerrainEngineNode::rebuild()
                 << std::endl;
         images.resize(MAX_IMAGE_LAYERS);
     }
+}
+
+void TerrainEngineNode::rebuild()
+{
+    osg::ref_ptr<Map> map;
+    if (!_map.lock(map) || !map->getProfile()) {
+        removeChildren(0, getNumChildren());
+        return;
+    }
+
+    ImageLayerVector images;
+    ElevationLayerVector elevations;
+    collectLayers(map.get(), images, elevations);
 
     {
         std::lock_guard<std::mutex> lock(_buildMutex);
         _imageLayers = images;
+        _elevationLayers = elevations;
         _wasEnabled.clear();
         for (const auto& layer : images)
             _wasEnabled.push_back(layer->getEnabled());
@@ -230,22 +336,69 @@ void TerrainEngineNode::rebuild()
     ++_rebuilds;
 }
 
+void TerrainEngineNode::syncLayers()
+{
+    osg::ref_ptr<Map> map;
+    if (!_map.lock(map) || !map->getProfile())
+        return;
+    ImageLayerVector images;
+    ElevationLayerVector elevations;
+    collectLayers(map.get(), images, elevations);
+
+    ImageLayerVector current;
+    ElevationLayerVector currentElevations;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        current = _imageLayers;
+        currentElevations = _elevationLayers;
+    }
+    // Another set of layers (not the same layers in their places) makes a new tree.
+    if (elevations != currentElevations || images.size() != current.size()) {
+        rebuild();
+        return;
+    }
+    std::vector<unsigned> reload;
+    for (unsigned slot = 0; slot < images.size(); ++slot) {
+        if (images[slot] == current[slot])
+            continue;
+        // The images stay where only what the compositor applies changed.
+        if (images[slot]->getEnabled() &&
+            (!current[slot]->getEnabled() || sourceConfig(images[slot].get()) != sourceConfig(current[slot].get())))
+            reload.push_back(slot);
+    }
+    if (images == current)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        _imageLayers = images;
+        for (unsigned slot = 0; slot < images.size(); ++slot)
+            _wasEnabled[slot] = images[slot]->getEnabled();
+        _factory = new TileModelFactory(images, elevations);
+    }
+    installCompositor(images);
+    for (unsigned slot : reload)
+        reloadSlot(slot);
+}
+
 osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, ProgressCallback* progress)
 {
     osg::ref_ptr<TileModelFactory> factory;
     osg::ref_ptr<TileBuilder> builder;
     unsigned generation;
+    std::vector<unsigned> revisions;
     {
         std::lock_guard<std::mutex> lock(_buildMutex);
         factory = _factory;
         builder = _builder;
         generation = _generation;
+        revisions = _slotRevisions;
     }
     if (!factory.valid() || !builder.valid())
         return nullptr;
 
     osg::ref_ptr<Drivers::Quorvia::TileModel> model = factory->createTileModel(key, progress);
-    osg::ref_ptr<osg::MatrixTransform> surface = builder->createSurface(*model);
+    float minHeight = 0.0f;
+    osg::ref_ptr<osg::MatrixTransform> surface = builder->createSurface(*model, revisions, &minHeight);
     ++_tilesBuilt;
 
     osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();
@@ -263,7 +416,12 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, Progre
     } else {
         plod->setRange(0, 0.0f, FLT_MAX);
     }
-    plod->setUpdateCallback(new TileAddedCallback(_terrain.get(), key));
+    plod->setUpdateCallback(new TileAddedCallback(this, key));
+    if (_culler.valid()) {
+        _culler->noteHeight(minHeight);
+        plod->setCullCallback(_culler->createTileCallback());
+        surface->setCullCallback(_culler->createSurfaceCallback());
+    }
     return plod;
 }
 
@@ -293,12 +451,16 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
             << "uniform bool " << TileBuilder::enabledName(slot) << ";\n";
     }
     // Each layer's colour filters as functions of their own.
+    auto filterName = [](unsigned slot, unsigned k) {
+        return "oe_layer" + std::to_string(slot) + "_filter" + std::to_string(k);
+    };
+    std::vector<ColorFilterChain> chains(layers.size());
     std::vector<std::vector<std::string>> filterCalls(layers.size());
     for (unsigned slot = 0; slot < layers.size(); ++slot) {
-        const ColorFilterChain chain = ColorFilter::createChain(layers[slot]->options().colorFilters());
-        for (unsigned k = 0; k < chain.size(); ++k) {
-            const std::string fn = "oe_layer" + std::to_string(slot) + "_filter" + std::to_string(k);
-            src << chain[k]->getFunctionSource(fn) << "\n";
+        chains[slot] = ColorFilter::createChain(layers[slot]->options().colorFilters());
+        for (unsigned k = 0; k < chains[slot].size(); ++k) {
+            const std::string fn = filterName(slot, k);
+            src << chains[slot][k]->getFunctionSource(fn) << "\n";
             filterCalls[slot].push_back(fn);
         }
     }
@@ -316,13 +478,138 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
             << "    }\n";
     }
     src << "}\n";
-    VirtualProgram::getOrCreate(getOrCreateStateSet())
-        ->setFunction("oe_terrain_composite", src.str(), VirtualProgram::LOCATION_FRAGMENT_COLORING, 0.0f);
+
+    osg::StateSet* ss = getOrCreateStateSet();
+    if (src.str() != _compositorSource) {
+        // Filters of another kind or order: a new shader, and only their uniforms.
+        std::vector<std::string> stale;
+        for (const auto& u : ss->getUniformList()) {
+            if (isFilterUniform(u.first))
+                stale.push_back(u.first);
+        }
+        for (const std::string& name : stale)
+            ss->removeUniform(name);
+        _compositorSource = src.str();
+        VirtualProgram::getOrCreate(ss)->setFunction("oe_terrain_composite", _compositorSource,
+                                                     VirtualProgram::LOCATION_FRAGMENT_COLORING, 0.0f);
+    }
+    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+        for (unsigned k = 0; k < chains[slot].size(); ++k)
+            chains[slot][k]->applyUniforms(filterName(slot, k), ss);
+    }
+    _filterConfigs.clear();
+    for (const auto& layer : layers)
+        _filterConfigs.push_back(layer->options().colorFilters());
+}
+
+void TerrainEngineNode::reloadSlot(unsigned slot)
+{
+    unsigned revision;
+    osg::ref_ptr<TileModelFactory> factory;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        revision = ++_slotRevisions[slot];
+        factory = _factory;
+    }
+    _reloader->setRevision(slot, revision);
+    SurfaceCollector collector;
+    accept(collector);
+    std::vector<TextureReloader::Request> requests;
+    for (osg::MatrixTransform* surface : collector.surfaces) {
+        TextureReloader::Request r;
+        r.surface = surface;
+        r.key = static_cast<TileSurface*>(surface->getUserData())->key;
+        r.slot = slot;
+        r.revision = revision;
+        r.factory = factory;
+        requests.push_back(std::move(r));
+    }
+    _reloader->request(std::move(requests));
+}
+
+void TerrainEngineNode::tileEntered(const TileKey& key, osg::Node* tile)
+{
+    // A tile built while a slot was being reloaded may hold the old images.
+    osg::Group* group = tile ? tile->asGroup() : nullptr;
+    osg::MatrixTransform* surface =
+        group && group->getNumChildren() > 0 ? group->getChild(0)->asTransform()->asMatrixTransform() : nullptr;
+    TileSurface* data = surface ? dynamic_cast<TileSurface*>(surface->getUserData()) : nullptr;
+    if (data) {
+        std::vector<TextureReloader::Request> requests;
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        for (unsigned slot = 0; slot < data->slotRevisions.size() && slot < _slotRevisions.size(); ++slot) {
+            if (data->slotRevisions[slot] == _slotRevisions[slot])
+                continue;
+            TextureReloader::Request r;
+            r.surface = surface;
+            r.key = key;
+            r.slot = slot;
+            r.revision = _slotRevisions[slot];
+            r.factory = _factory;
+            requests.push_back(std::move(r));
+        }
+        _reloader->request(std::move(requests));
+    }
+    _terrain->notifyTileAdded(key, tile);
+}
+
+void TerrainEngineNode::applyReloads()
+{
+    std::vector<TextureReloader::Result> results = _reloader->takeResults();
+    if (results.empty())
+        return;
+    std::vector<unsigned> revisions;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        revisions = _slotRevisions;
+    }
+    for (const TextureReloader::Result& r : results) {
+        osg::ref_ptr<osg::MatrixTransform> surface;
+        if (r.slot >= revisions.size() || r.revision != revisions[r.slot] || !r.surface.lock(surface))
+            continue;
+        TileSurface* data = dynamic_cast<TileSurface*>(surface->getUserData());
+        if (!data || r.slot >= data->slotRevisions.size())
+            continue;
+        // A new state set sharing the other layers' textures: the one being
+        // drawn is never changed.
+        osg::ref_ptr<osg::StateSet> ss = surface->getStateSet()
+                                             ? new osg::StateSet(*surface->getStateSet(), osg::CopyOp::SHALLOW_COPY)
+                                             : new osg::StateSet();
+        if (r.texture.valid()) {
+            ss->setTextureAttribute(r.slot, r.texture.get(), osg::StateAttribute::ON);
+            ss->addUniform(new osg::Uniform(TileBuilder::texMatrixName(r.slot).c_str(), r.texMatrix));
+            ss->addUniform(new osg::Uniform(TileBuilder::hasImageName(r.slot).c_str(), 1.0f));
+        } else {
+            ss->removeTextureAttribute(r.slot, osg::StateAttribute::TEXTURE);
+            ss->addUniform(new osg::Uniform(TileBuilder::hasImageName(r.slot).c_str(), 0.0f));
+        }
+        surface->setStateSet(ss.get());
+        data->slotRevisions[r.slot] = r.revision;
+    }
 }
 
 void TerrainEngineNode::syncLayerUniforms()
 {
-    std::lock_guard<std::mutex> lock(_buildMutex);
+    std::vector<unsigned> reload;
+    bool filtersChanged = false;
+    ImageLayerVector layers;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        syncLayerUniformsLocked(reload);
+        layers = _imageLayers;
+    }
+    for (unsigned slot = 0; slot < layers.size() && slot < _filterConfigs.size(); ++slot) {
+        if (layers[slot]->options().colorFilters() != _filterConfigs[slot])
+            filtersChanged = true;
+    }
+    if (filtersChanged)
+        installCompositor(layers);
+    for (unsigned slot : reload)
+        reloadSlot(slot);
+}
+
+void TerrainEngineNode::syncLayerUniformsLocked(std::vector<unsigned>& reload)
+{
     for (unsigned slot = 0; slot < _layerUniforms.size(); ++slot) {
         const LayerUniforms& u = _layerUniforms[slot];
         if (slot < _imageLayers.size()) {
@@ -332,7 +619,7 @@ void TerrainEngineNode::syncLayerUniforms()
             const bool enabled = layer->getEnabled();
             // A layer switched on had no images read while it was off.
             if (enabled && slot < _wasEnabled.size() && !_wasEnabled[slot])
-                _dirty = true;
+                reload.push_back(slot);
             if (slot < _wasEnabled.size())
                 _wasEnabled[slot] = enabled;
             u.enabled->set(enabled);
@@ -347,9 +634,20 @@ void TerrainEngineNode::syncLayerUniforms()
 void TerrainEngineNode::traverse(osg::NodeVisitor& nv)
 {
     if (nv.getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
-        if (_dirty.exchange(false))
+        if (_dirty.exchange(false)) {
+            _layersChanged = false;
             rebuild();
+        } else if (_layersChanged.exchange(false)) {
+            syncLayers();
+        }
         syncLayerUniforms();
+        applyReloads();
+    } else if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR && _culler.valid()) {
+        _culler->resetCounts();
+        osg::Group::traverse(nv);
+        _lastDrawn = _culler->getDrawn();
+        _lastHorizonCulled = _culler->getCulled();
+        return;
     }
     osg::Group::traverse(nv);
 }

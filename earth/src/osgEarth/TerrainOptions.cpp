@@ -8,7 +8,7 @@ namespace osgEarth {
 
 TerrainOptions::TerrainOptions(const ConfigOptions& options)
     : ConfigOptions(options), _tileSize(17u), _minLOD(0u), _maxLOD(19u), _skirtRatio(0.05f), _pixelSize(320.0f),
-      _color(Color::White)
+      _color(Color::White), _lighting(false)
 {
     if (_conf.key().empty())
         _conf.setKey("terrain");
@@ -27,6 +27,7 @@ void TerrainOptions::fromConfig(const Config& conf)
     conf.get("max_lod", _maxLOD);
     conf.get("skirt_ratio", _skirtRatio);
     conf.get("pixel_size", _pixelSize);
+    conf.get("lighting", _lighting);
     Color c;
     if (conf.hasValue("color") && Color::parse(conf.value("color"), c))
         _color = c;
@@ -47,6 +48,7 @@ Config TerrainOptions::getConfig() const
     OptionsWriting::writeValue(conf, "max_lod", _maxLOD);
     OptionsWriting::writeValue(conf, "skirt_ratio", _skirtRatio);
     OptionsWriting::writeValue(conf, "pixel_size", _pixelSize);
+    OptionsWriting::writeValue(conf, "lighting", _lighting);
     if (_color.isSet()) {
         if (Config* c = conf.mutable_child("color")) {
             Color current;

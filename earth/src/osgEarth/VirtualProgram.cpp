@@ -1,49 +1,72 @@
 #include <osgEarth/VirtualProgram>
 
-#include <osg/UserDataContainer>
+#include <osg/State>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace osgEarth {
 
 namespace {
 
-const char* const s_userObjectName = "osgEarth.VirtualProgram";
+// Most combinations one virtual program keeps built programs for.
+const size_t s_maxCombined = 32;
 
-// The source without its "#version" lines.
-std::string stripVersion(const std::string& source)
+// The source without its "#version" lines, and the highest version they ask for.
+std::string stripVersion(const std::string& source, int& version, bool& compatibility)
 {
     std::istringstream in(source);
     std::ostringstream out;
     std::string line;
+    version = 0;
+    compatibility = false;
     while (std::getline(in, line)) {
         const size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line.compare(first, 8, "#version") == 0)
+        if (first != std::string::npos && line.compare(first, 8, "#version") == 0) {
+            std::istringstream words(line.substr(first + 8));
+            int number = 0;
+            std::string profile;
+            if (words >> number)
+                version = std::max(version, number);
+            if (words >> profile && profile == "compatibility")
+                compatibility = true;
             continue;
+        }
         out << line << '\n';
     }
     return out.str();
+}
+
+// Draws with the fixed pipeline.
+osg::Program* emptyProgram()
+{
+    static osg::ref_ptr<osg::Program> program = new osg::Program();
+    return program.get();
 }
 
 } // namespace
 
 VirtualProgram::VirtualProgram()
 {
-    setName(s_userObjectName);
+    setName("osgEarth.VirtualProgram");
+    rebuild();
 }
 
-VirtualProgram::VirtualProgram(const VirtualProgram& rhs, const osg::CopyOp& op) : osg::Object(rhs, op)
+VirtualProgram::VirtualProgram(const VirtualProgram& rhs, const osg::CopyOp& op) : osg::StateAttribute(rhs, op)
 {
-    std::lock_guard<std::mutex> lock(rhs._mutex);
-    _functions = rhs._functions;
+    {
+        std::lock_guard<std::mutex> lock(rhs._mutex);
+        _functions = rhs._functions;
+    }
+    rebuild();
 }
 
 VirtualProgram* VirtualProgram::get(osg::StateSet* stateSet)
 {
-    if (!stateSet || !stateSet->getUserDataContainer())
+    if (!stateSet)
         return nullptr;
-    return dynamic_cast<VirtualProgram*>(stateSet->getUserDataContainer()->getUserObject(s_userObjectName));
+    return dynamic_cast<VirtualProgram*>(stateSet->getAttribute(osg::StateAttribute::PROGRAM));
 }
 
 VirtualProgram* VirtualProgram::getOrCreate(osg::StateSet* stateSet)
@@ -53,9 +76,7 @@ VirtualProgram* VirtualProgram::getOrCreate(osg::StateSet* stateSet)
     if (VirtualProgram* vp = get(stateSet))
         return vp;
     osg::ref_ptr<VirtualProgram> vp = new VirtualProgram();
-    vp->_stateSet = stateSet;
-    stateSet->getOrCreateUserDataContainer()->addUserObject(vp.get());
-    vp->rebuild();
+    stateSet->setAttributeAndModes(vp.get(), osg::StateAttribute::ON);
     return vp.get();
 }
 
@@ -65,7 +86,7 @@ void VirtualProgram::setFunction(const std::string& name, const std::string& sou
     {
         std::lock_guard<std::mutex> lock(_mutex);
         Function& f = _functions[name];
-        f.source = stripVersion(source);
+        f.source = stripVersion(source, f.version, f.compatibility);
         f.location = location;
         f.order = order;
     }
@@ -101,41 +122,66 @@ std::vector<std::string> VirtualProgram::getFunctionNames() const
 std::string VirtualProgram::getVertexSource() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return assemble(true);
+    return assemble(_functions, true);
 }
 
 std::string VirtualProgram::getFragmentSource() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return assemble(false);
+    return assemble(_functions, false);
 }
 
-std::string VirtualProgram::assemble(bool vertex) const
+osg::Program* VirtualProgram::getProgram() const
 {
-    // Functions of each stage in call order.
-    auto stage = [this](FunctionLocation location) {
-        std::vector<std::pair<float, std::string>> list;
-        for (const auto& f : _functions) {
-            if (f.second.location == location)
-                list.emplace_back(f.second.order, f.first);
-        }
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return list;
-    };
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _program.get();
+}
 
+namespace {
+
+// Functions of a stage in call order.
+template <class Map, class Location>
+std::vector<std::pair<float, std::string>> stageOf(const Map& functions, Location location)
+{
+    std::vector<std::pair<float, std::string>> list;
+    for (const auto& f : functions) {
+        if (f.second.location == location)
+            list.emplace_back(f.second.order, f.first);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return list;
+}
+
+template <class Map>
+std::string header(const Map& functions)
+{
+    int version = 120;
+    for (const auto& f : functions)
+        version = std::max(version, f.second.version);
     std::ostringstream out;
-    out << "#version 120\n"
-        << "varying vec4 oe_layer_tilec;\n";
+    out << "#version " << version << (version >= 150 ? " compatibility" : "") << "\n"
+        << "varying vec4 oe_layer_tilec;\n"
+        << "varying vec3 vp_Normal;\n";
+    return out.str();
+}
+
+} // namespace
+
+std::string VirtualProgram::assemble(const FunctionMap& functions, bool vertex)
+{
+    std::ostringstream out;
+    out << header(functions);
     if (vertex) {
-        const auto model = stage(LOCATION_VERTEX_MODEL);
-        const auto view = stage(LOCATION_VERTEX_VIEW);
+        const auto model = stageOf(functions, LOCATION_VERTEX_MODEL);
+        const auto view = stageOf(functions, LOCATION_VERTEX_VIEW);
         for (const auto* list : {&model, &view}) {
             for (const auto& f : *list)
-                out << _functions.at(f.second).source << '\n';
+                out << "void " << f.second << "(inout vec4 vertex);\n";
         }
         out << "void main()\n{\n"
             << "    vec4 vertex = gl_Vertex;\n"
-            << "    oe_layer_tilec = gl_MultiTexCoord0;\n";
+            << "    oe_layer_tilec = gl_MultiTexCoord0;\n"
+            << "    vp_Normal = normalize(gl_NormalMatrix * gl_Normal);\n";
         for (const auto& f : model)
             out << "    " << f.second << "(vertex);\n";
         out << "    vertex = gl_ModelViewMatrix * vertex;\n";
@@ -146,11 +192,11 @@ std::string VirtualProgram::assemble(bool vertex) const
             << "    gl_BackColor = gl_Color;\n"
             << "}\n";
     } else {
-        const auto coloring = stage(LOCATION_FRAGMENT_COLORING);
-        const auto lighting = stage(LOCATION_FRAGMENT_LIGHTING);
+        const auto coloring = stageOf(functions, LOCATION_FRAGMENT_COLORING);
+        const auto lighting = stageOf(functions, LOCATION_FRAGMENT_LIGHTING);
         for (const auto* list : {&coloring, &lighting}) {
             for (const auto& f : *list)
-                out << _functions.at(f.second).source << '\n';
+                out << "void " << f.second << "(inout vec4 color);\n";
         }
         out << "void main()\n{\n"
             << "    vec4 color = gl_Color;\n";
@@ -164,22 +210,125 @@ std::string VirtualProgram::assemble(bool vertex) const
     return out.str();
 }
 
-void VirtualProgram::rebuild()
+osg::ref_ptr<osg::Program> VirtualProgram::build(const FunctionMap& functions)
 {
     osg::ref_ptr<osg::Program> program = new osg::Program();
     program->setName("osgEarth.VirtualProgram");
+    program->addShader(new osg::Shader(osg::Shader::VERTEX, assemble(functions, true)));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, assemble(functions, false)));
+    // Each function is a shader object of its own, so that functions may
+    // declare the same uniforms and globals.
+    const std::string head = header(functions);
+    for (const auto& f : functions) {
+        const bool vertex = f.second.location == LOCATION_VERTEX_MODEL || f.second.location == LOCATION_VERTEX_VIEW;
+        osg::ref_ptr<osg::Shader> shader =
+            new osg::Shader(vertex ? osg::Shader::VERTEX : osg::Shader::FRAGMENT, head + f.second.source);
+        shader->setName(f.first);
+        program->addShader(shader.get());
+    }
+    return program;
+}
+
+void VirtualProgram::rebuild()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _program = build(_functions);
+    ++_revision;
+}
+
+osg::ref_ptr<osg::Program> VirtualProgram::getCombinedProgram(const std::vector<const VirtualProgram*>& above) const
+{
+    std::vector<const VirtualProgram*> chain;
+    for (const VirtualProgram* vp : above) {
+        if (vp && vp != this && std::find(chain.begin(), chain.end(), vp) == chain.end())
+            chain.push_back(vp);
+    }
+
+    // Alone: its own program, or the fixed pipeline when it has no functions.
+    if (chain.empty()) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_functions.empty())
+            return emptyProgram();
+        return _program;
+    }
+    chain.push_back(this);
+
+    std::ostringstream key;
+    for (const VirtualProgram* vp : chain) {
+        std::lock_guard<std::mutex> lock(vp->_mutex);
+        key << static_cast<const void*>(vp) << ':' << vp->_revision << ';';
+    }
+
+    std::lock_guard<std::mutex> lock(_combinedMutex);
+    auto found = _combined.find(key.str());
+    if (found != _combined.end())
+        return found->second;
+
+    // Outermost first: a function further down replaces one of the same name.
+    FunctionMap merged;
+    for (const VirtualProgram* vp : chain) {
+        std::lock_guard<std::mutex> vpLock(vp->_mutex);
+        for (const auto& f : vp->_functions)
+            merged[f.first] = f.second;
+    }
+    osg::ref_ptr<osg::Program> program = merged.empty() ? osg::ref_ptr<osg::Program>(emptyProgram()) : build(merged);
+    if (_combined.size() >= s_maxCombined)
+        _combined.clear();
+    _combined[key.str()] = program;
+    return program;
+}
+
+int VirtualProgram::compare(const osg::StateAttribute& sa) const
+{
+    COMPARE_StateAttribute_Types(VirtualProgram, sa)
+        // Each virtual program composes its own pipeline.
+        if (this < &rhs) return -1;
+    if (&rhs < this)
+        return 1;
+    return 0;
+}
+
+void VirtualProgram::apply(osg::State& state) const
+{
+    // The virtual programs along the path being drawn, outermost first.
+    std::vector<const VirtualProgram*> above;
+    for (const auto& entry : state.getAttributeVec(this)) {
+        if (const VirtualProgram* vp = dynamic_cast<const VirtualProgram*>(entry.first))
+            above.push_back(vp);
+    }
+    osg::ref_ptr<osg::Program> program = getCombinedProgram(above);
+    program->apply(state);
+}
+
+void VirtualProgram::compileGLObjects(osg::State& state) const
+{
+    osg::ref_ptr<osg::Program> program = getProgram();
+    if (program.valid())
+        program->compileGLObjects(state);
+}
+
+void VirtualProgram::resizeGLObjectBuffers(unsigned maxSize)
+{
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        program->addShader(new osg::Shader(osg::Shader::VERTEX, assemble(true)));
-        program->addShader(new osg::Shader(osg::Shader::FRAGMENT, assemble(false)));
-    }
-    osg::ref_ptr<osg::StateSet> ss;
-    if (_stateSet.lock(ss)) {
         if (_program.valid())
-            ss->removeAttribute(_program.get());
-        ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON);
+            _program->resizeGLObjectBuffers(maxSize);
     }
-    _program = program;
+    std::lock_guard<std::mutex> lock(_combinedMutex);
+    for (auto& p : _combined)
+        p.second->resizeGLObjectBuffers(maxSize);
+}
+
+void VirtualProgram::releaseGLObjects(osg::State* state) const
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_program.valid())
+            _program->releaseGLObjects(state);
+    }
+    std::lock_guard<std::mutex> lock(_combinedMutex);
+    for (const auto& p : _combined)
+        p.second->releaseGLObjects(state);
 }
 
 } // namespace osgEarth

@@ -13,9 +13,15 @@ ChromaKeyColorFilter::ChromaKeyColorFilter(const Config& conf)
 
 std::string ChromaKeyColorFilter::getFunctionSource(const std::string& name) const
 {
-    return "void " + name + "(inout vec4 color)\n{\n    if (distance(color.rgb, vec3(" + glslFloat(_key.x()) + ", " +
-           glslFloat(_key.y()) + ", " + glslFloat(_key.z()) + ")) <= " + glslFloat(_distance) +
-           ")\n        color.a = 0.0;\n}\n";
+    return "uniform vec3 " + name + "_key;\nuniform float " + name + "_distance;\nvoid " + name +
+           "(inout vec4 color)\n{\n    if (distance(color.rgb, " + name + "_key) <= " + name +
+           "_distance)\n        color.a = 0.0;\n}\n";
+}
+
+void ChromaKeyColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
+{
+    setUniform(stateSet, name, "key", osg::Vec3f(_key));
+    setUniform(stateSet, name, "distance", static_cast<float>(_distance));
 }
 
 } // namespace Util

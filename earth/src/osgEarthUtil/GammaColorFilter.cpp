@@ -13,8 +13,14 @@ GammaColorFilter::GammaColorFilter(const Config& conf)
 
 std::string GammaColorFilter::getFunctionSource(const std::string& name) const
 {
-    return "void " + name + "(inout vec4 color)\n{\n    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(" +
-           glslFloat(1.0 / _gamma) + "));\n}\n";
+    return "uniform float " + name + "_gamma;\nvoid " + name +
+           "(inout vec4 color)\n{\n    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(1.0 / " + name +
+           "_gamma));\n}\n";
+}
+
+void GammaColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
+{
+    setUniform(stateSet, name, "gamma", static_cast<float>(_gamma));
 }
 
 } // namespace Util

@@ -17,10 +17,15 @@ std::string HSLColorFilter::getFunctionSource(const std::string& name) const
     std::string helpers = ColorFilterGlsl::hslFunctions();
     for (size_t p = helpers.find("NAME"); p != std::string::npos; p = helpers.find("NAME", p))
         helpers.replace(p, 4, name);
-    return helpers + "void " + name + "(inout vec4 color)\n{\n    vec3 hsl = " + name +
-           "_rgb2hsl(color.rgb);\n    hsl.x = fract(hsl.x + " + glslFloat(_offset.x()) +
-           ");\n    hsl.yz = clamp(hsl.yz + vec2(" + glslFloat(_offset.y()) + ", " + glslFloat(_offset.z()) +
-           "), 0.0, 1.0);\n    color.rgb = " + name + "_hsl2rgb(hsl);\n}\n";
+    return "uniform vec3 " + name + "_offset;\n" + helpers + "void " + name +
+           "(inout vec4 color)\n{\n    vec3 hsl = " + name + "_rgb2hsl(color.rgb);\n    hsl.x = fract(hsl.x + " + name +
+           "_offset.x);\n    hsl.yz = clamp(hsl.yz + " + name + "_offset.yz, 0.0, 1.0);\n    color.rgb = " + name +
+           "_hsl2rgb(hsl);\n}\n";
+}
+
+void HSLColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
+{
+    setUniform(stateSet, name, "offset", osg::Vec3f(_offset));
 }
 
 } // namespace Util

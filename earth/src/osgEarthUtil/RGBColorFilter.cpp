@@ -12,8 +12,13 @@ RGBColorFilter::RGBColorFilter(const Config& conf)
 
 std::string RGBColorFilter::getFunctionSource(const std::string& name) const
 {
-    return "void " + name + "(inout vec4 color)\n{\n    color.rgb = clamp(color.rgb + vec3(" + glslFloat(_offset.x()) +
-           ", " + glslFloat(_offset.y()) + ", " + glslFloat(_offset.z()) + "), 0.0, 1.0);\n}\n";
+    return "uniform vec3 " + name + "_offset;\nvoid " + name +
+           "(inout vec4 color)\n{\n    color.rgb = clamp(color.rgb + " + name + "_offset, 0.0, 1.0);\n}\n";
+}
+
+void RGBColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
+{
+    setUniform(stateSet, name, "offset", osg::Vec3f(_offset));
 }
 
 } // namespace Util

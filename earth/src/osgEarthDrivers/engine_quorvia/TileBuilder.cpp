@@ -1,5 +1,7 @@
 #include "TileBuilder.h"
 
+#include "TileSurface.h"
+
 #include <osgEarth/SpatialReference>
 
 #include <osg/Geode>
@@ -51,7 +53,20 @@ TileBuilder::TileBuilder(const Profile* profile, bool geocentric, const TerrainO
 {
 }
 
-osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& model) const
+osg::ref_ptr<osg::Texture2D> TileBuilder::createTexture(osg::Image* image)
+{
+    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    t->setResizeNonPowerOfTwoHint(false);
+    t->setUnRefImageDataAfterApply(true);
+    return t;
+}
+
+osg::ref_ptr<osg::MatrixTransform>
+TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& revisions, float* minHeight) const
 {
     const GeoExtent& extent = model.key.getExtent();
     const SpatialReference* srs = extent.getSRS();
@@ -67,6 +82,11 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
             const double x = extent.west() + extent.width() * c / (n - 1);
             posts[r * n + c].set(x, y, model.heightAt(x, y));
         }
+    }
+    if (minHeight) {
+        *minHeight = 0.0f;
+        for (const auto& p : posts)
+            *minHeight = std::min(*minHeight, static_cast<float>(p.z()));
     }
 
     // World positions and up vectors.
@@ -86,6 +106,25 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
         }
     }
 
+    // Surface normals from the neighbouring posts (the up vector where they
+    // meet in a point, as at the poles).
+    std::vector<osg::Vec3d> normal(up);
+    for (unsigned r = 0; r < n; ++r) {
+        for (unsigned c = 0; c < n; ++c) {
+            const osg::Vec3d east = world[r * n + std::min(c + 1, n - 1)] - world[r * n + (c > 0 ? c - 1 : 0)];
+            const osg::Vec3d north = world[std::min(r + 1, n - 1) * n + c] - world[(r > 0 ? r - 1 : 0) * n + c];
+            osg::Vec3d nv = east ^ north;
+            const unsigned i = r * n + c;
+            const double len = nv.length();
+            if (len > 1e-6 * east.length() * north.length() && len > 0.0) {
+                nv /= len;
+                if (nv * up[i] < 0.0)
+                    nv = -nv;
+                normal[i] = nv;
+            }
+        }
+    }
+
     // The local origin: the centre post.
     const osg::Vec3d origin = world[(n / 2) * n + n / 2];
     double radius = 0.0;
@@ -101,7 +140,7 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
         for (unsigned c = 0; c < n; ++c) {
             const unsigned i = r * n + c;
             verts->push_back(world[i] - origin);
-            normals->push_back(up[i]);
+            normals->push_back(normal[i]);
             tex->push_back(osg::Vec2(float(c) / (n - 1), float(r) / (n - 1)));
         }
     }
@@ -179,18 +218,18 @@ osg::ref_ptr<osg::MatrixTransform> TileBuilder::createSurface(const TileModel& m
     if (!model.colorLayers.empty()) {
         osg::StateSet* ss = xform->getOrCreateStateSet();
         for (const auto& cl : model.colorLayers) {
-            osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(cl.image.get());
-            t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
-            t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
-            t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
-            t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
-            t->setResizeNonPowerOfTwoHint(false);
-            t->setUnRefImageDataAfterApply(true);
-            ss->setTextureAttribute(cl.slot, t.get(), osg::StateAttribute::ON);
+            ss->setTextureAttribute(cl.slot, createTexture(cl.image.get()).get(), osg::StateAttribute::ON);
             ss->addUniform(new osg::Uniform(texMatrixName(cl.slot).c_str(), cl.texMatrix));
             ss->addUniform(new osg::Uniform(hasImageName(cl.slot).c_str(), 1.0f));
         }
     }
+
+    osg::ref_ptr<TileSurface> surface = new TileSurface();
+    surface->key = model.key;
+    surface->slotRevisions = revisions;
+    surface->vertices = verts;
+    surface->origin = origin;
+    xform->setUserData(surface.get());
     return xform;
 }
 

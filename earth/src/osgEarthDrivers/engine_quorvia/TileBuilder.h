@@ -7,6 +7,7 @@
 #include <osgEarth/TerrainOptions>
 
 #include <osg/MatrixTransform>
+#include <osg/Texture2D>
 
 #include <string>
 
@@ -20,8 +21,14 @@ public:
     TileBuilder(const Profile* profile, bool geocentric, const TerrainOptions& options);
 
     // A transform to the tile's local origin holding the grid with its skirts
-    // and, on its state set, one texture per image layer with data here.
-    osg::ref_ptr<osg::MatrixTransform> createSurface(const TileModel& model) const;
+    // and, on its state set, one texture per image layer with data here. Its
+    // user data is a TileSurface with the given slot revisions. minHeight
+    // receives the lowest post height.
+    osg::ref_ptr<osg::MatrixTransform> createSurface(const TileModel& model, const std::vector<unsigned>& revisions,
+                                                     float* minHeight = nullptr) const;
+
+    // The texture of a layer's image on a tile.
+    static osg::ref_ptr<osg::Texture2D> createTexture(osg::Image* image);
 
     // Names of the uniforms of image layer slot i.
     static std::string samplerName(unsigned slot);

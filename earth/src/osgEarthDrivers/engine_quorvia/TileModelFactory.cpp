@@ -189,29 +189,11 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
 {
     osg::ref_ptr<TileModel> model = new TileModel();
     model->key = key;
-    const GeoExtent& ke = key.getExtent();
 
     for (unsigned slot = 0; slot < _imageLayers.size(); ++slot) {
-        ImageLayer* layer = _imageLayers[slot].get();
-        if (!layer->getEnabled())
-            continue;
-        GeoImage image =
-            sameProfile(key, layer)
-                ? readWithFallback<GeoImage>(key, layer, progress,
-                                             [&](const TileKey& k) { return layer->createImage(k, progress); })
-                : reprojectImage(key, layer, progress);
-        if (!image.valid())
-            continue;
-        const GeoExtent& ie = image.getExtent();
         TileModel::ColorLayer cl;
-        cl.slot = slot;
-        cl.image = image.getImage();
-        if (ie.isValid() && ie.width() > 0.0 && ie.height() > 0.0) {
-            cl.texMatrix.set(static_cast<float>(ke.width() / ie.width()), static_cast<float>(ke.height() / ie.height()),
-                             static_cast<float>((ke.west() - ie.west()) / ie.width()),
-                             static_cast<float>((ke.south() - ie.south()) / ie.height()));
-        }
-        model->colorLayers.push_back(cl);
+        if (createColorLayer(key, slot, progress, cl))
+            model->colorLayers.push_back(cl);
     }
 
     for (const auto& layer : _elevationLayers) {
@@ -227,6 +209,33 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
             model->elevations.push_back({hf.getHeightField(), hf.getExtent()});
     }
     return model;
+}
+
+bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, ProgressCallback* progress,
+                                        TileModel::ColorLayer& out) const
+{
+    if (slot >= _imageLayers.size())
+        return false;
+    ImageLayer* layer = _imageLayers[slot].get();
+    if (!layer->getEnabled())
+        return false;
+    GeoImage image = sameProfile(key, layer)
+                         ? readWithFallback<GeoImage>(key, layer, progress,
+                                                      [&](const TileKey& k) { return layer->createImage(k, progress); })
+                         : reprojectImage(key, layer, progress);
+    if (!image.valid())
+        return false;
+    const GeoExtent& ke = key.getExtent();
+    const GeoExtent& ie = image.getExtent();
+    out = TileModel::ColorLayer();
+    out.slot = slot;
+    out.image = image.getImage();
+    if (ie.isValid() && ie.width() > 0.0 && ie.height() > 0.0) {
+        out.texMatrix.set(static_cast<float>(ke.width() / ie.width()), static_cast<float>(ke.height() / ie.height()),
+                          static_cast<float>((ke.west() - ie.west()) / ie.width()),
+                          static_cast<float>((ke.south() - ie.south()) / ie.height()));
+    }
+    return true;
 }
 
 } // namespace Quorvia

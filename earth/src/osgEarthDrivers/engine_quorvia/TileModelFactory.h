@@ -20,6 +20,9 @@ public:
     TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers);
 
     osg::ref_ptr<TileModel> createTileModel(const TileKey& key, ProgressCallback* progress) const;
+    // The image of one layer slot for a tile; false where the layer is off or has no data there.
+    bool createColorLayer(const TileKey& key, unsigned slot, ProgressCallback* progress,
+                          TileModel::ColorLayer& out) const;
 
 private:
     ImageLayerVector _imageLayers;
