@@ -54,3 +54,26 @@ TEST(DepthOffsetGroup, OffsetFollowsTheEnabledOption)
     osg::ref_ptr<DepthOffsetGroup> disabled = new DepthOffsetGroup(off);
     expectOffset(disabled.get(), false);
 }
+
+TEST(DepthOffsetGroup, BiasFollowsTheCameraRange)
+{
+    Config conf("depth_offset");
+    conf.add("min_bias", "10");
+    conf.add("max_bias", "1000");
+    conf.add("min_range", "1000");
+    conf.add("max_range", "100000");
+    osg::ref_ptr<DepthOffsetGroup> group = new DepthOffsetGroup(DepthOffsetOptions(conf));
+    struct Case
+    {
+        double range, bias;
+    } cases[] = {{0, 10}, {1000, 10}, {50500, 505}, {100000, 1000}, {1.0e9, 1000}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(group->getBias(c.range), c.bias, 1e-6) << c.range;
+
+    // A range band of no width: the minimum bias up to it, the maximum beyond.
+    Config flat = conf;
+    flat.set("max_range", "1000");
+    group->setDepthOffsetOptions(DepthOffsetOptions(flat));
+    EXPECT_NEAR(group->getBias(999), 10, 1e-6);
+    EXPECT_NEAR(group->getBias(1001), 1000, 1e-6);
+}
