@@ -2,10 +2,13 @@
 
 #include "AnnotationDrawing.h"
 
+#include <osgEarth/DrapeableNode>
 #include <osgEarth/MapNode>
+#include <osgEarth/Notify>
 #include <osgEarth/StringUtils>
 #include <osgEarthFeatures/GeometryUtils>
 
+#include <osg/BlendFunc>
 #include <osg/PolygonOffset>
 #include <osg/Texture2D>
 #include <osgDB/FileNameUtils>
@@ -37,9 +40,15 @@ ImageOverlay::ImageOverlay(MapNode* mapNode, const Config& conf, const osgDB::Op
 {
     _conf.setKey("imageoverlay");
     AnnotationNode::setMapNode(mapNode);
-    _alpha = conf.value("alpha", 1.0f);
+    _alpha = osg::clampBetween(conf.value("alpha", 1.0f), 0.0f, 1.0f);
     _draped = conf.value("draped", true);
     _resolution = conf.value("geometry_resolution", 5.0);
+    for (auto key : {std::make_pair("min_filter", &_minFilter), std::make_pair("mag_filter", &_magFilter)}) {
+        const std::string text = conf.value(key.first);
+        if (!text.empty() && !parseFilter(text, *key.second))
+            OE_WARN << "Image overlay: unknown " << key.first << " \"" << text << "\"; the default is used"
+                    << std::endl;
+    }
 
     std::string path = conf.value("url");
     if (!path.empty() && !osgDB::isAbsolutePath(path) && !conf.referrer().empty())
@@ -92,6 +101,53 @@ void ImageOverlay::setDraped(bool value)
     rebuild();
 }
 
+void ImageOverlay::setMinFilter(osg::Texture::FilterMode value)
+{
+    _minFilter = value;
+    _conf.set("min_filter", filterName(value));
+    rebuild();
+}
+
+void ImageOverlay::setMagFilter(osg::Texture::FilterMode value)
+{
+    _magFilter = value;
+    _conf.set("mag_filter", filterName(value));
+    rebuild();
+}
+
+namespace {
+
+const std::pair<const char*, osg::Texture::FilterMode> s_filters[] = {
+    {"LINEAR", osg::Texture::LINEAR},
+    {"LINEAR_MIPMAP_LINEAR", osg::Texture::LINEAR_MIPMAP_LINEAR},
+    {"LINEAR_MIPMAP_NEAREST", osg::Texture::LINEAR_MIPMAP_NEAREST},
+    {"NEAREST", osg::Texture::NEAREST},
+    {"NEAREST_MIPMAP_LINEAR", osg::Texture::NEAREST_MIPMAP_LINEAR},
+    {"NEAREST_MIPMAP_NEAREST", osg::Texture::NEAREST_MIPMAP_NEAREST},
+};
+
+} // namespace
+
+bool ImageOverlay::parseFilter(const std::string& text, osg::Texture::FilterMode& out)
+{
+    const std::string t = trim(text);
+    for (const auto& f : s_filters) {
+        if (ciEquals(t, f.first)) {
+            out = f.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ImageOverlay::filterName(osg::Texture::FilterMode mode)
+{
+    for (const auto& f : s_filters)
+        if (f.second == mode)
+            return f.first;
+    return "LINEAR";
+}
+
 void ImageOverlay::setCorners(const osg::Vec2d& lowerLeft, const osg::Vec2d& lowerRight, const osg::Vec2d& upperLeft,
                               const osg::Vec2d& upperRight)
 {
@@ -135,14 +191,18 @@ void ImageOverlay::rebuild()
         detail::replaceContent(this, _content, nullptr);
         return;
     }
-    const SpatialReference* srs = detail::mapSRS(getMapNode());
+    MapNode* mapNode = getMapNode();
+    const SpatialReference* srs = detail::mapSRS(mapNode);
     // Cells of at most the geometry resolution, in degrees of the map's
-    // geographic frame (cells cover the curve of the globe).
+    // geographic frame: on the globe they cover its curve; undraped, their
+    // posts also follow the terrain.
     double spanDeg = std::max((_lr - _ll).length(), (_ul - _ll).length());
     if (!srs->isGeographic())
         spanDeg /= 111319.49;
     const double res = _resolution > 0.0 ? _resolution : 5.0;
-    const unsigned cells = srs->isGeographic() ? std::clamp(unsigned(std::ceil(spanDeg / res)), 1u, 64u) : 1u;
+    const bool curved = srs->isGeographic() || !_draped;
+    const unsigned cells = curved ? std::clamp(unsigned(std::ceil(spanDeg / res)), 1u, 64u) : 1u;
+    Terrain* terrain = !_draped && mapNode ? mapNode->getTerrain() : nullptr;
 
     osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec2Array> uvs = new osg::Vec2Array();
@@ -154,8 +214,11 @@ void ImageOverlay::rebuild()
             const osg::Vec2d bottom = _ll * (1 - u) + _lr * u;
             const osg::Vec2d top = _ul * (1 - u) + _ur * u;
             const osg::Vec2d p = bottom * (1 - v) + top * v;
+            double h = 0.0;
+            if (terrain && (!terrain->getHeight(srs, p.x(), p.y(), &h, nullptr) || h < -1.0e7))
+                h = 0.0;
             osg::Vec3d w;
-            srs->transformToWorld(osg::Vec3d(p, 0.0), w);
+            srs->transformToWorld(osg::Vec3d(p, h), w);
             world.push_back(w);
             uvs->push_back(osg::Vec2(float(u), float(v)));
         }
@@ -185,21 +248,40 @@ void ImageOverlay::rebuild()
     }
     geom->addPrimitiveSet(tris.get());
     osg::StateSet* ss = geom->getOrCreateStateSet();
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
     if (_image.valid()) {
         osg::ref_ptr<osg::Texture2D> tex = new osg::Texture2D(_image.get());
         tex->setResizeNonPowerOfTwoHint(false);
         tex->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
         tex->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+        tex->setFilter(osg::Texture::MIN_FILTER, _minFilter);
+        // Magnification knows no mipmaps: a mipmap mode magnifies as its base filter.
+        const bool nearest = _magFilter == osg::Texture::NEAREST || _magFilter == osg::Texture::NEAREST_MIPMAP_LINEAR ||
+                             _magFilter == osg::Texture::NEAREST_MIPMAP_NEAREST;
+        tex->setFilter(osg::Texture::MAG_FILTER, nearest ? osg::Texture::NEAREST : osg::Texture::LINEAR);
         ss->setTextureAttributeAndModes(0, tex.get());
     }
-    if (_draped)
+    if (_alpha < 1.0f || (_image.valid() && _image->isImageTranslucent())) {
+        ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+        ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+        ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+    }
+    if (!_draped)
         ss->setAttributeAndModes(new osg::PolygonOffset(-1.0f, -1.0f));
 
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    geode->setName("image");
     geode->addDrawable(geom.get());
     osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
     xform->addChild(geode.get());
-    detail::replaceContent(this, _content, xform.get());
+    if (_draped) {
+        osg::ref_ptr<DrapeableNode> drape = new DrapeableNode(mapNode);
+        drape->setName("draped");
+        drape->addChild(xform.get());
+        detail::replaceContent(this, _content, drape.get());
+    } else {
+        detail::replaceContent(this, _content, xform.get());
+    }
 }
 
 } // namespace Annotation
