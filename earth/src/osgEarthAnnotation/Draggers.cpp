@@ -83,6 +83,10 @@ bool Dragger::updatePositionFromWorld(const osg::Vec3d& world)
     GeoPoint p;
     if (!p.fromWorld(mapNode->getMapSRS(), world))
         return false;
+    // A dragger standing relative to the terrain stays so: the point under
+    // the mouse becomes its height above the ground there.
+    if (_position.isValid() && _position.altitudeMode() == ALTMODE_RELATIVE)
+        p.makeRelative(mapNode->getTerrain());
     setPosition(p);
     return true;
 }

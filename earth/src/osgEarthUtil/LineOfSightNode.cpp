@@ -205,6 +205,9 @@ GeoPoint LineOfSightNode::moveOverTerrain(MapNode* mapNode, const GeoPoint& old,
     if (!moved.isValid())
         return old;
     Terrain* terrain = mapNode ? mapNode->getTerrain() : nullptr;
+    // The ground under the dragged point, whichever way the dragger gave it.
+    if (moved.altitudeMode() != ALTMODE_ABSOLUTE && !moved.makeAbsolute(terrain))
+        moved.altitudeMode() = ALTMODE_ABSOLUTE;
     if (old.altitudeMode() == ALTMODE_RELATIVE) {
         moved.z() = old.z();
     } else {
@@ -212,7 +215,7 @@ GeoPoint LineOfSightNode::moveOverTerrain(MapNode* mapNode, const GeoPoint& old,
         double ground = 0.0;
         const double above =
             terrain && terrain->getHeight(old.getSRS(), old.x(), old.y(), &ground) ? old.z() - ground : 0.0;
-        moved.z() = dragged.z() + above;
+        moved.z() += above;
     }
     moved.altitudeMode() = old.altitudeMode();
     return moved;

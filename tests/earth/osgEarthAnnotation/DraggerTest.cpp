@@ -104,3 +104,27 @@ TEST_F(DraggerTest, DragStepMovesToTheTerrainPoint)
 }
 
 } // namespace
+
+TEST(DraggerAltitude, DragStepKeepsTheAltitudeMode)
+{
+    osg::ref_ptr<Map> map = terrain_test::makeMap(false);
+    map->addElevationLayer(
+        terrain_test::makeElevationLayer("flat", map->getProfile(), [](double, double) { return 250.0f; }).get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    terrain_test::pageInTowards(mapNode->getTerrainEngine(), 12000.0, -3000.0, 8);
+
+    struct Case
+    {
+        AltitudeMode mode;
+        double expectedZ;
+    } cases[] = {{ALTMODE_RELATIVE, 0.0}, {ALTMODE_ABSOLUTE, 250.0}};
+    for (const Case& c : cases) {
+        osg::ref_ptr<SphereDragger> dragger = new SphereDragger(mapNode.get());
+        dragger->setPosition(GeoPoint(map->getSRS(), 0.0, 0.0, 10.0, c.mode), false);
+        // The terrain point under the mouse, 250 m up.
+        ASSERT_TRUE(dragger->updatePositionFromWorld(osg::Vec3d(12000.0, -3000.0, 250.0)));
+        EXPECT_EQ(dragger->getPosition().altitudeMode(), c.mode);
+        EXPECT_NEAR(dragger->getPosition().x(), 12000.0, 1e-6);
+        EXPECT_NEAR(dragger->getPosition().z(), c.expectedZ, 1e-3);
+    }
+}

@@ -308,5 +308,49 @@ TEST_P(LineOfSight, RadialEditorDraggersMoveTheCentreAndSetTheRadius)
     EXPECT_NEAR(editor->getCenterDragger()->getPosition().y(), hill.at(-7000, 1000, 0).y(), 1e-9);
 }
 
+TEST_P(LineOfSight, DraggedPointsKeepTheirHeightAboveTheGround)
+{
+    MapNode* mapNode = hill.mapNode.get();
+    // The hill's western slope stands at 400 m 3 km from the top.
+    const GeoPoint slope = hill.at(-3000, 0, 0, ALTMODE_ABSOLUTE);
+    double slopeGround = 0.0;
+    ASSERT_TRUE(mapNode->getTerrain()->getHeight(slope.getSRS(), slope.x(), slope.y(), &slopeGround));
+    EXPECT_NEAR(slopeGround, 400.0, 40.0);
+    const GeoPoint onSlope(slope.getSRS(), slope.x(), slope.y(), slopeGround, ALTMODE_ABSOLUTE);
+    const GeoPoint onSlopeRelative(slope.getSRS(), slope.x(), slope.y(), 0.0, ALTMODE_RELATIVE);
+
+    struct Case
+    {
+        GeoPoint old;
+        GeoPoint dragged;
+        AltitudeMode mode;
+        double z;
+    } cases[] = {
+        // Relative: the same height above the new ground.
+        {hill.at(-8000, 0, 1.8), onSlope, ALTMODE_RELATIVE, 1.8},
+        {hill.at(-8000, 0, 1.8), onSlopeRelative, ALTMODE_RELATIVE, 1.8},
+        // Absolute 50 m over flat ground: 50 m over the slope.
+        {hill.at(-8000, 0, 50, ALTMODE_ABSOLUTE), onSlope, ALTMODE_ABSOLUTE, slopeGround + 50.0},
+        {hill.at(-8000, 0, 50, ALTMODE_ABSOLUTE), onSlopeRelative, ALTMODE_ABSOLUTE, slopeGround + 50.0},
+    };
+    for (const Case& c : cases) {
+        const GeoPoint moved = LineOfSightNode::moveOverTerrain(mapNode, c.old, c.dragged);
+        EXPECT_EQ(moved.altitudeMode(), c.mode);
+        EXPECT_NEAR(moved.x(), slope.x(), 1e-9);
+        EXPECT_NEAR(moved.y(), slope.y(), 1e-9);
+        EXPECT_NEAR(moved.z(), c.z, 1e-3);
+    }
+
+    // A dragger standing relative on the start hands over a relative point.
+    osg::ref_ptr<LinearLineOfSightNode> los =
+        new LinearLineOfSightNode(mapNode, hill.at(-8000, 0, 1.8), hill.at(8000, 0, 1.0));
+    osg::ref_ptr<LinearLineOfSightEditor> editor = new LinearLineOfSightEditor(los.get());
+    osg::Vec3d world;
+    ASSERT_TRUE(onSlope.toWorld(world));
+    ASSERT_TRUE(editor->getStartDragger()->updatePositionFromWorld(world));
+    EXPECT_NEAR(los->getStart().x(), slope.x(), 1e-6);
+    EXPECT_DOUBLE_EQ(los->getStart().z(), 1.8);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothMaps, LineOfSight, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Globe" : "Projected"; });
