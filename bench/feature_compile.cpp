@@ -36,6 +36,7 @@ namespace {
 
 const int kLines = 10000, kPolygons = 2000;
 const int kFramesAfter = 300;
+const int kWarmUpFrames = 60;
 const double kMaxCompileSeconds = 300.0;
 const int kWidth = 1280, kHeight = 720;
 
@@ -161,13 +162,7 @@ int main()
         Config styles("styles");
         styles.add(style);
         conf.add(styles);
-        osg::ref_ptr<FeatureModelLayer> layer = new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf)));
-        map->addLayer(layer.get());
-        if (layer->getStatus().isError()) {
-            std::fprintf(stderr, "cannot open %s: %s\n", b.first.c_str(), layer->getStatus().toString().c_str());
-            return 1;
-        }
-        layers.push_back(layer);
+        layers.push_back(new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf))));
     }
 
     osgViewer::Viewer viewer;
@@ -199,11 +194,31 @@ int main()
     camera->setDrawBuffer(buffer);
     camera->setReadBuffer(buffer);
 
-    // The compile starts when the map node attaches the layers.
-    const auto start = std::chrono::steady_clock::now();
     osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
     viewer.setSceneData(mapNode.get());
     viewer.realize();
+    const SpatialReference* srs = map->getSRS();
+    int frame = 0;
+    std::vector<double> warmUp;
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        camera->setViewMatrix(viewAt(frame++, srs));
+        const auto t0 = std::chrono::steady_clock::now();
+        viewer.frame();
+        warmUp.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+
+    // Adding the layers opens their sources here; the map node attaches them
+    // at once and their compile starts on the workers.
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& layer : layers) {
+        map->addLayer(layer.get());
+        if (layer->getStatus().isError()) {
+            std::fprintf(stderr, "cannot open %s: %s\n", layer->getName().c_str(),
+                         layer->getStatus().toString().c_str());
+            return 1;
+        }
+    }
+    const double addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     const auto allAttached = [&] {
         for (const auto& l : layers)
@@ -211,9 +226,7 @@ int main()
                 return false;
         return true;
     };
-    const SpatialReference* srs = map->getSRS();
     std::vector<double> during, attaching, after;
-    int frame = 0;
     double attachedAt = 0.0;
     while (!viewer.done()) {
         const bool wasAttached = allAttached();
@@ -248,7 +261,9 @@ int main()
                     l->getName().find("lines") != std::string::npos ? "lines:" : "polygons:",
                     g->getNumFeaturesCompiled(), g->getCompileSeconds());
     }
-    std::printf("attached after        %.2f s\n", attachedAt);
+    std::printf("adding the layers      %.1f ms (opening the shapefiles, on the frame loop's thread)\n", addMs);
+    std::printf("attached after         %.2f s\n", attachedAt);
+    printFrames("frames before (terrain)", warmUp);
     printFrames("frames while compiling", during);
     printFrames("attaching frame", attaching);
     printFrames("frames after", after);

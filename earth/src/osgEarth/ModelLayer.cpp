@@ -124,7 +124,7 @@ bool isLocalPath(const std::string& path)
 ModelLayer::~ModelLayer()
 {
     if (_featureGraph.valid())
-        _featureGraph->cancel();
+        _featureGraph->stop();
 }
 
 Status ModelLayer::openImplementation()

@@ -114,8 +114,8 @@ FeatureModelGraph* FeatureModelGraph::createForLayer(const Config& layerConf, Fe
 
 FeatureModelGraph::FeatureModelGraph(const Map* map, FeatureSource* source, const Config& layerConf,
                                      const osgDB::Options* readOptions)
-    : _map(map), _source(source), _compilerOptions(ConfigOptions(layerConf)), _readOptions(readOptions),
-      _lod(new osg::LOD())
+    : _map(map), _mapSRS(map ? map->getSRS() : nullptr), _geocentric(map ? map->isGeocentric() : true), _source(source),
+      _compilerOptions(ConfigOptions(layerConf)), _readOptions(readOptions), _lod(new osg::LOD())
 {
     setName("osgEarth::Features::FeatureModelGraph");
     if (layerConf.hasChild("styles"))
@@ -160,6 +160,13 @@ void FeatureModelGraph::start()
 void FeatureModelGraph::cancel()
 {
     _cancelled = true;
+}
+
+void FeatureModelGraph::stop()
+{
+    _cancelled = true;
+    if (_worker.joinable() && _worker.get_id() != std::this_thread::get_id())
+        _worker.join();
 }
 
 bool FeatureModelGraph::waitUntilCompiled(double seconds) const
@@ -226,14 +233,18 @@ void FeatureModelGraph::run()
     osg::ref_ptr<osg::Group> result = new osg::Group();
     result->setName("features");
 
-    osg::ref_ptr<const Map> map;
     if (!_source.valid() || !_source->getFeatureProfile()) {
         status = Status(Status::ResourceUnavailable, "The feature source is not open");
-    } else if (!_map.lock(map)) {
-        status = Status(Status::ResourceUnavailable, "The map is gone");
+    } else if (!_mapSRS.valid()) {
+        status = Status(Status::ResourceUnavailable, "The layer is on no map");
     } else {
+        // Heights from the map's elevation layers while the map lasts.
+        osg::ref_ptr<const Map> map;
+        _map.lock(map);
         ElevationResolver resolver(map.get());
-        osg::ref_ptr<Session> session = new Session(map.get(), _styles.get(), _readOptions.get());
+        map = nullptr;
+        osg::ref_ptr<Session> session = new Session(nullptr, _styles.get(), _readOptions.get());
+        session->setMapSRS(_mapSRS.get(), _geocentric);
         session->setTerrainResolver(&resolver);
         GeometryCompiler compiler(_compilerOptions, session.get());
         FilterContext context(_source->getFeatureProfile());

@@ -72,7 +72,7 @@ FeatureModelLayer::FeatureModelLayer(const FeatureModelLayerOptions& options)
 FeatureModelLayer::~FeatureModelLayer()
 {
     if (_graph.valid())
-        _graph->cancel();
+        _graph->stop();
 }
 
 Status FeatureModelLayer::openImplementation()

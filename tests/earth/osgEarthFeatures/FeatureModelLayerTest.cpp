@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 using namespace osgEarth;
 using namespace osgEarth::Features;
@@ -27,15 +29,30 @@ using namespace feature_test;
 
 namespace {
 
-// Drops the features whose "kind" is "field"; registered by name below.
+// Drops the features whose "kind" is "field" and notes the thread it ran
+// on; registered by name below.
 class DropFieldsFilter : public FeatureFilter
 {
 public:
     explicit DropFieldsFilter(const Config&) {}
     FilterContext push(FeatureList& features, FilterContext& context) override
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            lastThread() = std::this_thread::get_id();
+        }
         features.remove_if([](const osg::ref_ptr<Feature>& f) { return f->getString("kind") == "field"; });
         return context;
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::thread::id& lastThread()
+    {
+        static std::thread::id id;
+        return id;
     }
 };
 
@@ -200,6 +217,11 @@ TEST_F(FeatureModelLayerTest, FiltersRegisteredByNameAreApplied)
         FeatureModelGraph* graph = attachAndCompile(layer.get(), map.get(), mapNode);
         ASSERT_NE(graph, nullptr) << layer->getStatus().toString();
         EXPECT_EQ(graph->getNumFeaturesCompiled(), 2u) << "the field is dropped";
+        {
+            std::lock_guard<std::mutex> lock(DropFieldsFilter::mutex());
+            EXPECT_NE(DropFieldsFilter::lastThread(), std::this_thread::get_id()) << "features are compiled off "
+                                                                                     "the calling thread";
+        }
         if (!onSource) {
             ASSERT_NE(graph->getFilters(), nullptr);
             EXPECT_EQ(graph->getFilters()->size(), 1u);
@@ -306,4 +328,23 @@ TEST_F(FeatureModelLayerTest, SwitchedLikeOtherModelLayers)
     terrain_test::update(mapNode.get());
     ASSERT_EQ(group->getNumChildren(), 1u);
     EXPECT_EQ(group->getChild(0), layer->getNode());
+}
+
+TEST_F(FeatureModelLayerTest, LayerLetGoOfDuringTheCompile)
+{
+    // Everything released at once, the compile perhaps still running: the
+    // worker stops and nothing is left running.
+    for (int i = 0; i < 5; ++i) {
+        osg::ref_ptr<Map> map = terrain_test::makeMap(i % 2 == 0);
+        osg::ref_ptr<FeatureModelLayer> layer =
+            new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(layerBlock())));
+        map->addLayer(layer.get());
+        osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+        osg::observer_ptr<FeatureModelGraph> graph = layer->getFeatureModelGraph();
+        ASSERT_TRUE(graph.valid());
+        mapNode = nullptr;
+        map = nullptr;
+        layer = nullptr;
+        EXPECT_FALSE(graph.valid()) << "the graph went with its layer";
+    }
 }
