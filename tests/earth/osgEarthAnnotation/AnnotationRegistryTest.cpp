@@ -21,7 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <osg/AutoTransform>
 #include <osg/ComputeBoundsVisitor>
+#include <osg/Geode>
+#include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+#include <osgDB/WriteFile>
 
 #include <set>
 
@@ -490,4 +497,69 @@ TEST(AnnotationNodes, EveryAnnotationHasAnObjectIdAndDrawsUnlit)
     a->setDynamic(true);
     EXPECT_TRUE(a->isDynamic());
     EXPECT_EQ(a->getDataVariance(), osg::Object::DYNAMIC);
+}
+
+TEST(AnnotationNodes, ModelElementsFollowTheirStylesScale)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("box.osgt").toStdString();
+    {
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+        geode->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 4.0f)));
+        ASSERT_TRUE(osgDB::writeNodeFile(*geode, path));
+    }
+    enum Expect
+    {
+        PLAIN,
+        SCREEN,
+        SCALED
+    };
+    struct Case
+    {
+        const char* css;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"", PLAIN},
+        {"model-scale: auto;", SCREEN},
+        {"model-scale: 3;", SCALED},
+        {"model-scale: 1;", PLAIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.css);
+        Config element("model");
+        element.add("url", path);
+        element.add(position("1", "2", "3"));
+        element.add("name", "Box");
+        element.add(css(std::string("model:\"") + path + "\";" + c.css));
+        osg::ref_ptr<AnnotationNode> node = AnnotationRegistry::instance()->createOne(nullptr, element, nullptr);
+        auto* model = dynamic_cast<ModelNode*>(node.get());
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->getModel(), nullptr);
+        osg::PositionAttitudeTransform* pat = model->getPositionAttitudeTransform();
+        ASSERT_EQ(pat->getNumChildren(), 1u);
+        osg::Node* content = pat->getChild(0);
+        switch (c.expect) {
+        case PLAIN:
+            EXPECT_EQ(content, model->getModel());
+            break;
+        case SCREEN: {
+            auto* screen = dynamic_cast<osg::AutoTransform*>(content);
+            ASSERT_NE(screen, nullptr);
+            EXPECT_TRUE(screen->getAutoScaleToScreen());
+            EXPECT_EQ(screen->getChild(0), model->getModel());
+            break;
+        }
+        case SCALED: {
+            auto* xform = dynamic_cast<osg::MatrixTransform*>(content);
+            ASSERT_NE(xform, nullptr);
+            EXPECT_NEAR(xform->getMatrix().getScale().x(), 3.0, 1e-12);
+            EXPECT_EQ(xform->getChild(0), model->getModel());
+            break;
+        }
+        }
+        // The element's style comes back as it was written.
+        EXPECT_EQ(dump(node->getConfig().child("style")), dump(element.child("style")));
+    }
 }
