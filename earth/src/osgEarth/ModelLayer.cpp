@@ -18,6 +18,8 @@
 #include <QFileInfo>
 
 #include <cfloat>
+#include <set>
+#include <vector>
 
 namespace osgEarth {
 
@@ -73,14 +75,17 @@ std::string resolvePath(const std::string& path, const std::string& referrer)
 class PagedModelReader : public osgDB::ReadFileCallback
 {
 public:
-    PagedModelReader(const std::string& path, const osg::Matrixd& local) : _path(path), _local(local) {}
+    PagedModelReader(const std::vector<std::string>& paths, const osg::Matrixd& local)
+        : _paths(paths.begin(), paths.end()), _local(local)
+    {
+    }
 
     osgDB::ReaderWriter::ReadResult readNode(const std::string& file, const osgDB::Options* options) override
     {
         osg::ref_ptr<osgDB::Options> inner = options ? options->cloneOptions() : new osgDB::Options();
         inner->setReadFileCallback(nullptr);
         osgDB::ReaderWriter::ReadResult result = osgDB::Registry::instance()->readNode(file, inner.get());
-        if (file != _path || !result.validNode())
+        if (!_paths.count(file) || !result.validNode())
             return result;
         osg::ref_ptr<osg::MatrixTransform> local = new osg::MatrixTransform(_local);
         local->addChild(result.getNode());
@@ -88,9 +93,29 @@ public:
     }
 
 private:
-    std::string _path;
+    std::set<std::string> _paths;
     osg::Matrixd _local;
 };
+
+bool isProjectFile(const std::string& path)
+{
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return suffix == QLatin1String("xml") || suffix == QLatin1String("desc") || suffix == QLatin1String("json");
+}
+
+// The root tiles of an oblique-photography project, as its exporters lay
+// them out beside the metadata file: "Data/<tile>/<tile>.osgb", in name order.
+std::vector<std::string> projectTiles(const std::string& metadataPath)
+{
+    std::vector<std::string> out;
+    const QDir data(QFileInfo(QString::fromStdString(metadataPath)).dir().filePath(QStringLiteral("Data")));
+    for (const QString& tile : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString root = data.filePath(tile + QLatin1Char('/') + tile + QStringLiteral(".osgb"));
+        if (QFileInfo::exists(root))
+            out.push_back(root.toStdString());
+    }
+    return out;
+}
 
 // The altitude mode a model's style asks for: relative to the terrain for
 // relative clamping, on the terrain (flag set) for terrain clamping.
@@ -149,15 +174,39 @@ Status ModelLayer::openSimple()
     const std::string path = resolvePath(urlConf->value(), urlConf->referrer());
 
     const bool paged = conf.value("paged", false);
+    // An oblique-photography project (its metadata file) stands for its root
+    // tiles; a 3D Tiles tileset is not read.
+    std::vector<std::string> files{path};
+    if (isProjectFile(path)) {
+        if (QFileInfo(QString::fromStdString(path)).suffix().toLower() == QLatin1String("json"))
+            return Status(Status::ResourceUnavailable, "The tileset \"" + path + "\" cannot be read as a model");
+        files = projectTiles(path);
+        if (files.empty())
+            return Status(Status::ResourceUnavailable,
+                          "The project \"" + path + "\" has no tiles (Data/<tile>/<tile>.osgb)");
+    }
     osg::ref_ptr<osg::Node> model;
     if (paged) {
         // Read later by the pager; a local file must be there now.
         if (isLocalPath(path) && !QFileInfo::exists(QString::fromStdString(path)))
             return Status(Status::ResourceUnavailable, "The model \"" + path + "\" does not exist");
-    } else {
+    } else if (files.size() == 1 && files.front() == path) {
         model = osgDB::readRefNodeFile(path, getReadOptions());
         if (!model.valid())
             return Status(Status::ResourceUnavailable, "The model \"" + path + "\" could not be read");
+    } else {
+        osg::ref_ptr<osg::Group> tiles = new osg::Group();
+        tiles->setName(QFileInfo(QString::fromStdString(path)).dir().dirName().toStdString());
+        for (const std::string& file : files) {
+            osg::ref_ptr<osg::Node> tile = osgDB::readRefNodeFile(file, getReadOptions());
+            if (tile.valid())
+                tiles->addChild(tile.get());
+            else
+                OE_WARN << "The tile \"" << file << "\" could not be read" << std::endl;
+        }
+        if (tiles->getNumChildren() == 0)
+            return Status(Status::ResourceUnavailable, "No tile of the project \"" + path + "\" could be read");
+        model = tiles;
     }
 
     const double heading = conf.value("heading", 0.0);
@@ -189,13 +238,15 @@ Status ModelLayer::openSimple()
         // Until the model is read the node has no bound, so it is never culled
         // and the pager asks for it as soon as the camera is within range.
         osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();
-        plod->setFileName(0, path);
-        plod->setRange(0, lodMin, lodMax);
-        plod->setPriorityOffset(0, static_cast<float>(conf.value("loading_priority_offset", 0.0)));
-        plod->setPriorityScale(0, static_cast<float>(conf.value("loading_priority_scale", 1.0)));
+        for (unsigned i = 0; i < files.size(); ++i) {
+            plod->setFileName(i, files[i]);
+            plod->setRange(i, lodMin, lodMax);
+            plod->setPriorityOffset(i, static_cast<float>(conf.value("loading_priority_offset", 0.0)));
+            plod->setPriorityScale(i, static_cast<float>(conf.value("loading_priority_scale", 1.0)));
+        }
         osg::ref_ptr<osgDB::Options> options =
             getReadOptions() ? getReadOptions()->cloneOptions() : new osgDB::Options();
-        options->setReadFileCallback(new PagedModelReader(path, localMatrix));
+        options->setReadFileCallback(new PagedModelReader(files, localMatrix));
         plod->setDatabaseOptions(options.get());
         lod = plod;
     } else {

@@ -18,6 +18,7 @@
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -344,4 +345,51 @@ TEST_F(SimpleModelLayer, SwitchingALayerAttachesAndDetachesItsNode)
     EXPECT_EQ(group->getChild(0), a->getNode());
     EXPECT_EQ(group->getChild(1), later->getNode());
     EXPECT_EQ(later->getNode()->asGroup()->getNumChildren(), 1u);
+}
+
+TEST_F(SimpleModelLayer, ObliqueProjectStandsForItsRootTiles)
+{
+    // A project: its metadata file beside "Data/<tile>/<tile>.osgb"; a folder
+    // without its root tile is skipped.
+    QDir root(_dir.path());
+    ASSERT_TRUE(root.mkpath("project/Data/Tile_+000_+001") && root.mkpath("project/Data/Tile_+000_+000") &&
+                root.mkpath("project/Data/Empty") && root.mkpath("bare"));
+    osg::ref_ptr<osg::Geode> tile = new osg::Geode();
+    tile->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 10.0f)));
+    ASSERT_TRUE(osgDB::writeNodeFile(*tile, path("project/Data/Tile_+000_+000/Tile_+000_+000.osgb")));
+    ASSERT_TRUE(osgDB::writeNodeFile(*tile, path("project/Data/Tile_+000_+001/Tile_+000_+001.osgb")));
+    for (const char* name : {"project/metadata.xml", "project/tileset.json", "bare/metadata.xml"}) {
+        QFile f(QString::fromStdString(path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<ModelMetadata/>");
+    }
+
+    // Read at open: the tiles in name order under the attitude transform.
+    osg::ref_ptr<ModelLayer> layer = makeLayer(block("project/metadata.xml", {{"paged", "false"}}));
+    ASSERT_FALSE(layer->open().isError()) << layer->getStatus().toString();
+    osg::Group* xform = layer->getNode()->asGroup()->getChild(0)->asGroup();
+    osg::Group* local = xform->getChild(0)->asGroup()->getChild(0)->asGroup();
+    ASSERT_NE(local, nullptr);
+    osg::Group* tiles = local->getChild(0)->asGroup();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->getNumChildren(), 2u);
+
+    // Paged: one file name per root tile, read later.
+    osg::ref_ptr<ModelLayer> paged = makeLayer(block("project/metadata.xml", {{"paged", "true"}}));
+    ASSERT_FALSE(paged->open().isError()) << paged->getStatus().toString();
+    osg::PagedLOD* plod =
+        dynamic_cast<osg::PagedLOD*>(paged->getNode()->asGroup()->getChild(0)->asGroup()->getChild(0));
+    ASSERT_NE(plod, nullptr);
+    ASSERT_EQ(plod->getNumFileNames(), 2u);
+    EXPECT_EQ(plod->getFileName(0), path("project/Data/Tile_+000_+000/Tile_+000_+000.osgb"));
+    EXPECT_EQ(plod->getFileName(1), path("project/Data/Tile_+000_+001/Tile_+000_+001.osgb"));
+    EXPECT_EQ(plod->getNumChildren(), 0u);
+
+    // A tileset, or a project without tiles, gives an error.
+    for (const char* url : {"project/tileset.json", "bare/metadata.xml"}) {
+        SCOPED_TRACE(url);
+        osg::ref_ptr<ModelLayer> bad = makeLayer(block(url));
+        EXPECT_TRUE(bad->open().isError());
+        EXPECT_EQ(bad->getNode()->asGroup()->getNumChildren(), 0u);
+    }
 }
