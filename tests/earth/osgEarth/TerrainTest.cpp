@@ -218,3 +218,35 @@ TEST(TerrainPaging, LoaderBuildsChildrenOfTheCurrentTreeOnly)
     EXPECT_FALSE(osgDB::readNodeFile("1_2_3.osgearth_quorvia_tile"));
     EXPECT_FALSE(osgDB::readNodeFile("999999_1_0_0_0.osgearth_quorvia_tile"));
 }
+
+TEST(TerrainOptionsLighting, TheTerrainsSettingWinsOverTheMaps)
+{
+    struct Case
+    {
+        const char* terrain; // "lighting" of the terrain options, null when unset
+        const char* map;     // "lighting" of the map options
+        bool lit;
+    } cases[] = {
+        {nullptr, nullptr, false}, {"true", nullptr, true},   {nullptr, "true", true},
+        {"false", "true", false},  {nullptr, "false", false}, {"true", "false", true},
+    };
+    for (const Case& c : cases) {
+        Config options("options");
+        options.set("type", "geocentric");
+        if (c.map)
+            options.set("lighting", c.map);
+        Config terrain("terrain");
+        if (c.terrain)
+            terrain.set("lighting", c.terrain);
+        options.add(terrain);
+        osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(options)));
+        osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+        EXPECT_EQ(mapNode->getTerrainEngine()->isLightingEnabled(), c.lit)
+            << (c.terrain ? c.terrain : "-") << " " << (c.map ? c.map : "-");
+    }
+    // The setting is written back only when it was given.
+    EXPECT_FALSE(TerrainOptions().getConfig().hasValue("lighting"));
+    TerrainOptions lit;
+    lit.enableLighting() = true;
+    EXPECT_EQ(lit.getConfig().value("lighting"), "true");
+}
