@@ -3,6 +3,10 @@
 #include <osgEarth/DrapingTechnique>
 #include <osgEarth/MapNode>
 
+#include <osgUtil/CullVisitor>
+
+#include <algorithm>
+
 namespace osgEarth {
 
 DrapeableNode::DrapeableNode() = default;
@@ -69,9 +73,36 @@ void DrapeableNode::detach()
     _technique = nullptr;
 }
 
+bool DrapeableNode::wasReached(const osg::Camera* camera, unsigned frame) const
+{
+    std::lock_guard<std::mutex> lock(_reachedMutex);
+    for (const auto& r : _reached)
+        if (r.first == camera)
+            return r.second + 1 >= frame;
+    return false;
+}
+
 void DrapeableNode::traverse(osg::NodeVisitor& nv)
 {
     if (_enabled && nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
+        if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv)) {
+            osg::Camera* camera = cv->getCurrentCamera();
+            const unsigned frame = nv.getFrameStamp() ? nv.getFrameStamp()->getFrameNumber() : 0u;
+            std::lock_guard<std::mutex> lock(_reachedMutex);
+            bool found = false;
+            for (auto& r : _reached) {
+                if (r.first == camera) {
+                    r.second = frame;
+                    found = true;
+                }
+            }
+            if (!found) {
+                _reached.erase(
+                    std::remove_if(_reached.begin(), _reached.end(), [](const auto& r) { return !r.first.valid(); }),
+                    _reached.end());
+                _reached.emplace_back(camera, frame);
+            }
+        }
         if (!_technique.valid()) {
             // The nearest map node above, when none was given.
             MapNode* mapNode = getMapNode();

@@ -38,7 +38,8 @@ void oe_drape_fragment(inout vec4 color)
     if (!oe_drape_on)
         return;
     vec2 uv = oe_drape_coord.xy / oe_drape_coord.w;
-    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+    float depth = oe_drape_coord.z / oe_drape_coord.w;
+    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0 || depth < 0.0 || depth > 1.0)
         return;
     vec4 draped = texture2D(oe_drape_tex, uv);
     color.rgb = color.rgb * (1.0 - draped.a) + draped.rgb;
@@ -349,10 +350,11 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
                     roots.push_back(path.front());
     }
     const unsigned mask = cv->getTraversalMask();
+    const unsigned frame = cv->getFrameStamp() ? cv->getFrameStamp()->getFrameNumber() : 0u;
     std::vector<Entry> entries;
     osg::BoundingSphered extent;
     for (const auto& node : nodes) {
-        if (!node->getDrapingEnabled() || node->getNumChildren() == 0)
+        if (!node->getDrapingEnabled() || node->getNumChildren() == 0 || !node->wasReached(camera, frame))
             continue;
         for (const osg::NodePath& path : node->getParentalNodePaths()) {
             if (path.empty() || std::find(roots.begin(), roots.end(), path.front()) == roots.end())
@@ -404,7 +406,10 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
             north = osg::Vec3d(0, 1, 0) - up * up.y();
         north.normalize();
     }
-    const double distance = 2.0 * radius + 1000.0;
+    // The depth range takes the relief in (the texture lies on the terrain
+    // within it only, not on the far side of the globe).
+    const double relief = 10000.0;
+    const double distance = 2.0 * radius + 2.0 * relief;
     const osg::Matrixd rttView = osg::Matrixd::lookAt(centre + up * distance, centre, north);
     double xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
     for (const Entry& e : entries) {
@@ -415,7 +420,7 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
         ymax = std::max(ymax, c.y() + e.bound.radius());
     }
     const osg::Matrixd rttProjection =
-        osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - radius - 100.0, distance + radius + 100.0);
+        osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - radius - relief, distance + radius + relief);
     pc->rtt->setViewMatrix(rttView);
     pc->rtt->setProjectionMatrix(rttProjection);
     pc->content->entries = std::move(entries);

@@ -1,6 +1,7 @@
 // Draped features on screen: lines and fills projected onto a hill colour
 // the terrain where they lie and nowhere else, on the globe and on the flat
-// map; several draped nodes share one projection; hidden ones vanish.
+// map; several draped nodes share one projection; hidden, switched off or
+// removed ones vanish.
 #include <osgEarth/DrapeableNode>
 #include <osgEarth/DrapingTechnique>
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <osg/Geometry>
+#include <osg/Switch>
 
 using namespace osgEarth;
 using namespace osgEarth::Annotation;
@@ -66,7 +68,7 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
         osg::ref_ptr<FeatureNode> fillNode = featureNode(
             scene.mapNode.get(), square.get(),
             "fill: #00ff00; altitude-clamping: terrain; altitude-technique: drape; render-lighting: false;");
-        osg::ref_ptr<osg::Group> annotations = new osg::Group();
+        osg::ref_ptr<osg::Switch> annotations = new osg::Switch();
         annotations->addChild(lineNode.get());
         annotations->addChild(fillNode.get());
         scene.mapNode->addChild(annotations.get());
@@ -111,6 +113,16 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
         EXPECT_TRUE(isWhite(c)) << text(c);
         ASSERT_TRUE(view.colourOf(kLon, kLat, c));
         EXPECT_TRUE(isBlue(c)) << text(c);
+
+        // So does one that a switch above it leaves out.
+        fillNode->setVisible(true);
+        view.settle();
+        ASSERT_TRUE(view.colourOf(kLon + 0.004, kLat - 0.004, c));
+        EXPECT_TRUE(isGreen(c)) << text(c);
+        annotations->setValue(1, false);
+        view.settle();
+        ASSERT_TRUE(view.colourOf(kLon + 0.004, kLat - 0.004, c));
+        EXPECT_TRUE(isWhite(c)) << text(c);
 
         // Removed from the scene, the line is gone too.
         annotations->removeChild(lineNode.get());
