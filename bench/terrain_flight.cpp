@@ -1,8 +1,11 @@
 // Terrain flight benchmark: the bundled default map plus a generated world
 // image and elevation grid, flown along a fixed camera path in a 1280 x 720
-// view. Prints the rate of tile building, frame times and peak memory.
+// view. Prints the rate of tile building, frame times and peak memory. With
+// --frames N beyond the 300 frames of the descent, the flight goes on low
+// over ever new regions, and the resident memory is printed at checkpoints,
+// which shows it staying bounded as expired tiles are released.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" ./bin/bench_terrain_flight [map.earth]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" ./bin/bench_terrain_flight [--frames N] [map.earth]
 #include <osgEarth/GeoPoint>
 #include <osgEarth/Layer>
 #include <osgEarth/Map>
@@ -17,13 +20,18 @@
 
 #include <osgViewer/Viewer>
 
+#include <osg/PagedLOD>
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,7 +40,7 @@ using namespace osgEarth;
 
 namespace {
 
-const int kFrames = 300;
+const int kDescent = 300;
 const int kWidth = 1280, kHeight = 720;
 
 // Counts the tiles that enter the scene.
@@ -81,13 +89,59 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// The camera at step t in [0, 1]: from 20 000 km over the Atlantic down to
-// 300 km over Asia, looking down ahead of the flight with north up.
-osg::Matrixd viewAt(double t, const SpatialReference* srs)
+// Resident memory now, in MiB.
+double residentMiB()
 {
-    const double lon = -30.0 + 120.0 * t;
-    const double lat = 10.0 + 30.0 * std::sin(osg::PI * t);
-    const double alt = 2.0e7 * std::pow(3.0e5 / 2.0e7, t);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Peak resident memory, in MiB: the kernel's high-water mark, or the most
+// seen at a checkpoint when that is more (the two count slightly apart).
+double s_peakSeen = 0.0;
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    s_peakSeen = std::max(s_peakSeen, residentMiB());
+    return std::max(usage.ru_maxrss / 1024.0, s_peakSeen);
+}
+
+// Tiles in the scene graph.
+struct TileCount : public osg::NodeVisitor
+{
+    TileCount() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::PagedLOD& node) override
+    {
+        ++count;
+        traverse(node);
+    }
+    unsigned count = 0;
+};
+
+// The camera at frame i of n. The descent (the first 300 frames, or all of
+// them when fewer): from 20 000 km over the Atlantic down to 300 km over
+// Asia. Then 300 km up, eastwards 0.15 degrees a frame, swinging between 50
+// degrees north and south. Looking down ahead of the flight, north up.
+osg::Matrixd viewAt(int i, int n, const SpatialReference* srs)
+{
+    double lon, lat, alt;
+    if (i < kDescent || n <= kDescent) {
+        const double t = double(i) / (std::min(n, kDescent) - 1);
+        lon = -30.0 + 120.0 * t;
+        lat = 10.0 + 30.0 * std::sin(osg::PI * t);
+        alt = 2.0e7 * std::pow(3.0e5 / 2.0e7, t);
+    } else {
+        const int k = i - (kDescent - 1);
+        lon = 90.0 + 0.15 * k;
+        lat = 10.0 + 40.0 * std::sin(2.0 * osg::PI * k / 2000.0);
+        alt = 3.0e5;
+    }
     osg::Matrixd l2w;
     GeoPoint(srs, lon, lat, 0.0, ALTMODE_ABSOLUTE).createLocalToWorld(l2w);
     const osg::Vec3d eye = osg::Vec3d(0, -0.3 * alt, alt) * l2w;
@@ -100,7 +154,21 @@ osg::Matrixd viewAt(double t, const SpatialReference* srs)
 
 int main(int argc, char** argv)
 {
-    const std::string mapPath = argc > 1 ? argv[1] : "data/demo_en_offline.earth";
+    std::string mapPath = "data/demo_en_offline.earth";
+    int frames = kDescent;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--frames") == 0 && a + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++a], &end, 10);
+            if (!end || *end != '\0' || n < 2 || n > 1000000) {
+                std::fprintf(stderr, "--frames needs a number from 2 to 1000000\n");
+                return 1;
+            }
+            frames = static_cast<int>(n);
+        } else {
+            mapPath = argv[a];
+        }
+    }
     GDALAllRegister();
 
     QTemporaryDir dir;
@@ -188,14 +256,24 @@ int main(int argc, char** argv)
 
     const SpatialReference* srs = map->getSRS();
     std::vector<double> frameMs;
-    frameMs.reserve(kFrames);
+    frameMs.reserve(frames);
+    // Checkpoints of the long flight: ten along it.
+    const int every = frames > kDescent ? std::max(1, frames / 10) : 0;
+    if (every)
+        std::printf("%8s %10s %12s %12s %12s\n", "frame", "tiles now", "tiles built", "resident MiB", "peak MiB");
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames && !viewer.done(); ++i) {
-        camera->setViewMatrix(viewAt(double(i) / (kFrames - 1), srs));
+    for (int i = 0; i < frames && !viewer.done(); ++i) {
+        camera->setViewMatrix(viewAt(i, frames, srs));
         const auto t0 = std::chrono::steady_clock::now();
         viewer.frame();
         const auto t1 = std::chrono::steady_clock::now();
         frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (every && ((i + 1) % every == 0 || i + 1 == kDescent)) {
+            TileCount live;
+            mapNode->getTerrainEngine()->accept(live);
+            const double now = residentMiB();
+            std::printf("%8d %10u %12u %12.1f %12.1f\n", i + 1, live.count, counter->count.load(), now, peakMiB());
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (frameMs.empty()) {
@@ -203,8 +281,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     const unsigned tiles = counter->count;
     std::printf("terrain flight: %d frames at %dx%d (%s), map %s + 4096x2048 image + 2048x1024 elevation\n",
                 int(frameMs.size()), kWidth, kHeight, surface, mapPath.c_str());
@@ -213,6 +289,6 @@ int main(int argc, char** argv)
     std::printf("frame time p95:     %.2f ms\n", percentile(frameMs, 0.95));
     const auto longest = std::max_element(frameMs.begin(), frameMs.end());
     std::printf("longest frame:      %.2f ms (frame %d)\n", *longest, int(longest - frameMs.begin()));
-    std::printf("peak resident:      %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak resident:      %.1f MiB (now %.1f MiB)\n", peakMiB(), residentMiB());
     return 0;
 }
