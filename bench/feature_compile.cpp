@@ -220,16 +220,19 @@ int main()
     }
     const double addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
-    const auto allAttached = [&] {
+    const auto all = [&](bool (FeatureModelGraph::*test)() const) {
         for (const auto& l : layers)
-            if (!l->getFeatureModelGraph() || !l->getFeatureModelGraph()->isAttached())
+            if (!l->getFeatureModelGraph() || !(l->getFeatureModelGraph()->*test)())
                 return false;
         return true;
     };
-    std::vector<double> during, attaching, after;
-    double attachedAt = 0.0;
+    // Frames while a worker compiles, while the results are attached (one
+    // batch a frame), and after.
+    std::vector<double> compiling, attaching, after;
+    double compiledAt = 0.0, attachedAt = 0.0;
     while (!viewer.done()) {
-        const bool wasAttached = allAttached();
+        const bool wasCompiled = all(&FeatureModelGraph::isCompiled);
+        const bool wasAttached = all(&FeatureModelGraph::isAttached);
         camera->setViewMatrix(viewAt(frame++, srs));
         const auto t0 = std::chrono::steady_clock::now();
         viewer.frame();
@@ -240,16 +243,16 @@ int main()
             after.push_back(ms);
             if (int(after.size()) >= kFramesAfter)
                 break;
-        } else if (allAttached()) {
-            // The frame that attached the results (and first drew them).
-            attaching.push_back(ms);
+            continue;
+        }
+        (wasCompiled ? attaching : compiling).push_back(ms);
+        if (!compiledAt && all(&FeatureModelGraph::isCompiled))
+            compiledAt = elapsed;
+        if (all(&FeatureModelGraph::isAttached))
             attachedAt = elapsed;
-        } else {
-            during.push_back(ms);
-            if (elapsed > kMaxCompileSeconds) {
-                std::fprintf(stderr, "the compile did not finish in %.0f s\n", kMaxCompileSeconds);
-                return 1;
-            }
+        if (elapsed > kMaxCompileSeconds) {
+            std::fprintf(stderr, "the compile did not finish in %.0f s\n", kMaxCompileSeconds);
+            return 1;
         }
     }
 
@@ -262,10 +265,10 @@ int main()
                     g->getNumFeaturesCompiled(), g->getCompileSeconds());
     }
     std::printf("adding the layers      %.1f ms (opening the shapefiles, on the frame loop's thread)\n", addMs);
-    std::printf("attached after         %.2f s\n", attachedAt);
+    std::printf("compiled after         %.2f s, all attached after %.2f s\n", compiledAt, attachedAt);
     printFrames("frames before (terrain)", warmUp);
-    printFrames("frames while compiling", during);
-    printFrames("attaching frame", attaching);
+    printFrames("frames while compiling", compiling);
+    printFrames("frames while attaching", attaching);
     printFrames("frames after", after);
     return 0;
 }

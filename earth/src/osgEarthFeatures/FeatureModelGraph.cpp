@@ -187,17 +187,20 @@ bool FeatureModelGraph::attachResult()
         return true;
     if (!_finished)
         return false;
-    osg::ref_ptr<osg::Node> result;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        result = _result;
+    // The first call hangs the (empty) style groups under the range node;
+    // each call after adds one compiled batch, so that no single frame
+    // uploads the whole result to the graphics card.
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_result.valid()) {
+        _lod->addChild(_result.get(), _lod->getMinRange(0), _lod->getMaxRange(0));
         _result = nullptr;
+    } else if (!_pending.empty()) {
+        _pending.front().first->addChild(_pending.front().second.get());
+        _pending.pop_front();
     }
-    if (result.valid()) {
-        _lod->addChild(result.get(), _lod->getMinRange(0), _lod->getMaxRange(0));
-    }
-    _attached = true;
-    return true;
+    if (!_result.valid() && _pending.empty())
+        _attached = true;
+    return _attached;
 }
 
 osg::Node* FeatureModelGraph::compileGroup(GeometryCompiler& compiler, FeatureList& features,
@@ -303,7 +306,17 @@ void FeatureModelGraph::run()
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _status = status;
-        _result = status.isOK() ? result : nullptr;
+        if (status.isOK()) {
+            // The batches wait apart, to be attached one by one.
+            for (unsigned i = 0; i < result->getNumChildren(); ++i) {
+                osg::Group* styleGroup = result->getChild(i)->asGroup();
+                for (unsigned j = 0; styleGroup && j < styleGroup->getNumChildren(); ++j)
+                    _pending.emplace_back(styleGroup, styleGroup->getChild(j));
+                if (styleGroup)
+                    styleGroup->removeChildren(0, styleGroup->getNumChildren());
+            }
+            _result = result;
+        }
         _seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         _finished = true;
     }

@@ -94,7 +94,9 @@ protected:
         if (!graph)
             return nullptr;
         EXPECT_TRUE(graph->waitUntilCompiled(30.0));
-        terrain_test::update(mapNode.get());
+        // One batch a traversal: the style groups first, then their batches.
+        for (int i = 0; i < 10 && !graph->isAttached(); ++i)
+            terrain_test::update(mapNode.get());
         EXPECT_TRUE(graph->isAttached());
         return graph;
     }
@@ -347,4 +349,44 @@ TEST_F(FeatureModelLayerTest, LayerLetGoOfDuringTheCompile)
         layer = nullptr;
         EXPECT_FALSE(graph.valid()) << "the graph went with its layer";
     }
+}
+
+TEST_F(FeatureModelLayerTest, ResultIsAttachedOneBatchATraversal)
+{
+    // 2500 short lines: three batches of at most 1000 features.
+    std::vector<Shape> lines;
+    for (int i = 0; i < 2500; ++i) {
+        const double lon = -50.0 + (i % 100), lat = -20.0 + (i / 100);
+        lines.push_back({"LINESTRING(" + std::to_string(lon) + " " + std::to_string(lat) + "," +
+                             std::to_string(lon + 0.5) + " " + std::to_string(lat + 0.5) + ")",
+                         "road"});
+    }
+    const std::string path = _dir.filePath("lines.shp").toStdString();
+    ASSERT_TRUE(writeShapefile(path, lines));
+    Config conf("feature_model");
+    conf.add("name", "lines");
+    conf.add(ogrFeatures(path));
+    conf.add(cssStyles("default { stroke: #ffff00; }"));
+    osg::ref_ptr<FeatureModelLayer> layer = new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf)));
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    map->addLayer(layer.get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    FeatureModelGraph* graph = layer->getFeatureModelGraph();
+    ASSERT_NE(graph, nullptr) << layer->getStatus().toString();
+    ASSERT_TRUE(graph->waitUntilCompiled(60.0));
+    EXPECT_EQ(graph->getNumFeaturesCompiled(), 2500u);
+    EXPECT_EQ(graph->getRangeNode()->getNumChildren(), 0u) << "nothing attached before an update traversal";
+
+    // The style group first, then one batch per traversal.
+    terrain_test::update(mapNode.get());
+    ASSERT_EQ(graph->getRangeNode()->getNumChildren(), 1u);
+    osg::Group* styleGroup = graph->getRangeNode()->getChild(0)->asGroup()->getChild(0)->asGroup();
+    ASSERT_NE(styleGroup, nullptr);
+    for (unsigned batches = 0; batches < 3; ++batches) {
+        EXPECT_EQ(styleGroup->getNumChildren(), batches);
+        EXPECT_FALSE(graph->isAttached());
+        terrain_test::update(mapNode.get());
+    }
+    EXPECT_EQ(styleGroup->getNumChildren(), 3u);
+    EXPECT_TRUE(graph->isAttached());
 }
