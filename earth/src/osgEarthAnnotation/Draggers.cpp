@@ -112,6 +112,14 @@ bool Dragger::isUnderMouse(osg::View* view, float x, float y)
     return picker->containsIntersections();
 }
 
+osg::Vec3d Dragger::getWorldPosition() const
+{
+    const osg::NodePathList paths = _transform->getParentalNodePaths();
+    if (paths.empty())
+        return _transform->getMatrix().getTrans();
+    return osg::Vec3d() * osg::computeLocalToWorld(paths.front());
+}
+
 bool Dragger::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
 {
     if (ea.getHandled())
@@ -176,6 +184,23 @@ SphereDragger::SphereDragger(MapNode* mapNode) : Dragger(mapNode), _sphere(new o
 }
 
 SphereDragger::~SphereDragger() = default;
+
+bool SphereDragger::isUnderMouse(osg::View* view, float x, float y)
+{
+    const osg::Camera* camera = view ? view->getCamera() : nullptr;
+    if (!camera || !camera->getViewport())
+        return false;
+    // The projection of the sphere's centre; nothing behind the eye.
+    const osg::Vec4d clip =
+        osg::Vec4d(getWorldPosition(), 1.0) * camera->getViewMatrix() * camera->getProjectionMatrix();
+    if (clip.w() <= 0.0)
+        return false;
+    const osg::Vec3d ndc(clip.x() / clip.w(), clip.y() / clip.w(), clip.z() / clip.w());
+    const osg::Vec3d window = ndc * camera->getViewport()->computeWindowMatrix();
+    const double dx = window.x() - x, dy = window.y() - y;
+    // Half a pixel more, for the rasterised edge.
+    return dx * dx + dy * dy <= (_size + 0.5) * (_size + 0.5);
+}
 
 void SphereDragger::setSize(float size)
 {

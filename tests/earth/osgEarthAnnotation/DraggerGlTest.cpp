@@ -1,7 +1,8 @@
 // Draggers dragged with the mouse: Qt mouse events given to a ViewWidget on a
 // globe and on a projected map node move the dragger to the terrain point
 // under the mouse, while the camera manipulator keeps still; a press away
-// from the dragger goes to the manipulator.
+// from the dragger goes to the manipulator. A line-of-sight editor's dragger
+// drags the line's start the same way.
 #include "../osgEarth/TerrainFixtures.h"
 
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <osgEarthAnnotation/Draggers>
 #include <osgEarthQt/ViewWidget>
 #include <osgEarthUtil/EarthManipulator>
+#include <osgEarthUtil/LinearLineOfSight>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -58,7 +60,7 @@ public:
 
         root = new osg::Group();
         root->addChild(mapNode.get());
-        osg::ref_ptr<osg::Group> drawing = new osg::Group();
+        drawing = new osg::Group();
         drawing->addChild(dragger.get());
         root->addChild(drawing.get());
 
@@ -100,11 +102,23 @@ public:
         return QPoint(int(std::lround(w.x())), H - int(std::lround(w.y())));
     }
 
-    QPoint draggerOnScreen() const
+    QPoint draggerOnScreen() const { return screenOf(dragger->getPosition()); }
+
+    QPoint screenOf(const GeoPoint& point) const
     {
         osg::Vec3d world;
-        dragger->getPosition().toWorld(world);
+        Util::LineOfSightNode::toWorld(mapNode.get(), point, world);
         return screenOf(world);
+    }
+
+    // The terrain point under a window position (origin top left).
+    GeoPoint groundAt(const QPoint& at) const
+    {
+        osg::Vec3d world;
+        GeoPoint p;
+        if (mapNode->getTerrain()->getWorldCoordsUnderMouse(view.get(), at.x(), H - at.y(), world))
+            p.fromWorld(map->getSRS(), world);
+        return p;
     }
 
     void mouse(QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -124,6 +138,7 @@ public:
     osg::ref_ptr<SphereDragger> dragger;
     osg::ref_ptr<RecordingCallback> callback;
     osg::ref_ptr<osg::Group> root;
+    osg::ref_ptr<osg::Group> drawing;
     ViewWidget widget;
     osg::ref_ptr<osgViewer::View> view;
     osg::ref_ptr<Util::EarthManipulator> manip;
@@ -221,6 +236,53 @@ TEST(DraggerGl, HoverShowsThePickColourOnScreen)
     const QColor shown = quorvia_test::meanColor(image, at.x(), at.y(), 1);
     EXPECT_GT(shown.green(), 200);
     EXPECT_LT(shown.red(), 60);
+    // The sphere is as large on the screen as the part that takes the mouse.
+    // (the terrain around is white).
+    for (const QPoint& d : {QPoint(4, 0), QPoint(0, -4), QPoint(-3, 3)}) {
+        const QColor inside = quorvia_test::meanColor(image, at.x() + d.x(), at.y() + d.y(), 0);
+        EXPECT_GT(inside.green(), 200);
+        EXPECT_LT(inside.red(), 60);
+    }
+    for (const QPoint& d : {QPoint(9, 0), QPoint(0, 9), QPoint(-7, -7)})
+        EXPECT_GT(quorvia_test::meanColor(image, at.x() + d.x(), at.y() + d.y(), 0).red(), 200);
     scene.mouse(QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(scene.dragger->getHovered());
+}
+
+TEST(DraggerGl, LineOfSightEditorDraggerMovesTheStart)
+{
+    DragScene scene(true, 10.0, 45.0);
+    ASSERT_TRUE(scene.ready);
+    // The observer 1.8 m above the ground left of the centre, the target right.
+    GeoPoint start = scene.groundAt(QPoint(W / 2 - 100, H / 2));
+    GeoPoint end = scene.groundAt(QPoint(W / 2 + 100, H / 2 + 50));
+    ASSERT_TRUE(start.isValid() && end.isValid());
+    start.z() = 1.8;
+    start.altitudeMode() = ALTMODE_RELATIVE;
+    osg::ref_ptr<Util::LinearLineOfSightNode> los = new Util::LinearLineOfSightNode(scene.mapNode.get(), start, end);
+    osg::ref_ptr<Util::LinearLineOfSightEditor> editor = new Util::LinearLineOfSightEditor(los.get());
+    scene.drawing->addChild(los.get());
+    scene.drawing->addChild(editor.get());
+    scene.frames(2);
+    const osg::Matrixd before = scene.viewMatrix();
+
+    const QPoint from = scene.screenOf(los->getStart());
+    EXPECT_NEAR(from.x(), W / 2 - 100, 1);
+    const QPoint to(W / 2 - 60, H / 2 - 70);
+    scene.press(from);
+    EXPECT_TRUE(editor->getStartDragger()->getDragging());
+    scene.dragTo(to);
+    scene.release(to);
+
+    const QPoint now = scene.screenOf(los->getStart());
+    EXPECT_NEAR(now.x(), to.x(), 1);
+    EXPECT_NEAR(now.y(), to.y(), 1);
+    EXPECT_EQ(los->getStart().altitudeMode(), ALTMODE_RELATIVE);
+    EXPECT_DOUBLE_EQ(los->getStart().z(), 1.8);
+    EXPECT_NEAR(los->getEnd().x(), end.x(), 1e-9);
+    EXPECT_TRUE(sameMatrix(scene.viewMatrix(), before));
+    // The dragger sits on the moved start.
+    const QPoint dragger = scene.screenOf(editor->getStartDragger()->getPosition());
+    EXPECT_NEAR(dragger.x(), to.x(), 1);
+    EXPECT_NEAR(dragger.y(), to.y(), 1);
 }
