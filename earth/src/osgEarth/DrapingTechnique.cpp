@@ -98,8 +98,16 @@ public:
         osg::ref_ptr<DrapingTechnique> technique;
         auto* cv = dynamic_cast<osgUtil::CullVisitor*>(nv);
         osg::StateSet* state = nullptr;
-        if (cv && _technique.lock(technique))
+        if (cv && _technique.lock(technique)) {
+            // The draped subgraphs are drawn without the terrain's own state
+            // (its shaders would combine with theirs).
+            osg::StateSet* own = node->getStateSet();
+            if (own)
+                cv->popStateSet();
             state = technique->cull(cv);
+            if (own)
+                cv->pushStateSet(own);
+        }
         if (state)
             cv->pushStateSet(state);
         traverse(node, nv);

@@ -8,6 +8,7 @@
 #include "HillFixture.h"
 
 #include <osgEarth/SpatialReference>
+#include <osgEarth/VirtualProgram>
 #include <osgEarthAnnotation/FeatureNode>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,10 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
         osg::ref_ptr<FeatureNode> fillNode = featureNode(
             scene.mapNode.get(), square.get(),
             "fill: #00ff00; altitude-clamping: terrain; altitude-technique: drape; render-lighting: false;");
+        // Shader functions of a draped node's own combine with nothing of the terrain's.
+        VirtualProgram::getOrCreate(fillNode->getOrCreateStateSet())
+            ->setFunction("test_unchanged", "void test_unchanged(inout vec4 color) {}\n",
+                          VirtualProgram::LOCATION_FRAGMENT_COLORING, 5.0f);
         osg::ref_ptr<osg::Switch> annotations = new osg::Switch();
         annotations->addChild(lineNode.get());
         annotations->addChild(fillNode.get());
