@@ -390,3 +390,20 @@ TEST_F(FeatureModelLayerTest, ResultIsAttachedOneBatchATraversal)
     EXPECT_EQ(styleGroup->getNumChildren(), 3u);
     EXPECT_TRUE(graph->isAttached());
 }
+
+TEST_F(FeatureModelLayerTest, ClampedToTheMapsElevationOffTheFrameLoop)
+{
+    // The worker clamps with heights sampled from the map's elevation layers.
+    Config conf("feature_model");
+    conf.add("name", "shapes");
+    conf.add(ogrFeatures(shp()));
+    conf.add(cssStyles("default { fill: #ff0000; altitude-clamping: terrain; }"));
+    osg::ref_ptr<FeatureModelLayer> layer = new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf)));
+    osg::ref_ptr<Map> map = terrain_test::makeMap(false);
+    map->addElevationLayer(
+        terrain_test::makeElevationLayer("plateau", map->getProfile(), [](double, double) { return 500.0f; }).get());
+    osg::ref_ptr<MapNode> mapNode;
+    FeatureModelGraph* graph = attachAndCompile(layer.get(), map.get(), mapNode);
+    ASSERT_NE(graph, nullptr) << layer->getStatus().toString();
+    EXPECT_NEAR(graph->getRangeNode()->getBound().center().z(), 500.0, 1.0);
+}
