@@ -352,5 +352,32 @@ TEST_P(LineOfSight, DraggedPointsKeepTheirHeightAboveTheGround)
     EXPECT_DOUBLE_EQ(los->getStart().z(), 1.8);
 }
 
+TEST_P(LineOfSight, NodesAndEditorsLetGoOfTheirCallbacks)
+{
+    Terrain* terrain = hill.mapNode->getTerrain();
+    const unsigned before = terrain->getNumTerrainCallbacks();
+    osg::ref_ptr<LinearLineOfSightNode> linear =
+        new LinearLineOfSightNode(hill.mapNode.get(), hill.at(-8000, 0, 2), hill.at(8000, 0, 2));
+    {
+        osg::ref_ptr<RadialLineOfSightNode> radial = new RadialLineOfSightNode(hill.mapNode.get());
+        EXPECT_EQ(terrain->getNumTerrainCallbacks(), before + 2);
+    }
+    EXPECT_EQ(terrain->getNumTerrainCallbacks(), before + 1);
+
+    // A dropped editor no longer follows the node.
+    osg::observer_ptr<LinearLineOfSightEditor> gone;
+    {
+        osg::ref_ptr<LinearLineOfSightEditor> editor = new LinearLineOfSightEditor(linear.get());
+        gone = editor.get();
+    }
+    EXPECT_FALSE(gone.valid());
+    osg::ref_ptr<CountingCallback> cb = new CountingCallback();
+    linear->addChangedCallback(cb.get());
+    linear->setEnd(hill.at(8000, 1000, 2));
+    EXPECT_EQ(cb->count, 1);
+    linear = nullptr;
+    EXPECT_EQ(terrain->getNumTerrainCallbacks(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothMaps, LineOfSight, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Globe" : "Projected"; });
