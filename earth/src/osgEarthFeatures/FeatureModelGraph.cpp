@@ -9,6 +9,7 @@
 
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
+#include <osg/StateSet>
 
 #include <cfloat>
 #include <chrono>
@@ -129,6 +130,18 @@ FeatureModelGraph::FeatureModelGraph(const Map* map, FeatureSource* source, cons
         minRange = 0.0;
     if (!(maxRange > minRange))
         maxRange = FLT_MAX;
+    // The layer's drawing switches: "lighting" (off turns lighting off),
+    // "backface_culling" and "alpha_blending", on unless the block says no.
+    osg::StateSet* ss = getOrCreateStateSet();
+    if (!layerConf.value("lighting", true))
+        ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setMode(GL_CULL_FACE,
+                layerConf.value("backface_culling", true) ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+    if (layerConf.value("alpha_blending", true)) {
+        ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+        ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+    }
+
     _lod->setName("ranges");
     _lod->setRange(0, static_cast<float>(minRange), static_cast<float>(std::min<double>(maxRange, FLT_MAX)));
     addChild(_lod.get());

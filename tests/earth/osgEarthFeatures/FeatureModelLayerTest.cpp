@@ -407,3 +407,31 @@ TEST_F(FeatureModelLayerTest, ClampedToTheMapsElevationOffTheFrameLoop)
     ASSERT_NE(graph, nullptr) << layer->getStatus().toString();
     EXPECT_NEAR(graph->getRangeNode()->getBound().center().z(), 500.0, 1.0);
 }
+
+TEST(FeatureModelGraph, DrawingSwitchesOfTheLayerBlock)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> keys;
+        osg::StateAttribute::GLModeValue lighting, cullFace, blend;
+    };
+    const auto INHERIT = osg::StateAttribute::INHERIT;
+    const auto ON = osg::StateAttribute::ON;
+    const auto OFF = osg::StateAttribute::OFF;
+    const Case cases[] = {
+        {{}, INHERIT, ON, ON},
+        {{{"lighting", "false"}}, OFF, ON, ON},
+        {{{"backface_culling", "false"}, {"alpha_blending", "false"}}, INHERIT, OFF, INHERIT},
+    };
+    for (const Case& c : cases) {
+        Config conf("feature_model");
+        for (const auto& kv : c.keys)
+            conf.add(kv.first, kv.second);
+        osg::ref_ptr<FeatureModelGraph> graph = new FeatureModelGraph(nullptr, nullptr, conf);
+        const osg::StateSet* ss = graph->getStateSet();
+        ASSERT_NE(ss, nullptr);
+        EXPECT_EQ(ss->getMode(GL_LIGHTING), c.lighting);
+        EXPECT_EQ(ss->getMode(GL_CULL_FACE), c.cullFace);
+        EXPECT_EQ(ss->getMode(GL_BLEND), c.blend);
+    }
+}
