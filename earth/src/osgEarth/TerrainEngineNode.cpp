@@ -122,7 +122,7 @@ const char* const s_lightingSource = "void oe_terrain_lighting(inout vec4 color)
 Config sourceConfig(const ImageLayer* layer)
 {
     Config conf = layer->getConfig();
-    for (const char* key : {"color_filters", "opacity", "visible", "enabled", "name"})
+    for (const char* key : {"color_filters", "opacity", "visible", "enabled"})
         conf.remove(key);
     return conf;
 }
@@ -531,8 +531,8 @@ void TerrainEngineNode::tileEntered(const TileKey& key, osg::Node* tile)
 {
     // A tile built while a slot was being reloaded may hold the old images.
     osg::Group* group = tile ? tile->asGroup() : nullptr;
-    osg::MatrixTransform* surface =
-        group && group->getNumChildren() > 0 ? group->getChild(0)->asTransform()->asMatrixTransform() : nullptr;
+    osg::Transform* first = group && group->getNumChildren() > 0 ? group->getChild(0)->asTransform() : nullptr;
+    osg::MatrixTransform* surface = first ? first->asMatrixTransform() : nullptr;
     TileSurface* data = surface ? dynamic_cast<TileSurface*>(surface->getUserData()) : nullptr;
     if (data) {
         std::vector<TextureReloader::Request> requests;

@@ -310,6 +310,16 @@ TEST(TerrainRender, ReplacedLayerReloadsOnlyItsOwnTextures)
     view.lookAt(ecef(90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
     view.settle();
     EXPECT_TRUE(near(view.centre(), osg::Vec4(1, 1, 0, 1)));
+
+    // Moved below the opaque layer, it is hidden there; the tree stays.
+    map->moveLayer(top.get(), 0);
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), white));
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
+    map->moveLayer(top.get(), 1);
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), osg::Vec4(1, 1, 0, 1)));
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
 }
 
 TEST(TerrainRender, ColorFilterValuesChangeThePixelsAtTheNextFrame)
