@@ -9,20 +9,24 @@
 
 namespace osgEarth {
 
-DrapeableNode::DrapeableNode() = default;
+DrapeableNode::DrapeableNode()
+{
+    setWantsUpdate(true);
+}
 
 DrapeableNode::DrapeableNode(MapNode* mapNode) : _mapNode(mapNode)
 {
-    if (mapNode)
-        attach(mapNode);
+    if (!mapNode || !attach(mapNode, false))
+        setWantsUpdate(true);
 }
 
 DrapeableNode::DrapeableNode(const DrapeableNode& rhs, const osg::CopyOp& op)
     : osg::Group(rhs, op), _mapNode(rhs._mapNode), _enabled(rhs._enabled)
 {
+    setNumChildrenRequiringUpdateTraversal(rhs.getNumChildrenRequiringUpdateTraversal() - (rhs._wantsUpdate ? 1 : 0));
     osg::ref_ptr<MapNode> mapNode;
-    if (_enabled && _mapNode.lock(mapNode))
-        attach(mapNode.get());
+    if (_enabled && (!_mapNode.lock(mapNode) || !attach(mapNode.get(), false)))
+        setWantsUpdate(true);
 }
 
 DrapeableNode::~DrapeableNode() = default;
@@ -37,8 +41,8 @@ void DrapeableNode::setMapNode(MapNode* mapNode)
 {
     detach();
     _mapNode = mapNode;
-    if (mapNode && _enabled)
-        attach(mapNode);
+    if (_enabled && (!mapNode || !attach(mapNode, false)))
+        setWantsUpdate(true);
 }
 
 void DrapeableNode::setDrapingEnabled(bool value)
@@ -47,30 +51,18 @@ void DrapeableNode::setDrapingEnabled(bool value)
         return;
     _enabled = value;
     detach();
-    if (_enabled)
-        if (MapNode* mapNode = getMapNode())
-            attach(mapNode);
+    if (_enabled) {
+        MapNode* mapNode = getMapNode();
+        if (!mapNode || !attach(mapNode, false))
+            setWantsUpdate(true);
+    } else {
+        setWantsUpdate(false);
+    }
 }
 
 bool DrapeableNode::isDraped() const
 {
     return _technique.valid();
-}
-
-void DrapeableNode::attach(MapNode* mapNode)
-{
-    if (DrapingTechnique* technique = DrapingTechnique::getOrInstall(mapNode)) {
-        technique->addNode(this);
-        _technique = technique;
-    }
-}
-
-void DrapeableNode::detach()
-{
-    osg::ref_ptr<DrapingTechnique> technique;
-    if (_technique.lock(technique))
-        technique->removeNode(this);
-    _technique = nullptr;
 }
 
 bool DrapeableNode::wasReached(const osg::Camera* camera, unsigned frame) const
@@ -82,8 +74,54 @@ bool DrapeableNode::wasReached(const osg::Camera* camera, unsigned frame) const
     return false;
 }
 
+bool DrapeableNode::attach(MapNode* mapNode, bool install)
+{
+    DrapingTechnique* technique = install ? DrapingTechnique::getOrInstall(mapNode) : DrapingTechnique::get(mapNode);
+    if (!technique)
+        return false;
+    technique->addNode(this);
+    _technique = technique;
+    return true;
+}
+
+void DrapeableNode::detach()
+{
+    osg::ref_ptr<DrapingTechnique> technique;
+    if (_technique.lock(technique))
+        technique->removeNode(this);
+    _technique = nullptr;
+}
+
+MapNode* DrapeableNode::findMapNode() const
+{
+    if (MapNode* given = getMapNode())
+        return given;
+    for (const osg::NodePath& path : getParentalNodePaths())
+        for (auto i = path.rbegin(); i != path.rend(); ++i)
+            if (auto* mapNode = dynamic_cast<MapNode*>(*i))
+                return mapNode;
+    return nullptr;
+}
+
+void DrapeableNode::setWantsUpdate(bool value)
+{
+    if (value == _wantsUpdate)
+        return;
+    _wantsUpdate = value;
+    setNumChildrenRequiringUpdateTraversal(getNumChildrenRequiringUpdateTraversal() + (value ? 1 : -1));
+}
+
 void DrapeableNode::traverse(osg::NodeVisitor& nv)
 {
+    if (nv.getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR && _wantsUpdate) {
+        // The scene may change here: install the technique if need be.
+        if (!_enabled)
+            setWantsUpdate(false);
+        else if (_technique.valid())
+            setWantsUpdate(false);
+        else if (MapNode* mapNode = findMapNode())
+            setWantsUpdate(!attach(mapNode, true));
+    }
     if (_enabled && nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
         if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv)) {
             osg::Camera* camera = cv->getCurrentCamera();
@@ -103,21 +141,13 @@ void DrapeableNode::traverse(osg::NodeVisitor& nv)
                 _reached.emplace_back(camera, frame);
             }
         }
-        if (!_technique.valid()) {
-            // The nearest map node above, when none was given.
-            MapNode* mapNode = getMapNode();
-            for (const osg::NodePath& path : getParentalNodePaths()) {
-                for (auto i = path.rbegin(); i != path.rend() && !mapNode; ++i)
-                    mapNode = dynamic_cast<MapNode*>(*i);
-                if (mapNode)
-                    break;
-            }
-            if (mapNode)
-                attach(mapNode);
-        }
-        // The terrain draws the subgraph.
+        // The terrain draws the subgraph (from the next update on, when the
+        // node has a map node with a terrain but is not yet attached).
         if (_technique.valid())
             return;
+        if (MapNode* mapNode = findMapNode())
+            if (mapNode->getTerrainEngine())
+                return;
     }
     osg::Group::traverse(nv);
 }

@@ -218,23 +218,24 @@ void DrapingTechnique::addNode(DrapeableNode* node)
         return;
     std::lock_guard<std::mutex> lock(_mutex);
     for (const auto& n : _nodes)
-        if (n.get() == node)
+        if (n.node == node)
             return;
-    _nodes.emplace_back(node);
+    _nodes.push_back(Node{node});
 }
 
 void DrapingTechnique::removeNode(DrapeableNode* node)
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _nodes.erase(std::remove_if(_nodes.begin(), _nodes.end(),
-                                [node](const osg::observer_ptr<DrapeableNode>& n) { return !n.valid() || n == node; }),
+                                [node](const Node& n) { return !n.node.valid() || n.node == node; }),
                  _nodes.end());
 }
 
 unsigned DrapingTechnique::getNumNodes() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return static_cast<unsigned>(std::count_if(_nodes.begin(), _nodes.end(), [](const auto& n) { return n.valid(); }));
+    return static_cast<unsigned>(
+        std::count_if(_nodes.begin(), _nodes.end(), [](const Node& n) { return n.node.valid(); }));
 }
 
 void DrapingTechnique::setTextureSize(unsigned size)
@@ -328,13 +329,19 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
     osg::Camera* camera = cv ? cv->getCurrentCamera() : nullptr;
     if (!camera)
         return nullptr;
-    std::vector<osg::ref_ptr<DrapeableNode>> nodes;
+    const unsigned frame = cv->getFrameStamp() ? cv->getFrameStamp()->getFrameNumber() : 0u;
+    // The nodes, with whether a cull traversal of the camera reached them;
+    // nodes new to the technique count as reached in their first frames.
+    std::vector<std::pair<osg::ref_ptr<DrapeableNode>, bool>> nodes;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        for (const auto& n : _nodes) {
+        for (auto& n : _nodes) {
             osg::ref_ptr<DrapeableNode> node;
-            if (n.lock(node))
-                nodes.push_back(node);
+            if (!n.node.lock(node))
+                continue;
+            if (n.firstFrame == ~0u)
+                n.firstFrame = frame;
+            nodes.emplace_back(node, n.firstFrame + 1 >= frame);
         }
     }
     if (nodes.empty())
@@ -358,11 +365,12 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
                     roots.push_back(path.front());
     }
     const unsigned mask = cv->getTraversalMask();
-    const unsigned frame = cv->getFrameStamp() ? cv->getFrameStamp()->getFrameNumber() : 0u;
     std::vector<Entry> entries;
     osg::BoundingSphered extent;
-    for (const auto& node : nodes) {
-        if (!node->getDrapingEnabled() || node->getNumChildren() == 0 || !node->wasReached(camera, frame))
+    for (const auto& candidate : nodes) {
+        DrapeableNode* node = candidate.first.get();
+        if (!node->getDrapingEnabled() || node->getNumChildren() == 0 ||
+            !(candidate.second || node->wasReached(camera, frame)))
             continue;
         for (const osg::NodePath& path : node->getParentalNodePaths()) {
             if (path.empty() || std::find(roots.begin(), roots.end(), path.front()) == roots.end())
@@ -390,7 +398,7 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
             e.bound = toWorld(local, e.world);
             if (!frustum.contains(osg::BoundingSphere(osg::Vec3f(e.bound.center()), float(e.bound.radius()))))
                 break;
-            e.node = node;
+            e.node = candidate.first;
             extent.expandBy(e.bound);
             entries.push_back(std::move(e));
             break;

@@ -2,7 +2,6 @@
 
 #include "AnnotationDrawing.h"
 
-#include <osgEarth/DrapeableNode>
 #include <osgEarth/MapNode>
 #include <osgEarth/Notify>
 #include <osgEarth/StringUtils>
@@ -275,10 +274,17 @@ void ImageOverlay::rebuild()
     osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
     xform->addChild(geode.get());
     if (_draped) {
-        osg::ref_ptr<DrapeableNode> drape = new DrapeableNode(mapNode);
-        drape->setName("draped");
-        drape->addChild(xform.get());
-        detail::replaceContent(this, _content, drape.get());
+        // The same draped node takes the new grid, so that it stays draped.
+        if (!_drape.valid()) {
+            _drape = new DrapeableNode(mapNode);
+            _drape->setName("draped");
+        } else if (_drape->getMapNode() != mapNode) {
+            _drape->setMapNode(mapNode);
+        }
+        _drape->removeChildren(0, _drape->getNumChildren());
+        _drape->addChild(xform.get());
+        if (_content != _drape)
+            detail::replaceContent(this, _content, _drape.get());
     } else {
         detail::replaceContent(this, _content, xform.get());
     }

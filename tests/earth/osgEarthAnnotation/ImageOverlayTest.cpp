@@ -2,7 +2,10 @@
 // draped and undraped drawing, alpha blending and corner updates.
 #include <osgEarthAnnotation/ImageOverlay>
 
+#include "TerrainFixtures.h"
+
 #include <osgEarth/DrapeableNode>
+#include <osgEarth/DrapingTechnique>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/MapOptions>
@@ -150,9 +153,19 @@ TEST(ImageOverlay, DrapedOnTheMapNodeOrDrawnAsItsOwnGrid)
     osg::ref_ptr<ImageOverlay> overlay = new ImageOverlay(mapNode.get(), element("", ""));
     overlay->setImage(opaqueImage().get());
     EXPECT_TRUE(overlay->getDraped());
+    mapNode->addChild(overlay.get());
     Found d = drawn(overlay.get());
     ASSERT_NE(d.drape, nullptr);
     EXPECT_EQ(d.drape->getMapNode(), mapNode.get());
+    // The first update installs the map node's draping.
+    terrain_test::update(mapNode.get());
+    EXPECT_TRUE(d.drape->isDraped());
+    ASSERT_NE(DrapingTechnique::get(mapNode.get()), nullptr);
+    EXPECT_EQ(DrapingTechnique::get(mapNode.get())->getNumNodes(), 1u);
+
+    // New corners keep the same draped node.
+    overlay->setCorners(osg::Vec2d(11, 11), osg::Vec2d(13, 11), osg::Vec2d(11, 13), osg::Vec2d(13, 13));
+    EXPECT_EQ(drawn(overlay.get()).drape, d.drape);
     EXPECT_TRUE(d.drape->isDraped());
 
     overlay->setDraped(false);
