@@ -84,6 +84,7 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
         ASSERT_NE(technique, nullptr);
         EXPECT_EQ(technique->getNumNodes(), 2u);
         EXPECT_EQ(scene.mapNode->getTerrainEngine()->getNumEffects(), 1u);
+        EXPECT_NE(technique->getProjectionCamera(view.camera()), nullptr);
 
         struct Probe
         {

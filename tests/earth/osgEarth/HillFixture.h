@@ -40,6 +40,8 @@ public:
     // Renders until the pager has nothing left to do.
     void settle(int maxFrames = 600);
 
+    osg::Camera* camera() { return viewer().getCamera(); }
+
     // Window position of a world point.
     osg::Vec2d project(const osg::Vec3d& world) const;
     // Colour of the terrain at a point: the pixel where the loaded tiles'
