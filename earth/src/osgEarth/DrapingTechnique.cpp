@@ -409,34 +409,73 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
 
     PerCamera* pc = perCamera(camera);
 
-    // Looking down the vertical of the extent's middle.
+    // Looking down a vertical over the draped nodes' joint bounds, cut down
+    // to what the camera can see of them: its frustum up to the farthest
+    // draped point. The depth range takes the relief in (the texture lies on
+    // the terrain within it only, not on the far side of the globe).
     const osg::Vec3d centre = extent.center();
     const double radius = std::max(extent.radius(), 1.0);
-    osg::Vec3d up(0, 0, 1), north(0, 1, 0);
-    if (_geocentric) {
-        osg::EllipsoidModel wgs84;
-        up = centre.length2() > 1.0 ? wgs84.computeLocalUpVector(centre.x(), centre.y(), centre.z())
-                                    : osg::Vec3d(0, 0, 1);
-        north = osg::Vec3d(0, 0, 1) - up * up.z();
-        if (north.length2() < 1.0e-8)
-            north = osg::Vec3d(0, 1, 0) - up * up.y();
-        north.normalize();
-    }
-    // The depth range takes the relief in (the texture lies on the terrain
-    // within it only, not on the far side of the globe).
     const double relief = 10000.0;
-    const double distance = 2.0 * radius + 2.0 * relief;
-    const osg::Matrixd rttView = osg::Matrixd::lookAt(centre + up * distance, centre, north);
-    double xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
-    for (const Entry& e : entries) {
-        const osg::Vec3d c = e.bound.center() * rttView;
-        xmin = std::min(xmin, c.x() - e.bound.radius());
-        xmax = std::max(xmax, c.x() + e.bound.radius());
-        ymin = std::min(ymin, c.y() - e.bound.radius());
-        ymax = std::max(ymax, c.y() + e.bound.radius());
+    const double spread = 2.5 * radius + relief; // from any eye target below to the farthest draped point
+    const double distance = 2.0 * spread;
+    auto lookDownAt = [&](const osg::Vec3d& target) {
+        osg::Vec3d up(0, 0, 1), north(0, 1, 0);
+        if (_geocentric) {
+            osg::EllipsoidModel wgs84;
+            up = target.length2() > 1.0 ? wgs84.computeLocalUpVector(target.x(), target.y(), target.z())
+                                        : osg::Vec3d(0, 0, 1);
+            north = osg::Vec3d(0, 0, 1) - up * up.z();
+            if (north.length2() < 1.0e-8)
+                north = osg::Vec3d(0, 1, 0) - up * up.y();
+            north.normalize();
+        }
+        return osg::Matrixd::lookAt(target + up * distance, target, north);
+    };
+    const osg::Matrixd toWorld = osg::Matrixd::inverse(view * (*cv->getProjectionMatrix()));
+    const osg::Vec3d eye = osg::Vec3d(0, 0, 0) * osg::Matrixd::inverse(view);
+    const double reach = (eye - centre).length() + radius;
+    double xmin, xmax, ymin, ymax;
+    auto fit = [&](const osg::Matrixd& rv) {
+        xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
+        for (const Entry& e : entries) {
+            const osg::Vec3d c = e.bound.center() * rv;
+            xmin = std::min(xmin, c.x() - e.bound.radius());
+            xmax = std::max(xmax, c.x() + e.bound.radius());
+            ymin = std::min(ymin, c.y() - e.bound.radius());
+            ymax = std::max(ymax, c.y() + e.bound.radius());
+        }
+        double fx0 = DBL_MAX, fx1 = -DBL_MAX, fy0 = DBL_MAX, fy1 = -DBL_MAX;
+        bool finite = true;
+        for (double x : {-1.0, 1.0}) {
+            for (double y : {-1.0, 1.0}) {
+                const osg::Vec3d nearPoint = osg::Vec3d(x, y, -1.0) * toWorld;
+                osg::Vec3d dir = osg::Vec3d(x, y, 1.0) * toWorld - nearPoint;
+                const double length = dir.normalize();
+                for (const osg::Vec3d& p : {nearPoint, nearPoint + dir * std::min(length, reach)}) {
+                    const osg::Vec3d q = p * rv;
+                    finite = finite && q.valid();
+                    fx0 = std::min(fx0, q.x()), fx1 = std::max(fx1, q.x());
+                    fy0 = std::min(fy0, q.y()), fy1 = std::max(fy1, q.y());
+                }
+            }
+        }
+        if (finite && std::max(xmin, fx0) < std::min(xmax, fx1) && std::max(ymin, fy0) < std::min(ymax, fy1)) {
+            xmin = std::max(xmin, fx0), xmax = std::min(xmax, fx1);
+            ymin = std::max(ymin, fy0), ymax = std::min(ymax, fy1);
+        }
+    };
+    osg::Matrixd rttView = lookDownAt(centre);
+    fit(rttView);
+    if (_geocentric) {
+        // Again down the vertical of the middle of what is seen, so that
+        // draped points off the terrain's height move least where it matters.
+        const osg::Vec3d middle =
+            osg::Vec3d(0.5 * (xmin + xmax), 0.5 * (ymin + ymax), -distance) * osg::Matrixd::inverse(rttView);
+        rttView = lookDownAt(middle);
+        fit(rttView);
     }
     const osg::Matrixd rttProjection =
-        osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - radius - relief, distance + radius + relief);
+        osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - spread, distance + spread);
     pc->rtt->setViewMatrix(rttView);
     pc->rtt->setProjectionMatrix(rttProjection);
     pc->content->entries = std::move(entries);

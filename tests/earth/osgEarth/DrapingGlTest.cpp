@@ -138,6 +138,42 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
     }
 }
 
+TEST(DrapingGl, EdgesOfALargeFillStaySharpClose)
+{
+    for (bool geocentric : {true, false}) {
+        SCOPED_TRACE(geocentric ? "globe" : "flat map");
+        HillMap scene = makeHillMap(geocentric);
+        HillView view(scene);
+        if (!view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        view.lookAtHill(4500.0, 60.0);
+        // Two degrees square, its east edge over the hill top, made before the
+        // tiles there are loaded: the view shows a few kilometres of it, and
+        // the edge stays within metres.
+        osg::ref_ptr<Polygon> square = new Polygon();
+        for (const auto& p : {osg::Vec3d(kLon - 2, kLat - 1, 0), osg::Vec3d(kLon, kLat - 1, 0),
+                              osg::Vec3d(kLon, kLat + 1, 0), osg::Vec3d(kLon - 2, kLat + 1, 0)})
+            square->push_back(p);
+        osg::ref_ptr<FeatureNode> node =
+            featureNode(scene.mapNode.get(), square.get(), "fill: #ff0000; altitude-clamping: terrain-drape;");
+        scene.mapNode->addChild(node.get());
+        view.settle();
+        struct Probe
+        {
+            double lon, lat;
+            bool red;
+        } probes[] = {{kLon - 0.0005, kLat, true},
+                      {kLon + 0.0005, kLat, false},
+                      {kLon - 0.0005, kLat - 0.004, true},
+                      {kLon + 0.0005, kLat - 0.004, false}};
+        for (const Probe& p : probes) {
+            osg::Vec3 c;
+            ASSERT_TRUE(view.colourOf(p.lon, p.lat, c)) << p.lon << "," << p.lat;
+            EXPECT_TRUE(p.red ? isRed(c) : isWhite(c)) << p.lon << "," << p.lat << ": " << text(c);
+        }
+    }
+}
+
 TEST(DrapingGl, WithoutAMapNodeTheSubgraphIsDrawnAsItIs)
 {
     class View : public gl_test::OffscreenViewer
