@@ -174,6 +174,39 @@ TEST(DrapingGl, EdgesOfALargeFillStaySharpClose)
     }
 }
 
+TEST(DrapingGl, FlatMapSeenStraightDownThroughAnOrthographicCamera)
+{
+    HillMap scene = makeHillMap(false);
+    HillView view(scene);
+    if (!view.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    view.useOrtho(3000.0);
+    const osg::Vec3d top = worldOf(scene.mapNode.get(), kLon, kLat, 0);
+    view.lookAt(top + osg::Vec3d(0, 0, 50000), top, osg::Vec3d(0, 1, 0));
+    osg::ref_ptr<Polygon> square = new Polygon();
+    for (const auto& p : {osg::Vec3d(kLon, kLat, 0), osg::Vec3d(kLon + 0.01, kLat, 0),
+                          osg::Vec3d(kLon + 0.01, kLat + 0.01, 0), osg::Vec3d(kLon, kLat + 0.01, 0)})
+        square->push_back(p);
+    osg::ref_ptr<FeatureNode> node =
+        featureNode(scene.mapNode.get(), square.get(), "fill: #0000ff; altitude-clamping: terrain-drape;");
+    scene.mapNode->addChild(node.get());
+    view.settle();
+    struct Probe
+    {
+        double lon, lat;
+        bool blue;
+    } probes[] = {{kLon + 0.005, kLat + 0.005, true},
+                  {kLon + 0.0005, kLat + 0.0005, true},
+                  {kLon - 0.0005, kLat + 0.005, false},
+                  {kLon + 0.005, kLat - 0.0005, false},
+                  {kLon - 0.01, kLat - 0.005, false}};
+    for (const Probe& p : probes) {
+        osg::Vec3 c;
+        ASSERT_TRUE(view.colourOf(p.lon, p.lat, c)) << p.lon << "," << p.lat;
+        EXPECT_TRUE(p.blue ? isBlue(c) : isWhite(c)) << p.lon << "," << p.lat << ": " << text(c);
+    }
+}
+
 TEST(DrapingGl, WithoutAMapNodeTheSubgraphIsDrawnAsItIs)
 {
     class View : public gl_test::OffscreenViewer

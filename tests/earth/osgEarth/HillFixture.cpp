@@ -94,6 +94,12 @@ void HillView::settle(int maxFrames)
     viewer().frame();
 }
 
+void HillView::useOrtho(double halfWidth)
+{
+    const double halfHeight = halfWidth * H / W;
+    viewer().getCamera()->setProjectionMatrixAsOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, 1.0, 1.0e7);
+}
+
 osg::Vec2d HillView::project(const osg::Vec3d& world) const
 {
     const osg::Camera* camera = viewer().getCamera();

@@ -41,6 +41,8 @@ public:
     void settle(int maxFrames = 600);
 
     osg::Camera* camera() { return viewer().getCamera(); }
+    // An orthographic projection halfWidth metres (map units) wide each way.
+    void useOrtho(double halfWidth);
 
     // Window position of a world point.
     osg::Vec2d project(const osg::Vec3d& world) const;
