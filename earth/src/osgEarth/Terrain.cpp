@@ -43,6 +43,33 @@ firstGroundHit(const osgUtil::LineSegmentIntersector::Intersections& hits)
     return nullptr;
 }
 
+// Height of a geocentric hit interpolated between the heights of its
+// triangle's corners. A coarse tile's triangles are chords of the ellipsoid:
+// the hit point itself lies kilometres below the ground its corners stand
+// on, while the grid means the ground to vary linearly between its posts.
+bool interpolatedHeight(const osgUtil::LineSegmentIntersector::Intersection& hit, const osg::Matrixd& toWorld,
+                        const SpatialReference* geo, double& out)
+{
+    const osg::Geometry* geom = hit.drawable.valid() ? hit.drawable->asGeometry() : nullptr;
+    const osg::Vec3Array* verts = geom ? dynamic_cast<const osg::Vec3Array*>(geom->getVertexArray()) : nullptr;
+    if (!verts || hit.indexList.size() != 3 || hit.ratioList.size() != 3)
+        return false;
+    const osg::Matrixd localToWorld = (hit.matrix.valid() ? *hit.matrix : osg::Matrixd::identity()) * toWorld;
+    double h = 0.0;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (hit.indexList[i] >= verts->size())
+            return false;
+        const osg::Vec3d corner = osg::Vec3d((*verts)[hit.indexList[i]]) * localToWorld;
+        osg::Vec3d lla;
+        double ch;
+        if (!geo->transformFromWorld(corner, lla, &ch))
+            return false;
+        h += hit.ratioList[i] * ch;
+    }
+    out = h;
+    return true;
+}
+
 } // namespace
 
 Terrain::Terrain(osg::Node* graph, const Profile* profile, bool geocentric)
@@ -109,8 +136,11 @@ bool Terrain::intersectOnce(osg::Node* node, const SpatialReference* srs, double
     const osg::Vec3d hit = first->getWorldIntersectPoint() * toWorld;
     double h;
     if (_geocentric) {
-        osg::Vec3d lla;
-        mapSRS->getGeographicSRS()->transformFromWorld(hit, lla, &h);
+        const SpatialReference* geo = mapSRS->getGeographicSRS();
+        if (!interpolatedHeight(*first, toWorld, geo, h)) {
+            osg::Vec3d lla;
+            geo->transformFromWorld(hit, lla, &h);
+        }
     } else {
         h = hit.z();
     }

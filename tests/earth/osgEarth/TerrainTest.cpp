@@ -80,6 +80,21 @@ TEST(TerrainHeight, GeocentricPlaneAndOtherSRS)
     EXPECT_NEAR(h, plane(10.0, 45.0), 0.5);
 }
 
+TEST(TerrainHeight, CoarseGlobeTilesGiveTheGroundNotTheirChords)
+{
+    // Only the root tiles: their cells span several degrees, so their flat
+    // triangles pass kilometres below the ground their posts stand on.
+    osg::ref_ptr<Map> map = makeMap(true);
+    map->addElevationLayer(makeElevationLayer("plane", map->getProfile(), plane).get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    for (const osg::Vec2d& p : {osg::Vec2d(10.0, 45.0), osg::Vec2d(-123.4, -33.3), osg::Vec2d(2.8, 2.8)}) {
+        double h = 0;
+        ASSERT_TRUE(mapNode->getTerrain()->getHeight(map->getSRS(), p.x(), p.y(), &h)) << p.x() << "," << p.y();
+        // Between posts the ground varies linearly; the plane does too.
+        EXPECT_NEAR(h, plane(p.x(), p.y()), 50.0) << p.x() << "," << p.y();
+    }
+}
+
 TEST(TerrainHeight, PatchIsTriedBeforeTheTerrain)
 {
     osg::ref_ptr<Map> map = makeMap(false);
