@@ -2,6 +2,7 @@
 
 #include "DepthOffsetTransform.h"
 
+#include <osgEarth/DeclutterBin>
 #include <osgEarth/DrapeableNode>
 #include <osgEarth/Notify>
 #include <osgEarth/SpatialReference>
@@ -1008,6 +1009,8 @@ osg::Node* Builder::iconNode(const Instance& inst, const osg::Vec3d& origin)
     if (inst.heading != 0.0)
         at->setRotation(osg::Quat(osg::DegreesToRadians(-inst.heading), osg::Vec3d(0, 0, 1)));
     at->addChild(geode);
+    if (_icon->declutter().get())
+        DeclutterBin::activate(at);
     return at;
 }
 
@@ -1207,8 +1210,8 @@ osg::Node* Builder::build()
     osg::ref_ptr<osg::Geode> texts = new osg::Geode();
     texts->setName("text");
     {
-        // Labels are drawn over the scene; there is no decluttering, so
-        // every label is drawn.
+        // Labels are drawn over the scene; with declutter on, overlapping
+        // labels give way to the one of higher priority.
         osg::StateSet* ss = texts->getOrCreateStateSet();
         ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
         ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
@@ -1251,6 +1254,9 @@ osg::Node* Builder::build()
             texts->addDrawable(t);
         }
     }
+    if (_text && _text->declutter().get())
+        DeclutterBin::activate(texts.get(), _text->priority().isSet() ? float(_text->priority()->eval()) : 0.0f,
+                               DeclutterBin::EACH_DRAWABLE);
     if (icons->getNumChildren() > 0)
         xform->addChild(icons.get());
     if (models->getNumChildren() > 0)

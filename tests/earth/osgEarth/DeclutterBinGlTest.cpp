@@ -152,10 +152,10 @@ TEST(DeclutterBinGl, CompiledLabelsDeclutterEachOnItsOwn)
         f->set("name", std::string("WWW"));
         features.push_back(f);
     }
-    Config css("style", "text-content: [name]; text-size: 24; text-fill: #ffffff;");
-    css.add("type", "text/css");
-
     auto whiteColumns = [&](bool declutter, bool& ok) {
+        Config css("style", std::string("text-content: [name]; text-size: 24; text-fill: #ffffff; text-declutter: ") +
+                                (declutter ? "true;" : "false;"));
+        css.add("type", "text/css");
         GeometryCompiler compiler(GeometryCompilerOptions(), session.get());
         osg::ref_ptr<osg::Node> node = compiler.compile(features, Symbology::Style(css), FilterContext());
         struct FindText : public osg::NodeVisitor
@@ -170,8 +170,9 @@ TEST(DeclutterBinGl, CompiledLabelsDeclutterEachOnItsOwn)
         } find;
         node->accept(find);
         EXPECT_NE(find.geode, nullptr);
-        if (declutter && find.geode)
-            DeclutterBin::activate(find.geode, 0.0f, DeclutterBin::EACH_DRAWABLE);
+        if (find.geode) {
+            EXPECT_EQ(DeclutterBin::isActive(find.geode), declutter);
+        }
         FrontView view(node.get());
         ok = view.ok;
         // White pixels of each half of the view.
