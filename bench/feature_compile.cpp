@@ -20,6 +20,8 @@
 
 #include <osgViewer/Viewer>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -66,15 +68,6 @@ bool writeShapefile(const std::string& path, OGRwkbGeometryType type, int count,
     return ok;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * v.size())) - 1);
-    return v[i];
-}
-
 void printFrames(const char* what, const std::vector<double>& ms)
 {
     if (ms.empty()) {
@@ -82,7 +75,7 @@ void printFrames(const char* what, const std::vector<double>& ms)
         return;
     }
     std::printf("%-22s %4d frames, median %.2f ms, p95 %.2f ms, longest %.2f ms\n", what, int(ms.size()),
-                percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+                bench::percentile(ms, 0.5), bench::percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
 }
 
 // The camera circling slowly 4000 km above the features' region.
@@ -166,33 +159,10 @@ int main()
     }
 
     osgViewer::Viewer viewer;
-    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
-    traits->readDISPLAY();
-    traits->setUndefinedScreenDetailsToDefaultScreen();
-    traits->width = kWidth;
-    traits->height = kHeight;
-    traits->doubleBuffer = true;
-    traits->pbuffer = true;
-    osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-    const char* surface = "pbuffer";
-    if (!gc.valid()) {
-        traits->pbuffer = false;
-        gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        surface = "window";
-    }
-    if (!gc.valid()) {
-        std::fprintf(stderr, "no OpenGL context (run under Xvfb)\n");
+    const char* surface = bench::setUpView(viewer, kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
     osg::Camera* camera = viewer.getCamera();
-    camera->setGraphicsContext(gc.get());
-    camera->setViewport(0, 0, kWidth, kHeight);
-    camera->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 10.0, 1.0e8);
-    camera->setClearColor(osg::Vec4(0, 0, 0, 1));
-    const GLenum buffer = traits->doubleBuffer ? GL_BACK : GL_FRONT;
-    camera->setDrawBuffer(buffer);
-    camera->setReadBuffer(buffer);
 
     osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
     viewer.setSceneData(mapNode.get());

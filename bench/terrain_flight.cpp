@@ -20,6 +20,8 @@
 
 #include <osgViewer/Viewer>
 
+#include "BenchSupport.h"
+
 #include <osg/PagedLOD>
 
 #include <sys/resource.h>
@@ -80,13 +82,6 @@ bool writeWorldTiff(const std::string& path, int width, int height, GDALDataType
     }
     GDALClose(ds);
     return ok;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * v.size())) - 1);
-    return v[i];
 }
 
 // Resident memory now, in MiB.
@@ -223,34 +218,10 @@ int main(int argc, char** argv)
     mapNode->getTerrain()->addTerrainCallback(counter.get());
 
     osgViewer::Viewer viewer;
-    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
-    traits->readDISPLAY();
-    traits->setUndefinedScreenDetailsToDefaultScreen();
-    traits->width = kWidth;
-    traits->height = kHeight;
-    traits->doubleBuffer = true;
-    traits->pbuffer = true;
-    traits->sharedContext = nullptr;
-    osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-    const char* surface = "pbuffer";
-    if (!gc.valid()) {
-        traits->pbuffer = false;
-        gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        surface = "window";
-    }
-    if (!gc.valid()) {
-        std::fprintf(stderr, "no OpenGL context (run under Xvfb)\n");
+    const char* surface = bench::setUpView(viewer, kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
     osg::Camera* camera = viewer.getCamera();
-    camera->setGraphicsContext(gc.get());
-    camera->setViewport(0, 0, kWidth, kHeight);
-    camera->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 10.0, 1.0e8);
-    camera->setClearColor(osg::Vec4(0, 0, 0, 1));
-    GLenum buffer = traits->doubleBuffer ? GL_BACK : GL_FRONT;
-    camera->setDrawBuffer(buffer);
-    camera->setReadBuffer(buffer);
     viewer.setSceneData(mapNode.get());
     viewer.realize();
 
@@ -285,8 +256,8 @@ int main(int argc, char** argv)
     std::printf("terrain flight: %d frames at %dx%d (%s), map %s + 4096x2048 image + 2048x1024 elevation\n",
                 int(frameMs.size()), kWidth, kHeight, surface, mapPath.c_str());
     std::printf("tiles built:        %u in %.2f s (%.1f tiles/s)\n", tiles, seconds, tiles / seconds);
-    std::printf("frame time median:  %.2f ms\n", percentile(frameMs, 0.5));
-    std::printf("frame time p95:     %.2f ms\n", percentile(frameMs, 0.95));
+    std::printf("frame time median:  %.2f ms\n", bench::percentile(frameMs, 0.5));
+    std::printf("frame time p95:     %.2f ms\n", bench::percentile(frameMs, 0.95));
     const auto longest = std::max_element(frameMs.begin(), frameMs.end());
     std::printf("longest frame:      %.2f ms (frame %d)\n", *longest, int(longest - frameMs.begin()));
     std::printf("peak resident:      %.1f MiB (now %.1f MiB)\n", peakMiB(), residentMiB());
