@@ -1,5 +1,8 @@
 #include "OffscreenViewer.h"
 
+#include <OpenThreads/Thread>
+#include <osgDB/DatabasePager>
+
 #include <osg/GraphicsContext>
 
 namespace gl_test {
@@ -50,6 +53,20 @@ osg::Vec3 OffscreenViewer::rgb(int x, int y) const
 {
     const unsigned char* p = _image->data(x, y);
     return osg::Vec3(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f);
+}
+
+void OffscreenViewer::settle(int maxFrames)
+{
+    for (int i = 0; i < maxFrames; ++i) {
+        _viewer.frame();
+        osgDB::DatabasePager* pager = _viewer.getDatabasePager();
+        if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
+            !pager->getRequestsInProgress())
+            break;
+        OpenThreads::Thread::microSleep(2000);
+    }
+    _viewer.frame();
+    _viewer.frame();
 }
 
 } // namespace gl_test

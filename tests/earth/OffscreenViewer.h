@@ -23,6 +23,10 @@ public:
     // Aims the camera; the next frame shows the new view.
     void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up);
 
+    // Draws frames until the database pager has nothing left to load or
+    // merge (at most maxFrames), then two more so merged tiles are drawn.
+    void settle(int maxFrames = 400);
+
     // Colour of a read-back pixel, 0..1 per channel, (0, 0) bottom left.
     osg::Vec3 rgb(int x, int y) const;
 

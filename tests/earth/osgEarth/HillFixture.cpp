@@ -82,16 +82,7 @@ void HillView::lookAtHill(double distance, double pitch)
 
 void HillView::settle(int maxFrames)
 {
-    for (int i = 0; i < maxFrames; ++i) {
-        viewer().frame();
-        osgDB::DatabasePager* pager = viewer().getDatabasePager();
-        if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
-            !pager->getRequestsInProgress())
-            break;
-        OpenThreads::Thread::microSleep(2000);
-    }
-    viewer().frame();
-    viewer().frame();
+    OffscreenViewer::settle(maxFrames);
 }
 
 void HillView::useOrtho(double halfWidth)

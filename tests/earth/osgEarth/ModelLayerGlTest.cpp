@@ -70,20 +70,6 @@ public:
         }
     }
 
-    // Frames until the pager is idle.
-    void settle(int maxFrames = 400)
-    {
-        for (int i = 0; i < maxFrames; ++i) {
-            viewer().frame();
-            osgDB::DatabasePager* pager = viewer().getDatabasePager();
-            if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
-                !pager->getRequestsInProgress())
-                break;
-            OpenThreads::Thread::microSleep(2000);
-        }
-        viewer().frame();
-    }
-
     bool isRed(int x, int y) const
     {
         const osg::Vec3 c = rgb(x, y);

@@ -27,20 +27,6 @@ class LosView : public gl_test::OffscreenViewer
 public:
     explicit LosView(osg::Node* scene) : OffscreenViewer(scene, W, H, 1.0, 1.0e8, true) {}
 
-    void settle()
-    {
-        for (int i = 0; i < 300; ++i) {
-            viewer().frame();
-            osgDB::DatabasePager* pager = viewer().getDatabasePager();
-            if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
-                !pager->getRequestsInProgress())
-                break;
-            OpenThreads::Thread::microSleep(2000);
-        }
-        viewer().frame();
-        viewer().frame();
-    }
-
     // Window position of a world point, origin bottom left.
     osg::Vec2i windowOf(const osg::Vec3d& world) const
     {
