@@ -118,40 +118,38 @@ void Feature::setSRS(const SpatialReference* srs)
     _srs = srs;
 }
 
+namespace {
+
+// Makes the attribute of the given type hold value in the union's field.
+template <typename T>
+void assign(AttributeValue& a, AttributeType type, T AttributeValueUnion::*field, const T& value)
+{
+    a.first = type;
+    a.second = AttributeValueUnion();
+    a.second.*field = value;
+    a.second.set = true;
+}
+
+} // namespace
+
 void Feature::set(const std::string& name, const std::string& value)
 {
-    AttributeValue& a = _attrs[name];
-    a.first = ATTRTYPE_STRING;
-    a.second = AttributeValueUnion();
-    a.second.stringValue = value;
-    a.second.set = true;
+    assign(_attrs[name], ATTRTYPE_STRING, &AttributeValueUnion::stringValue, value);
 }
 
 void Feature::set(const std::string& name, double value)
 {
-    AttributeValue& a = _attrs[name];
-    a.first = ATTRTYPE_DOUBLE;
-    a.second = AttributeValueUnion();
-    a.second.doubleValue = value;
-    a.second.set = true;
+    assign(_attrs[name], ATTRTYPE_DOUBLE, &AttributeValueUnion::doubleValue, value);
 }
 
 void Feature::set(const std::string& name, int value)
 {
-    AttributeValue& a = _attrs[name];
-    a.first = ATTRTYPE_INT;
-    a.second = AttributeValueUnion();
-    a.second.intValue = value;
-    a.second.set = true;
+    assign(_attrs[name], ATTRTYPE_INT, &AttributeValueUnion::intValue, value);
 }
 
 void Feature::set(const std::string& name, bool value)
 {
-    AttributeValue& a = _attrs[name];
-    a.first = ATTRTYPE_BOOL;
-    a.second = AttributeValueUnion();
-    a.second.boolValue = value;
-    a.second.set = true;
+    assign(_attrs[name], ATTRTYPE_BOOL, &AttributeValueUnion::boolValue, value);
 }
 
 void Feature::setNull(const std::string& name, AttributeType type)
