@@ -116,3 +116,33 @@ TEST(MainWindowGl, BundledMapShowsTheWorldInBothViews)
     const QImage globe = window.viewWidget3d()->grabFramebuffer();
     EXPECT_EQ(quorvia_test::meanColor(globe, 2, 2).rgb(), QColor(0, 0, 0).rgb());
 }
+
+TEST(MainWindowGl, ProjectionsKeepTheAspectOfTheirViews)
+{
+    // A sphere must stay round: the projection's aspect is that of the view
+    // it draws into, after the window is laid out and resized.
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    window.resize(1000, 600);
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    for (int step = 0; step < 2; ++step) {
+        if (step == 1)
+            window.resize(1400, 700);
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(window.frame());
+            quorvia_test::spin(10);
+        }
+        for (osgEarth::QtGui::ViewWidget* w : {window.viewWidget3d(), window.viewWidget2d()}) {
+            const osg::Camera* camera = w->getView()->getCamera();
+            const osg::Viewport* vp = camera->getViewport();
+            ASSERT_NE(vp, nullptr);
+            const osg::Matrixd& p = camera->getProjectionMatrix();
+            // x and y scales of the projection relate as the view's height to its width.
+            EXPECT_NEAR(p(0, 0) / p(1, 1), vp->height() / vp->width(), 1e-3)
+                << w->objectName().toStdString() << " step " << step << " viewport " << vp->width() << "x"
+                << vp->height() << " widget " << w->width() << "x" << w->height();
+        }
+    }
+}
