@@ -167,8 +167,11 @@ bool Dragger::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& 
     }
 }
 
-SphereDragger::SphereDragger(MapNode* mapNode) : Dragger(mapNode), _sphere(new osg::Sphere(osg::Vec3(), _size))
+SphereDragger::SphereDragger(MapNode* mapNode) : Dragger(mapNode)
 {
+    // Made here, not in the initialiser list: _size is declared after
+    // _sphere and would be read before it is set.
+    _sphere = new osg::Sphere(osg::Vec3(), _size);
     _shape = new osg::ShapeDrawable(_sphere.get());
     _shape->setColor(_color);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
