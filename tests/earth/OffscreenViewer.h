@@ -23,6 +23,9 @@ public:
     // Aims the camera; the next frame shows the new view.
     void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up);
 
+    // Draws one frame and reads it back.
+    void frame() { _viewer.frame(); }
+
     // Draws frames until the database pager has nothing left to load or
     // merge (at most maxFrames), then two more so merged tiles are drawn.
     void settle(int maxFrames = 400);

@@ -34,12 +34,7 @@ osg::ref_ptr<osg::Geode> square(double z, const osg::Vec4& colour)
     return geode;
 }
 
-class View : public gl_test::OffscreenViewer
-{
-public:
-    using OffscreenViewer::OffscreenViewer;
-    void frame() { viewer().frame(); }
-};
+using View = gl_test::OffscreenViewer;
 
 } // namespace
 

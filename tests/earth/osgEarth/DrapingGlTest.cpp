@@ -209,12 +209,7 @@ TEST(DrapingGl, FlatMapSeenStraightDownThroughAnOrthographicCamera)
 
 TEST(DrapingGl, WithoutAMapNodeTheSubgraphIsDrawnAsItIs)
 {
-    class View : public gl_test::OffscreenViewer
-    {
-    public:
-        using OffscreenViewer::OffscreenViewer;
-        void frame() { viewer().frame(); }
-    };
+    using View = gl_test::OffscreenViewer;
     osg::ref_ptr<osg::Geometry> quad =
         osg::createTexturedQuadGeometry(osg::Vec3(-1, -1, 0), osg::Vec3(2, 0, 0), osg::Vec3(0, 2, 0));
     osg::ref_ptr<osg::Vec4Array> red = new osg::Vec4Array(1);

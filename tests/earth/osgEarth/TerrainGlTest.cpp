@@ -49,8 +49,6 @@ public:
         viewer().frame();
     }
 
-    void frame() { viewer().frame(); }
-
     osg::Vec4 pixel(int x, int y) const { return osg::Vec4(rgb(x, y), 1.f); }
     osg::Vec4 centre() const { return pixel(W / 2, H / 2); }
 

@@ -69,12 +69,7 @@ osg::ref_ptr<osg::Geode> object(float x0, float x1, unsigned id)
     return node;
 }
 
-class View : public gl_test::OffscreenViewer
-{
-public:
-    using OffscreenViewer::OffscreenViewer;
-    void frame() { viewer().frame(); }
-};
+using View = gl_test::OffscreenViewer;
 
 } // namespace
 

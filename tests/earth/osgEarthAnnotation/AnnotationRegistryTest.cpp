@@ -2,6 +2,7 @@
 // Config round trip of every kind, block order, descriptions, visibility,
 // and positions on the globe and on a projected map.
 
+#include "AnnotationFixtures.h"
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/MapOptions>
@@ -37,13 +38,7 @@ using namespace osgEarth::Annotation;
 
 namespace {
 
-osg::ref_ptr<MapNode> makeMapNode(bool geocentric)
-{
-    Config conf("options");
-    conf.set("type", geocentric ? "geocentric" : "projected");
-    osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(conf)));
-    return new MapNode(map.get());
-}
+using annotation_test::makeMapNode;
 
 // Text of a Config tree, for comparison and readable failures.
 std::string dump(const Config& c, int depth = 0)

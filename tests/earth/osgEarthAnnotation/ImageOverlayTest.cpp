@@ -1,5 +1,6 @@
 // Image overlays: texture filters read from and written to the element,
 // draped and undraped drawing, alpha blending and corner updates.
+#include "AnnotationFixtures.h"
 #include <osgEarthAnnotation/ImageOverlay>
 
 #include "TerrainFixtures.h"
@@ -22,13 +23,7 @@ using namespace osgEarth::Annotation;
 
 namespace {
 
-osg::ref_ptr<MapNode> makeMapNode(bool geocentric)
-{
-    Config conf("options");
-    conf.set("type", geocentric ? "geocentric" : "projected");
-    osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(conf)));
-    return new MapNode(map.get());
-}
+using annotation_test::makeMapNode;
 
 osg::ref_ptr<osg::Image> opaqueImage()
 {
