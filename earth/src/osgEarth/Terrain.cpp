@@ -1,5 +1,7 @@
 #include <osgEarth/Terrain>
 
+#include "ParentToWorld.h"
+
 #include <osgEarth/SpatialReference>
 
 #include "TileBuilder.h"
@@ -16,19 +18,6 @@ namespace {
 
 // Vertical search range: well above the highest and below the lowest ground.
 const double s_searchHeight = 100000.0;
-
-// Local-to-world matrix of the node's first path to a root, the node's own
-// transform excluded (the intersection visitor applies that one).
-osg::Matrixd parentToWorld(osg::Node* node)
-{
-    osg::NodePathList paths = node->getParentalNodePaths();
-    if (paths.empty())
-        return osg::Matrixd::identity();
-    osg::NodePath path = paths.front();
-    if (!path.empty())
-        path.pop_back();
-    return osg::computeLocalToWorld(path);
-}
 
 // The nearest hit on the ground itself (skirts are walls hung below tile
 // edges, not ground).

@@ -1,5 +1,7 @@
 #include <osgEarthUtil/LineOfSight>
 
+#include "ParentToWorld.h"
+
 #include <osgEarth/SpatialReference>
 
 #include <osg/Geode>
@@ -21,18 +23,6 @@ namespace {
 double endTolerance(double length)
 {
     return std::max(0.5, length * 1.0e-5);
-}
-
-// Local-to-world matrix of the node's parents.
-osg::Matrixd parentToWorld(osg::Node* node)
-{
-    osg::NodePathList paths = node->getParentalNodePaths();
-    if (paths.empty())
-        return osg::Matrixd::identity();
-    osg::NodePath path = paths.front();
-    if (!path.empty())
-        path.pop_back();
-    return osg::computeLocalToWorld(path);
 }
 
 } // namespace
