@@ -914,36 +914,41 @@ osg::Geometry* Builder::makeGeometry(const Mesh& mesh, const osg::Vec3d& origin)
     return g;
 }
 
+namespace {
+
+// A resource read once per location: later asks get the same object, or the
+// same null after a failed read (warned about once). read returns a reference
+// so the object outlives the read result holding it.
+template <typename T, typename Read>
+T* cachedRead(std::map<std::string, osg::ref_ptr<T>>& cache, const std::string& location, const char* what, Read read)
+{
+    auto it = cache.find(location);
+    if (it != cache.end())
+        return it->second.get();
+    osg::ref_ptr<T> object;
+    if (!location.empty()) {
+        object = read(URI(location));
+        if (!object.valid())
+            OE_WARN << "Feature styling: cannot read the " << what << " \"" << location << "\"" << std::endl;
+    }
+    cache[location] = object;
+    return object.get();
+}
+
+} // namespace
+
 osg::Image* Builder::image(const std::string& location)
 {
-    auto it = _images.find(location);
-    if (it != _images.end())
-        return it->second.get();
-    osg::ref_ptr<osg::Image> img;
-    if (!location.empty()) {
-        ReadResult r = URI(location).readImage(_dbOptions.get());
-        img = r.getImage();
-        if (!img.valid())
-            OE_WARN << "Feature styling: cannot read the image \"" << location << "\"" << std::endl;
-    }
-    _images[location] = img;
-    return img.get();
+    return cachedRead(_images, location, "image", [this](const URI& uri) -> osg::ref_ptr<osg::Image> {
+        return uri.readImage(_dbOptions.get()).getImage();
+    });
 }
 
 osg::Node* Builder::model(const std::string& location)
 {
-    auto it = _models.find(location);
-    if (it != _models.end())
-        return it->second.get();
-    osg::ref_ptr<osg::Node> node;
-    if (!location.empty()) {
-        ReadResult r = URI(location).readNode(_dbOptions.get());
-        node = r.getNode();
-        if (!node.valid())
-            OE_WARN << "Feature styling: cannot read the model \"" << location << "\"" << std::endl;
-    }
-    _models[location] = node;
-    return node.get();
+    return cachedRead(_models, location, "model", [this](const URI& uri) -> osg::ref_ptr<osg::Node> {
+        return uri.readNode(_dbOptions.get()).getNode();
+    });
 }
 
 // Offset of an icon of size (w, h) for its alignment: the quad's lower left corner.
