@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -108,13 +110,13 @@ TEST_F(IFCReader, FarModelsMoveToTheOriginOnlyWhenSmallForTheirDistance)
     struct Case
     {
         Wall wall;
-        double radius;  // expected bounding radius
-        double centreX; // expected centre after reading
+        double radius; // expected bounding radius
+        bool moved;    // centre moved to the origin (else the wall's centre stays at (x, 0, 1.5))
     };
     const Case cases[] = {
-        {{5.0, 20000.0, true}, 2.92, 0.0},       // ratio ~6800: moved
-        {{1000.0, 20000.0, true}, 500.0, 20000}, // ratio 40: kept
-        {{5.0, 0.0, true}, 2.92, 0.0},           // near the origin anyway
+        {{5.0, 20000.0, true}, 2.92, true},      // ratio ~6800
+        {{1000.0, 20000.0, true}, 500.0, false}, // ratio 40
+        {{5.0, 0.0, true}, 2.92, false},         // near the origin anyway
     };
     for (const Case& c : cases) {
         const std::string path = writeWall(dir, "wall.ifc", c.wall);
@@ -124,8 +126,8 @@ TEST_F(IFCReader, FarModelsMoveToTheOriginOnlyWhenSmallForTheirDistance)
         EXPECT_EQ(node->getName(), path);
         const osg::BoundingSphere b = node->getBound();
         EXPECT_NEAR(b.radius(), c.radius, c.radius * 0.02) << c.wall.length;
-        EXPECT_NEAR(b.center().x(), c.centreX, 0.01) << c.wall.length;
-        EXPECT_NEAR(b.center().z(), c.centreX == 0.0 && c.wall.x != 0.0 ? 0.0 : 1.5, 0.01) << c.wall.length;
+        const osg::Vec3 centre = c.moved ? osg::Vec3() : osg::Vec3(c.wall.x, 0.0, 1.5);
+        EXPECT_LT((b.center() - centre).length(), 0.01) << c.wall.length << " at " << c.wall.x;
     }
 }
 
@@ -157,6 +159,29 @@ TEST_F(IFCReader, TwoReadsGiveIndependentNodes)
     first->dirtyBound();
     EXPECT_NEAR(first->getBound().radius(), before.radius(), 1e-4);
     EXPECT_NEAR(second->getBound().radius(), 500.0, 10.0);
+}
+
+TEST_F(IFCReader, ThreadsReadingAtOnceEachGetTheirOwnModel)
+{
+    const std::string small = writeWall(dir, "small.ifc", {5.0, 0.0, true});
+    const std::string large = writeWall(dir, "large.ifc", {1000.0, 0.0, true});
+    std::atomic<int> right{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = 0; i < 3; ++i) {
+                osg::ref_ptr<osg::Node> node = rw->readNode(t % 2 ? large : small, nullptr).getNode();
+                const double expected = t % 2 ? 500.0 : 2.92;
+                if (node.valid() && std::abs(node->getBound().radius() - expected) < expected * 0.02) {
+                    ++right;
+                }
+            }
+        });
+    }
+    for (auto& r : readers) {
+        r.join();
+    }
+    EXPECT_EQ(right, 12);
 }
 
 TEST_F(IFCReader, ExtensionsAndMissingFiles)
