@@ -79,13 +79,13 @@ void IfcMessageForwarder::forward(void* receiver, shared_ptr<::StatusCallback::M
     if (!osg::isNotifyEnabled(severity)) {
         return;
     }
+    std::string line;
     if (m.type == osg::StatusCallback::MESSAGE_PROGRESS_VALUE) {
-        osg::notify(severity) << "IFC " << m.progressType << ": " << m.progress << std::endl;
+        line = "IFC " + m.progressType + ": " + std::to_string(m.progress);
     } else if (!m.text.empty()) {
-        osg::notify(severity) << "IFC: " << m.text;
-        if (!m.reporter.empty()) {
-            osg::notify(severity) << " (" << m.reporter << ")";
-        }
-        osg::notify(severity) << std::endl;
+        line = "IFC: " + m.text + (m.reporter.empty() ? "" : " (" + m.reporter + ")");
+    }
+    if (!line.empty()) {
+        osg::notify(severity) << line << std::endl;
     }
 }
