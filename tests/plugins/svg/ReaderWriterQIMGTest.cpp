@@ -195,6 +195,16 @@ TEST_F(QIMGReader, OursIsFoundAheadOfTheSystemsPlugin)
     osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension("svg");
     ASSERT_NE(reader, nullptr);
     EXPECT_STREQ(reader->className(), "QIMG Image Reader");
+
+    // Addresses of SVG images come here; other images over HTTP do not.
+    osgDB::Registry* registry = osgDB::Registry::instance();
+    osgDB::ReaderWriter* svgOverHttp = registry->getReaderWriterForProtocolAndExtension("https", "svg");
+    ASSERT_NE(svgOverHttp, nullptr);
+    EXPECT_STREQ(svgOverHttp->className(), "QIMG Image Reader");
+    osgDB::ReaderWriter* pngOverHttp = registry->getReaderWriterForProtocolAndExtension("http", "png");
+    if (pngOverHttp) {
+        EXPECT_STRNE(pngOverHttp->className(), "QIMG Image Reader");
+    }
 }
 
 namespace {
