@@ -130,6 +130,15 @@ void AirPlane::recvData(const FlightData& data)
     mailboxFull = true;
 }
 
+bool AirPlane::pendingRecord(FlightData* out) const
+{
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
+    if (mailboxFull && out) {
+        *out = mailbox;
+    }
+    return mailboxFull;
+}
+
 void AirPlane::updatePos()
 {
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);

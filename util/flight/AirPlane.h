@@ -70,6 +70,9 @@ public:
     // The billboard's property keys for this aircraft.
     QStringList billboardProperties() const;
 
+    // The record waiting in the mailbox, if any.
+    bool pendingRecord(FlightData* out = nullptr) const;
+
     osg::MatrixTransform* getInnerTransform() const { return innerTransform.get(); }
     osg::MatrixTransform* getOuterTransform() const { return outerTransform.get(); }
     osg::Node* getModel() const { return model.get(); }
@@ -95,7 +98,7 @@ private:
     osg::ref_ptr<osg::Group> parentGroup;
     osg::ref_ptr<osgViewer::View> view;
     osg::ref_ptr<osgGA::NodeTrackerManipulator> tracker;
-    OpenThreads::Mutex mutex;
+    mutable OpenThreads::Mutex mutex;
     FlightData origin = FlightData::zeroed();
     bool isCurrentAirPlane = false;
     bool mailboxFull = false;
