@@ -11,6 +11,7 @@
 #include "UdpFly.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <functional>
 #include <osg/Group>
@@ -57,8 +58,13 @@ bool MainWindow::startFlight(bool earth)
     } else {
         m_flight = new UdpFly(m_flightGroup.get(), view3d());
     }
-    statusBar()->showMessage(m_flight->isUdp() ? tr("Flight started") : tr("Replaying %1").arg(m_flight->getCSVPath()),
-                             3000);
+    if (m_flight->isUdp()) {
+        statusBar()->showMessage(tr("Flight started"), 3000);
+    } else if (!QFileInfo(m_flight->getCSVPath()).isReadable()) {
+        statusBar()->showMessage(tr("Can not read the flight log %1").arg(m_flight->getCSVPath()), 8000);
+    } else {
+        statusBar()->showMessage(tr("Replaying %1").arg(m_flight->getCSVPath()), 3000);
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -134,6 +135,18 @@ TEST_F(MainWindowFlight, EarthFlightListensShowsTheDisplayAndStartsTheDynamics)
     EXPECT_EQ(window.flightMonitor(), nullptr);
     EXPECT_EQ(launcher.stopped, 2);
     action(window, "actionStopFlight")->trigger(); // nothing left to stop
+}
+
+TEST_F(MainWindowFlight, UnreadableLogIsReported)
+{
+    BaseFly::setArguments({"quorvia", "--csvpath=" + dir.path() + "/missing.csv"});
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    ASSERT_TRUE(window.startFlight(true));
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Can not read the flight log"));
+    EXPECT_TRUE(launcher.started.isEmpty());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !window.flightMonitor()->workerRunning(); }, 3000));
+    EXPECT_TRUE(window.flightMonitor()->aircraft().isEmpty());
 }
 
 TEST_F(MainWindowFlight, NoFlightWithoutAMap)
