@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -124,6 +125,12 @@ TEST_F(MainWindowFlight, EarthFlightListensShowsTheDisplayAndStartsTheDynamics)
     EXPECT_NE(fly->listeningPort(), 0);
     ASSERT_NE(fly->flightDisplay(), nullptr);
     EXPECT_EQ(fly->flightDisplay()->parentWidget(), window.centralWidget());
+    // The display is a window of its own over the views, not a third pane of
+    // the views' splitter.
+    quorvia_test::spin(50);
+    EXPECT_TRUE(fly->flightDisplay()->isWindow());
+    EXPECT_EQ(static_cast<QSplitter*>(window.centralWidget())->count(), 2);
+    EXPECT_EQ(fly->flightDisplay()->geometry(), QRect(window.centralWidget()->geometry().topLeft(), QSize(400, 400)));
     EXPECT_EQ(launcher.started, QStringList({"JSBSim.exe"}));
 
     // A second flight replaces the first.

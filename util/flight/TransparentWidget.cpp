@@ -4,6 +4,9 @@
 
 namespace {
 const QColor kDefaultColour = QColor::fromRgb(65535); // rgb(0, 255, 255)
+// Given at construction already, so the widget joins its parent as a window:
+// a layout-managing parent (a splitter) never takes it for a pane.
+const Qt::WindowFlags kFlags = Qt::Tool | Qt::FramelessWindowHint;
 
 QRect parentGeometry(const QWidget* parent)
 {
@@ -13,25 +16,25 @@ QRect parentGeometry(const QWidget* parent)
 
 TransparentWidget::TransparentWidget(int width, int height, TWidgetPostion horizontal, TWidgetPostion vertical,
                                      double opacity, const QColor& colour, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent, kFlags)
 {
     init(placement(width, height, horizontal, vertical, parentGeometry(parent)), opacity, colour);
 }
 
 TransparentWidget::TransparentWidget(int width, int height, TWidgetPostion horizontal, TWidgetPostion vertical,
                                      QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent, kFlags)
 {
     init(placement(width, height, horizontal, vertical, parentGeometry(parent)), 1.0, kDefaultColour);
 }
 
-TransparentWidget::TransparentWidget(QWidget* parent) : QWidget(parent)
+TransparentWidget::TransparentWidget(QWidget* parent) : QWidget(parent, kFlags)
 {
     init(QRect(0, 0, 300, 300), 1.0, kDefaultColour);
 }
 
 TransparentWidget::TransparentWidget(const QRect& rect, double opacity, const QColor& colour, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent, kFlags)
 {
     init(rect, opacity, colour);
 }
@@ -77,7 +80,7 @@ QRect TransparentWidget::placement(int width, int height, int horizontal, int ve
 
 void TransparentWidget::init(const QRect& rect, double opacity, const QColor& colour)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowFlags(kFlags);
     setStyleSheet(QString::asprintf("background-color: rgb(%d,%d,%d)", colour.red(), colour.green(), colour.blue()));
     moving = false;
     setWindowOpacity(opacity);
