@@ -2,24 +2,16 @@
 
 #include "InstrumentPainting.h"
 
-#include <QGraphicsScene>
 #include <QPainter>
-#include <QResizeEvent>
 #include <cmath>
 
 namespace {
-const QRectF kScene(0, 0, 240, 240);
+const QRectF kScene = InstrumentView::sceneArea();
 const QPointF kCentre(120, 128);
 const double kRadius = 95;
 } // namespace
 
-qfi_NAV::qfi_NAV(QWidget* parent) : QGraphicsView(parent)
-{
-    setScene(new QGraphicsScene(kScene, this));
-    setRenderHint(QPainter::Antialiasing);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
+qfi_NAV::qfi_NAV(QWidget* parent) : InstrumentView(parent) {}
 
 qfi_NAV::~qfi_NAV() = default;
 
@@ -39,20 +31,6 @@ void qfi_NAV::setDistance(float value, bool visible)
 {
     m_distance = value;
     m_distanceVisible = visible;
-}
-
-void qfi_NAV::update()
-{
-    if (scene()) {
-        scene()->invalidate(kScene, QGraphicsScene::BackgroundLayer);
-    }
-    viewport()->update();
-}
-
-void qfi_NAV::resizeEvent(QResizeEvent* event)
-{
-    QGraphicsView::resizeEvent(event);
-    fitInView(kScene, Qt::KeepAspectRatio);
 }
 
 void qfi_NAV::drawBackground(QPainter* p, const QRectF& /*rect*/)

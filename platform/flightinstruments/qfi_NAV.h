@@ -2,9 +2,9 @@
 // Navigation display: a compass card turning with the heading, the heading
 // bug, the selected course with its deviation bar, the bearing pointer and
 // the distance readout. Values show after update().
-#include <QGraphicsView>
+#include "InstrumentView.h"
 
-class qfi_NAV : public QGraphicsView
+class qfi_NAV : public InstrumentView
 {
     Q_OBJECT
 public:
@@ -28,12 +28,8 @@ public:
     float distance() const { return m_distance; }
     bool distanceVisible() const { return m_distanceVisible; }
 
-    // Redraws the display with the values set so far.
-    void update();
-
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     float m_heading = 0, m_headingBug = 0, m_course = 0, m_bearing = 0, m_deviation = 0, m_distance = 0;

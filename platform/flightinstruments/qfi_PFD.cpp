@@ -2,15 +2,13 @@
 
 #include "InstrumentPainting.h"
 
-#include <QGraphicsScene>
 #include <QPainter>
-#include <QResizeEvent>
 #include <cmath>
 
 namespace {
 // The display is drawn in a 240 x 240 scene; the attitude indicator fills the
 // middle, the tapes stand left and right and the heading scale at the bottom.
-const QRectF kScene(0, 0, 240, 240);
+const QRectF kScene = InstrumentView::sceneArea();
 const QRectF kAttitude(45, 30, 150, 150);
 const QRectF kAirspeed(5, 30, 36, 150);
 const QRectF kAltitude(199, 30, 30, 150);
@@ -21,14 +19,7 @@ const QColor kSky(40, 110, 220);
 const QColor kGround(150, 90, 30);
 } // namespace
 
-qfi_PFD::qfi_PFD(QWidget* parent) : QGraphicsView(parent)
-{
-    setScene(new QGraphicsScene(kScene, this));
-    setRenderHint(QPainter::Antialiasing);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setCacheMode(QGraphicsView::CacheNone);
-}
+qfi_PFD::qfi_PFD(QWidget* parent) : InstrumentView(parent) {}
 
 qfi_PFD::~qfi_PFD() = default;
 
@@ -79,20 +70,6 @@ void qfi_PFD::setDistance(float value, bool visible)
 {
     m_distance = value;
     m_distanceVisible = visible;
-}
-
-void qfi_PFD::update()
-{
-    if (scene()) {
-        scene()->invalidate(kScene, QGraphicsScene::BackgroundLayer);
-    }
-    viewport()->update();
-}
-
-void qfi_PFD::resizeEvent(QResizeEvent* event)
-{
-    QGraphicsView::resizeEvent(event);
-    fitInView(kScene, Qt::KeepAspectRatio);
 }
 
 void qfi_PFD::drawBackground(QPainter* p, const QRectF& /*rect*/)

@@ -3,10 +3,10 @@
 // ball, turn rate and deviation bars, airspeed and altitude tapes, vertical
 // speed scale, heading scale, Mach number, altimeter pressure and the
 // localiser identifier and distance. Values show after update().
-#include <QGraphicsView>
+#include "InstrumentView.h"
 #include <QString>
 
-class qfi_PFD : public QGraphicsView
+class qfi_PFD : public InstrumentView
 {
     Q_OBJECT
 public:
@@ -66,12 +66,8 @@ public:
     float distance() const { return m_distance; }
     bool distanceVisible() const { return m_distanceVisible; }
 
-    // Redraws the display with the values set so far.
-    void update();
-
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void drawAttitude(QPainter* p) const;

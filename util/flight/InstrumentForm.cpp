@@ -1,5 +1,7 @@
 #include "InstrumentForm.h"
 
+#include "LayoutSquare.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsView>
@@ -38,4 +40,15 @@ void InstrumentForm::setupUi(QWidget* widget, const QString& kind, QGraphicsView
     display->setInteractive(false);
     display->setOptimizationFlags(QGraphicsView::IndirectPainting);
     gridLayout->addWidget(display, 0, 0, 1, 1);
+}
+
+LayoutSquare* InstrumentForm::install(QWidget* widget, const QString& kind, QGraphicsView* view)
+{
+    const QSize placed = widget->size();
+    setupUi(widget, kind, view);
+    widget->resize(placed); // the placement chose the size; the form's default does not replace it
+    auto* layout = new LayoutSquare(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    return layout;
 }

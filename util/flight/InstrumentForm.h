@@ -6,6 +6,7 @@
 class QFrame;
 class QGraphicsView;
 class QGridLayout;
+class LayoutSquare;
 class QWidget;
 
 class InstrumentForm
@@ -15,6 +16,11 @@ public:
     // size and title, the frame "frame<kind>" and the display, which gets
     // the object name "graphics<kind>" and the display settings.
     void setupUi(QWidget* widget, const QString& kind, QGraphicsView* display);
+
+    // setupUi keeping the widget's present size, then a LayoutSquare with
+    // zero margins as the widget's layout holding the frame, so the display
+    // stays square as the widget is resized. The widget deletes the layout.
+    LayoutSquare* install(QWidget* widget, const QString& kind, QGraphicsView* display);
 
     QFrame* frame = nullptr;
     QGridLayout* gridLayout = nullptr;

@@ -4,8 +4,6 @@
 #include "LayoutSquare.h"
 #include "qfi_NAV.h"
 
-#include <QFrame>
-
 WidgetNAV::WidgetNAV(QWidget* parent) : TransparentWidget(400, 400, Left, Top, parent)
 {
     setupUi();
@@ -27,14 +25,9 @@ WidgetNAV::~WidgetNAV()
 
 void WidgetNAV::setupUi()
 {
-    const QSize placed = size();
     m_ui = new InstrumentForm;
     m_nav = new qfi_NAV(this);
-    m_ui->setupUi(this, "NAV", m_nav);
-    resize(placed);
-    m_layoutSq = new LayoutSquare(this);
-    m_layoutSq->setContentsMargins(0, 0, 0, 0);
-    m_layoutSq->addWidget(m_ui->frame);
+    m_layoutSq = m_ui->install(this, "NAV", m_nav);
 }
 
 void WidgetNAV::setHeading(float heading)

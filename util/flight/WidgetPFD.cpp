@@ -4,8 +4,6 @@
 #include "LayoutSquare.h"
 #include "qfi_PFD.h"
 
-#include <QFrame>
-
 WidgetPFD::WidgetPFD(QWidget* parent) : TransparentWidget(400, 400, Left, Top, parent)
 {
     setupUi();
@@ -27,14 +25,9 @@ WidgetPFD::~WidgetPFD()
 
 void WidgetPFD::setupUi()
 {
-    const QSize placed = size();
     m_ui = new InstrumentForm;
     m_pfd = new qfi_PFD(this);
-    m_ui->setupUi(this, "PFD", m_pfd);
-    resize(placed); // the placement chose the size; the form's default does not replace it
-    m_layoutSq = new LayoutSquare(this);
-    m_layoutSq->setContentsMargins(0, 0, 0, 0);
-    m_layoutSq->addWidget(m_ui->frame);
+    m_layoutSq = m_ui->install(this, "PFD", m_pfd);
 }
 
 void WidgetPFD::setRoll(float roll)

@@ -15,18 +15,6 @@ using quorvia::AirPlane;
 
 namespace {
 
-FlightData pose(double lon, double lat, double alt, double heading = 0, double pitch = 0, double roll = 0)
-{
-    FlightData d = FlightData::zeroed();
-    d.lon = lon;
-    d.lat = lat;
-    d.alt = alt;
-    d.heading = heading;
-    d.pitch = pitch;
-    d.roll = roll;
-    return d;
-}
-
 // Local axes on the WGS-84 ellipsoid at a geodetic position, from first principles.
 struct Enu
 {
@@ -62,13 +50,11 @@ protected:
     void SetUp() override
     {
         FlightFixture::SetUp();
-        mapNode = new osgEarth::MapNode(new osgEarth::Map());
-        group = new osg::Group;
-        mapNode->addChild(group.get());
+        makeGlobe();
         scene = new osg::Group;
         scene->addChild(mapNode.get());
         models << writeModel();
-        origin = pose(116.0, 40.0, 500.0, 30.0, -20.0, 0.0);
+        origin = flightPose(116.0, 40.0, 500.0, 30.0, -20.0, 0.0);
     }
 
     osg::ref_ptr<AirPlane> make(const QString& id, osgViewer::View* view = nullptr)
@@ -97,8 +83,6 @@ protected:
         return w;
     }
 
-    osg::ref_ptr<osgEarth::MapNode> mapNode;
-    osg::ref_ptr<osg::Group> group;
     osg::ref_ptr<osg::Group> scene;
     QStringList models;
     FlightData origin;
@@ -124,8 +108,8 @@ TEST_F(AirPlaneTest, BuildsTheSceneLayoutAtTheOrigin)
 TEST_F(AirPlaneTest, MailboxKeepsTheFirstRecordOfAFrame)
 {
     osg::ref_ptr<AirPlane> plane = make("other");
-    plane->recvData(pose(117.0, 40.0, 800.0));
-    plane->recvData(pose(118.0, 41.0, 900.0)); // dropped: the slot is full
+    plane->recvData(flightPose(117.0, 40.0, 800.0));
+    plane->recvData(flightPose(118.0, 41.0, 900.0)); // dropped: the slot is full
     update();
     expectNear(world(plane.get()).getTrans(), worldOf(117.0, 40.0, 800.0), 1e-3, "first record shown");
     EXPECT_FALSE(plane->pendingRecord());
@@ -133,7 +117,7 @@ TEST_F(AirPlaneTest, MailboxKeepsTheFirstRecordOfAFrame)
     ASSERT_TRUE(plane->getInnerTransform()->getUserValue("airportPos", airport));
     expectNear(airport, worldOf(116.0, 40.0, 500.0), 1e-3, "airportPos is the origin");
 
-    plane->recvData(pose(118.0, 41.0, 900.0));
+    plane->recvData(flightPose(118.0, 41.0, 900.0));
     update();
     expectNear(world(plane.get()).getTrans(), worldOf(118.0, 41.0, 900.0), 1e-3, "next frame");
 }
@@ -141,11 +125,11 @@ TEST_F(AirPlaneTest, MailboxKeepsTheFirstRecordOfAFrame)
 TEST_F(AirPlaneTest, RecordAtZeroZeroIsIgnoredButEmptiesTheMailbox)
 {
     osg::ref_ptr<AirPlane> plane = make("other");
-    plane->recvData(pose(0.0, 0.0, 1000.0));
+    plane->recvData(flightPose(0.0, 0.0, 1000.0));
     update();
     EXPECT_FALSE(plane->pendingRecord());
     EXPECT_TRUE(plane->getInnerTransform()->getMatrix().isIdentity());
-    plane->recvData(pose(0.5, 0.0, 1000.0));
+    plane->recvData(flightPose(0.5, 0.0, 1000.0));
     update();
     expectNear(world(plane.get()).getTrans(), worldOf(0.5, 0.0, 1000.0), 1e-3, "moved");
 }
@@ -165,7 +149,7 @@ TEST_F(AirPlaneTest, AttitudeFollowsTheOrientationConvention)
     };
     for (const Case& c : cases) {
         osg::ref_ptr<AirPlane> plane = make("other");
-        plane->recvData(pose(lon, lat, 1000.0, c.heading, c.pitch, c.roll));
+        plane->recvData(flightPose(lon, lat, 1000.0, c.heading, c.pitch, c.roll));
         update();
         // Expected axes: pitch about east, then roll about north, then
         // -heading about up, applied to the level aircraft's axes.
@@ -186,7 +170,7 @@ TEST_F(AirPlaneTest, AttitudeFollowsTheOrientationConvention)
     }
     // A sanity anchor that needs no formula: heading 90 points the nose east.
     osg::ref_ptr<AirPlane> plane = make("other");
-    plane->recvData(pose(lon, lat, 1000.0, 90, 0, 0));
+    plane->recvData(flightPose(lon, lat, 1000.0, 90, 0, 0));
     update();
     expectNear(osg::Matrixd::transform3x3(osg::Vec3d(0, 1, 0), world(plane.get())), f.east, 1e-6, "east");
 }
@@ -259,7 +243,7 @@ TEST_F(AirPlaneTest, UnreadableModelLeavesAnEmptyGroupThatRefusesRecords)
     osg::ref_ptr<AirPlane> plane = make("other");
     EXPECT_EQ(plane->getNumChildren(), 0u);
     EXPECT_EQ(plane->getModel(), nullptr);
-    plane->recvData(pose(1, 1, 1));
+    plane->recvData(flightPose(1, 1, 1));
     EXPECT_FALSE(plane->pendingRecord());
     plane->clear();
     EXPECT_EQ(group->getNumChildren(), 1u); // as designed: such a group stays
@@ -270,10 +254,10 @@ TEST_F(AirPlaneTest, WithoutAMapNodeNothingIsPlacedAndOneWarningIsGiven)
     osg::ref_ptr<osg::Group> loose = new osg::Group;
     MessageCatcher messages;
     osg::ref_ptr<AirPlane> plane = new AirPlane("other", 0, models, loose.get(), nullptr, origin, false, false);
-    plane->recvData(pose(117, 40, 10));
+    plane->recvData(flightPose(117, 40, 10));
     osgUtil::UpdateVisitor uv;
     loose->accept(uv);
-    plane->recvData(pose(118, 40, 10));
+    plane->recvData(flightPose(118, 40, 10));
     loose->accept(uv);
     EXPECT_TRUE(plane->getOuterTransform()->getMatrix().isIdentity());
     EXPECT_TRUE(plane->getInnerTransform()->getMatrix().isIdentity());

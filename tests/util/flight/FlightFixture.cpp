@@ -12,6 +12,19 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osgDB/WriteFile>
+#include <osgEarth/Map>
+
+FlightData flightPose(double lon, double lat, double alt, double heading, double pitch, double roll)
+{
+    FlightData d = FlightData::zeroed();
+    d.lon = lon;
+    d.lat = lat;
+    d.alt = alt;
+    d.heading = heading;
+    d.pitch = pitch;
+    d.roll = roll;
+    return d;
+}
 
 bool RecordingLauncher::terminateStale(const QString& name)
 {
@@ -95,6 +108,13 @@ QString FlightFixture::writeModel(const QString& name)
     const QString path = m_dir.path() + "/" + name;
     EXPECT_TRUE(osgDB::writeNodeFile(*geode, path.toStdString()));
     return path;
+}
+
+void FlightFixture::makeGlobe()
+{
+    mapNode = new osgEarth::MapNode(new osgEarth::Map());
+    group = new osg::Group;
+    mapNode->addChild(group.get());
 }
 
 void FlightFixture::setArguments(const QStringList& arguments)

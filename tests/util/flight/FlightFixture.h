@@ -4,11 +4,18 @@
 // "<tmp>/data/flyLog" the log folder. Companion programs go to a launcher
 // that only records, and the program arguments are the test's own.
 #include "CompanionLauncher.h"
+#include "FlightData.h"
 
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <osg/Group>
+#include <osg/ref_ptr>
+#include <osgEarth/MapNode>
+
+// A zeroed record with a pose.
+FlightData flightPose(double lon, double lat, double alt, double heading = 0, double pitch = 0, double roll = 0);
 
 class RecordingLauncher : public CompanionLauncher
 {
@@ -33,6 +40,8 @@ protected:
     void writeSettings(const QStringList& entries);
     // A small box model (radius about 15 m) written as a native file.
     QString writeModel(const QString& name = "plane.osgt");
+    // A globe map node with the group the aircraft go into under it.
+    void makeGlobe();
     // The program arguments the monitors read, after the program's name.
     void setArguments(const QStringList& arguments);
 
@@ -43,4 +52,6 @@ protected:
 
     QTemporaryDir m_dir;
     RecordingLauncher launcher;
+    osg::ref_ptr<osgEarth::MapNode> mapNode;
+    osg::ref_ptr<osg::Group> group;
 };

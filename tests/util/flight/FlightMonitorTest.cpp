@@ -26,14 +26,8 @@ namespace {
 
 FlightData record(const QString& id, int index, double lon, double lat, double alt = 1000.0)
 {
-    FlightData d = FlightData::zeroed();
+    FlightData d = flightPose(lon, lat, alt, 45, 3, 10);
     d.index = index;
-    d.lon = lon;
-    d.lat = lat;
-    d.alt = alt;
-    d.heading = 45;
-    d.pitch = 3;
-    d.roll = 10;
     WorkThread::writeId(d, id);
     return d;
 }
@@ -46,9 +40,7 @@ protected:
     void SetUp() override
     {
         FlightFixture::SetUp();
-        mapNode = new osgEarth::MapNode(new osgEarth::Map());
-        group = new osg::Group;
-        mapNode->addChild(group.get());
+        makeGlobe();
         view = new osgViewer::View;
         view->setSceneData(mapNode.get());
         model = writeModel();
@@ -74,8 +66,6 @@ protected:
     }
     static QByteArray bytesOf(const FlightData& d) { return QByteArray(reinterpret_cast<const char*>(&d), sizeof(d)); }
 
-    osg::ref_ptr<osgEarth::MapNode> mapNode;
-    osg::ref_ptr<osg::Group> group;
     osg::ref_ptr<osgViewer::View> view;
     QString model;
     QString logPath;
