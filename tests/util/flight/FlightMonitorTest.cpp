@@ -10,6 +10,7 @@
 #include "WorkThread.h"
 #include "qfi_PFD.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -189,6 +190,27 @@ TEST_F(FlightMonitorTest, LiveRecordsOverLoopback)
     EXPECT_TRUE(lines[0].startsWith("0,1,117.50000000,41.50000000,1000.00,45.00,3.00,10.00,"));
     EXPECT_TRUE(lines[1].startsWith("0,1,117.90000000,"));
     EXPECT_TRUE(lines[2].startsWith("1,0,118.50000000,42.50000000,2222.00,"));
+}
+
+TEST_F(FlightMonitorTest, OneReadingTakesEveryPendingDatagram)
+{
+    UdpFly fly(group.get(), view.get());
+    const QString local = WorkThread::getHostMAC();
+    send(bytesOf(record(local, 0, 118, 42)), fly.listeningPort());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return fly.aircraft().size() == 1; }, 3000));
+    qfi_PFD* pfd = fly.flightDisplay()->display();
+    ASSERT_FLOAT_EQ(pfd->altitude(), 0.0f);
+    for (double alt : {100.0, 200.0, 300.0}) {
+        send(bytesOf(record(local, 0, 118, 42, alt)), fly.listeningPort());
+    }
+    // The first event loop pass that reads anything reads all three, so the
+    // display shows the newest pose at once.
+    QElapsedTimer t;
+    t.start();
+    while (pfd->altitude() == 0.0f && t.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    EXPECT_FLOAT_EQ(pfd->altitude(), 300.0f);
 }
 
 TEST_F(FlightMonitorTest, ClearNodeStopsEverythingAndFliesHome)
