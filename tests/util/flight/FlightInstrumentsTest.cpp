@@ -109,7 +109,7 @@ TEST(TransparentWidget, LeftDragMovesTheWidgetWithinItsMovableArea)
     QTest::mouseRelease(&w, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
 }
 
-TEST(WidgetPFD, FormHoldsTheDisplayAsSpecified)
+TEST(WidgetPFD, FormHoldsTheDisplayInASquareFrame)
 {
     WidgetPFD w;
     EXPECT_EQ(w.objectName(), "WidgetPFD");
