@@ -243,6 +243,12 @@ public:
         void apply(osg::ArgumentParser& args);
 
         const ActionBindings& getBindings() const { return bindings; }
+        // The bound action, or NullAction; num lock and caps lock do not matter.
+        const Action& getAction(int eventType, int inputMask, int modKeyMask) const;
+        // Every key a binding is stored under: a modifier mask naming both keys
+        // of a pair (ctrl, alt, shift, meta, hyper; in that order) also binds
+        // each key alone.
+        void expandSpec(const InputSpec& spec, std::list<InputSpec>& out) const;
 
     protected:
         ~Settings() override = default;
@@ -250,9 +256,6 @@ public:
     private:
         friend class ZRManip;
         void bind(const InputSpec& spec, const Action& action);
-        void expandSpec(const InputSpec& spec, std::list<InputSpec>& out) const;
-        // The bound action, or NullAction; num lock and caps lock do not matter.
-        const Action& getAction(int eventType, int inputMask, int modKeyMask) const;
 
         ActionBindings bindings;
         bool singleAxisRotation = false;

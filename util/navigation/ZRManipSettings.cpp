@@ -262,6 +262,9 @@ void ZRManip::dumpActionInfo(const Action& action, osg::NotifySeverity level) co
     std::ostringstream line;
     line << "action: " << s_actionNames[action.type] << "; options: ";
     for (const ActionOption& o : action.options) {
+        if (o.option() < 0 || o.option() > OPTION_DURATION) {
+            continue; // not an option of the tables
+        }
         line << s_actionOptionNames[o.option()] << "=";
         if (s_actionOptionTypes[o.option()] == 1) {
             line << std::setprecision(20) << o.doubleValue();
