@@ -104,16 +104,24 @@ bool ZRManip::parseTouchEvents(std::vector<TouchEvent>& out)
             const double s0 = (p00 - p01).length(), s1 = (p10 - p11).length();
             const double a0 = std::atan2(p00.y() - p01.y(), p00.x() - p01.x());
             const double a1 = std::atan2(p10.y() - p11.y(), p10.x() - p11.x());
+            // The turn between the frames, the short way: two fingers side by side
+            // lie at about 180 degrees, where the angles jump by a full turn.
+            double turn = a1 - a0;
+            if (turn > osg::PI) {
+                turn -= 2.0 * osg::PI;
+            } else if (turn < -osg::PI) {
+                turn += 2.0 * osg::PI;
+            }
             if (std::fabs(s1 - s0) > 0.0005 / sens) {
                 TouchEvent e;
                 e.eventType = EVENT_MULTI_PINCH;
                 e.dy = static_cast<float>(-(s1 - s0) * sens);
                 out.push_back(e);
             }
-            if (std::fabs(a1 - a0) > 0.000005 / sens) {
+            if (std::fabs(turn) > 0.000005 / sens) {
                 TouchEvent e;
                 e.eventType = EVENT_MULTI_TWIST;
-                e.dx = static_cast<float>(a1 - a0);
+                e.dx = static_cast<float>(turn);
                 out.push_back(e);
             }
         }
