@@ -6,7 +6,9 @@
 #include <osg/MatrixTransform>
 #include <osgEarth/Terrain>
 
+#include <QCoreApplication>
 #include <cmath>
+#include <thread>
 
 using namespace nav_test;
 using osgEarth::Viewpoint;
@@ -347,4 +349,103 @@ TEST(ZRManipMotion, TimedMotionsOfKeysAndScroll)
         EXPECT_NEAR(m->getDistance(), range, 1e-6) << t;
     }
     EXPECT_EQ(m->_timedMove->type, ZRManip::Task::MOVE_NONE);
+}
+
+TEST(ZRManipMotion, EarthDragKeepsTheGrabbedPointUnderThePointer)
+{
+    Scene scene = makeScene(true);
+    pageIn(scene, 20.0, 10.0, 9);
+    osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
+    for (bool lock : {true, false}) {
+        osg::ref_ptr<TestManip> m = established(scene);
+        m->getSettings()->setLockAzimuthWhilePanning(lock);
+        m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 200000), 0.0);
+        m->updateCamera(*view->getCamera());
+        osg::Vec3d grabbed;
+        ASSERT_TRUE(m->screenToWorld(400, 300, view.get(), grabbed));
+
+        m->_prevAction = ZRManip::Action(ZRManip::ACTION_EARTH_DRAG);
+        m->_prevEvent = event(osgGA::GUIEventAdapter::DRAG, 400, 300, 1);
+        m->_currEvent = event(osgGA::GUIEventAdapter::DRAG, 440, 330, 1);
+        m->drag(0, 0, view.get());
+        m->updateCamera(*view->getCamera());
+
+        osg::Vec3d under;
+        ASSERT_TRUE(m->screenToWorld(440, 330, view.get(), under)) << lock;
+        EXPECT_LT((under - grabbed).length(), 50.0) << lock; // within the loaded tiles' detail
+        EXPECT_GT((m->_focus - worldOf(scene, 20, 10, 0)).length(), 1000.0) << lock;
+        if (lock) {
+            EXPECT_NEAR(m->headingDeg(), 0.0, 1e-6);
+            EXPECT_NEAR(m->pitchDeg(), -60.0, 1e-6);
+        }
+    }
+}
+
+TEST(ZRManipMotion, EarthDragFromTheSkyUsesTheHorizon)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -5, 3000000), 0.0);
+    m->updateCamera(*view->getCamera());
+    osg::Vec3d sky;
+    ASSERT_FALSE(m->screenToWorld(400, 590, view.get(), sky));
+    const osg::Vec3d before = m->_focus;
+    m->_prevAction = ZRManip::Action(ZRManip::ACTION_EARTH_DRAG);
+    m->_prevEvent = event(osgGA::GUIEventAdapter::DRAG, 400, 590, 1);
+    m->_currEvent = event(osgGA::GUIEventAdapter::DRAG, 380, 580, 1);
+    m->drag(0, 0, view.get());
+    EXPECT_GT((m->_focus - before).length(), 1.0);
+    EXPECT_NEAR(m->_focus.length(), before.length(), 1.0);
+}
+
+TEST(ZRManipFlights, TetheringFollowsANodeUntilCleared)
+{
+    struct Recorder : ZRManip::TetherCallback
+    {
+        void operator()(osg::Node* node) override { calls.push_back(node); }
+        std::vector<osg::Node*> calls;
+    };
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    osg::ref_ptr<Recorder> recorder = new Recorder;
+    m->setTetherCallback(recorder.get());
+    osg::ref_ptr<osg::MatrixTransform> node =
+        new osg::MatrixTransform(osg::Matrixd::translate(worldOf(scene, 20.0, 10.0, 0.0)));
+    scene.mapNode->addChild(node.get());
+
+    Viewpoint vp;
+    vp.setNode(node.get());
+    vp.range() = osgEarth::Distance(5000.0);
+    m->setViewpoint(vp, 0.0);
+    EXPECT_TRUE(m->isTethering());
+    EXPECT_FALSE(m->isSettingViewpoint());
+    EXPECT_NEAR(m->getViewpoint().focalPoint()->x(), 20.0, 1e-6);
+    m->setViewpoint(vp, 0.0); // the same node: told once
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0], node.get());
+
+    // The node moves; the camera follows it.
+    node->setMatrix(osg::Matrixd::translate(worldOf(scene, 21.0, 10.0, 0.0)));
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    m->updateCamera(*camera);
+    EXPECT_NEAR(m->centerMap().x(), 21.0, 1e-6);
+
+    m->clearViewpoint();
+    EXPECT_FALSE(m->isTethering());
+    ASSERT_EQ(recorder->calls.size(), 2u);
+    EXPECT_EQ(recorder->calls[1], nullptr);
+}
+
+TEST(ZRManipFlights, ARequestFromAnotherThreadIsCarriedOutOnTheGuiThread)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    std::thread player([&] { m->setViewpoint(Viewpoint(30, 15, 0, 0, -60, 4000), 0.0); });
+    player.join();
+    EXPECT_NEAR(m->getDistance(), 8000.0, 1e-9); // not touched by the other thread
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(m->getDistance(), 4000.0, 1e-6);
+    EXPECT_NEAR(m->getViewpoint().focalPoint()->x(), 30.0, 1e-6);
 }
