@@ -344,6 +344,11 @@ void ZRManip::setByLookAtRaw(const osg::Vec3d& eye, const osg::Vec3d& center, co
 {
     setDistance((center - eye).length());
     setCenter(center);
+    orbitFromLookAt(eye, center, up);
+}
+
+void ZRManip::orbitFromLookAt(const osg::Vec3d& eye, const osg::Vec3d& center, const osg::Vec3d& up)
+{
     _focusOffset.set(0.0, 0.0, 0.0);
     _screenOffset.set(0.0, 0.0);
     _focusTurn = computeCenterRotation(_focus);
@@ -373,13 +378,7 @@ void ZRManip::setByLookAt(const osg::Vec3d& eye, const osg::Vec3d& center, const
             }
         }
     }
-    _focusOffset.set(0.0, 0.0, 0.0);
-    _screenOffset.set(0.0, 0.0);
-    _focusTurn = computeCenterRotation(_focus);
-    const osg::Matrixd look = osg::Matrixd::lookAt(eye, center, up);
-    _orbit = look.getRotate().inverse() * _focusTurn.inverse();
-    _panUp = getUpVector(_focusFrame);
-    recalculateRoll();
+    orbitFromLookAt(eye, center, up);
 }
 
 void ZRManip::setByMatrix(const osg::Matrixd& m)
