@@ -449,3 +449,31 @@ TEST(ZRManipFlights, ARequestFromAnotherThreadIsCarriedOutOnTheGuiThread)
     EXPECT_NEAR(m->getDistance(), 4000.0, 1e-6);
     EXPECT_NEAR(m->getViewpoint().focalPoint()->x(), 30.0, 1e-6);
 }
+
+TEST(ZRManipCamera, PolesAndNewSettings)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    // Straight over a pole the north-up frame takes another reference up.
+    m->setViewpoint(Viewpoint(0, 90, 0, 0, -80, 5000), 0.0);
+    const osg::Vec3d eye = m->getMatrix().getTrans();
+    EXPECT_FALSE(eye.isNaN());
+    EXPECT_NEAR((eye - m->_focus).length(), 5000.0, 1e-6);
+
+    // New limits re-clamp the range and the pitch at once; a pitch inside them causes no flight.
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<ZRManip::Settings> narrow = new ZRManip::Settings;
+    narrow->setMinMaxDistance(10.0, 5000.0);
+    narrow->setMinMaxPitch(-80.0, -70.0);
+    m->applySettings(narrow.get());
+    EXPECT_EQ(m->getSettings(), narrow.get());
+    EXPECT_DOUBLE_EQ(m->getDistance(), 5000.0);
+    EXPECT_NEAR(m->pitchDeg(), -70.0, 1e-9);
+    osg::ref_ptr<ZRManip::Settings> wide = new ZRManip::Settings;
+    m->applySettings(wide.get());
+    EXPECT_FALSE(m->isSettingViewpoint());
+    EXPECT_NEAR(m->pitchDeg(), -70.0, 1e-9);
+    m->applySettings(nullptr); // fresh defaults
+    EXPECT_NE(m->getSettings(), wide.get());
+    EXPECT_DOUBLE_EQ(m->getSettings()->getMinPitch(), -85.5);
+}
