@@ -10,6 +10,12 @@
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/Registry>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/TextSymbol>
+#include <osgText/Text>
 
 namespace {
 
@@ -215,4 +221,33 @@ TEST(ZRCommonShaders, FixedTextsAndLoaders)
     EXPECT_NO_THROW(ZRCommon::loadShaderFile({plain, dir.filePath("missing.glsl").toStdString()}, v2, f2, g2));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot open file "), std::string::npos);
     EXPECT_EQ(v2 + f2 + g2, "vfg");
+}
+
+TEST(ZRCommonBuilders, LabelsAndPlaceMarks)
+{
+    osg::ref_ptr<osg::Geode> label = ZRCommon::createLabelNode("\xe5\x8c\x97\xe4\xba\xac", QColor(10, 20, 30));
+    auto* text = dynamic_cast<osgText::Text*>(label->getDrawable(0));
+    ASSERT_NE(text, nullptr);
+    // UTF-8 in, two characters out; colour components taken as they are, unscaled.
+    EXPECT_EQ(text->getText().size(), 2u);
+    EXPECT_EQ(text->getText()[0], 0x5317u);
+    EXPECT_EQ(text->getColor(), osg::Vec4(10, 20, 30, 1));
+    EXPECT_EQ(text->getFont(), osgEarth::Registry::instance()->getDefaultFont());
+
+    const osgEarth::Symbology::Style style = ZRCommon::initPlaceStyle();
+    ASSERT_TRUE(style.has<osgEarth::Symbology::TextSymbol>());
+    EXPECT_FLOAT_EQ(float(style.get<osgEarth::Symbology::TextSymbol>()->size()->eval()), 25.0f);
+    EXPECT_FALSE(style.get<osgEarth::Symbology::TextSymbol>()->declutter().get());
+
+    osg::ref_ptr<osgEarth::Map> map = new osgEarth::Map;
+    osg::ref_ptr<osgEarth::MapNode> mapNode = new osgEarth::MapNode(map.get());
+    for (bool red : {true, false}) {
+        osg::ref_ptr<osgEarth::Annotation::PlaceNode> place = ZRCommon::createPlaceNode("NY", red, mapNode.get());
+        EXPECT_EQ(place->getText(), "NY");
+        EXPECT_DOUBLE_EQ(place->getPosition().x(), -74.0);
+        EXPECT_DOUBLE_EQ(place->getPosition().y(), 40.71);
+        const auto* ts = place->getStyle().get<osgEarth::Symbology::TextSymbol>();
+        ASSERT_NE(ts, nullptr);
+        EXPECT_EQ(ts->fill()->color(), red ? osgEarth::Color::Red : osgEarth::Color::Blue);
+    }
 }
