@@ -277,7 +277,11 @@ osg::Matrixd ZRManip::getRotation(const osg::Vec3d& world) const
     osg::Vec3d side = look ^ worldUp;
     osg::Vec3d up = side ^ look;
     up.normalize();
-    return osg::Matrixd::lookAt(world - look * 1e-6, world, up);
+    // The eye 1e-6 m above the point looking down at it. The direction is given as
+    // look itself: subtracting two points a micrometre apart at earth-radius
+    // magnitudes would leave only a few significant digits of it.
+    const osg::Vec3d eye = world - look * 1e-6;
+    return osg::Matrixd::lookAt(eye, eye + look, up);
 }
 
 osg::Quat ZRManip::computeCenterRotation(const osg::Vec3d& world) const

@@ -477,3 +477,52 @@ TEST(ZRManipCamera, PolesAndNewSettings)
     EXPECT_NE(m->getSettings(), wide.get());
     EXPECT_DOUBLE_EQ(m->getSettings()->getMinPitch(), -85.5);
 }
+
+TEST(ZRManipCamera, SetByMatrixFindsTheFocalPointOnTheTerrain)
+{
+    Scene scene = makeScene(true);
+    pageIn(scene, 20.0, 10.0, 12);
+    osg::ref_ptr<TestManip> a = established(scene);
+    a->setViewpoint(Viewpoint(20, 10, 0, 30, -45, 5000), 0.0);
+    osg::ref_ptr<TestManip> b = established(scene);
+    b->setByMatrix(a->getMatrix());
+    const Viewpoint vp = b->getViewpoint();
+    EXPECT_NEAR(vp.focalPoint()->x(), 20.0, 1e-5);
+    EXPECT_NEAR(vp.focalPoint()->y(), 10.0, 1e-5);
+    EXPECT_NEAR(vp.heading()->as(osgEarth::Units::DEGREES), 30.0, 1e-3);
+    EXPECT_NEAR(vp.pitch()->as(osgEarth::Units::DEGREES), -45.0, 1e-3);
+    EXPECT_NEAR(b->getDistance(), 5000.0, 1.0);
+    EXPECT_LT((b->getMatrix().getTrans() - a->getMatrix().getTrans()).length(), 0.01);
+
+    // The inverse matrix is the view matrix of the same camera.
+    osg::ref_ptr<TestManip> c = established(scene);
+    c->setByInverseMatrix(a->getInverseMatrix());
+    EXPECT_NEAR(c->getDistance(), 5000.0, 1.0);
+}
+
+TEST(ZRManipFlights, TetherToTheHeadingOfANode)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->getSettings()->setTetherMode(ZRManip::TETHER_POSITION_HEADING);
+    osg::Matrixd frame;
+    scene.map->getSRS()->createLocalToWorld(osg::Vec3d(20, 10, 0), frame);
+    // The node faces 30 degrees east of north.
+    osg::ref_ptr<osg::MatrixTransform> node =
+        new osg::MatrixTransform(osg::Matrixd::rotate(osg::DegreesToRadians(-30.0), osg::Z_AXIS) * frame);
+    scene.mapNode->addChild(node.get());
+    Viewpoint vp;
+    vp.setNode(node.get());
+    vp.heading() = osgEarth::Angle(0.0);
+    vp.pitch() = osgEarth::Angle(-60.0);
+    vp.range() = osgEarth::Distance(1000.0);
+    m->setViewpoint(vp, 0.0);
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    m->updateCamera(*camera);
+    double heading = 0, pitch = 0;
+    m->getCompositeEulerAngles(&heading, &pitch);
+    EXPECT_NEAR(std::fabs(osg::RadiansToDegrees(heading)), 30.0, 1e-6);
+    EXPECT_NEAR(osg::RadiansToDegrees(pitch), -60.0, 1e-6);
+    // The viewpoint reports the orbit alone.
+    EXPECT_NEAR(m->getViewpoint().heading()->as(osgEarth::Units::DEGREES), 0.0, 1e-6);
+}
