@@ -526,3 +526,21 @@ TEST(ZRManipFlights, TetherToTheHeadingOfANode)
     // The viewpoint reports the orbit alone.
     EXPECT_NEAR(m->getViewpoint().heading()->as(osgEarth::Units::DEGREES), 0.0, 1e-6);
 }
+
+TEST(ZRManipMotion, ZoomToTheMouseMovesTheFocusTowardsThePointer)
+{
+    Scene scene = makeScene(true);
+    pageIn(scene, 20.0, 10.0, 9);
+    osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->getSettings()->setZoomToMouse(true);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -80, 100000), 0.0);
+    m->updateCamera(*view->getCamera());
+    osg::Vec3d target;
+    ASSERT_TRUE(m->screenToWorld(600, 400, view.get(), target));
+    const double before = (m->_focus - target).length();
+    m->_currEvent = event(osgGA::GUIEventAdapter::SCROLL, 600, 400);
+    m->zoom(0.0, -0.5, view.get());
+    EXPECT_NEAR(m->getDistance(), 50000.0, 1e-6);
+    EXPECT_NEAR((m->_focus - target).length(), before * 0.5, before * 0.01);
+}
