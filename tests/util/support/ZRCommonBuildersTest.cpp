@@ -10,6 +10,7 @@
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
+#include <osgDB/Registry>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/Registry>
@@ -92,11 +93,29 @@ TEST(ZRCommonImages, ToQImageSharesTheBufferAnd3DImageStacksSlices)
     EXPECT_EQ(ZRCommon::make3DImage(slices), nullptr);
 }
 
-TEST(ZRCommonImages, CreatImageOfAMissingFileIsEmpty)
+TEST(ZRCommonImages, CreatImageLooksOnTheDataPathAndPutsTheBottomRowFirst)
 {
-    osg::ref_ptr<osg::Image> image = ZRCommon::CreatImage("no/such/image.png");
-    EXPECT_EQ(image->s(), 0);
-    EXPECT_EQ(image->t(), 0);
+    osg::ref_ptr<osg::Image> missing = ZRCommon::CreatImage("no/such/image.png");
+    EXPECT_EQ(missing->s(), 0);
+    EXPECT_EQ(missing->t(), 0);
+
+    QTemporaryDir dir;
+    QImage q(2, 2, QImage::Format_ARGB32);
+    q.fill(QColor(0, 255, 0, 255));
+    q.setPixelColor(0, 1, QColor(255, 0, 0, 255)); // bottom left, red
+    ASSERT_TRUE(q.save(dir.filePath("mark.png")));
+    osgDB::FilePathList& paths = osgDB::Registry::instance()->getDataFilePathList();
+    paths.push_back(dir.path().toStdString());
+    osg::ref_ptr<osg::Image> image = ZRCommon::CreatImage("mark.png");
+    paths.pop_back();
+    ASSERT_EQ(image->s(), 2);
+    ASSERT_EQ(image->t(), 2);
+    EXPECT_EQ(image->getPixelFormat(), GLenum(GL_RGBA));
+    const unsigned char* first = image->data(0, 0);
+    EXPECT_EQ(first[0], 255);
+    EXPECT_EQ(first[1], 0);
+    EXPECT_EQ(first[3], 255);
+    EXPECT_EQ(image->data(0, 1)[1], 255); // top left, green
 }
 
 TEST(ZRCommonColours, PaletteAndRandomColoursStayWithinZeroToOne)
