@@ -24,6 +24,14 @@ osg::ref_ptr<TestManip> established(const Scene& scene, bool is2D = false)
     return m;
 }
 
+// Established and looking at (20, 10) from 8 km, pitched down 60 degrees.
+osg::ref_ptr<TestManip> aimed(const Scene& scene)
+{
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    return m;
+}
+
 } // namespace
 
 TEST(ZRManipCamera, EstablishesOnTheMapNodeAndGoesHome)
@@ -241,8 +249,7 @@ TEST(ZRManipMotion, RotateStopsAtThePitchLimitButStillTurns)
 TEST(ZRManipMotion, ZoomScalesTheRangeWithinItsLimits)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     m->zoom(0.0, -0.5, nullptr);
     EXPECT_NEAR(m->getDistance(), 4000.0, 1e-6);
     m->setDistance(15.0);
@@ -253,8 +260,7 @@ TEST(ZRManipMotion, ZoomScalesTheRangeWithinItsLimits)
 TEST(ZRManipMotion, ThrowsAndContinuousDrags)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
     m->getSettings()->setThrowingEnabled(true);
     m->_prevAction = ZRManip::Action(ZRManip::ACTION_PAN);
@@ -327,8 +333,7 @@ TEST(ZRManipMotion, TerrainAvoidanceBringsTheEyeTowardsTheFocus)
 TEST(ZRManipMotion, TimedMotionsOfKeysAndScroll)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
     view->setCameraManipulator(m.get(), false);
 
@@ -440,8 +445,7 @@ TEST(ZRManipFlights, TetheringFollowsANodeUntilCleared)
 TEST(ZRManipFlights, ARequestFromAnotherThreadIsCarriedOutOnTheGuiThread)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     std::thread player([&] { m->setViewpoint(Viewpoint(30, 15, 0, 0, -60, 4000), 0.0); });
     player.join();
     EXPECT_NEAR(m->getDistance(), 8000.0, 1e-9); // not touched by the other thread
