@@ -18,7 +18,7 @@
 #include <osg/Geometry>
 #include <osgDB/WriteFile>
 #include <osgEarth/MapNode>
-#include <osgEarthUtil/EarthManipulator>
+#include "ZRManip.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_F(MainWindowFlight, ReplaysTheLogNamedOnTheCommandLineAndStops)
     EXPECT_EQ(window.flightMonitor(), nullptr);
     EXPECT_EQ(window.flightGroup(), nullptr);
     EXPECT_EQ(window.view3d()->getCameraManipulator(), globe); // the globe's navigation is back
-    auto* earth = dynamic_cast<osgEarth::Util::EarthManipulator*>(globe);
+    auto* earth = dynamic_cast<ZRManip*>(globe);
     ASSERT_NE(earth, nullptr);
     EXPECT_TRUE(earth->isSettingViewpoint()); // flying home
 }

@@ -19,7 +19,7 @@
 #include <osg/Group>
 #include <osg/Vec3d>
 #include <osgEarth/Viewpoint>
-#include <osgEarthUtil/EarthManipulator>
+#include "ZRManip.h"
 #include <osgViewer/View>
 
 namespace {
@@ -103,7 +103,7 @@ void BaseFly::setViewPoint(const osg::Vec3d& lonLatAlt, const osg::Vec3d& headin
     if (!view) {
         return;
     }
-    auto* manip = dynamic_cast<osgEarth::Util::EarthManipulator*>(view->getCameraManipulator());
+    auto* manip = dynamic_cast<ZRManip*>(view->getCameraManipulator());
     if (!manip) {
         return;
     }

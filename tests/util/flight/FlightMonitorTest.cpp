@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
-#include <osgEarthUtil/EarthManipulator>
+#include "ZRManip.h"
 #include <osgViewer/View>
 
 namespace {
@@ -216,7 +216,7 @@ TEST_F(FlightMonitorTest, OneReadingTakesEveryPendingDatagram)
 TEST_F(FlightMonitorTest, ClearNodeStopsEverythingAndFliesHome)
 {
     setArguments({"--jsbsim"});
-    osg::ref_ptr<osgEarth::Util::EarthManipulator> manip = new osgEarth::Util::EarthManipulator;
+    osg::ref_ptr<ZRManip> manip = new ZRManip(false);
     view->setCameraManipulator(manip.get());
     auto fly = std::make_unique<UdpFly>(group.get(), view.get());
     EXPECT_EQ(launcher.calls.mid(0, 2), QStringList({"kill JSBSim.exe", "kill Posecaster.exe"}));
