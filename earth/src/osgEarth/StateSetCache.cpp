@@ -9,9 +9,8 @@ namespace {
 
 bool shareable(const osg::StateSet* ss)
 {
-    return ss && ss->getDataVariance() != osg::Object::DYNAMIC && !ss->getUpdateCallback() &&
-           !ss->getEventCallback() && ss->getNumChildrenRequiringUpdateTraversal() == 0 &&
-           ss->getNumChildrenRequiringEventTraversal() == 0;
+    return ss && ss->getDataVariance() != osg::Object::DYNAMIC && !ss->getUpdateCallback() && !ss->getEventCallback() &&
+           ss->getNumChildrenRequiringUpdateTraversal() == 0 && ss->getNumChildrenRequiringEventTraversal() == 0;
 }
 
 class ShareVisitor : public osg::NodeVisitor
