@@ -1,5 +1,9 @@
 #include <osgEarthUtil/Controls>
 
+#include "EventPixels.h"
+
+#include <osgEarthUtil/RTTPicker>
+
 #include <osg/BlendFunc>
 #include <osg/ImageStream>
 #include <osg/Program>
@@ -16,8 +20,6 @@ namespace Controls {
 namespace {
 
 const char* const s_canvasName = "osgEarth.ControlCanvas";
-// Cameras of this name draw the scene for picking; the canvas stays out.
-const char* const s_pickCameraName = "osgEarth.RTTPicker";
 
 Control* parentControl(Control* c)
 {
@@ -262,12 +264,7 @@ void ControlCanvas::update()
 
 osg::Vec2f ControlCanvas::toCanvas(const osgGA::GUIEventAdapter& ea) const
 {
-    const float xr = ea.getXmax() - ea.getXmin(), yr = ea.getYmax() - ea.getYmin();
-    const float nx = xr != 0.0f ? (ea.getX() - ea.getXmin()) / xr : 0.0f;
-    float ny = yr != 0.0f ? (ea.getY() - ea.getYmin()) / yr : 0.0f;
-    if (ea.getMouseYOrientation() == osgGA::GUIEventAdapter::Y_INCREASING_UPWARDS)
-        ny = 1.0f - ny;
-    return osg::Vec2f(nx * _context.width(), ny * _context.height());
+    return eventPixels(ea, _context.width(), _context.height(), true);
 }
 
 bool ControlCanvas::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
@@ -328,7 +325,7 @@ void ControlCanvas::traverse(osg::NodeVisitor& nv)
 {
     if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
         osgUtil::CullVisitor* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv);
-        if (cv && cv->getCurrentCamera() && cv->getCurrentCamera()->getName() == s_pickCameraName)
+        if (cv && cv->getCurrentCamera() && cv->getCurrentCamera()->getName() == RTTPicker::pickCameraName())
             return;
     }
     osg::Camera::traverse(nv);
