@@ -198,22 +198,34 @@ TEST(ControlsRender, AlignmentsBordersAndActiveColour)
     EXPECT_FALSE(corner->isActive());
     EXPECT_TRUE(near(view.at(W - 20, H - 15), osg::Vec3(1, 1, 0)));
 
-    // Centred, and filled across the view.
+    // Centred; a band filling the width of its box (on the canvas itself
+    // filling changes nothing).
     osg::ref_ptr<Control> centre = new Control();
     centre->setSize(20, 10);
     centre->setHorizAlign(Control::ALIGN_CENTER);
     centre->setVertAlign(Control::ALIGN_CENTER);
+    osg::ref_ptr<VBox> box = new VBox();
+    box->setWidth(100);
+    box->setPadding(2);
     osg::ref_ptr<Control> band = new Control();
     band->setHeight(8);
     band->setHorizFill(true);
     band->setMargin(Gutter(0, 5, 0, 5));
+    box->addControl(band.get());
+    osg::ref_ptr<Control> alone = new Control();
+    alone->setSize(10, 10);
+    alone->setHorizFill(true);
+    alone->setY(120);
     canvas->addControl(centre.get());
-    canvas->addControl(band.get());
+    canvas->addControl(box.get());
+    canvas->addControl(alone.get());
     view.frame();
     EXPECT_FLOAT_EQ(centre->renderPos().x(), (W - 20) / 2.0f);
     EXPECT_FLOAT_EQ(centre->renderPos().y(), (H - 10) / 2.0f);
-    EXPECT_FLOAT_EQ(band->renderPos().x(), 5.0f);
-    EXPECT_FLOAT_EQ(band->renderSize().x(), W - 10.0f);
+    EXPECT_FLOAT_EQ(band->renderPos().x(), 7.0f);
+    EXPECT_FLOAT_EQ(band->renderSize().x(), 90.0f);
+    EXPECT_FLOAT_EQ(alone->renderSize().x(), 10.0f);
+    EXPECT_FLOAT_EQ(alone->renderPos().y(), 120.0f);
 }
 
 TEST(ControlsRender, GridRowsAndCheckBoxes)
