@@ -2,6 +2,7 @@
 // parent's virtual program reach the children below it, combined with the
 // functions of the children's own programs; a child's function of the same
 // name replaces the parent's for its subgraph only.
+#include "HighlightShaders.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/VirtualProgram>
@@ -15,15 +16,7 @@ using namespace osgEarth;
 
 namespace {
 
-const char* const highlightVertex = "#version 330 compatibility\n"
-                                    "uniform uint objectid_to_highlight;\n"
-                                    "uint oe_index_objectid;\n"
-                                    "flat out int selected;\n"
-                                    "void checkForHighLight(inout vec4 vertex)\n"
-                                    "{\n"
-                                    "    selected = (objectid_to_highlight > 1u && objectid_to_highlight == "
-                                    "oe_index_objectid) ? 1 : 0;\n"
-                                    "}\n";
+const char* const highlightVertex = gl_test::highlightVertexShader();
 const char* const highlightFragment = "#version 330 compatibility\n"
                                       "flat in int selected;\n"
                                       "void highLightFragment(inout vec4 color)\n"

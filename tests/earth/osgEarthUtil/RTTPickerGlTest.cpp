@@ -2,6 +2,7 @@
 // and missed beside it, the default callback picks on the events it
 // accepts, controls stay out of picks, and the vertex stage knows the id of
 // every drawable below a tagged node (and 0 elsewhere).
+#include "HighlightShaders.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/GeoPoint>
@@ -181,15 +182,7 @@ TEST(RTTPickerGl, ControlsAreNotPickedAndTheirPictureStays)
 
 TEST(RTTPickerGl, VertexStageKnowsTheIdOfEveryDrawableBelowATaggedNode)
 {
-    const char* const highlightVertex = "#version 330 compatibility\n"
-                                        "uniform uint objectid_to_highlight;\n"
-                                        "uint oe_index_objectid;\n"
-                                        "flat out int selected;\n"
-                                        "void checkForHighLight(inout vec4 vertex)\n"
-                                        "{\n"
-                                        "    selected = (objectid_to_highlight > 1u && objectid_to_highlight == "
-                                        "oe_index_objectid) ? 1 : 0;\n"
-                                        "}\n";
+    const char* const highlightVertex = gl_test::highlightVertexShader();
     const char* const highlightFragment = "#version 330 compatibility\n"
                                           "flat in int selected;\n"
                                           "void highLightFragment(inout vec4 color)\n"
