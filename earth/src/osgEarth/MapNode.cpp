@@ -1,5 +1,7 @@
 #include <osgEarth/MapNode>
 
+#include "GroundNearPlane.h"
+
 #include <osgEarth/MapCallback>
 #include <osgEarth/ModelLayer>
 #include <osgEarth/Notify>
@@ -7,6 +9,7 @@
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 #include <osgEarthFeatures/FeatureModelLayer>
+#include <osgUtil/CullVisitor>
 
 #include <algorithm>
 #include <deque>
@@ -126,7 +129,6 @@ private:
     osg::observer_ptr<MapNode> _owner;
 };
 
-
 MapNode::MapNode() : _map(new Map())
 {
     init();
@@ -170,6 +172,15 @@ void MapNode::init()
         else
             OE_INFO << "Extension \"" << c.key() << "\" is not available" << std::endl;
     }
+}
+
+void MapNode::traverse(osg::NodeVisitor& nv)
+{
+    if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
+        if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv))
+            GroundNearPlane::apply(*cv, *this);
+    }
+    osg::Group::traverse(nv);
 }
 
 bool MapNode::modelLayersChanged() const
