@@ -1,9 +1,9 @@
 #pragma once
 // The host main window: ribbon on top, scene dock on the left, property dock on
 // the right, the 3D globe and the linked 2D map side by side, and a status bar.
-// One CompositeViewer renders both views from a timer on the GUI thread.
+// One CompositeViewer renders both views on the GUI thread, on demand
+// (FrameScheduler).
 #include <QMainWindow>
-#include <QTimer>
 #include <osg/ref_ptr>
 #include <osgDB/Options>
 #include <osgViewer/CompositeViewer>
@@ -16,6 +16,7 @@ class ViewWidget;
 }
 } // namespace osgEarth
 class QDockWidget;
+class FrameScheduler;
 
 namespace Qtitan {
 class RibbonBar;
@@ -46,8 +47,9 @@ public:
     // Renders one frame of both views; false while they are not ready.
     bool frame();
 
-    // Starts or stops the frame timer (running by default).
+    // Starts or stops rendering on demand (running by default).
     void setRendering(bool on);
+    FrameScheduler* frameScheduler() const { return m_frames; }
 
     QString documentPath() const { return m_documentPath; }
 
@@ -78,7 +80,7 @@ private:
     QDockWidget* m_propertyDock = nullptr;
     osg::ref_ptr<osgViewer::CompositeViewer> m_viewer;
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
-    QTimer m_frameTimer;
+    FrameScheduler* m_frames = nullptr;
     QString m_documentPath;
     osgApp m_app;
 };
