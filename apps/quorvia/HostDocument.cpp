@@ -44,10 +44,10 @@ HostDocument::Maps HostDocument::read(const QString& path)
     return maps;
 }
 
-Status HostDocument::write(const Map* map3d, const QString& path)
+Status HostDocument::write(const MapNode* node3d, const QString& path)
 {
-    if (!map3d) {
+    if (!node3d || !node3d->getMap()) {
         return Status(Status::GeneralError, "no map to save");
     }
-    return MapDocument::write(map3d, path.toStdString());
+    return MapDocument::write(node3d->getMap(), node3d->getDocumentConfig(), path.toStdString());
 }

@@ -151,7 +151,7 @@ bool MainWindow::saveDocument(const QString& path, QString* error)
 {
     const QString target = path.isEmpty() ? m_documentPath : path;
     const osgEarth::Status s =
-        target.isEmpty() ? osgEarth::Status::Error("no file name") : HostDocument::write(m_app._map.get(), target);
+        target.isEmpty() ? osgEarth::Status::Error("no file name") : HostDocument::write(m_app._mapNode.get(), target);
     if (s.isError()) {
         if (error) {
             *error = QString::fromStdString(s.message());

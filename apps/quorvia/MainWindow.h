@@ -57,7 +57,7 @@ public:
     // the reason is returned in error.
     bool openDocument(const QString& path, QString* error = nullptr);
 
-    // Saves the 3D map's document to path (the open document when empty).
+    // Saves the 3D map node's document to path (the open document when empty).
     bool saveDocument(const QString& path = QString(), QString* error = nullptr);
 
     // The shared scene record the libraries read (roots, map nodes, maps).

@@ -135,3 +135,36 @@ TEST(MainWindowDocument, SaveAsWritesADocumentThatOpensAgain)
         << again.sceneRecord()->_map->getLayerAt(0)->getStatus().message();
     EXPECT_FALSE(window.saveDocument(dir.filePath("no/such/folder/x.earth"), &error));
 }
+
+TEST(MainWindowDocument, SaveKeepsTheBlocksEditedThroughTheMapNode)
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    // The panels edit the map node's copy of the document, not the map's.
+    osgEarth::MapNode* node = window.sceneRecord()->_mapNode.get();
+    osgEarth::Config doc = node->getDocumentConfig();
+    osgEarth::Config annotations("annotations");
+    osgEarth::Config place("place");
+    place.add("name", "Camp");
+    annotations.add(place);
+    doc.add(annotations);
+    osgEarth::Config contour("contour_map");
+    contour.add("opacity", "0.4");
+    doc.add(contour);
+    osgEarth::Config viewpoints = doc.child("viewpoints");
+    doc.remove("viewpoints");
+    doc.add(viewpoints);
+    node->setDocumentConfig(doc);
+
+    const QString saved = dir.filePath("edited.earth");
+    QString error;
+    ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+    MainWindow again;
+    ASSERT_TRUE(again.openDocument(saved, &error)) << error.toStdString();
+    const osgEarth::Config read = again.sceneRecord()->_mapNode->getDocumentConfig();
+    EXPECT_EQ(read.child("annotations").child("place").value("name"), "Camp");
+    EXPECT_EQ(read.child("contour_map").value("opacity"), "0.4");
+    EXPECT_TRUE(read.hasChild("viewpoints"));
+    EXPECT_EQ(again.sceneRecord()->_map->getNumLayers(), window.sceneRecord()->_map->getNumLayers());
+}

@@ -106,10 +106,14 @@ Status MapDocument::fromConfig(const Config& input, osg::ref_ptr<Map>& out)
 
 Config MapDocument::toConfig(const Map* map)
 {
+    return map ? toConfig(map, map->getDocumentConfig()) : Config("map");
+}
+
+Config MapDocument::toConfig(const Map* map, const Config& document)
+{
     Config mapConf("map");
     if (!map)
         return mapConf;
-    const Config document = map->getDocumentConfig();
 
     Config options = document.hasChild("options") ? document.child("options") : map->getMapOptions().getConfig();
     options.setKey("options");
@@ -218,6 +222,11 @@ Status MapDocument::write(const Map* map, std::ostream& out)
 
 Status MapDocument::write(const Map* map, const std::string& path)
 {
+    return map ? write(map, map->getDocumentConfig(), path) : Status(Status::AssertionFailure, "No map to write");
+}
+
+Status MapDocument::write(const Map* map, const Config& document, const std::string& path)
+{
     if (!map)
         return Status(Status::AssertionFailure, "No map to write");
     // Written beside the target and renamed over it, so a failed write
@@ -228,7 +237,7 @@ Status MapDocument::write(const Map* map, const std::string& path)
         std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
         if (!out.is_open())
             return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
-        Config conf = toConfig(map);
+        Config conf = toConfig(map, document);
         rebasePaths(conf, QFileInfo(QString::fromStdString(path)).absoluteDir());
         s = store(conf, out);
     }
