@@ -3,6 +3,7 @@
 // document describes it, and the linked 2D map from the same document as a
 // projected spherical-Mercator map.
 #include <QString>
+#include <QStringList>
 #include <osg/ref_ptr>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
@@ -21,6 +22,10 @@ public:
     // Both maps of the document at path, or a status that says why not.
     // Layers whose "is2d3d" leaves out the 2D view are disabled in the 2D map.
     static Maps read(const QString& path);
+
+    // One line per layer that failed to open, "name: reason" (a layer that
+    // failed only in the 2D map says so).
+    static QStringList layerFailures(const Maps& maps);
 
     // Writes the 3D map's layers with the 3D map node's document (the
     // document of record: annotations, contour map, vertical scale and what

@@ -144,6 +144,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     setDocumentPath(path);
     m_frames->requestFrames();
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
+    reportLayerFailures(HostDocument::layerFailures(maps), path);
     return true;
 }
 

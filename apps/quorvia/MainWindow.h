@@ -57,6 +57,9 @@ public:
     // the reason is returned in error.
     bool openDocument(const QString& path, QString* error = nullptr);
 
+    // The layers of the open document that failed to open, "name: reason".
+    QStringList layerFailures() const { return m_layerFailures; }
+
     // Saves the 3D map node's document to path (the open document when empty).
     bool saveDocument(const QString& path = QString(), QString* error = nullptr);
 
@@ -72,6 +75,8 @@ private:
     void buildRibbon();
     void publishPluginData();
     void setDocumentPath(const QString& path);
+    // Shows the failed layers of the document just opened (none: nothing).
+    void reportLayerFailures(const QStringList& failures, const QString& document);
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
@@ -82,5 +87,6 @@ private:
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     FrameScheduler* m_frames = nullptr;
     QString m_documentPath;
+    QStringList m_layerFailures;
     osgApp m_app;
 };
