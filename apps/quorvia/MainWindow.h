@@ -4,6 +4,7 @@
 // One CompositeViewer renders both views on the GUI thread, on demand
 // (FrameScheduler).
 #include <QMainWindow>
+#include <QTimer>
 #include <osg/ref_ptr>
 #include <osgDB/Options>
 #include <osgViewer/CompositeViewer>
