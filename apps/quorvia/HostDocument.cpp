@@ -1,5 +1,7 @@
 #include "HostDocument.h"
 
+#include <QObject>
+
 #include <osgEarth/Layer>
 #include <osgEarth/MapDocument>
 #include <osgEarth/XmlUtils>
@@ -44,10 +46,46 @@ HostDocument::Maps HostDocument::read(const QString& path)
     return maps;
 }
 
-Status HostDocument::write(const Map* map3d, const QString& path)
+namespace {
+
+// "name: reason" for every layer of the map whose status is an error.
+QStringList failedLayers(const Map* map)
 {
-    if (!map3d) {
+    QStringList out;
+    LayerVector layers;
+    if (map) {
+        map->getLayers(layers);
+    }
+    for (const osg::ref_ptr<Layer>& layer : layers) {
+        const Status& status = layer->getStatus();
+        if (!status.isError()) {
+            continue;
+        }
+        const QString name =
+            layer->getName().empty() ? QObject::tr("(unnamed layer)") : QString::fromStdString(layer->getName());
+        const std::string reason = status.message().empty() ? status.toString() : status.message();
+        out << QString("%1: %2").arg(name, QString::fromStdString(reason));
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList HostDocument::layerFailures(const Maps& maps)
+{
+    QStringList out = failedLayers(maps.map3d.get());
+    for (const QString& line : failedLayers(maps.map2d.get())) {
+        if (!out.contains(line)) {
+            out << line + QObject::tr(" (2D map)");
+        }
+    }
+    return out;
+}
+
+Status HostDocument::write(const MapNode* node3d, const QString& path)
+{
+    if (!node3d || !node3d->getMap()) {
         return Status(Status::GeneralError, "no map to save");
     }
-    return MapDocument::write(map3d, path.toStdString());
+    return MapDocument::write(node3d->getMap(), node3d->getDocumentConfig(), path.toStdString());
 }

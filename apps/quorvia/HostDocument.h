@@ -3,8 +3,10 @@
 // document describes it, and the linked 2D map from the same document as a
 // projected spherical-Mercator map.
 #include <QString>
+#include <QStringList>
 #include <osg/ref_ptr>
 #include <osgEarth/Map>
+#include <osgEarth/MapNode>
 #include <osgEarth/Status>
 
 class HostDocument
@@ -21,6 +23,12 @@ public:
     // Layers whose "is2d3d" leaves out the 2D view are disabled in the 2D map.
     static Maps read(const QString& path);
 
-    // Writes the 3D map (the document of record) to path.
-    static osgEarth::Status write(const osgEarth::Map* map3d, const QString& path);
+    // One line per layer that failed to open, "name: reason" (a layer that
+    // failed only in the 2D map says so).
+    static QStringList layerFailures(const Maps& maps);
+
+    // Writes the 3D map's layers with the 3D map node's document (the
+    // document of record: annotations, contour map, vertical scale and what
+    // the panels edit live in the map node's copy) to path.
+    static osgEarth::Status write(const osgEarth::MapNode* node3d, const QString& path);
 };

@@ -5,7 +5,9 @@
 #include "RibbonPage.h"
 #include <osgEarthQt/ViewWidget>
 
+#include "FrameScheduler.h"
 #include "HostDocument.h"
+#include "HostViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +24,7 @@
 #include <osgEarth/Viewpoint>
 #include <osgGA/TrackballManipulator>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgViewer::CompositeViewer)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new HostViewer)
 {
     setWindowTitle("Quorvia");
     resize(1400, 820);
@@ -69,13 +71,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
 
     publishPluginData();
 
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] { frame(); });
-    m_frameTimer.start(16);
+    m_frames = new FrameScheduler(
+        m_viewer.get(), [this] { return frame(); }, this);
 }
 
 MainWindow::~MainWindow()
 {
-    m_frameTimer.stop();
+    m_frames->setRunning(false);
     stopFlight();
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
@@ -98,24 +100,6 @@ osgViewer::View* MainWindow::view2d() const
 bool MainWindow::viewsReady() const
 {
     return m_view3d->isReady() && m_view2d->isReady() && m_view3d->isVisible() && m_view2d->isVisible();
-}
-
-bool MainWindow::frame()
-{
-    if (!m_viewer || !viewsReady()) {
-        return false;
-    }
-    m_viewer->frame();
-    return true;
-}
-
-void MainWindow::setRendering(bool on)
-{
-    if (on) {
-        m_frameTimer.start(16);
-    } else {
-        m_frameTimer.stop();
-    }
 }
 
 void MainWindow::setDocumentPath(const QString& path)
@@ -151,7 +135,9 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
     setDocumentPath(path);
+    m_frames->requestFrames();
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
+    reportLayerFailures(HostDocument::layerFailures(maps), path);
     return true;
 }
 
@@ -159,7 +145,7 @@ bool MainWindow::saveDocument(const QString& path, QString* error)
 {
     const QString target = path.isEmpty() ? m_documentPath : path;
     const osgEarth::Status s =
-        target.isEmpty() ? osgEarth::Status::Error("no file name") : HostDocument::write(m_app._map.get(), target);
+        target.isEmpty() ? osgEarth::Status::Error("no file name") : HostDocument::write(m_app._mapNode.get(), target);
     if (s.isError()) {
         if (error) {
             *error = QString::fromStdString(s.message());

@@ -1,7 +1,8 @@
 #pragma once
 // The host main window: ribbon on top, scene dock on the left, property dock on
 // the right, the 3D globe and the linked 2D map side by side, and a status bar.
-// One CompositeViewer renders both views from a timer on the GUI thread.
+// One CompositeViewer renders both views on the GUI thread, on demand
+// (FrameScheduler).
 #include <QMainWindow>
 #include <QTimer>
 #include <osg/ref_ptr>
@@ -18,6 +19,7 @@ class ViewWidget;
 } // namespace osgEarth
 class QDockWidget;
 class BaseFly;
+class FrameScheduler;
 
 namespace Qtitan {
 class RibbonBar;
@@ -48,8 +50,9 @@ public:
     // Renders one frame of both views; false while they are not ready.
     bool frame();
 
-    // Starts or stops the frame timer (running by default).
+    // Starts or stops rendering on demand (running by default).
     void setRendering(bool on);
+    FrameScheduler* frameScheduler() const { return m_frames; }
 
     QString documentPath() const { return m_documentPath; }
 
@@ -57,7 +60,10 @@ public:
     // the reason is returned in error.
     bool openDocument(const QString& path, QString* error = nullptr);
 
-    // Saves the 3D map's document to path (the open document when empty).
+    // The layers of the open document that failed to open, "name: reason".
+    QStringList layerFailures() const { return m_layerFailures; }
+
+    // Saves the 3D map node's document to path (the open document when empty).
     bool saveDocument(const QString& path = QString(), QString* error = nullptr);
 
     // The shared scene record the libraries read (roots, map nodes, maps).
@@ -82,6 +88,8 @@ private:
     void setDocumentPath(const QString& path);
     // ZRManip on both views, at the document's first viewpoint (MainWindowNavigation.cpp).
     void installManipulators(const osgEarth::Config& document);
+    // Shows the failed layers of the document just opened (none: nothing).
+    void reportLayerFailures(const QStringList& failures, const QString& document);
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
@@ -90,8 +98,9 @@ private:
     QDockWidget* m_propertyDock = nullptr;
     osg::ref_ptr<osgViewer::CompositeViewer> m_viewer;
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
-    QTimer m_frameTimer;
+    FrameScheduler* m_frames = nullptr;
     QString m_documentPath;
+    QStringList m_layerFailures;
     osgApp m_app;
     BaseFly* m_flight = nullptr;
     osg::ref_ptr<osg::Group> m_flightGroup;

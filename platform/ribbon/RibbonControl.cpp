@@ -16,6 +16,24 @@ RibbonControl::RibbonControl(QAction* action, Qt::ToolButtonStyle style, QWidget
     m_button->setDefaultAction(action);
     m_button->setToolButtonStyle(style);
     m_button->setAutoRaise(true);
+    if (action) {
+        connect(action, &QAction::changed, this, &RibbonControl::applyPopupMode);
+    }
+    applyPopupMode();
+}
+
+void RibbonControl::setMenuPopupMode(QToolButton::ToolButtonPopupMode mode)
+{
+    m_menuMode = mode;
+    applyPopupMode();
+}
+
+void RibbonControl::applyPopupMode()
+{
+    const QAction* action = m_button->defaultAction();
+    const bool hasMenu = action && action->menu();
+    // DelayedPopup draws no arrow and, without a menu, acts as a plain button.
+    m_button->setPopupMode(hasMenu ? m_menuMode : QToolButton::DelayedPopup);
 }
 
 RibbonControl::~RibbonControl() = default;

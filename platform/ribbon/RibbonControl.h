@@ -3,10 +3,10 @@
 // the size definition of the group size it is shown at.
 #include "RibbonControlSizeDefinition.h"
 
+#include <QToolButton>
 #include <QWidget>
 
 class QAction;
-class QToolButton;
 
 namespace Qtitan {
 
@@ -20,6 +20,12 @@ public:
     QAction* defaultAction() const;
     QToolButton* button() const { return m_button; }
 
+    // How the button pops up its action's menu. Only an action with a menu
+    // gets the mode (and, for MenuButtonPopup, the drop-down arrow); without
+    // one the button is plain. A menu given to the action later is followed.
+    void setMenuPopupMode(QToolButton::ToolButtonPopupMode mode);
+    QToolButton::ToolButtonPopupMode menuPopupMode() const { return m_menuMode; }
+
     // The definition for a group size; the control keeps it.
     RibbonControlSizeDefinition* sizeDefinition(RibbonControlSizeDefinition::GroupSize size) const;
 
@@ -28,7 +34,10 @@ public:
     void setCurrentSize(RibbonControlSizeDefinition::GroupSize size);
 
 private:
+    void applyPopupMode();
+
     QToolButton* m_button;
+    QToolButton::ToolButtonPopupMode m_menuMode = QToolButton::MenuButtonPopup;
     Qt::ToolButtonStyle m_style;
     RibbonControlSizeDefinition::GroupSize m_currentSize;
     mutable RibbonControlSizeDefinition m_definitions[4];

@@ -55,7 +55,7 @@ QAction* RibbonGroup::addAction(QAction* action, Qt::ToolButtonStyle style, QMen
     if (menu) {
         action->setMenu(menu);
     }
-    control->button()->setPopupMode(mode);
+    control->setMenuPopupMode(mode);
     control->setCurrentSize(m_currentSize);
     m_buttons->addWidget(control);
     return action;

@@ -25,7 +25,8 @@ public:
     void setTitle(const QString& title);
 
     // Adds a control for a new action and returns the action. With a menu the
-    // control's button pops it up in the given mode.
+    // control's button pops it up in the given mode (the drop-down arrow of
+    // MenuButtonPopup shows only then).
     QAction* addAction(const QIcon& icon, const QString& text, Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon,
                        QMenu* menu = nullptr, QToolButton::ToolButtonPopupMode mode = QToolButton::MenuButtonPopup);
     // Adds a control for an existing action and returns it.

@@ -9,6 +9,8 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <osgDB/FileUtils>
@@ -171,4 +173,78 @@ TEST(MainWindowNavigation, BothViewsRunTheSystemsManipulatorAtTheFirstViewpoint)
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
     EXPECT_NE(window.view3d()->getCameraManipulator(), m3);
     EXPECT_NE(dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator()), nullptr);
+TEST(MainWindowDocument, SaveKeepsTheBlocksEditedThroughTheMapNode)
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    // The panels edit the map node's copy of the document, not the map's.
+    osgEarth::MapNode* node = window.sceneRecord()->_mapNode.get();
+    osgEarth::Config doc = node->getDocumentConfig();
+    osgEarth::Config annotations("annotations");
+    osgEarth::Config place("place");
+    place.add("name", "Camp");
+    annotations.add(place);
+    doc.add(annotations);
+    osgEarth::Config contour("contour_map");
+    contour.add("opacity", "0.4");
+    doc.add(contour);
+    osgEarth::Config viewpoints = doc.child("viewpoints");
+    doc.remove("viewpoints");
+    doc.add(viewpoints);
+    node->setDocumentConfig(doc);
+
+    const QString saved = dir.filePath("edited.earth");
+    QString error;
+    ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+    MainWindow again;
+    ASSERT_TRUE(again.openDocument(saved, &error)) << error.toStdString();
+    const osgEarth::Config read = again.sceneRecord()->_mapNode->getDocumentConfig();
+    EXPECT_EQ(read.child("annotations").child("place").value("name"), "Camp");
+    EXPECT_EQ(read.child("contour_map").value("opacity"), "0.4");
+    EXPECT_TRUE(read.hasChild("viewpoints"));
+    EXPECT_EQ(again.sceneRecord()->_map->getNumLayers(), window.sceneRecord()->_map->getNumLayers());
+}
+
+TEST(MainWindowDocument, OpeningListsEveryFailedLayerWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.earth");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("<map type=\"geocentric\" version=\"2\">"
+                    "<image name=\"World\" driver=\"gdal\"><url>%1</url></image>"
+                    "<image name=\"Lost image\" driver=\"gdal\"><url>missing.tif</url></image>"
+                    "<image name=\"Odd driver\" driver=\"no_such_driver\"/>"
+                    "<feature_model name=\"Lost roads\"><features driver=\"ogr\"><url>missing.shp</url></features>"
+                    "</feature_model></map>")
+                .arg(quorvia_test::dataDir() + "/bluemarble.vrt")
+                .toUtf8());
+    f.close();
+
+    MainWindow window;
+    QString error;
+    ASSERT_TRUE(window.openDocument(path, &error)) << error.toStdString();
+    const QStringList failures = window.layerFailures();
+    ASSERT_EQ(failures.size(), 3) << failures.join("\n").toStdString();
+    for (const char* name : {"Lost image", "Odd driver", "Lost roads"}) {
+        const QStringList lines = failures.filter(name);
+        ASSERT_EQ(lines.size(), 1) << name;
+        // The name, then the reason the layer gave.
+        EXPECT_GT(lines.first().size(), QString(name).size() + 4) << lines.first().toStdString();
+    }
+    EXPECT_TRUE(failures.filter("World").isEmpty());
+    // The user sees them: a window listing them and a word in the status bar.
+    auto* box = window.findChild<QMessageBox*>("layerFailures");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    for (const QString& line : failures)
+        EXPECT_TRUE(box->detailedText().contains(line) || box->informativeText().contains(line));
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("3"));
+
+    // A document that opens whole says nothing of failures.
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    EXPECT_TRUE(window.layerFailures().isEmpty());
+    box = window.findChild<QMessageBox*>("layerFailures");
+    EXPECT_TRUE(box == nullptr || !box->isVisible());
 }

@@ -42,6 +42,9 @@ const double QbarB = (2.0 / 9.0) * kE2 + (2.0 / 5.0) * kE4 + (4.0 / 7.0) * kE6;
 const double QbarC = -(3.0 / 25.0) * kE4 - (12.0 / 35.0) * kE6;
 const double QbarD = (4.0 / 49.0) * kE6;
 const double AE = 6378137.0 * 6378137.0 * (1.0 - kE2);
+// Latitude difference (radians, about 6 m) below which an edge counts as
+// nearly level in computePolygonArea.
+const double kLevelEdge = 1e-6;
 
 double seriesQ(double phi)
 {
@@ -450,12 +453,14 @@ double ZRCommon::computePolygonArea(const QList<osg::Vec3d>& points)
                 x1 += 2.0 * kPi;
             }
         }
+        // An edge adds dx * (qp - (Qbar(y2) - Qbar(y1)) / dy); Qbar' = Q, so
+        // for a nearly level edge the divided difference is Q at the
+        // midpoint (error dy^2 / 24), where the quotient itself would lose
+        // every digit to cancellation.
         const double dx = x2 - x1;
-        sum += dx * (qp - seriesQ(y2));
         const double dy = y2 - y1;
-        if (dy != 0.0) {
-            sum += dx * seriesQ(y2) - (dx / dy) * (qbar2 - qbar1);
-        }
+        const double slope = std::fabs(dy) < kLevelEdge ? seriesQ(0.5 * (y1 + y2)) : (qbar2 - qbar1) / dy;
+        sum += dx * (qp - slope);
         x1 = x2;
         y1 = y2;
         qbar1 = qbar2;

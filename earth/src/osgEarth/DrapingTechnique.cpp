@@ -324,6 +324,31 @@ DrapingTechnique::PerCamera* DrapingTechnique::perCamera(osg::Camera* camera)
     return pc.get();
 }
 
+void DrapingTechnique::keepTexelsNoFinerThanPixels(const osgUtil::CullVisitor& cv, const osg::Vec3d& eye,
+                                                   const osg::Matrixd& rttView, double distance, double& xmin,
+                                                   double& xmax, double& ymin, double& ymax) const
+{
+    // Line widths and point sizes are drawn in texels: where a texel is
+    // smaller than a screen pixel a "3px" line would shrink below a pixel,
+    // fade and break up. The projection widens about its middle until a
+    // texel is at least the size of a pixel on the ground there.
+    const osg::RefMatrix* projection = cv.getProjectionMatrix();
+    const osg::Viewport* viewport = cv.getViewport();
+    if (!projection || !viewport || viewport->height() <= 0.0 || (*projection)(1, 1) == 0.0)
+        return;
+    const double cx = 0.5 * (xmin + xmax), cy = 0.5 * (ymin + ymax);
+    const osg::Vec3d middle = osg::Vec3d(cx, cy, -distance) * osg::Matrixd::inverse(rttView);
+    const bool perspective = (*projection)(2, 3) != 0.0;
+    const double depth = perspective ? (middle - eye).length() : 1.0;
+    const double pixel = 2.0 * depth / (std::fabs((*projection)(1, 1)) * viewport->height());
+    const double texel = std::max(xmax - xmin, ymax - ymin) / _textureSize;
+    if (!(texel > 0.0) || !(pixel > texel) || !std::isfinite(pixel))
+        return;
+    const double grow = pixel / texel;
+    xmin = cx - (cx - xmin) * grow, xmax = cx + (xmax - cx) * grow;
+    ymin = cy - (cy - ymin) * grow, ymax = cy + (ymax - cy) * grow;
+}
+
 osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
 {
     osg::Camera* camera = cv ? cv->getCurrentCamera() : nullptr;
@@ -474,6 +499,7 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
         rttView = lookDownAt(middle);
         fit(rttView);
     }
+    keepTexelsNoFinerThanPixels(*cv, eye, rttView, distance, xmin, xmax, ymin, ymax);
     const osg::Matrixd rttProjection =
         osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - spread, distance + spread);
     pc->rtt->setViewMatrix(rttView);

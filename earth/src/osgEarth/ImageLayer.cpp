@@ -73,9 +73,13 @@ GeoImage ImageLayer::createImage(const TileKey& key, ProgressCallback* progress)
 {
     if (!getEnabled() || open().isError())
         return GeoImage::INVALID;
-    if (!isKeyInLegalRange(key) || !getProfile() || !key.getProfile()->isHorizEquivalentTo(getProfile()))
-        return GeoImage::INVALID;
     TileSource* source = getTileSource();
+    if (!isKeyInLegalRange(key) || !getProfile())
+        return GeoImage::INVALID;
+    // A source that warps its data serves the key itself; others only keys
+    // of the layer's profile.
+    if (!key.getProfile()->isHorizEquivalentTo(getProfile()) && !(source && source->servesAnyProfile()))
+        return GeoImage::INVALID;
     if (!source || !source->hasData(key))
         return GeoImage::INVALID;
     if (progress && progress->isCanceled())

@@ -229,9 +229,7 @@ Status MapDocument::write(const Map* map, const Config& document, std::ostream& 
 
 Status MapDocument::write(const Map* map, const std::string& path)
 {
-    if (!map)
-        return Status(Status::AssertionFailure, "No map to write");
-    return write(map, map->getDocumentConfig(), path);
+    return map ? write(map, map->getDocumentConfig(), path) : Status(Status::AssertionFailure, "No map to write");
 }
 
 Status MapDocument::write(const Map* map, const Config& document, const std::string& path)

@@ -1,6 +1,7 @@
 #include <osgEarth/MapNode>
 
 #include <osgEarth/Registry>
+#include "GroundNearPlane.h"
 
 #include <osgEarth/MapCallback>
 #include <osgEarth/ModelLayer>
@@ -9,6 +10,7 @@
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 #include <osgEarthFeatures/FeatureModelLayer>
+#include <osgUtil/CullVisitor>
 
 #include <algorithm>
 #include <deque>
@@ -174,6 +176,15 @@ void MapNode::init()
         else
             OE_INFO << "Extension \"" << c.key() << "\" is not available" << std::endl;
     }
+}
+
+void MapNode::traverse(osg::NodeVisitor& nv)
+{
+    if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
+        if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv))
+            GroundNearPlane::apply(*cv, *this);
+    }
+    osg::Group::traverse(nv);
 }
 
 bool MapNode::modelLayersChanged() const

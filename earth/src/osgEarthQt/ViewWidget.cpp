@@ -68,6 +68,21 @@ int osgKey(const QKeyEvent* e)
     return e->key() & 0xffff;
 }
 
+// Qt's keyboard modifiers in OSG's terms (the left keys stand for either).
+unsigned osgModifiers(Qt::KeyboardModifiers m)
+{
+    unsigned mask = 0;
+    if (m & Qt::ShiftModifier)
+        mask |= osgGA::GUIEventAdapter::MODKEY_LEFT_SHIFT;
+    if (m & Qt::ControlModifier)
+        mask |= osgGA::GUIEventAdapter::MODKEY_LEFT_CTRL;
+    if (m & Qt::AltModifier)
+        mask |= osgGA::GUIEventAdapter::MODKEY_LEFT_ALT;
+    if (m & Qt::MetaModifier)
+        mask |= osgGA::GUIEventAdapter::MODKEY_LEFT_META;
+    return mask;
+}
+
 } // namespace
 
 using namespace osgEarth::QtGui;
@@ -131,44 +146,61 @@ osgGA::EventQueue* ViewWidget::queue() const
     return m_window->getEventQueue();
 }
 
+osgGA::EventQueue* ViewWidget::queue(Qt::KeyboardModifiers modifiers) const
+{
+    // Every event the queue makes copies its current state, so the state
+    // carries Qt's modifiers before the event is added.
+    osgGA::EventQueue* q = m_window->getEventQueue();
+    q->getCurrentEventState()->setModKeyMask(osgModifiers(modifiers));
+    return q;
+}
+
 void ViewWidget::mousePressEvent(QMouseEvent* event)
 {
     const qreal r = devicePixelRatioF();
-    queue()->mouseButtonPress(event->x() * r, event->y() * r, osgButton(event->button()));
+    queue(event->modifiers())->mouseButtonPress(event->x() * r, event->y() * r, osgButton(event->button()));
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     const qreal r = devicePixelRatioF();
-    queue()->mouseButtonRelease(event->x() * r, event->y() * r, osgButton(event->button()));
+    queue(event->modifiers())->mouseButtonRelease(event->x() * r, event->y() * r, osgButton(event->button()));
 }
 
 void ViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const qreal r = devicePixelRatioF();
-    queue()->mouseDoubleButtonPress(event->x() * r, event->y() * r, osgButton(event->button()));
+    queue(event->modifiers())->mouseDoubleButtonPress(event->x() * r, event->y() * r, osgButton(event->button()));
 }
 
 void ViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const qreal r = devicePixelRatioF();
-    queue()->mouseMotion(event->x() * r, event->y() * r);
+    queue(event->modifiers())->mouseMotion(event->x() * r, event->y() * r);
 }
 
 void ViewWidget::wheelEvent(QWheelEvent* event)
 {
+    // A notch of a plain wheel turns 120 eighths of a degree; finer wheels
+    // and touch pads send fractions of it. The event's vertical scrolling
+    // delta says how many notches it stands for (positive up), so a
+    // manipulator zooms by as much as the wheel turned.
     const int dy = event->angleDelta().y();
     if (dy != 0) {
-        queue()->mouseScroll(dy > 0 ? osgGA::GUIEventAdapter::SCROLL_UP : osgGA::GUIEventAdapter::SCROLL_DOWN);
+        osgGA::GUIEventAdapter* ea =
+            queue(event->modifiers())
+                ->mouseScroll(dy > 0 ? osgGA::GUIEventAdapter::SCROLL_UP : osgGA::GUIEventAdapter::SCROLL_DOWN);
+        if (ea)
+            ea->setScrollingDeltaY(dy / 120.0f);
     }
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event)
 {
-    queue()->keyPress(osgKey(event));
+    queue(event->modifiers())->keyPress(osgKey(event));
 }
 
 void ViewWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    queue()->keyRelease(osgKey(event));
+    queue(event->modifiers())->keyRelease(osgKey(event));
 }

@@ -46,6 +46,8 @@ protected:
 
 private:
     osgGA::EventQueue* queue() const;
+    // The queue, its modifier state set from Qt's modifiers.
+    osgGA::EventQueue* queue(Qt::KeyboardModifiers modifiers) const;
     void resizeView(int w, int h);
 
     osg::ref_ptr<osgViewer::View> m_view;

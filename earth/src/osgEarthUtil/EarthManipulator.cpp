@@ -13,6 +13,7 @@ namespace {
 const double s_minRange = 1.0;
 const double s_maxRange = 1.0e8;
 const double s_metresPerDegree = 111319.49;
+const double s_defaultFovy = 30.0;
 
 // Ease in and out over t in 0..1.
 double smooth(double t)
@@ -207,6 +208,32 @@ osg::Matrixd EarthManipulator::getMatrix() const
     return osg::Matrixd::inverse(getInverseMatrix());
 }
 
+bool EarthManipulator::intersectGround(const osg::Vec3d& eye, const osg::Vec3d& dir, osg::Vec3d& hit) const
+{
+    if (_geocentric) {
+        const osg::EllipsoidModel* em = _srs->getEllipsoid();
+        const double a = em->getRadiusEquator(), b = em->getRadiusPolar();
+        // Scale to a unit sphere and solve the quadratic.
+        const osg::Vec3d e(eye.x() / a, eye.y() / a, eye.z() / b), d(dir.x() / a, dir.y() / a, dir.z() / b);
+        const double A = d * d, B = 2.0 * (e * d), C = e * e - 1.0;
+        const double disc = B * B - 4.0 * A * C;
+        if (disc < 0.0)
+            return false;
+        const double t = (-B - std::sqrt(disc)) / (2.0 * A);
+        if (!(t > 0.0))
+            return false;
+        hit = eye + dir * t;
+        return true;
+    }
+    if (std::fabs(dir.z()) <= 1e-9)
+        return false;
+    const double t = -eye.z() / dir.z();
+    if (!(t > 0.0))
+        return false;
+    hit = eye + dir * t;
+    return true;
+}
+
 void EarthManipulator::setByMatrix(const osg::Matrixd& matrix)
 {
     // The camera sits at the matrix's origin looking down its -Z axis; the
@@ -216,28 +243,7 @@ void EarthManipulator::setByMatrix(const osg::Matrixd& matrix)
     osg::Vec3d dir = osg::Matrixd::transform3x3(osg::Vec3d(0, 0, -1), matrix);
     dir.normalize();
     osg::Vec3d hit;
-    bool found = false;
-    if (_geocentric) {
-        const osg::EllipsoidModel* em = _srs->getEllipsoid();
-        const double a = em->getRadiusEquator(), b = em->getRadiusPolar();
-        // Scale to a unit sphere and solve the quadratic.
-        const osg::Vec3d e(eye.x() / a, eye.y() / a, eye.z() / b), d(dir.x() / a, dir.y() / a, dir.z() / b);
-        const double A = d * d, B = 2.0 * (e * d), C = e * e - 1.0;
-        const double disc = B * B - 4.0 * A * C;
-        if (disc >= 0.0) {
-            const double t = (-B - std::sqrt(disc)) / (2.0 * A);
-            if (t > 0.0) {
-                hit = eye + dir * t;
-                found = true;
-            }
-        }
-    } else if (std::fabs(dir.z()) > 1e-9) {
-        const double t = -eye.z() / dir.z();
-        if (t > 0.0) {
-            hit = eye + dir * t;
-            found = true;
-        }
-    }
+    const bool found = intersectGround(eye, dir, hit);
     if (!found)
         hit = eye + dir * _state.range;
 
@@ -261,6 +267,61 @@ void EarthManipulator::setByMatrix(const osg::Matrixd& matrix)
     clampState(s);
     _state = s;
     _transition.active = false;
+}
+
+bool EarthManipulator::groundUnder(const osgGA::GUIActionAdapter& aa, double xn, double yn, osg::Vec3d& out) const
+{
+    const osg::View* view = const_cast<osgGA::GUIActionAdapter&>(aa).asView();
+    const osg::Camera* camera = view ? view->getCamera() : nullptr;
+    if (!camera)
+        return false;
+    // Back through the projection and the view: the ray under the pointer.
+    osg::Matrixd toWorld;
+    if (!toWorld.invert(getInverseMatrix() * camera->getProjectionMatrix()))
+        return false;
+    const osg::Vec3d nearPoint = osg::Vec3d(xn, yn, -1.0) * toWorld;
+    osg::Vec3d dir = osg::Vec3d(xn, yn, 1.0) * toWorld - nearPoint;
+    if (!(dir.normalize() > 0.0))
+        return false;
+    osg::Vec3d hit;
+    if (!intersectGround(nearPoint, dir, hit))
+        return false;
+    if (_geocentric)
+        _srs->transformFromWorld(hit, out);
+    else
+        out = hit;
+    return true;
+}
+
+void EarthManipulator::pan(const osgGA::GUIActionAdapter& aa, double x0, double y0, double x1, double y1)
+{
+    // The ground that was under the pointer stays under it: the focal point
+    // moves by the difference of the two ground points.
+    osg::Vec3d from, to;
+    if (groundUnder(aa, x0, y0, from) && groundUnder(aa, x1, y1, to)) {
+        osg::Vec3d d = from - to;
+        if (_geocentric)
+            d.x() = wrapDegrees(d.x());
+        _state.focal.x() += d.x();
+        _state.focal.y() += d.y();
+        return;
+    }
+    // Off the ground (above the horizon, or no camera known): move by the
+    // ground a straight-down view of the default field of view would show.
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double h = osg::DegreesToRadians(_state.heading);
+    const double scale = _state.range * std::tan(osg::DegreesToRadians(s_defaultFovy * 0.5));
+    // Screen right is the heading's right, screen up its forward.
+    const double east = -(dx * std::cos(h) + dy * std::sin(h)) * scale;
+    const double north = -(dy * std::cos(h) - dx * std::sin(h)) * scale;
+    if (_geocentric) {
+        const double lat = osg::DegreesToRadians(_state.focal.y());
+        _state.focal.y() += north / s_metresPerDegree;
+        _state.focal.x() += east / (s_metresPerDegree * std::max(0.01, std::cos(lat)));
+    } else {
+        _state.focal.x() += east;
+        _state.focal.y() += north;
+    }
 }
 
 bool EarthManipulator::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
@@ -293,20 +354,7 @@ bool EarthManipulator::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIAction
             _state.heading -= dx * 90.0;
             _state.pitch += dy * 45.0;
         } else if (buttons & osgGA::GUIEventAdapter::LEFT_MOUSE_BUTTON) {
-            // The ground under the mouse follows it.
-            const double h = osg::DegreesToRadians(_state.heading);
-            const double scale = _state.range * 0.5;
-            // Screen right is the heading's right, screen up its forward.
-            const double east = -(dx * std::cos(h) + dy * std::sin(h)) * scale;
-            const double north = -(dy * std::cos(h) - dx * std::sin(h)) * scale;
-            if (_geocentric) {
-                const double lat = osg::DegreesToRadians(_state.focal.y());
-                _state.focal.y() += north / s_metresPerDegree;
-                _state.focal.x() += east / (s_metresPerDegree * std::max(0.01, std::cos(lat)));
-            } else {
-                _state.focal.x() += east;
-                _state.focal.y() += north;
-            }
+            pan(aa, _lastX - dx, _lastY - dy, _lastX, _lastY);
         } else if (buttons & osgGA::GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
             _state.range *= std::exp(dy * 2.0);
         }
@@ -314,17 +362,21 @@ bool EarthManipulator::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIAction
         aa.requestRedraw();
         return true;
     }
-    case osgGA::GUIEventAdapter::SCROLL:
+    case osgGA::GUIEventAdapter::SCROLL: {
+        // One notch zooms by a fifth; the view widget's events say how many
+        // notches they stand for (none said: one).
+        const double notches = ea.getScrollingDeltaY() != 0.0f ? std::fabs(ea.getScrollingDeltaY()) : 1.0;
         if (ea.getScrollingMotion() == osgGA::GUIEventAdapter::SCROLL_UP)
-            _state.range *= 0.8;
+            _state.range *= std::pow(0.8, notches);
         else if (ea.getScrollingMotion() == osgGA::GUIEventAdapter::SCROLL_DOWN)
-            _state.range /= 0.8;
+            _state.range /= std::pow(0.8, notches);
         else
             return false;
         _transition.active = false;
         clampState(_state);
         aa.requestRedraw();
         return true;
+    }
     case osgGA::GUIEventAdapter::KEYDOWN:
         if (ea.getKey() == osgGA::GUIEventAdapter::KEY_Space) {
             home(ea, aa);

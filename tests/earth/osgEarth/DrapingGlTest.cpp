@@ -65,7 +65,7 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
             square->push_back(p);
         osg::ref_ptr<FeatureNode> lineNode = featureNode(
             scene.mapNode.get(), line.get(),
-            "stroke: #0000ff; stroke-width: 40px; altitude-clamping: terrain-drape; render-lighting: false;");
+            "stroke: #0000ff; stroke-width: 6px; altitude-clamping: terrain-drape; render-lighting: false;");
         osg::ref_ptr<FeatureNode> fillNode = featureNode(
             scene.mapNode.get(), square.get(),
             "fill: #00ff00; altitude-clamping: terrain; altitude-technique: drape; render-lighting: false;");
@@ -229,4 +229,37 @@ TEST(DrapingGl, WithoutAMapNodeTheSubgraphIsDrawnAsItIs)
     view.frame();
     EXPECT_FALSE(drape->isDraped());
     EXPECT_TRUE(isRed(view.rgb(16, 16)));
+}
+
+TEST(DrapingGl, ThinDrapedLineKeepsItsWidthInScreenPixelsFromAfar)
+{
+    for (bool geocentric : {true, false}) {
+        SCOPED_TRACE(geocentric ? "globe" : "flat map");
+        HillMap scene = makeHillMap(geocentric);
+        HillView view(scene);
+        if (!view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        // A 3 km line, 3 pixels wide, seen from 150 km: a screen pixel is
+        // hundreds of metres on the ground.
+        osg::ref_ptr<LineString> line = new LineString();
+        line->push_back(osg::Vec3d(kLon - 0.02, kLat, 0));
+        line->push_back(osg::Vec3d(kLon + 0.02, kLat, 0));
+        osg::ref_ptr<FeatureNode> lineNode = featureNode(
+            scene.mapNode.get(), line.get(),
+            "stroke: #0000ff; stroke-width: 3px; altitude-clamping: terrain-drape; render-lighting: false;");
+        scene.mapNode->addChild(lineNode.get());
+        view.lookAtHill(150000.0, 80.0);
+        view.settle();
+
+        const osg::Vec2d at = view.project(worldOf(scene.mapNode.get(), kLon, kLat, kHeight));
+        const int x = int(at.x()), y0 = int(at.y());
+        ASSERT_TRUE(x >= 0 && x < HillView::W && y0 >= 8 && y0 < HillView::H - 8);
+        int blueRows = 0;
+        for (int y = y0 - 8; y <= y0 + 8; ++y) {
+            const osg::Vec3 c = view.rgb(x, y);
+            blueRows += c.z() > c.x() + 0.3f && c.z() > c.y() + 0.3f;
+        }
+        EXPECT_GE(blueRows, 2) << "rows of the line across column " << x;
+        EXPECT_LE(blueRows, 8);
+    }
 }

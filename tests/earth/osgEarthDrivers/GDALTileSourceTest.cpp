@@ -193,6 +193,67 @@ TEST_F(GDALTileSourceTest, NoDataIsTransparentAndGreyIsRepeated)
     EXPECT_EQ(p.b, 200);
 }
 
+TEST_F(GDALTileSourceTest, WideBandsAreScaledByTheirRange)
+{
+    // Three bands, the west half one colour and the east half another; each
+    // band spans its own range, so the west shows red and the east cyan.
+    const struct
+    {
+        GDALDataType type;
+        double west[3], east[3];
+        bool noData; // 0 is no data (a strip in the far west)
+    } cases[] = {
+        {GDT_UInt16, {60000, 20000, 10000}, {10000, 40000, 60000}, false},
+        {GDT_Int16, {30000, -1000, -20000}, {-20000, 20000, 30000}, false},
+        {GDT_Float32, {1.0, 0.1, 0.0}, {0.0, 0.9, 1.0}, false},
+        {GDT_Float64, {250.5, -3.0, 7.0}, {-80.0, 12.0, 900.0}, false},
+        {GDT_UInt16, {60000, 20000, 10000}, {10000, 40000, 60000}, true},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.filePath(QString("wide%1.tif").arg(index++)).toStdString();
+        GDALDataset* ds =
+            GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), 64, 32, 3, c.type, nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {-180, 5.625, 0, 90, 0, -5.625};
+        ds->SetGeoTransform(gt);
+        OGRSpatialReference srs;
+        srs.importFromEPSG(4326);
+        ds->SetSpatialRef(&srs);
+        for (int b = 0; b < 3; ++b) {
+            std::vector<double> values(64 * 32);
+            for (int row = 0; row < 32; ++row)
+                for (int col = 0; col < 64; ++col)
+                    values[row * 64 + col] = (c.noData && col < 4) ? 0.0 : col < 32 ? c.west[b] : c.east[b];
+            GDALRasterBand* band = ds->GetRasterBand(b + 1);
+            if (c.noData)
+                band->SetNoDataValue(0);
+            ASSERT_EQ(band->RasterIO(GF_Write, 0, 0, 64, 32, values.data(), 64, 32, GDT_Float64, 0, 0), CE_None);
+        }
+        GDALClose(ds);
+
+        osg::ref_ptr<TileSource> source = openSource(gdalConf(path));
+        ASSERT_TRUE(source->isOK()) << GDALGetDataTypeName(c.type);
+        osg::ref_ptr<osg::Image> west = source->createImage(TileKey(0, 0, 0, source->getProfile()));
+        osg::ref_ptr<osg::Image> east = source->createImage(TileKey(0, 1, 0, source->getProfile()));
+        ASSERT_TRUE(west.valid() && east.valid()) << GDALGetDataTypeName(c.type);
+        const Rgba w = pixel(west.get(), 128, 128), e = pixel(east.get(), 128, 128);
+        const std::string what = std::string(GDALGetDataTypeName(c.type)) + (c.noData ? " with no data" : "");
+        EXPECT_NEAR(w.r, 255, 2) << what;
+        EXPECT_NEAR(w.g, 0, 2) << what;
+        EXPECT_NEAR(w.b, 0, 2) << what;
+        EXPECT_EQ(w.a, 255) << what;
+        EXPECT_NEAR(e.r, 0, 2) << what;
+        EXPECT_NEAR(e.g, 255, 2) << what;
+        EXPECT_NEAR(e.b, 255, 2) << what;
+        EXPECT_EQ(e.a, 255) << what;
+        if (c.noData) {
+            // The no-data strip stays transparent.
+            EXPECT_EQ(pixel(west.get(), 4, 128).a, 0) << what;
+        }
+    }
+}
+
 TEST_F(GDALTileSourceTest, HeightFieldPostsFollowThePlane)
 {
     const std::string path = dir.filePath("plane.tif").toStdString();

@@ -1,6 +1,11 @@
 // Input given to a ViewWidget reaches its view's event queue, in OSG's terms.
 #include <osgEarthQt/ViewWidget>
 
+#include "../osgEarth/TerrainFixtures.h"
+
+#include <osgEarth/MapNode>
+#include <osgEarthUtil/EarthManipulator>
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -155,4 +160,94 @@ TEST_F(ViewWidgetEvents, WheelScrollsUpOrDownAndIgnoresSidewaysTurns)
             EXPECT_EQ(got[0]->getScrollingMotion(), c.motion);
         }
     }
+}
+
+TEST_F(ViewWidgetEvents, EveryEventCarriesQtsModifiers)
+{
+    const unsigned shift = GUIEventAdapter::MODKEY_LEFT_SHIFT, ctrl = GUIEventAdapter::MODKEY_LEFT_CTRL,
+                   alt = GUIEventAdapter::MODKEY_LEFT_ALT;
+    const struct
+    {
+        Qt::KeyboardModifiers qt;
+        unsigned osg;
+    } cases[] = {
+        {Qt::NoModifier, 0u},
+        {Qt::ShiftModifier, shift},
+        {Qt::ControlModifier, ctrl},
+        {Qt::AltModifier, alt},
+        {Qt::ControlModifier | Qt::ShiftModifier, ctrl | shift},
+    };
+    for (const auto& c : cases) {
+        QTest::mousePress(&widget, Qt::LeftButton, c.qt, QPoint(30, 40));
+        QMouseEvent move(QEvent::MouseMove, QPointF(50, 60), Qt::NoButton, Qt::LeftButton, c.qt);
+        QApplication::sendEvent(&widget, &move);
+        QTest::mouseRelease(&widget, Qt::LeftButton, c.qt, QPoint(50, 60));
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, c.qt,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&widget, &wheel);
+        QTest::keyClick(&widget, 'a', c.qt);
+        // QTest also presses and lets go of the modifier keys themselves;
+        // those events are not what is checked here.
+        std::vector<osg::ref_ptr<GUIEventAdapter>> got;
+        for (const auto& e : events()) {
+            const int key = e->getKey();
+            if (key != GUIEventAdapter::KEY_Shift_L && key != GUIEventAdapter::KEY_Control_L &&
+                key != GUIEventAdapter::KEY_Alt_L) {
+                got.push_back(e);
+            }
+        }
+        ASSERT_EQ(got.size(), 6u);
+        for (const auto& e : got) {
+            EXPECT_EQ(e->getModKeyMask() & (shift | ctrl | alt), c.osg) << "event type " << e->getEventType();
+        }
+    }
+    // A modifier let go is no longer held by the next event.
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    for (const auto& e : events()) {
+        EXPECT_EQ(e->getModKeyMask() & (shift | ctrl | alt), 0u);
+    }
+}
+
+TEST_F(ViewWidgetEvents, WheelEventsSayHowManyNotchesTheyTurned)
+{
+    const struct
+    {
+        int angle;
+        float notches;
+    } cases[] = {{120, 1.0f}, {-120, -1.0f}, {15, 0.125f}, {-30, -0.25f}, {360, 3.0f}};
+    for (const auto& c : cases) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, c.angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&widget, &wheel);
+        const auto got = events();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0]->getScrollingMotion(),
+                  c.angle > 0 ? GUIEventAdapter::SCROLL_UP : GUIEventAdapter::SCROLL_DOWN);
+        EXPECT_FLOAT_EQ(got[0]->getScrollingDeltaY(), c.notches);
+    }
+}
+
+TEST_F(ViewWidgetEvents, CtrlDragReachesTheManipulatorAsARotation)
+{
+    using namespace osgEarth;
+    osg::ref_ptr<MapNode> mapNode = new MapNode(terrain_test::makeMap(true).get());
+    osg::ref_ptr<Util::EarthManipulator> manip = new Util::EarthManipulator();
+    manip->setNode(mapNode.get());
+    manip->setViewpoint(Viewpoint(GeoPoint(mapNode->getMapSRS()->getGeographicSRS(), 0, 0, 0), 0, -60, 1.0e5));
+
+    // The window's size as a shown widget gives it (this one is not shown).
+    queue()->windowResize(0, 0, 200, 100);
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::ControlModifier, QPoint(50, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 40), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(&widget, &move);
+    for (const auto& e : events()) {
+        manip->handle(*e, *widget.getView());
+    }
+    // A quarter of the width turns the heading, a tenth of the height the pitch;
+    // the focal point stays (a plain drag would have panned).
+    const Viewpoint vp = manip->getViewpoint();
+    EXPECT_NEAR(vp.heading()->as(Units::DEGREES), -45.0, 0.5);
+    EXPECT_NEAR(vp.pitch()->as(Units::DEGREES), -51.0, 0.5);
+    EXPECT_NEAR(vp.focalPoint()->x(), 0.0, 1e-9);
+    EXPECT_NEAR(vp.focalPoint()->y(), 0.0, 1e-9);
 }

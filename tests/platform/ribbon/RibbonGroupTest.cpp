@@ -90,3 +90,31 @@ TEST(RibbonPage, AddGroupKeepsEachGroupOnceInOrder)
     EXPECT_EQ(second->parent(), &page);
     EXPECT_EQ(first->title(), "File");
 }
+
+TEST(RibbonGroup, OnlyActionsWithAMenuShowADropDownArrow)
+{
+    RibbonGroup group(nullptr, "Tools");
+    QMenu menu;
+    QAction* plain = group.addAction(QIcon(), "Measure");
+    QAction* withMenu = group.addAction(QIcon(), "Draw", Qt::ToolButtonTextUnderIcon, &menu);
+    QAction* laterMenu = group.addAction(QIcon(), "Layers");
+
+    QToolButton* plainButton = group.buttonByAction(plain);
+    QToolButton* menuButton = group.buttonByAction(withMenu);
+    ASSERT_NE(plainButton, nullptr);
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_NE(plainButton->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(menuButton->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(menuButton->defaultAction()->menu(), &menu);
+    // The arrow's room: a plain button is as wide as a bare tool button.
+    QToolButton bare;
+    bare.setDefaultAction(plain);
+    bare.setToolButtonStyle(plainButton->toolButtonStyle());
+    bare.setAutoRaise(true);
+    EXPECT_EQ(plainButton->sizeHint(), bare.sizeHint());
+
+    // A menu given to the action afterwards brings its arrow.
+    QMenu more;
+    laterMenu->setMenu(&more);
+    EXPECT_EQ(group.buttonByAction(laterMenu)->popupMode(), QToolButton::MenuButtonPopup);
+}

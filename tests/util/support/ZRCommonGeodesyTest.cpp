@@ -189,6 +189,33 @@ TEST(ZRCommonArea, CellsOnTheEllipsoidMatchTheClosedForm)
     }
 }
 
+TEST(ZRCommonArea, NearlyLevelEdgesGiveTheLevelEdgesArea)
+{
+    // Cells whose bottom right and top left corners are raised by a hair: the
+    // area is the level cell's within far less than the hair changes it.
+    struct Case
+    {
+        double lon0, lat0, lon1, lat1;
+        double ellipsoid;
+    };
+    const Case cells[] = {
+        {116, 39, 117, 40, 9549520094.031},
+        {10, 60, 12, 61, 12246281757.492},
+        {-10, -45, 10, -40, 912795250167.539},
+    };
+    for (const Case& c : cells) {
+        for (double hair : {1e-9, 1e-11, 1e-13, -1e-11}) {
+            const QList<osg::Vec3d> ring{osg::Vec3d(c.lon0, c.lat0, 0), osg::Vec3d(c.lon1, c.lat0 + hair, 0),
+                                         osg::Vec3d(c.lon1, c.lat1, 0), osg::Vec3d(c.lon0, c.lat1 + hair, 0)};
+            EXPECT_NEAR(ZRCommon::computePolygonArea(ring) / c.ellipsoid, 1.0, 1e-6)
+                << c.lon0 << " " << c.lat0 << " hair " << hair;
+            QList<osg::Vec3d> reversed(ring.rbegin(), ring.rend());
+            EXPECT_NEAR(ZRCommon::computePolygonArea(reversed) / c.ellipsoid, 1.0, 1e-6)
+                << c.lon0 << " " << c.lat0 << " hair " << hair;
+        }
+    }
+}
+
 TEST(ZRCommonArea, SphericalTrianglesMatchLHuilier)
 {
     struct Case

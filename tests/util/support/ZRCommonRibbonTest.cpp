@@ -22,7 +22,9 @@ TEST(ZRCommonRibbon, GetActionAddsAControlSizedForEachGroupSize)
     Qtitan::RibbonControl* control = group.controlByAction(plain);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->button()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    EXPECT_EQ(control->button()->popupMode(), QToolButton::MenuButtonPopup);
+    // The split button's mode waits for a menu; without one there is no arrow.
+    EXPECT_EQ(control->menuPopupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_NE(control->button()->popupMode(), QToolButton::MenuButtonPopup);
     struct Case
     {
         RibbonControlSizeDefinition::GroupSize size;

@@ -55,17 +55,67 @@ bool sameProfile(const TileKey& key, const TerrainLayer* layer)
     return !layer->getProfile() || key.getProfile()->isHorizEquivalentTo(layer->getProfile());
 }
 
-std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer)
+// Whether the layer gives tiles for the key directly: of its own profile,
+// or from a source that warps its data into any key (a GDAL raster reaches
+// a Mercator tile in one resampling, at the tile's own resolution).
+bool servesKey(const TileKey& key, const TerrainLayer* layer)
+{
+    return sameProfile(key, layer) || (layer->getTileSource() && layer->getTileSource()->servesAnyProfile());
+}
+
+int tileSizeOf(const TerrainLayer* layer)
+{
+    const TileSource* source = layer->getTileSource();
+    return source && source->getPixelsPerTile() > 0 ? source->getPixelsPerTile() : 256;
+}
+
+// The layer's level whose pixels are no coarser than the map tile's (size
+// pixels over its extent, measured in the layer's SRS, both ways).
+unsigned sourceLevel(const TileKey& key, const TerrainLayer* layer, unsigned size)
 {
     const Profile* lp = layer->getProfile();
-    unsigned lod = lp->getEquivalentLOD(key.getProfile(), key.getLOD());
-    lod = std::min(lod, layer->getMaxLevel());
+    const unsigned equivalent = std::min(lp->getEquivalentLOD(key.getProfile(), key.getLOD()), layer->getMaxLevel());
+    const GeoExtent e = key.getExtent().transform(lp->getSRS());
+    if (!e.isValid() || !(e.width() > 0.0) || !(e.height() > 0.0))
+        return equivalent;
+    const double wantX = e.width() / size, wantY = e.height() / size;
+    const double ppt = tileSizeOf(layer);
+    for (unsigned lod = 0; lod < layer->getMaxLevel(); ++lod) {
+        double w = 0.0, h = 0.0;
+        lp->getTileDimensions(lod, w, h);
+        if (w / ppt <= wantX * 1.001 && h / ppt <= wantY * 1.001)
+            return lod;
+    }
+    return layer->getMaxLevel();
+}
+
+std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer, unsigned lod)
+{
     std::vector<TileKey> keys;
-    lp->getIntersectingTiles(key.getExtent(), lod, keys);
+    layer->getProfile()->getIntersectingTiles(key.getExtent(), lod, keys);
     // A tile that needs very many source tiles is not worth resampling.
     if (keys.size() > 16)
         keys.clear();
     return keys;
+}
+
+std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer)
+{
+    const Profile* lp = layer->getProfile();
+    return sourceKeys(key, layer, std::min(lp->getEquivalentLOD(key.getProfile(), key.getLOD()), layer->getMaxLevel()));
+}
+
+// Bilinear colour of an image at (x, y) of its extent (pixel centres at
+// half-pixel steps; the border pixels stretch to the edges).
+osg::Vec4 bilinear(const osg::Image* im, const GeoExtent& e, double x, double y)
+{
+    const double fs = std::clamp((x - e.west()) / e.width() * im->s() - 0.5, 0.0, im->s() - 1.0);
+    const double ft = std::clamp((y - e.south()) / e.height() * im->t() - 0.5, 0.0, im->t() - 1.0);
+    const int s0 = std::min(int(fs), im->s() - 1), t0 = std::min(int(ft), im->t() - 1);
+    const int s1 = std::min(s0 + 1, im->s() - 1), t1 = std::min(t0 + 1, im->t() - 1);
+    const float ds = float(fs - s0), dt = float(ft - t0);
+    return (im->getColor(s0, t0) * (1 - ds) + im->getColor(s1, t0) * ds) * (1 - dt) +
+           (im->getColor(s0, t1) * (1 - ds) + im->getColor(s1, t1) * ds) * dt;
 }
 
 // The map coordinates of a grid over the key's extent, in the layer's SRS.
@@ -86,17 +136,20 @@ std::vector<osg::Vec3d> gridIn(const TileKey& key, const SpatialReference* srs, 
     return points;
 }
 
+// A map tile from the layer's tiles of another profile: read at a level
+// as fine as the map tile and resampled once, bilinearly, at the layer's
+// tile size.
 GeoImage reprojectImage(const TileKey& key, ImageLayer* layer, ProgressCallback* progress)
 {
+    const unsigned size = static_cast<unsigned>(tileSizeOf(layer));
     std::vector<GeoImage> sources;
-    for (const TileKey& k : sourceKeys(key, layer)) {
+    for (const TileKey& k : sourceKeys(key, layer, sourceLevel(key, layer, size))) {
         GeoImage gi = layer->createImage(k, progress);
         if (gi.valid())
             sources.push_back(gi);
     }
     if (sources.empty())
         return GeoImage();
-    const unsigned size = 128;
     const std::vector<osg::Vec3d> points = gridIn(key, layer->getProfile()->getSRS(), size, size, true);
     osg::ref_ptr<osg::Image> out = new osg::Image();
     out->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
@@ -107,10 +160,7 @@ GeoImage reprojectImage(const TileKey& key, ImageLayer* layer, ProgressCallback*
             const GeoExtent& se = src.getExtent();
             if (!se.contains(p.x(), p.y()))
                 continue;
-            const osg::Image* im = src.getImage();
-            const int s = std::clamp(int((p.x() - se.west()) / se.width() * im->s()), 0, im->s() - 1);
-            const int t = std::clamp(int((p.y() - se.south()) / se.height() * im->t()), 0, im->t() - 1);
-            const osg::Vec4 c = im->getColor(s, t);
+            const osg::Vec4 c = bilinear(src.getImage(), se, p.x(), p.y());
             unsigned char* px = out->data(i % size, i / size);
             for (int k = 0; k < 4; ++k)
                 px[k] = static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
@@ -219,7 +269,7 @@ bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, Progr
     ImageLayer* layer = _imageLayers[slot].get();
     if (!layer->getEnabled())
         return false;
-    GeoImage image = sameProfile(key, layer)
+    GeoImage image = servesKey(key, layer)
                          ? readWithFallback<GeoImage>(key, layer, progress,
                                                       [&](const TileKey& k) { return layer->createImage(k, progress); })
                          : reprojectImage(key, layer, progress);

@@ -28,13 +28,18 @@ struct GDALTileSource::Raster
     std::string name;
     GDALDatasetH ds = nullptr;
     GDALDatasetH expanded = nullptr; // palette expanded to RGBA (a VRT over ds)
+    GDALDatasetH scaled = nullptr;   // wider bands scaled to Byte (a VRT over ds)
+    bool scaleChecked = false;
     osg::ref_ptr<const SpatialReference> srs;
     GeoExtent extent; // in srs
 
-    GDALDatasetH imageSource() const { return expanded ? expanded : ds; }
+    // What images are read from: Byte bands, made at the first image.
+    GDALDatasetH imageSource();
 
     ~Raster()
     {
+        if (scaled)
+            GDALClose(scaled);
         if (expanded)
             GDALClose(expanded);
         if (ds)
@@ -67,7 +72,110 @@ std::string wktOf(const SpatialReference* srs)
     return srs ? srs->getWKT() : std::string();
 }
 
+// The values a band's data type can hold (0..1 for floating point types).
+void typeRange(GDALDataType type, double& lo, double& hi)
+{
+    switch (type) {
+    case GDT_UInt16:
+        lo = 0.0, hi = 65535.0;
+        break;
+    case GDT_Int16:
+        lo = -32768.0, hi = 32767.0;
+        break;
+    case GDT_UInt32:
+        lo = 0.0, hi = 4294967295.0;
+        break;
+    case GDT_Int32:
+        lo = -2147483648.0, hi = 2147483647.0;
+        break;
+    default:
+        lo = 0.0, hi = 1.0;
+        break;
+    }
+}
+
+bool isFloat(GDALDataType type)
+{
+    return type == GDT_Float32 || type == GDT_Float64;
+}
+
+// The range a band's values are shown over: the statistics stored with the
+// file, else its computed (approximate) minimum and maximum, else (or when
+// all values are alike) the data type's range. An alpha band always spans
+// its type's range.
+void displayRange(GDALRasterBandH band, double& lo, double& hi)
+{
+    const GDALDataType type = GDALGetRasterDataType(band);
+    typeRange(type, lo, hi);
+    if (GDALGetRasterColorInterpretation(band) == GCI_AlphaBand)
+        return;
+    double mn = 0.0, mx = 0.0, mean = 0.0, dev = 0.0;
+    bool found = GDALGetRasterStatistics(band, TRUE, FALSE, &mn, &mx, &mean, &dev) == CE_None;
+    if (!found) {
+        double minMax[2] = {0.0, 0.0};
+        found = GDALComputeRasterMinMax(band, TRUE, minMax) == CE_None;
+        mn = minMax[0];
+        mx = minMax[1];
+    }
+    if (!found || !std::isfinite(mn) || !std::isfinite(mx))
+        return;
+    if (mx > mn) {
+        lo = mn;
+        hi = mx;
+    } else if (isFloat(type)) {
+        // One value throughout: shown within 0..1 when it lies there.
+        lo = std::min(0.0, mn);
+        hi = std::max(1.0, mx);
+    }
+}
+
 } // namespace
+
+GDALDatasetH GDALTileSource::Raster::imageSource()
+{
+    GDALDatasetH base = expanded ? expanded : ds;
+    if (scaleChecked)
+        return scaled ? scaled : base;
+    scaleChecked = true;
+    // Warping into the Byte tile would clamp 16-bit and floating point
+    // values (a 16-bit RGB image shows white): each band is scaled from its
+    // range to 0..255 (1..255 where it has no data, which becomes 0).
+    const int count = GDALGetRasterCount(base);
+    bool wide = false;
+    for (int b = 1; b <= count; ++b)
+        wide |= GDALGetRasterDataType(GDALGetRasterBand(base, b)) != GDT_Byte;
+    if (!wide)
+        return base;
+    char** argv = nullptr;
+    argv = CSLAddString(argv, "-of");
+    argv = CSLAddString(argv, "VRT");
+    argv = CSLAddString(argv, "-ot");
+    argv = CSLAddString(argv, "Byte");
+    bool anyNoData = false;
+    for (int b = 1; b <= count; ++b) {
+        GDALRasterBandH band = GDALGetRasterBand(base, b);
+        int hasNoData = 0;
+        GDALGetRasterNoDataValue(band, &hasNoData);
+        anyNoData |= hasNoData != 0;
+        double lo = 0.0, hi = 1.0;
+        displayRange(band, lo, hi);
+        const std::string flag = "-scale_" + std::to_string(b);
+        argv = CSLAddString(argv, flag.c_str());
+        for (double v : {lo, hi, hasNoData ? 1.0 : 0.0, 255.0})
+            argv = CSLAddString(argv, CPLSPrintf("%.17g", v));
+    }
+    if (anyNoData) {
+        argv = CSLAddString(argv, "-a_nodata");
+        argv = CSLAddString(argv, "0");
+    }
+    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv, nullptr);
+    CSLDestroy(argv);
+    if (to) {
+        scaled = GDALTranslate("", base, to, nullptr);
+        GDALTranslateOptionsFree(to);
+    }
+    return scaled ? scaled : base;
+}
 
 GDALTileSource::GDALTileSource(const TileSourceOptions& options) : TileSource(options), _gdalOptions(options) {}
 

@@ -1,0 +1,184 @@
+// Images of a projected (spherical Mercator) map from layers of another
+// profile: a GDAL raster is warped straight into each Mercator tile, other
+// sources are resampled once from their tiles at a level fine enough.
+#include "TileModelFactory.h"
+
+#include "../../osgEarth/TerrainFixtures.h"
+#include "../DriverFixtures.h"
+
+#include <osgEarth/ImageLayer>
+#include <osgEarth/Map>
+#include <osgEarth/Registry>
+#include <osgEarth/SpatialReference>
+
+#include <gdal_priv.h>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace osgEarth;
+using namespace osgEarth::Drivers::Quorvia;
+
+namespace {
+
+const int kWidth = 1024, kHeight = 512;
+
+// A colour of its own for every pixel of the world raster.
+quorvia_test::Rgba sourcePixel(int col, int row)
+{
+    return {col % 256, row % 256, (col / 256) * 60 + (row / 256) * 20, 255};
+}
+
+bool writeStripes(const std::string& path)
+{
+    GDALAllRegister();
+    GDALDataset* ds =
+        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), kWidth, kHeight, 3, GDT_Byte, nullptr);
+    if (!ds)
+        return false;
+    double gt[6] = {-180, 360.0 / kWidth, 0, 90, 0, -180.0 / kHeight};
+    ds->SetGeoTransform(gt);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    ds->SetSpatialRef(&srs);
+    bool ok = true;
+    for (int b = 0; b < 3; ++b) {
+        std::vector<unsigned char> values(kWidth * kHeight);
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col) {
+                const quorvia_test::Rgba p = sourcePixel(col, row);
+                values[row * kWidth + col] = static_cast<unsigned char>(b == 0 ? p.r : b == 1 ? p.g : p.b);
+            }
+        ok = ok && ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, kWidth, kHeight, values.data(), kWidth, kHeight,
+                                                      GDT_Byte, 0, 0) == CE_None;
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+// Longitude and latitude of the centre of pixel (s, t) of a tile image.
+osg::Vec2d centreOf(const TileKey& key, const osg::Image* image, int s, int t)
+{
+    const GeoExtent& e = key.getExtent();
+    const double x = e.west() + (s + 0.5) / image->s() * e.width();
+    const double y = e.south() + (t + 0.5) / image->t() * e.height();
+    osg::Vec3d geo;
+    e.getSRS()->transform(osg::Vec3d(x, y, 0), e.getSRS()->getGeographicSRS(), geo);
+    return osg::Vec2d(geo.x(), geo.y());
+}
+
+} // namespace
+
+TEST(TileModelFactory, MercatorTilesOfAGeoTiffShowEverySourcePixelOnce)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("stripes.tif").toStdString();
+    ASSERT_TRUE(writeStripes(path));
+    Config conf("image");
+    conf.add("name", "stripes");
+    conf.add("driver", "gdal");
+    conf.add("url", path);
+    conf.add("interpolation", "nearest");
+    osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+    ASSERT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    TileModelFactory factory({layer}, {});
+    // Level 2 of the Mercator map: 1024 pixels round the world, as the raster.
+    for (const TileKey& key : {TileKey(2, 1, 1, mercator), TileKey(2, 2, 2, mercator), TileKey(3, 5, 2, mercator)}) {
+        TileModel::ColorLayer cl;
+        ASSERT_TRUE(factory.createColorLayer(key, 0, nullptr, cl)) << key.str();
+        ASSERT_TRUE(cl.image.valid());
+        // The tile's own image, at the layer's tile size.
+        EXPECT_EQ(cl.texMatrix, osg::Vec4f(1, 1, 0, 0)) << key.str();
+        EXPECT_EQ(cl.image->s(), 256);
+        EXPECT_EQ(cl.image->t(), 256);
+        int checked = 0, same = 0;
+        for (int t = 1; t < cl.image->t(); t += 5) {
+            for (int s = 2; s < cl.image->s(); s += 5) {
+                const osg::Vec2d ll = centreOf(key, cl.image.get(), s, t);
+                const int col = int(std::floor((ll.x() + 180.0) / 360.0 * kWidth));
+                const int row = int(std::floor((90.0 - ll.y()) / 180.0 * kHeight));
+                const quorvia_test::Rgba want = sourcePixel(col, row);
+                const quorvia_test::Rgba got = quorvia_test::pixel(cl.image.get(), s, t);
+                ++checked;
+                same += got.r == want.r && got.g == want.g && got.b == want.b;
+            }
+        }
+        // Pixel centres within a hair of a source pixel's edge may go either way.
+        EXPECT_GT(same, checked * 97 / 100) << key.str() << ": " << same << " of " << checked;
+    }
+}
+
+namespace {
+
+// Green bands along the parallels, one period per degree of latitude.
+double bandGreen(double lat)
+{
+    return 127.5 + 127.5 * std::sin(2.0 * osg::PI * lat);
+}
+
+// A tiled source on the global-geodetic profile (256-pixel tiles) that can
+// not warp: its tiles must be resampled onto the map's.
+class GeodeticBands : public TileSource
+{
+public:
+    GeodeticBands() : TileSource(TileSourceOptions()) {}
+    osg::Image* createImage(const TileKey& key, ProgressCallback*) override
+    {
+        const int size = 256;
+        osg::ref_ptr<osg::Image> image = new osg::Image();
+        image->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        const GeoExtent& e = key.getExtent();
+        for (int t = 0; t < size; ++t) {
+            const double lat = e.south() + e.height() * (t + 0.5) / size;
+            for (int s = 0; s < size; ++s) {
+                unsigned char* px = image->data(s, t);
+                px[0] = 0;
+                px[1] = static_cast<unsigned char>(std::lround(bandGreen(lat)));
+                px[2] = 0;
+                px[3] = 255;
+            }
+        }
+        return image.release();
+    }
+
+protected:
+    Status initialize(const osgDB::Options*) override
+    {
+        setProfile(Registry::instance()->getGlobalGeodeticProfile());
+        return Status::OK();
+    }
+};
+
+} // namespace
+
+TEST(TileModelFactory, TilesOfAnotherProfileAreResampledOnceFromFineEnoughTiles)
+{
+    Config conf("image");
+    conf.add("name", "bands");
+    osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+    layer->setTileSource(new GeodeticBands());
+    ASSERT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    TileModelFactory factory({layer}, {});
+    // Level 3 north of 40 degrees: the tile's pixels are finer in latitude
+    // than the geodetic tiles of the same width.
+    const TileKey key(3, 5, 2, mercator);
+    TileModel::ColorLayer cl;
+    ASSERT_TRUE(factory.createColorLayer(key, 0, nullptr, cl));
+    ASSERT_TRUE(cl.image.valid());
+    EXPECT_EQ(cl.image->s(), 256);
+    EXPECT_EQ(cl.image->t(), 256);
+    double sum = 0.0;
+    int n = 0;
+    for (int t = 0; t < cl.image->t(); ++t) {
+        const double lat = centreOf(key, cl.image.get(), 128, t).y();
+        sum += std::fabs(quorvia_test::pixel(cl.image.get(), 128, t).g - bandGreen(lat));
+        ++n;
+    }
+    EXPECT_LT(sum / n, 6.0);
+}
