@@ -173,6 +173,8 @@ TEST(MainWindowNavigation, BothViewsRunTheSystemsManipulatorAtTheFirstViewpoint)
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
     EXPECT_NE(window.view3d()->getCameraManipulator(), m3);
     EXPECT_NE(dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator()), nullptr);
+}
+
 TEST(MainWindowDocument, SaveKeepsTheBlocksEditedThroughTheMapNode)
 {
     QTemporaryDir dir;
