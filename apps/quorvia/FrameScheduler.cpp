@@ -5,6 +5,8 @@
 #include <osgDB/DatabasePager>
 #include <osgEarth/MapNode>
 #include <osgEarthUtil/EarthManipulator>
+
+#include "ZRManip.h"
 #include <osgGA/EventQueue>
 #include <osgViewer/GraphicsWindow>
 
@@ -73,6 +75,12 @@ bool FrameScheduler::viewNeedsFrame(osgViewer::View* view) const
     if (window && window->getEventQueue() && !window->getEventQueue()->empty())
         return true;
     if (auto* manip = dynamic_cast<osgEarth::Util::EarthManipulator*>(view->getCameraManipulator())) {
+        if (manip->isSettingViewpoint())
+            return true;
+    }
+    // A flight started from code (a double click, a panel, a fly-to) asks for
+    // no frame itself until its first frame event.
+    if (auto* manip = dynamic_cast<ZRManip*>(view->getCameraManipulator())) {
         if (manip->isSettingViewpoint())
             return true;
     }

@@ -8,7 +8,7 @@
 //   frame) or requestContinuousUpdate(true) (until set false) -- camera
 //   manipulators do so while they move or fly, tools and animations while
 //   they run;
-// - an EarthManipulator flies to a viewpoint;
+// - a camera manipulator (ZRManip or EarthManipulator) flies to a viewpoint;
 // - a view's database pager loads or merges tiles, or a terrain reloads
 //   layer textures;
 // - requestFrames() asked for frames for a while (a document opened).

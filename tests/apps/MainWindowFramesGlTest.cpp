@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
-#include <osgEarthUtil/EarthManipulator>
+#include "ZRManip.h"
 #include <osgGA/GUIEventHandler>
 
 namespace {
@@ -115,7 +115,7 @@ TEST_F(MainWindowFrames, RequestsAndInputBringFrames)
     ASSERT_TRUE(waitUntilIdle());
 
     // A wheel turn over the globe zooms it in the frame it brings.
-    auto* manip = dynamic_cast<osgEarth::Util::EarthManipulator*>(window.view3d()->getCameraManipulator());
+    auto* manip = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
     ASSERT_NE(manip, nullptr);
     const double range = manip->getViewpoint().range()->as(osgEarth::Units::METERS);
     QWidget* globe = window.viewWidget3d();
@@ -130,7 +130,7 @@ TEST_F(MainWindowFrames, RequestsAndInputBringFrames)
 TEST_F(MainWindowFrames, CameraFlightRendersUntilItArrives)
 {
     ASSERT_TRUE(waitUntilIdle());
-    auto* manip = dynamic_cast<osgEarth::Util::EarthManipulator*>(window.view3d()->getCameraManipulator());
+    auto* manip = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
     ASSERT_NE(manip, nullptr);
     osgEarth::Viewpoint target = manip->getViewpoint();
     target.range() = osgEarth::Distance(1.0e7, osgEarth::Units::METERS);

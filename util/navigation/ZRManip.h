@@ -448,6 +448,9 @@ protected:
     bool parseTouchEvents(std::vector<TouchEvent>& output);
     bool isMouseClick(const osgGA::GUIEventAdapter* mouse_up_event) const;
     void resetMouse(osgGA::GUIActionAdapter& aa, bool flushEventStack = true);
+    // Asks the view for frames while the camera moves by itself, and takes
+    // back only its own request, so a tool's or an animation's stays.
+    void askContinuous(osgGA::GUIActionAdapter& aa, bool on);
 
     // motion
     virtual void handleContinuousAction(const Action& action, osg::View* view);
@@ -476,6 +479,7 @@ protected:
     osg::ref_ptr<const osgEarth::SpatialReference> _mapSRS;
     double _frameTime = 0.0;
     bool _throwing = false;
+    bool _continuousAsked = false;
     double _throwDeltaX = 0.0, _throwDeltaY = 0.0;
     double _moveDeltaX = 0.0, _moveDeltaY = 0.0;
     osg::Vec3d _focus{1, 1, 1};

@@ -41,12 +41,23 @@ void ZRManip::addMouseEvent(const GA& ea)
     _currEvent = &ea;
 }
 
+void ZRManip::askContinuous(osgGA::GUIActionAdapter& aa, bool on)
+{
+    if (on) {
+        aa.requestContinuousUpdate(true);
+        _continuousAsked = true;
+    } else if (_continuousAsked) {
+        aa.requestContinuousUpdate(false);
+        _continuousAsked = false;
+    }
+}
+
 void ZRManip::resetMouse(osgGA::GUIActionAdapter& aa, bool flushEventStack)
 {
     if (flushEventStack) {
         flushMouseEventStack();
     }
-    aa.requestContinuousUpdate(false);
+    askContinuous(aa, false);
     _throwing = false;
     _continuousMode = false;
     _grabPoint.set(0.0, 0.0, 0.0);
@@ -186,7 +197,7 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
             if (_throwing) {
                 serviceThrow(view);
             }
-            aa.requestContinuousUpdate(isSettingViewpoint() || _throwing || _buttonDown);
+            askContinuous(aa, isSettingViewpoint() || _throwing || _buttonDown);
             if (_continuousMode) {
                 handleContinuousAction(_prevAction, view);
                 aa.requestRedraw();
@@ -195,9 +206,9 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
             }
             if (_timedMove->type != Task::MOVE_NONE) {
                 if (serviceTask(view)) {
-                    aa.requestContinuousUpdate(true);
+                    askContinuous(aa, true);
                 } else {
-                    aa.requestContinuousUpdate(false);
+                    askContinuous(aa, false);
                     aa.requestRedraw();
                 }
             }
@@ -230,7 +241,7 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
 
     bool skipEventTypes = false;
     if (ea.isMultiTouchEvent()) {
-        aa.requestContinuousUpdate(false);
+        askContinuous(aa, false);
         _throwing = false;
         _continuousMode = false;
         _grabPoint.set(0.0, 0.0, 0.0);
@@ -279,7 +290,7 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
             _buttonDown = false;
             if (_continuousMode) {
                 _continuousMode = false;
-                aa.requestContinuousUpdate(false);
+                askContinuous(aa, false);
             } else {
                 action = _prevAction;
                 if (!startThrow(aa)) {
@@ -329,7 +340,7 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
                 if (_continuousMode && !wasContinuous) {
                     _continuousTime = _frameTime;
                 }
-                aa.requestContinuousUpdate(_continuousMode);
+                askContinuous(aa, _continuousMode);
                 _throwing = false;
                 handled = true;
             }
@@ -370,7 +381,7 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
     }
 
     if (_timedMove->type != Task::MOVE_NONE) {
-        aa.requestContinuousUpdate(true);
+        askContinuous(aa, true);
     }
     if (handled && action.type != ACTION_NULL) {
         _prevAction = action;

@@ -166,7 +166,7 @@ bool ZRManip::startThrow(osgGA::GUIActionAdapter& aa)
         (_throwDeltaX != 0.0 || _throwDeltaY != 0.0)) {
         _throwing = true;
         aa.requestRedraw();
-        aa.requestContinuousUpdate(true);
+        askContinuous(aa, true);
         return true;
     }
     return false;

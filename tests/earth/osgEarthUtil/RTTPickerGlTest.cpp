@@ -191,6 +191,10 @@ TEST(RTTPickerGl, VertexStageKnowsTheIdOfEveryDrawableBelowATaggedNode)
     tagged->addChild(deeper.get());
     root->addChild(tagged.get());
     root->addChild(gl_test::whiteSquare(1.2f, 3.0f).get());
+    // The highlight functions leave ids 0 and 1 alone; a test run on its own
+    // would get id 1 here, so one id is taken first.
+    osg::ref_ptr<osg::Node> spare = new osg::Node();
+    Registry::instance()->getObjectIndex()->tagNode(spare.get());
     const ObjectID id = Registry::instance()->getObjectIndex()->tagNode(tagged.get());
     ASSERT_GT(id, 1u);
 
