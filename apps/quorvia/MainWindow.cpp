@@ -42,17 +42,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     splitter->setChildrenCollapsible(false);
     setCentralWidget(splitter);
 
-    m_sceneDock = new QDockWidget(tr("Scene"), this);
-    m_sceneDock->setObjectName("sceneDock");
-    m_sceneDock->setWidget(new QWidget);
-    m_sceneDock->setMinimumWidth(260);
-    addDockWidget(Qt::LeftDockWidgetArea, m_sceneDock);
-    m_propertyDock = new QDockWidget(tr("Properties"), this);
-    m_propertyDock->setObjectName("propertyDock");
-    m_propertyDock->setWidget(new QWidget);
-    m_propertyDock->setMinimumWidth(260);
-    addDockWidget(Qt::RightDockWidgetArea, m_propertyDock);
-
     statusBar()->showMessage(tr("Ready"));
 
     m_viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
@@ -68,6 +57,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     }
 
     publishPluginData();
+    buildDocks();
 
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { frame(); });
     m_frameTimer.start(16);
@@ -135,6 +125,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
     osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
 
+    unbindDocks();
     m_app._root->removeChildren(0, m_app._root->getNumChildren());
     m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());
     m_app._root->addChild(node3d.get());
@@ -157,6 +148,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
             manip->setViewpoint(vp);
         }
     }
+    bindDocks();
     setDocumentPath(path);
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
     return true;

@@ -16,6 +16,8 @@ class ViewWidget;
 }
 } // namespace osgEarth
 class QDockWidget;
+class PropertyWidget;
+class SceneWidget;
 
 namespace Qtitan {
 class RibbonBar;
@@ -36,6 +38,8 @@ public:
     Qtitan::RibbonBar* ribbon() const { return m_ribbon; }
     QDockWidget* sceneDock() const { return m_sceneDock; }
     QDockWidget* propertyDock() const { return m_propertyDock; }
+    SceneWidget* sceneWidget() const { return m_sceneWidget; }
+    PropertyWidget* propertyWidget() const { return m_propertyWidget; }
 
     // The registry-wide options carrying the plug-in data the libraries read.
     osgDB::Options* pluginOptions() const { return m_pluginOptions.get(); }
@@ -70,12 +74,18 @@ private:
     void buildRibbon();
     void publishPluginData();
     void setDocumentPath(const QString& path);
+    // The scene and property docks (MainWindowDocks.cpp).
+    void buildDocks();
+    void unbindDocks();
+    void bindDocks();
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
     osgEarth::QtGui::ViewWidget* m_view2d = nullptr;
     QDockWidget* m_sceneDock = nullptr;
     QDockWidget* m_propertyDock = nullptr;
+    SceneWidget* m_sceneWidget = nullptr;
+    PropertyWidget* m_propertyWidget = nullptr;
     osg::ref_ptr<osgViewer::CompositeViewer> m_viewer;
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     QTimer m_frameTimer;
