@@ -13,6 +13,7 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,9 +114,13 @@ void SceneWidget::initDataBase()
     } else if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))) {
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
+    const QString file = ProgramFolder::path() + QStringLiteral("/../data/system/global_area.db");
     regionDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    regionDatabase.setDatabaseName(ProgramFolder::path() + QStringLiteral("/../data/system/global_area.db"));
-    regionDatabase.open();
+    regionDatabase.setDatabaseName(file);
+    // SQLite would make an empty database in place of a missing one.
+    if (QFileInfo::exists(file)) {
+        regionDatabase.open();
+    }
 }
 
 void SceneWidget::readDataBase()
