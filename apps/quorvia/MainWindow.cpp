@@ -20,7 +20,6 @@
 #include <osgDB/Registry>
 #include <osgEarth/MapNode>
 #include <osgEarth/Viewpoint>
-#include <osgEarthUtil/EarthManipulator>
 #include <osgGA/TrackballManipulator>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgViewer::CompositeViewer)
@@ -138,16 +137,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     m_pluginOptions->setPluginData("osgEarth::MapNode2d", node2d.get());
 
     // Both views start at the document's first viewpoint, which is also home.
-    const osgEarth::Config viewpoints = maps.map3d->getDocumentConfig().child("viewpoints");
-    for (osgViewer::View* view : {view3d(), view2d()}) {
-        osg::ref_ptr<osgEarth::Util::EarthManipulator> manip = new osgEarth::Util::EarthManipulator;
-        view->setCameraManipulator(manip.get());
-        if (viewpoints.hasChild("viewpoint")) {
-            const osgEarth::Viewpoint vp(viewpoints.child("viewpoint"));
-            manip->setHomeViewpoint(vp);
-            manip->setViewpoint(vp);
-        }
-    }
+    installManipulators(maps.map3d->getDocumentConfig());
     bindDocks();
     setDocumentPath(path);
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);

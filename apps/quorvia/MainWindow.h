@@ -11,6 +11,7 @@
 #include "osgApp.h"
 
 namespace osgEarth {
+class Config;
 namespace QtGui {
 class ViewWidget;
 }
@@ -78,6 +79,8 @@ private:
     void buildDocks();
     void unbindDocks();
     void bindDocks();
+    // ZRManip on both views, at the document's first viewpoint (MainWindowNavigation.cpp).
+    void installManipulators(const osgEarth::Config& document);
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;

@@ -19,6 +19,8 @@ void MainWindow::buildDocks()
     m_sceneWidget->setMinimumWidth(260);
     addDockWidget(Qt::LeftDockWidgetArea, m_sceneWidget);
     m_sceneWidget->setMainWindow(this);
+    // Both docks start at their narrowest; the views get the rest.
+    resizeDocks({m_sceneWidget, m_propertyWidget}, {260, 260}, Qt::Horizontal);
     m_sceneDock = m_sceneWidget;
 }
 

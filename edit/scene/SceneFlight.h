@@ -1,9 +1,8 @@
 #pragma once
 // How the scene dock and its panels move the camera and put place marks on the
-// globe: both views fly to a point, or a place mark is put under the 3D map
-// node (and both views fly there when asked). The camera toolbox's viewpoint
-// functions take over these two calls once they exist; until then the views'
-// own manipulators do the flying.
+// globe, through the toolbox's viewpoint functions: both views fly to a point,
+// or a place mark is put under the 3D map node (and both views fly there when
+// asked). Tests put a recorder in place of the flight.
 #include <QString>
 #include <functional>
 #include <osg/Vec3d>

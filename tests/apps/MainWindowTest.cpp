@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "HostPaths.h"
 #include "TestSupport.h"
+#include "ZRManip.h"
 #include <osgEarthQt/ViewWidget>
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <osgEarth/MapNode>
 #include <osgEarth/Profile>
 #include <osgEarth/SpatialReference>
+#include <osgEarth/Viewpoint>
+#include <osgGA/GUIEventAdapter>
 
 TEST(MainWindow, PublishesViewsAndWindowAsPluginData)
 {
@@ -134,4 +137,38 @@ TEST(MainWindowDocument, SaveAsWritesADocumentThatOpensAgain)
     EXPECT_TRUE(again.sceneRecord()->_map->getLayerAt(0)->getStatus().isOK())
         << again.sceneRecord()->_map->getLayerAt(0)->getStatus().message();
     EXPECT_FALSE(window.saveDocument(dir.filePath("no/such/folder/x.earth"), &error));
+}
+
+TEST(MainWindowNavigation, BothViewsRunTheSystemsManipulatorAtTheFirstViewpoint)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    auto* m2 = dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator());
+    ASSERT_NE(m3, nullptr);
+    ASSERT_NE(m2, nullptr);
+    EXPECT_DOUBLE_EQ(m3->getSettings()->getMinPitch(), -85.5);
+    EXPECT_DOUBLE_EQ(m2->getSettings()->getMinPitch(), -89.9);
+    // No rotation in the map.
+    EXPECT_EQ(m2->getSettings()->getAction(osgGA::GUIEventAdapter::DRAG, 2, 0).type, ZRManip::ACTION_NULL);
+    EXPECT_EQ(m3->getSettings()->getAction(osgGA::GUIEventAdapter::DRAG, 2, 0).type, ZRManip::ACTION_ROTATE);
+
+    // The document's viewpoint: (110, 30) from 20,000 km, the map straight down from 2 km higher.
+    const osgEarth::Viewpoint vp3 = m3->getViewpoint();
+    const osgEarth::Viewpoint vp2 = m2->getViewpoint();
+    const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
+    const osgEarth::GeoPoint f3 = vp3.focalPoint()->transform(wgs84);
+    const osgEarth::GeoPoint f2 = vp2.focalPoint()->transform(wgs84);
+    EXPECT_NEAR(f3.x(), 110.0, 1e-6);
+    EXPECT_NEAR(f3.y(), 30.0, 1e-6);
+    EXPECT_NEAR(f2.x(), 110.0, 1e-6);
+    EXPECT_NEAR(f2.y(), 30.0, 1e-6);
+    EXPECT_NEAR(vp3.range()->as(osgEarth::Units::METERS), 2e7, 1e-3);
+    EXPECT_NEAR(vp2.range()->as(osgEarth::Units::METERS), 2e7 + 2000.0, 1e-3);
+    EXPECT_NEAR(vp2.pitch()->as(osgEarth::Units::DEGREES), -89.9, 1e-6);
+
+    // Each opened document gets a new pair.
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    EXPECT_NE(window.view3d()->getCameraManipulator(), m3);
+    EXPECT_NE(dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator()), nullptr);
 }

@@ -6,6 +6,12 @@
 
 #include <osg/Vec3d>
 #include <osgEarth/Config>
+#include <osgEarth/GeoData>
+
+namespace osgEarth {
+class Map;
+class MapNode;
+} // namespace osgEarth
 
 #include <string>
 #include <vector>
@@ -44,4 +50,15 @@ struct FeatureNodeStruct
     static std::vector<ZRPoint> ListPointMercator2LonLat(std::vector<ZRPoint> points);
 
     // ---- terrain heights of points ------------------------------------------
+
+    // The point on the surface of the map's layer scene graphs (models,
+    // oblique photography) or, where there is none, on the terrain; moving
+    // models (nodes named "dynamic model") are not hit. The Vec3d form takes a
+    // world (geocentric) position.
+    static osgEarth::GeoPoint getHeightGeoPoint(osgEarth::GeoPoint point, osgEarth::MapNode* mapNode);
+    static osgEarth::GeoPoint getHeightGeoPoint(osg::Vec3d world, osgEarth::MapNode* mapNode);
+    // The point with its height from the map's elevation data, the no-data
+    // value included. The Vec3d form takes a world (geocentric) position.
+    static osgEarth::GeoPoint getQueryGeoPoint(osgEarth::GeoPoint point, osgEarth::Map* map, double resolution);
+    static osgEarth::GeoPoint getQueryGeoPoint(osg::Vec3d world, osgEarth::Map* map, double resolution);
 };

@@ -1,8 +1,18 @@
 #pragma once
 // The system's toolbox of static functions: coordinates, datum offsets, areas and
 // angles (ZRCommonGeodesy.cpp), files, XML, JSON and text (ZRCommonFiles.cpp),
-// ribbon actions (ZRCommonRibbon.cpp) and the place search (ZRCommonPlaceSearch.cpp).
+// ribbon actions (ZRCommonRibbon.cpp), the place search (ZRCommonPlaceSearch.cpp),
+// scene-node builders (ZRCommonBuilders.cpp), shaders (ZRCommonShaders.cpp), and
+// viewpoints and node visibility (ZRCommonViewpoints.cpp).
 #include "SearchRegionResult.h"
+
+#include <QColor>
+#include <QImage>
+#include <osg/Array>
+#include <osg/Camera>
+#include <osg/Vec4f>
+#include <osg/ref_ptr>
+#include <osgEarthSymbology/Style>
 
 #include <QJsonObject>
 #include <QList>
@@ -20,9 +30,18 @@ class QAction;
 class QXmlStreamReader;
 
 namespace osg {
-class Camera;
+class AnimationPathCallback;
+class AutoTransform;
+class Billboard;
+class Geode;
+class Group;
+class Image;
 class MatrixTransform;
 class Node;
+class StateSet;
+class Texture;
+class Texture1D;
+class Texture2D;
 } // namespace osg
 
 namespace Qtitan {
@@ -30,8 +49,13 @@ class RibbonGroup;
 }
 
 namespace osgEarth {
+class Config;
 class GeoPoint;
+class MapNode;
 class SpatialReference;
+namespace Annotation {
+class PlaceNode;
+}
 } // namespace osgEarth
 
 class ZRCommon
@@ -125,6 +149,84 @@ public:
 
     // --- Ribbon ---
     static QAction* getAction(Qtitan::RibbonGroup* group, QString iconPath, QString text, bool checkable);
+
+    // --- Scene builders; plain pointers are new objects nobody holds yet ---
+
+    // Shape selector of createShape.
+    enum shapeType
+    {
+        sphere = 0,
+        box = 1,
+        cone = 2,
+        cylinder = 3,
+        capsule = 4
+    };
+
+    // An image file found on osgDB's data path, RGBA bottom row first; 0 x 0 when missing.
+    static osg::Image* CreatImage(QString path);
+    static osg::Texture1D* Create1DTex(std::string file);
+    static osg::Texture2D* Create2DTex(std::string file);
+    // A 32-bit QImage (BGRA in memory) as an RGBA image with its rows flipped.
+    static osg::Image* ToOSGImageWithAlpha(QImage* image);
+    // A QImage over the image's own pixels (not copied): valid while the image lives.
+    static QImage* ToQImageWithAlpha(osg::Image* image);
+    // The images as slices of one 3D image; null when an entry is null or the list is empty.
+    static osg::Image* make3DImage(const std::vector<osg::ref_ptr<osg::Image>>& images);
+
+    static osg::StateSet* createAlphaBlendStateSet(osg::Texture2D* texture);
+    static osg::StateSet* makeStateSet(float pointSize);
+
+    static osg::AutoTransform* createAutoTransform(double x, osg::Node* node);
+    static osg::MatrixTransform* createMatrixTransform(double x, double angle, osg::Node* node);
+    static osg::ref_ptr<osg::Billboard> createBillNode();
+    static osg::ref_ptr<osg::MatrixTransform> createIconNode(osg::Image* image);
+    static osg::Geode* createLabelNode(const char* text, QColor color);
+    static osg::Geode* createLine(osg::ref_ptr<osg::Vec3Array> vertices);
+    // Adds the line under a transform at position to the shared line group, which
+    // joins the parent of the first call.
+    static void createLine(osg::Vec3Array* vertices, osg::Group* parent, osg::Vec3d position);
+    // Colour index 0..99 picks from a fixed random palette; any other index a fresh colour.
+    static osg::Geode* createPath(osg::Vec3Array* vertices, int colorIndex);
+    static osg::Geode* createShape(shapeType type);
+    static osg::Geode* createScreenQuad(float width, float height, float scale, osg::Vec3f corner, float, float);
+    static osg::Geode* makeGalaxy(unsigned n);
+    static osg::Camera* createHUDCamera(double left, double right, double bottom, double top);
+    static osg::Camera* createRTTCamera(osg::Camera::BufferComponent buffer, osg::Texture* texture);
+    static osg::AnimationPathCallback* createAnimationPathCallback(float radius, float duration);
+    static osg::ref_ptr<osg::Group> createExplodeNode();
+    static osg::ref_ptr<osg::Group> createUserParticleNode();
+    static osgEarth::Symbology::Style initPlaceStyle();
+    static osgEarth::Annotation::PlaceNode* createPlaceNode(const char* text, bool red, osgEarth::MapNode* mapNode);
+    // (rand, rand, rand, 0.5), each component in 0..1.
+    static osg::Vec4f randomColor();
+
+    // --- Shaders ---
+    static void createShaders(osg::StateSet* stateSet);
+    static const char* slopVert;
+    static const char* slopFrag;
+    static const char* highLightVert;
+    static const char* highLightFrag;
+    // The file's bytes, after the version preamble when withVersion; nothing when unreadable.
+    static std::string loadShaderFile(QString file, bool withVersion);
+    // One source holding every stage between #ifdef _VERTEX_ / _GEOMETRY_ / _FRAGMENT_;
+    // the geometry text only when a file mentions _GEOMETRY_. An unreadable file
+    // leaves all three outputs as they were.
+    static void loadShaderFile(const std::vector<std::string>& files, std::string& vertex, std::string& fragment,
+                               std::string& geometry);
+
+    // --- Viewpoints and node visibility (views and map node from the plug-in data) ---
+
+    // Flies both views: the 3D one to the point on the surface with (heading, pitch, range),
+    // the 2D one to the point looking straight down from range + 2000.
+    static void setViewpoint(osg::Vec3d lonLatHeight, osg::Vec3d headingPitchRange);
+    static void setViewpoint(osg::Vec3d lonLatHeight);
+    static void setViewpoint(const osgEarth::Config& viewpoint);
+    // A place mark on the 3D map node (null without one); flies there when fly is set.
+    static osgEarth::Annotation::PlaceNode* setViewpoint(osg::Vec3d lonLatHeight, QString icon, QString label,
+                                                         bool fly);
+    static osg::Node* findNodeInNode(const std::string& name, osg::Node* node);
+    // Node mask 1 or 0 for at most one node named name inside each direct group child.
+    static void setNodeIsVisible(const std::string& name, osg::Group* group, bool visible);
 };
 
 // --- Free geodesy and astronomy functions ---

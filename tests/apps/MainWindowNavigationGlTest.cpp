@@ -1,0 +1,72 @@
+// The host's linked views on the bundled map: tiles report their level in
+// the status bar, and dragging the 2D map moves the globe with it.
+#include "MainWindow.h"
+#include "TestSupport.h"
+#include "ZRManip.h"
+
+#include <QStatusBar>
+#include <gtest/gtest.h>
+#include <osgEarth/SpatialReference>
+#include <osgGA/EventQueue>
+
+namespace {
+
+osg::Vec2d lonLatOf(ZRManip* m)
+{
+    const osgEarth::GeoPoint p = m->getViewpoint().focalPoint()->transform(osgEarth::SpatialReference::create("wgs84"));
+    return osg::Vec2d(p.x(), p.y());
+}
+
+void frames(MainWindow& window, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        window.frame();
+        quorvia_test::spin(5);
+    }
+}
+
+} // namespace
+
+TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
+{
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+
+    ASSERT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            window.frame();
+            return window.statusBar()->currentMessage().startsWith("Level:");
+        },
+        20000))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains(",Precision:"));
+
+    auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    auto* m2 = dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator());
+    ASSERT_NE(m3, nullptr);
+    ASSERT_NE(m2, nullptr);
+
+    const osg::Viewport* vp = window.view2d()->getCamera()->getViewport();
+    ASSERT_NE(vp, nullptr);
+    const float x = float(vp->width() / 2), y = float(vp->height() / 2);
+    osgGA::EventQueue* queue = window.view2d()->getEventQueue();
+    queue->mouseButtonPress(x, y, 1);
+    frames(window, 2);
+    queue->mouseMotion(x + 40, y + 10);
+    frames(window, 2);
+    // The map has moved; the next drag takes the globe to where the map now is.
+    const osg::Vec2d mapPlace = lonLatOf(m2);
+    const osg::Vec2d globeBefore = lonLatOf(m3);
+    queue->mouseMotion(x + 80, y + 20);
+    frames(window, 2);
+    queue->mouseButtonRelease(x + 80, y + 20, 1);
+    frames(window, 2);
+
+    const osg::Vec2d globe = lonLatOf(m3);
+    EXPECT_NEAR(globe.x(), mapPlace.x(), 0.05);
+    EXPECT_NEAR(globe.y(), mapPlace.y(), 0.05);
+    EXPECT_GT((globe - globeBefore).length(), 0.1);
+}
