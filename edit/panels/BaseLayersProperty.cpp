@@ -102,12 +102,29 @@ void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidget
     }
     layIndex = -1;
     currentItem = nullptr;
+    // The add slot of the dock for the category ("insert").
+    static const char* const kAddSlots[] = {
+        "on_addImage",      "on_addElevation",   "on_addFeatureModel", "on_addFeatureSource", "on_addVector",   nullptr,
+        "on_addOtherLayer", "on_addSimpleModel", "on_addExtensions",   "on_addMask",          "on_addViewPoint"};
     QMenu menu;
-    QAction* hide = menu.addAction(PublicProperty::getTranslateString(QStringLiteral("hide")));
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen == hide && sceneWidget) {
-        sceneWidget->setHiddenItem(category);
+    SceneWidget* dock = sceneWidget;
+    const int code = category;
+    connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("hide"))), &QAction::triggered, this,
+            [dock, code] {
+                if (dock) {
+                    dock->setHiddenItem(code);
+                }
+            });
+    if (category >= 0 && category <= 10 && kAddSlots[category]) {
+        const char* slot = kAddSlots[category];
+        connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("insert"))), &QAction::triggered, this,
+                [dock, slot] {
+                    if (dock) {
+                        QMetaObject::invokeMethod(dock, slot);
+                    }
+                });
     }
+    menu.exec(QCursor::pos());
 }
 
 void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous)

@@ -16,6 +16,7 @@
 #include "ResourceTreeView.h"
 #include "SimpleLayersProperty.h"
 #include "ViewPointProperty.h"
+#include "ZRStringUtil.h"
 #include "qttreepropertybrowser.h"
 
 #include <QAction>
@@ -276,4 +277,50 @@ TEST_F(SceneTreeInteraction, TheRootMenuListsCategoriesThenTheAddEntries)
     EXPECT_TRUE(checked.at(0));
     EXPECT_FALSE(checked.at(1)); // hidden before
     EXPECT_TRUE(m_dock->itemImage->isHidden());
+}
+
+TEST_F(SceneTreeInteraction, ACategoryMenuComesFromItsPanel)
+{
+    QSignalSpy image(m_dock.get(), &SceneWidget::addImage);
+    auto choose = [&](int entry, QTreeWidgetItem* item) {
+        QStringList texts;
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions()) {
+                    texts << a->text();
+                }
+                menu->actions().at(entry)->trigger();
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(item));
+        QApplication::sendEvent(tree()->viewport(), &event);
+        return texts;
+    };
+    EXPECT_EQ(choose(1, m_dock->itemImage).size(), 2);
+    EXPECT_EQ(image.count(), 1);
+    EXPECT_EQ(m_dock->imageProperty->getCurrentItem(), nullptr);
+    EXPECT_EQ(m_dock->imageProperty->getLayIndex(), -1);
+    choose(0, m_dock->itemImage);
+    EXPECT_TRUE(m_dock->itemImage->isHidden());
+    // A leaf's menu names its layer index.
+    QTimer::singleShot(50, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at(m_dock->itemElevation->child(0)));
+    QApplication::sendEvent(tree()->viewport(), &event);
+    EXPECT_EQ(m_dock->elevationProperty->getLayIndex(), 0);
+    EXPECT_EQ(m_dock->elevationProperty->getCurrentItem(), m_dock->itemElevation->child(0));
+}
+
+TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo)
+{
+    EXPECT_DOUBLE_EQ(m_dock->windowOpacity(), 1.0);
+    ZRStringUtil::setSettingVal("dockwidgetOpacity", true);
+    TestSceneWidget dock(QString(), nullptr, m_properties.get());
+    EXPECT_EQ(dock.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_NEAR(dock.windowOpacity(), 0.6, 0.01);
+    EXPECT_EQ(dock.palette().color(QPalette::Window), QColor(0, 0, 0));
 }
