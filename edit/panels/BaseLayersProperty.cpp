@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QTreeWidgetItem>
+#include <osgEarth/ModelLayer>
 #include <osgEarth/VisibleLayer>
 
 BaseLayersProperty::BaseLayersProperty(QWidget* parent) : BaseLayersProperty(nullptr, parent) {}
@@ -225,6 +226,22 @@ osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map*) c
 bool BaseLayersProperty::entryViewpoint(int, osg::Vec3d&) const
 {
     return false;
+}
+
+osgEarth::LayerVector BaseLayersProperty::modelLayers(const osgEarth::Map* map, bool simple)
+{
+    osgEarth::LayerVector out;
+    if (!map) {
+        return out;
+    }
+    osgEarth::ModelLayerVector layers;
+    map->getModelLayers(layers);
+    for (const auto& layer : layers) {
+        if ((layer->options().driver().getDriver() == "simple") == simple) {
+            out.push_back(layer);
+        }
+    }
+    return out;
 }
 
 QString BaseLayersProperty::leafKind() const

@@ -90,6 +90,9 @@ protected:
     // The entries of the category in a map, in the map's order; panels whose
     // entries are layers override it. The base has none.
     virtual osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const;
+    // The model layers of a map whose model source is "simple" (simple true)
+    // or is not (simple false).
+    static osgEarth::LayerVector modelLayers(const osgEarth::Map* map, bool simple);
     // The leaf kind (what's-this of a leaf) of the panel's category.
     QString leafKind() const;
     // The category key (tool tip of the category item).

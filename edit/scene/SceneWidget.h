@@ -236,6 +236,13 @@ private:
     void initCategory(int category);
     void inteRegionTree();
     void readTable(QString table, QTreeWidgetItem* parent, QString parentCode);
+    // Clears the region tab and reads its marks and regions again.
+    void reloadRegionTree();
+    // A mark item at the end of the marking group (the group goes first in
+    // the tree with its first mark).
+    void addMarkItem(const QString& name, const QString& position, bool checked);
+    // Deletes a category item with its children, leaving the property dock.
+    void deleteCategoryItem(int category);
     void inteDrawPictureTree();
     // The member of a category's item, and its workgroup map.
     QTreeWidgetItem*& categoryItem(int category);

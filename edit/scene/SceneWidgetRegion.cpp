@@ -334,18 +334,9 @@ void SceneWidget::addPlaceNode(double lon, double lat, QString name, bool save, 
     if (!node) {
         return;
     }
-    if (placeNodes.isEmpty()) {
-        regionTree->insertTopLevelItem(0, markingItem);
-        markingItem->setExpanded(true);
-    }
+    addMarkItem(name, position, show);
     placeNodes.append(node);
     node->setNodeMask(show ? 1 : 0);
-    auto* item = new QTreeWidgetItem(markingItem);
-    item->setText(0, PublicProperty::getTranslateString(name));
-    item->setToolTip(0, position);
-    item->setStatusTip(0, QLatin1String(kMarking));
-    item->setFlags(Qt::ItemFlags(57));
-    item->setCheckState(0, show ? Qt::Checked : Qt::Unchecked);
     int stored = pendingStoreIndex;
     pendingStoreIndex = -1;
     if (save) {
@@ -426,18 +417,10 @@ void SceneWidget::on_recPlaceNode(osgEarth::Annotation::PlaceNode* node)
     if (!node) {
         return;
     }
-    if (placeNodes.isEmpty()) {
-        regionTree->insertTopLevelItem(0, markingItem);
-        markingItem->setExpanded(true);
-    }
+    addMarkItem(QString::fromStdString(node->getText()), positionText(node->getPosition().x(), node->getPosition().y()),
+                true);
     placeNodes.append(node);
     markStoreIndices.append(-1);
-    auto* item = new QTreeWidgetItem(markingItem);
-    item->setText(0, PublicProperty::getTranslateString(QString::fromStdString(node->getText())));
-    item->setToolTip(0, positionText(node->getPosition().x(), node->getPosition().y()));
-    item->setStatusTip(0, QLatin1String(kMarking));
-    item->setFlags(Qt::ItemFlags(57));
-    item->setCheckState(0, Qt::Checked);
 }
 
 void SceneWidget::slotMouseReleaseItemRegion(QTreeWidgetItem* item)
@@ -524,27 +507,40 @@ void SceneWidget::on_delNodeRegion()
     }
     currentMarkItem = nullptr;
     if (placeNodes.isEmpty()) {
-        regionTree->clear();
-        markingItem = nullptr;
-        initTempMarking();
-        readDataBase();
+        reloadRegionTree();
     }
 }
 
 void SceneWidget::on_chinaRegion()
 {
     setSettingVal(QStringLiteral("choose_region"), QStringLiteral("china_region"));
+    reloadRegionTree();
+}
+
+void SceneWidget::on_worldRegion()
+{
+    setSettingVal(QStringLiteral("choose_region"), QStringLiteral("world_region"));
+    reloadRegionTree();
+}
+
+void SceneWidget::reloadRegionTree()
+{
     regionTree->clear();
     markingItem = nullptr;
     initTempMarking();
     readDataBase();
 }
 
-void SceneWidget::on_worldRegion()
+void SceneWidget::addMarkItem(const QString& name, const QString& position, bool checked)
 {
-    setSettingVal(QStringLiteral("choose_region"), QStringLiteral("world_region"));
-    regionTree->clear();
-    markingItem = nullptr;
-    initTempMarking();
-    readDataBase();
+    if (placeNodes.isEmpty()) {
+        regionTree->insertTopLevelItem(0, markingItem);
+        markingItem->setExpanded(true);
+    }
+    auto* item = new QTreeWidgetItem(markingItem);
+    item->setText(0, PublicProperty::getTranslateString(name));
+    item->setToolTip(0, position);
+    item->setStatusTip(0, QLatin1String(kMarking));
+    item->setFlags(Qt::ItemFlags(57));
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }

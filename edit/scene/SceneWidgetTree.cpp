@@ -319,30 +319,27 @@ void SceneWidget::delLayerItem(int category)
 
 void SceneWidget::deleteItemImage()
 {
-    if (itemImage) {
-        if (sceneRoot) {
-            sceneRoot->removeChild(itemImage);
-        }
-        lastItem = nullptr;
-        delete itemImage;
-        itemImage = nullptr;
-    }
-    workgroupItems[0].clear();
-    itemPresent[0] = false;
+    deleteCategoryItem(0);
 }
 
 void SceneWidget::deleteItemElevation()
 {
-    if (itemElevation) {
+    deleteCategoryItem(1);
+}
+
+void SceneWidget::deleteCategoryItem(int category)
+{
+    QTreeWidgetItem*& item = categoryItem(category);
+    if (item) {
         if (sceneRoot) {
-            sceneRoot->removeChild(itemElevation);
+            sceneRoot->removeChild(item);
         }
         lastItem = nullptr;
-        delete itemElevation;
-        itemElevation = nullptr;
+        delete item;
+        item = nullptr;
     }
-    workgroupItems[1].clear();
-    itemPresent[1] = false;
+    workgroupItems[category].clear();
+    itemPresent[category] = false;
 }
 
 void SceneWidget::changeItemIndex(QTreeWidgetItem* parent, int removed)
