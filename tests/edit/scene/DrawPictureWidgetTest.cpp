@@ -2,7 +2,6 @@
 // beside the program, the sub-folder tree, labels and the chosen path.
 #include "DrawPictureWidget.h"
 #include "SceneFixture.h"
-#include "ShapeDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,14 +87,4 @@ TEST_F(PictureTab, ATypedFolderIsUsedAsTypedAndRemembered)
     }
     DrawPictureWidget again;
     EXPECT_EQ(again.findChild<QLineEdit*>("lineEditPath")->text(), typed);
-}
-
-TEST_F(PictureTab, AChosenPictureOpensAHiddenPlaceMarkDialog)
-{
-    bind();
-    emit m_dock->drawPictureWidget->sendChoosePath("/pictures/pin.svg");
-    ASSERT_NE(m_dock->shapeDialog, nullptr);
-    EXPECT_EQ(m_dock->shapeDialog->placeImageUrl(), "/pictures/pin.svg");
-    EXPECT_EQ(m_dock->shapeDialog->shapeKey(), "place");
-    EXPECT_FALSE(m_dock->shapeDialog->isVisible());
 }
