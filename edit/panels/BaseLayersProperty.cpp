@@ -2,7 +2,6 @@
 
 #include "PublicProperty.h"
 #include "SceneCategories.h"
-#include "SceneFlight.h"
 #include "SceneWidget.h"
 #include "osgApp.h"
 #include "qttreepropertybrowser.h"
@@ -86,10 +85,7 @@ void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_pt
     if (!item || item->statusTip(0).isEmpty()) {
         return;
     }
-    osg::Vec3d target;
-    if (entryViewpoint(item->statusTip(0).toInt(), target)) {
-        SceneFlight::flyTo(target);
-    }
+    flyToEntry(item->statusTip(0).toInt());
 }
 
 void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidgetItem* item)
@@ -223,7 +219,7 @@ osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map*) c
     return osgEarth::LayerVector();
 }
 
-bool BaseLayersProperty::entryViewpoint(int, osg::Vec3d&) const
+bool BaseLayersProperty::flyToEntry(int)
 {
     return false;
 }

@@ -106,8 +106,9 @@ protected:
     // The status-tip indices of the leaves an item stands for (itself, its
     // group's children, or every leaf of the category item).
     std::vector<int> leafIndices(QTreeWidgetItem* item) const;
-    // Where to look at for entry index; false when the panel cannot tell.
-    virtual bool entryViewpoint(int index, osg::Vec3d& lonLatRange) const;
+    // Flies both views to entry index; false when the panel cannot tell
+    // where it is (the base cannot).
+    virtual bool flyToEntry(int index);
 
     osgApp* app;
     osg::ref_ptr<osg::Group> root3d;

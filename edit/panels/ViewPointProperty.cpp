@@ -1,5 +1,6 @@
 #include "ViewPointProperty.h"
 
+#include "SceneFlight.h"
 #include "SceneWidget.h"
 
 #include <QTreeWidgetItem>
@@ -57,7 +58,7 @@ void ViewPointProperty::deleteNode()
     itemChosen = false;
 }
 
-bool ViewPointProperty::entryViewpoint(int index, osg::Vec3d& lonLatRange) const
+bool ViewPointProperty::flyToEntry(int index)
 {
     if (!mapNode3d.valid()) {
         return false;
@@ -68,6 +69,6 @@ bool ViewPointProperty::entryViewpoint(int index, osg::Vec3d& lonLatRange) const
     }
     auto it = entries.begin();
     std::advance(it, index);
-    lonLatRange.set(it->value<double>("long", 0.0), it->value<double>("lat", 0.0), 0.0);
+    SceneFlight::flyTo(*it);
     return true;
 }

@@ -15,5 +15,5 @@ public:
     void deleteNode() override;
 
 protected:
-    bool entryViewpoint(int index, osg::Vec3d& lonLatRange) const override;
+    bool flyToEntry(int index) override;
 };

@@ -2,6 +2,7 @@
 
 #include "ZRCommon.h"
 
+#include <osgEarth/Config>
 #include <osgEarthAnnotation/PlaceNode>
 
 namespace {
@@ -21,6 +22,16 @@ void SceneFlight::flyTo(const osg::Vec3d& lonLat)
         return;
     }
     ZRCommon::setViewpoint(lonLat);
+}
+
+void SceneFlight::flyTo(const osgEarth::Config& viewpoint)
+{
+    if (flightHook()) {
+        flightHook()(osg::Vec3d(viewpoint.value<double>("long", 0.0), viewpoint.value<double>("lat", 0.0),
+                                viewpoint.value<double>("height", 0.0)));
+        return;
+    }
+    ZRCommon::setViewpoint(viewpoint);
 }
 
 osgEarth::Annotation::PlaceNode* SceneFlight::placeMark(const osg::Vec3d& lonLat, const QString& iconPath,

@@ -8,6 +8,7 @@
 #include <osg/Vec3d>
 
 namespace osgEarth {
+class Config;
 namespace Annotation {
 class PlaceNode;
 }
@@ -19,6 +20,10 @@ public:
     // Flies both views straight down onto (lon, lat) from a range of 10000 m
     // (z of the point is its height).
     static void flyTo(const osg::Vec3d& lonLat);
+
+    // Flies both views to a document viewpoint ("long", "lat", "height",
+    // "heading", "pitch", "range").
+    static void flyTo(const osgEarth::Config& viewpoint);
 
     // Puts a place mark with the icon and the label on the terrain at (lon,
     // lat) under the 3D map node; flies there when fly is true. Null when

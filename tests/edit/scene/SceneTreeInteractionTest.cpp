@@ -324,3 +324,15 @@ TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo
     EXPECT_NEAR(dock.windowOpacity(), 0.6, 0.01);
     EXPECT_EQ(dock.palette().color(QPalette::Window), QColor(0, 0, 0));
 }
+
+TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointFliesThere)
+{
+    QTreeWidgetItem* home = m_dock->itemViewPoint->child(0);
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(home));
+    ASSERT_EQ(m_flights.size(), 1u);
+    EXPECT_EQ(m_flights[0], osg::Vec3d(110, 30, 0));
+    // Categories and items of other kinds do not fly.
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemViewPoint));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemOther->child(0)));
+    EXPECT_EQ(m_flights.size(), 1u);
+}
