@@ -6,6 +6,7 @@
 #include "ImageLayersProperty.h"
 #include "ProgramFolder.h"
 #include "ResourceTreeView.h"
+#include "ShapeDialog.h"
 
 #include <QSettings>
 #include <osgEarth/ImageLayer>
@@ -292,4 +293,33 @@ TEST_F(SceneCheckStates, BindingFilesEveryCategoryOfTheDocument)
     bind();
     EXPECT_EQ(m_dock->sceneRoot->childCount(), 6);
     EXPECT_EQ(m_dock->getResourceTree()->topLevelItemCount(), 1);
+}
+
+TEST_F(SceneCheckStates, RemovingTheSceneTearsTheTreeDownAndEmptiesTheRoots)
+{
+    makeScene({layer("image", "a"), layer("elevation", "dem")});
+    bind();
+    m_dock->addShapes("place", true, 1);
+    ASSERT_NE(m_dock->shapeDialog, nullptr);
+    EXPECT_FALSE(m_dock->shapeDialog->isVisible());
+
+    // Taking a category out of view keeps its item; codes without that use change nothing.
+    m_dock->removeCurrentItem(3);
+    m_dock->removeCurrentItem(0);
+    EXPECT_EQ(toolTips(m_dock->sceneRoot), QStringList{"elevationlayers"});
+    ASSERT_NE(m_dock->itemImage, nullptr);
+    EXPECT_EQ(m_dock->itemImage->childCount(), 1);
+
+    m_dock->removeProperty();
+    EXPECT_EQ(m_dock->sceneRoot, nullptr);
+    EXPECT_EQ(m_dock->itemImage, nullptr);
+    EXPECT_EQ(m_dock->itemElevation, nullptr);
+    EXPECT_EQ(m_dock->shapeDialog, nullptr);
+    EXPECT_EQ(m_dock->lastItem, nullptr);
+    EXPECT_EQ(m_app._root->getNumChildren(), 0u);
+    EXPECT_EQ(m_app._root2d->getNumChildren(), 0u);
+    // The next binding builds the tree again.
+    makeScene({layer("image", "b")});
+    bind();
+    EXPECT_EQ(toolTips(m_dock->itemImage), QStringList{"b"});
 }
