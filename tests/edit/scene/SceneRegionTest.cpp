@@ -6,11 +6,14 @@
 #include "ResourceTreeView.h"
 #include "ZRStringUtil.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <osgEarthAnnotation/PlaceNode>
@@ -297,4 +300,38 @@ TEST_F(SceneRegion, SearchMakesAStoredMarkPerResultAndEndsOnTheFirst)
     EXPECT_EQ(m_dock->getSettingVal("temporary_marking_count", 0).toInt(), 2);
     ASSERT_FALSE(m_flights.empty());
     EXPECT_NEAR(m_flights.back().x(), 10.0, 0.01);
+}
+
+TEST_F(SceneRegion, DoubleClicksMarkARegionOnceAndThenOnlyFly)
+{
+    bind();
+    QTreeWidgetItem* beijing = byCode("CN-BJ");
+    emit tree()->mouseDoubleClickItem(beijing);
+    emit tree()->mouseDoubleClickItem(beijing);
+    ASSERT_EQ(m_dock->getPlaceNodes().size(), 1);
+    EXPECT_EQ(m_dock->getMarkingItem()->child(0)->text(0), QString::fromUtf8("北京"));
+    EXPECT_EQ(m_dock->getSettingVal("temporary_marking_count", 0).toInt(), 1);
+    // A double click on the mark itself flies to it.
+    const size_t before = m_flights.size();
+    emit tree()->mouseDoubleClickItem(m_dock->getMarkingItem()->child(0));
+    ASSERT_EQ(m_flights.size(), before + 1);
+    EXPECT_NEAR(m_flights.back().x(), 116.4, 1e-9);
+    EXPECT_TRUE(m_server.requests.isEmpty());
+}
+
+TEST_F(SceneRegion, ASearchThatFindsNothingSaysSoAndAddsNothing)
+{
+    bind();
+    QString text;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    m_dock->getSearchLineEdit()->setText("nowhere");
+    QMetaObject::invokeMethod(m_dock.get(), "on_search");
+    EXPECT_EQ(text, "The place name you searched does not exist, please re-enter!");
+    EXPECT_TRUE(m_dock->getPlaceNodes().isEmpty());
+    EXPECT_EQ(m_dock->getSettingVal("temporary_marking_count", 0).toInt(), 0);
 }
