@@ -15,4 +15,6 @@ public:
 
 protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
+    // Flies to the model's "long", "lat" and "alt".
+    bool flyToEntry(int index) override;
 };

@@ -54,7 +54,7 @@ protected:
         doc.add(extensions);
         makeScene({layer("image", "i0"), layer("image", "i1"), layer("image", "i2", {{"workgroup", "W"}}),
                    layer("elevation", "dem"), layer("model", "roads", {{"driver", "feature_geom"}}),
-                   layer("model", "house", {{"driver", "simple"}})},
+                   layer("model", "house", {{"driver", "simple"}, {"long", "12.5"}, {"lat", "41.9"}, {"alt", "30"}})},
                   doc);
         bind();
         m_dock->getTabWidget()->setCurrentIndex(0);
@@ -325,14 +325,18 @@ TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo
     EXPECT_EQ(dock.palette().color(QPalette::Window), QColor(0, 0, 0));
 }
 
-TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointFliesThere)
+TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointOrAModelFliesThere)
 {
     QTreeWidgetItem* home = m_dock->itemViewPoint->child(0);
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(home));
     ASSERT_EQ(m_flights.size(), 1u);
     EXPECT_EQ(m_flights[0], osg::Vec3d(110, 30, 0));
+    // A simple model flies to its own position.
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemSimple->child(0)));
+    ASSERT_EQ(m_flights.size(), 2u);
+    EXPECT_EQ(m_flights[1], osg::Vec3d(12.5, 41.9, 30));
     // Categories and items of other kinds do not fly.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemViewPoint));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemOther->child(0)));
-    EXPECT_EQ(m_flights.size(), 1u);
+    EXPECT_EQ(m_flights.size(), 2u);
 }
