@@ -3,6 +3,7 @@
 # Idempotent: prints nothing and touches nothing when all are present.
 set -euo pipefail
 
+# iso-codes and python3: scripts/make-global-area-db.py builds data/system/global_area.db.
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5opengl5-dev
@@ -14,6 +15,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest
     xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils
     marble-qt-data
+    iso-codes python3
 )
 
 missing=()

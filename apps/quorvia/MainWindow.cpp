@@ -44,17 +44,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     splitter->setChildrenCollapsible(false);
     setCentralWidget(splitter);
 
-    m_sceneDock = new QDockWidget(tr("Scene"), this);
-    m_sceneDock->setObjectName("sceneDock");
-    m_sceneDock->setWidget(new QWidget);
-    m_sceneDock->setMinimumWidth(260);
-    addDockWidget(Qt::LeftDockWidgetArea, m_sceneDock);
-    m_propertyDock = new QDockWidget(tr("Properties"), this);
-    m_propertyDock->setObjectName("propertyDock");
-    m_propertyDock->setWidget(new QWidget);
-    m_propertyDock->setMinimumWidth(260);
-    addDockWidget(Qt::RightDockWidgetArea, m_propertyDock);
-
     statusBar()->showMessage(tr("Ready"));
 
     m_viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
@@ -70,6 +59,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     }
 
     publishPluginData();
+    buildDocks();
 
     m_frames = new FrameScheduler(
         m_viewer.get(), [this] { return frame(); }, this);
@@ -121,6 +111,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
     osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
 
+    unbindDocks();
     m_app._root->removeChildren(0, m_app._root->getNumChildren());
     m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());
     m_app._root->addChild(node3d.get());
@@ -134,6 +125,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
 
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
+    bindDocks();
     setDocumentPath(path);
     m_frames->requestFrames();
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);

@@ -20,6 +20,8 @@ class ViewWidget;
 class QDockWidget;
 class BaseFly;
 class FrameScheduler;
+class PropertyWidget;
+class SceneWidget;
 
 namespace Qtitan {
 class RibbonBar;
@@ -40,6 +42,8 @@ public:
     Qtitan::RibbonBar* ribbon() const { return m_ribbon; }
     QDockWidget* sceneDock() const { return m_sceneDock; }
     QDockWidget* propertyDock() const { return m_propertyDock; }
+    SceneWidget* sceneWidget() const { return m_sceneWidget; }
+    PropertyWidget* propertyWidget() const { return m_propertyWidget; }
 
     // The registry-wide options carrying the plug-in data the libraries read.
     osgDB::Options* pluginOptions() const { return m_pluginOptions.get(); }
@@ -86,6 +90,10 @@ private:
     void buildFlightRibbon();
     void publishPluginData();
     void setDocumentPath(const QString& path);
+    // The scene and property docks (MainWindowDocks.cpp).
+    void buildDocks();
+    void unbindDocks();
+    void bindDocks();
     // ZRManip on both views, at the document's first viewpoint (MainWindowNavigation.cpp).
     void installManipulators(const osgEarth::Config& document);
     // Shows the failed layers of the document just opened (none: nothing).
@@ -96,6 +104,8 @@ private:
     osgEarth::QtGui::ViewWidget* m_view2d = nullptr;
     QDockWidget* m_sceneDock = nullptr;
     QDockWidget* m_propertyDock = nullptr;
+    SceneWidget* m_sceneWidget = nullptr;
+    PropertyWidget* m_propertyWidget = nullptr;
     osg::ref_ptr<osgViewer::CompositeViewer> m_viewer;
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     FrameScheduler* m_frames = nullptr;

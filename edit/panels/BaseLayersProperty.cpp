@@ -1,0 +1,361 @@
+#include "BaseLayersProperty.h"
+
+#include "PublicProperty.h"
+#include "SceneCategories.h"
+#include "SceneWidget.h"
+#include "osgApp.h"
+#include "qttreepropertybrowser.h"
+#include "qtvariantproperty.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QTreeWidgetItem>
+#include <osgEarth/ModelLayer>
+#include <osgEarth/VisibleLayer>
+
+BaseLayersProperty::BaseLayersProperty(QWidget* parent) : BaseLayersProperty(nullptr, parent) {}
+
+BaseLayersProperty::BaseLayersProperty(SceneWidget* dock, QWidget* parent)
+    : BaseDialog(parent), app(nullptr), sceneWidget(dock), currentItem(nullptr), layIndex(-1), itemChosen(false),
+      category(-1), firstRead(true), rootProperty(nullptr), propertyBrowser(nullptr), variantManager(nullptr)
+{
+    initBaseLayersProperty();
+}
+
+BaseLayersProperty::~BaseLayersProperty()
+{
+    delete propertyBrowser;
+    delete variantManager;
+}
+
+void BaseLayersProperty::initBaseLayersProperty()
+{
+    firstRead = true;
+    layIndex = -1;
+    variantManager = new QtVariantPropertyManager;
+    auto* factory = new QtVariantEditorFactory(variantManager);
+    propertyBrowser = new QtTreePropertyBrowser;
+    propertyBrowser->setFactoryForManager(variantManager, factory);
+    itemChosen = false;
+    currentItem = nullptr;
+}
+
+void BaseLayersProperty::initProperty(int code, osgApp* record, SceneWidget* dock)
+{
+    app = record;
+    root3d = record ? record->_root : nullptr;
+    root2d = record ? record->_root2d : nullptr;
+    mapNode3d = record ? record->_mapNode : nullptr;
+    mapNode2d = record ? record->_mapNode2d : nullptr;
+    map3d = record ? record->_map : nullptr;
+    map2d = record ? record->_map2d : nullptr;
+    sceneWidget = dock;
+    category = code;
+}
+
+void BaseLayersProperty::clearProperty()
+{
+    for (osg::Group* group : {static_cast<osg::Group*>(root3d.get()), static_cast<osg::Group*>(root2d.get()),
+                              static_cast<osg::Group*>(mapNode3d.get()), static_cast<osg::Group*>(mapNode2d.get())}) {
+        if (group) {
+            group->removeChildren(0, group->getNumChildren());
+        }
+    }
+}
+
+void BaseLayersProperty::mousePressItem(int index, Qt::MouseButton button, QTreeWidgetItem* item)
+{
+    layIndex = index;
+    itemChosen = false;
+    currentItem = item;
+    if (index >= 0) {
+        setMapLayerPropert(button);
+    }
+}
+
+void BaseLayersProperty::mouseReleaseItem(QTreeWidgetItem* item)
+{
+    itemChosen = true;
+    currentItem = item;
+}
+
+void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_ptr<osgViewer::View>,
+                                              osg::ref_ptr<osgViewer::View>)
+{
+    if (!item || item->statusTip(0).isEmpty()) {
+        return;
+    }
+    flyToEntry(item->statusTip(0).toInt());
+}
+
+void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidgetItem* item)
+{
+    currentItem = item;
+    itemChosen = true;
+    if (key != categoryKey()) {
+        // Entries and workgroups get their menus with the panel's own editing.
+        layIndex = key == QLatin1String("workgroup") ? -1 : index;
+        return;
+    }
+    layIndex = -1;
+    currentItem = nullptr;
+    // The add slot of the dock for the category ("insert").
+    static const char* const kAddSlots[] = {
+        "on_addImage",      "on_addElevation",   "on_addFeatureModel", "on_addFeatureSource", "on_addVector",   nullptr,
+        "on_addOtherLayer", "on_addSimpleModel", "on_addExtensions",   "on_addMask",          "on_addViewPoint"};
+    QMenu menu;
+    SceneWidget* dock = sceneWidget;
+    const int code = category;
+    connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("hide"))), &QAction::triggered, this,
+            [dock, code] {
+                if (dock) {
+                    dock->setHiddenItem(code);
+                }
+            });
+    if (category >= 0 && category <= 10 && kAddSlots[category]) {
+        const char* slot = kAddSlots[category];
+        connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("insert"))), &QAction::triggered, this,
+                [dock, slot] {
+                    if (dock) {
+                        QMetaObject::invokeMethod(dock, slot);
+                    }
+                });
+    }
+    menu.exec(QCursor::pos());
+}
+
+void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (!current || !previous) {
+        return;
+    }
+    editLayersRowPropert(current->statusTip(0).toInt(), previous->statusTip(0).toInt());
+    if (sceneWidget) {
+        sceneWidget->delLayerItem(category);
+    }
+    readAllLayer();
+}
+
+void BaseLayersProperty::readAllLayer() {}
+
+void BaseLayersProperty::rightButtonMenu(QTreeWidgetItem*) {}
+
+void BaseLayersProperty::deleteNode()
+{
+    if (layIndex == -2 || !sceneWidget) {
+        return;
+    }
+    const osgEarth::LayerVector layers3d = categoryLayers(map3d.get());
+    const osgEarth::LayerVector layers2d = categoryLayers(map2d.get());
+    auto removeAt = [&](int index) {
+        if (index < 0 || index >= int(layers3d.size())) {
+            return false;
+        }
+        map3d->removeLayer(layers3d[index].get());
+        if (map2d.valid() && index < int(layers2d.size())) {
+            map2d->removeLayer(layers2d[index].get());
+        }
+        return true;
+    };
+    if (layIndex >= 0) {
+        if (removeAt(layIndex)) {
+            sceneWidget->delNode(category, layIndex);
+        }
+    } else if (currentItem && currentItem->whatsThis(0) == QLatin1String("workgroup")) {
+        for (int i = currentItem->childCount() - 1; i >= 0; --i) {
+            const int index = currentItem->child(i)->statusTip(0).toInt();
+            if (removeAt(index)) {
+                sceneWidget->delNode(category, index);
+            }
+        }
+    } else {
+        for (int i = int(layers3d.size()) - 1; i >= 0; --i) {
+            removeAt(i);
+        }
+        sceneWidget->delLayerItem(category);
+    }
+    currentItem = nullptr;
+    itemChosen = false;
+}
+
+void BaseLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
+{
+    const osgEarth::LayerVector layers3d = categoryLayers(map3d.get());
+    const osgEarth::LayerVector layers2d = categoryLayers(map2d.get());
+    for (int index : leafIndices(item)) {
+        if (index < 0 || index >= int(layers3d.size())) {
+            continue;
+        }
+        if (auto* layer = dynamic_cast<osgEarth::VisibleLayer*>(layers3d[index].get())) {
+            layer->setVisible(visible);
+        }
+        if (index < int(layers2d.size())) {
+            if (auto* layer = dynamic_cast<osgEarth::VisibleLayer*>(layers2d[index].get())) {
+                layer->setVisible(visible);
+            }
+        }
+    }
+}
+
+void BaseLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        if (!map) {
+            continue;
+        }
+        const osgEarth::LayerVector layers = categoryLayers(map);
+        if (targetIndex < 0 || movedIndex < 0 || targetIndex >= int(layers.size()) ||
+            movedIndex >= int(layers.size()) || targetIndex == movedIndex) {
+            continue;
+        }
+        map->moveLayer(layers[movedIndex].get(), map->getIndexOfLayer(layers[targetIndex].get()));
+    }
+}
+
+void BaseLayersProperty::setMapLayerPropert(Qt::MouseButton) {}
+
+osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map*) const
+{
+    return osgEarth::LayerVector();
+}
+
+bool BaseLayersProperty::flyToEntry(int)
+{
+    return false;
+}
+
+osgEarth::LayerVector BaseLayersProperty::modelLayers(const osgEarth::Map* map, bool simple)
+{
+    osgEarth::LayerVector out;
+    if (!map) {
+        return out;
+    }
+    osgEarth::ModelLayerVector layers;
+    map->getModelLayers(layers);
+    for (const auto& layer : layers) {
+        if ((layer->options().driver().getDriver() == "simple") == simple) {
+            out.push_back(layer);
+        }
+    }
+    return out;
+}
+
+QString BaseLayersProperty::leafKind() const
+{
+    const SceneCategoryInfo* names = SceneCategories::byCode(category);
+    return names ? QString::fromLatin1(names->leafKind) : QString();
+}
+
+QString BaseLayersProperty::categoryKey() const
+{
+    const SceneCategoryInfo* names = SceneCategories::byCode(category);
+    return names ? QString::fromLatin1(names->key) : QString();
+}
+
+void BaseLayersProperty::initCategoryItem()
+{
+    if (!sceneWidget) {
+        return;
+    }
+    switch (category) {
+    case 0:
+        sceneWidget->initImageItem();
+        break;
+    case 1:
+        sceneWidget->initElevationItem();
+        break;
+    case 2:
+        sceneWidget->initFeatureModelItem();
+        break;
+    case 3:
+        sceneWidget->initFeatureSourceItem();
+        break;
+    case 4:
+        sceneWidget->initModelItem();
+        break;
+    case 5:
+        sceneWidget->initAnnotationItem();
+        break;
+    case 6:
+        sceneWidget->initOtherItem();
+        break;
+    case 7:
+        sceneWidget->initSimpleItem();
+        break;
+    case 8:
+        sceneWidget->initExtensionsItem();
+        break;
+    case 9:
+        sceneWidget->initMaskItem();
+        break;
+    case 10:
+        sceneWidget->initViewPointItem();
+        break;
+    default:
+        break;
+    }
+}
+
+void BaseLayersProperty::readLayers()
+{
+    firstRead = false;
+    const osgEarth::LayerVector layers = categoryLayers(map3d.get());
+    if (layers.empty() || !sceneWidget) {
+        return;
+    }
+    initCategoryItem();
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const osgEarth::Config conf = layers[i]->getConfig();
+        sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), category,
+                             QString::fromStdString(conf.value("workgroup")), int(i));
+    }
+}
+
+void BaseLayersProperty::readDocumentEntries(const osgEarth::ConfigSet& entries)
+{
+    firstRead = false;
+    if (entries.empty() || !sceneWidget) {
+        return;
+    }
+    initCategoryItem();
+    int index = 0;
+    for (const osgEarth::Config& entry : entries) {
+        QString name = QString::fromStdString(entry.value("name"));
+        if (name.isEmpty()) {
+            name = QString::fromStdString(entry.key());
+        }
+        sceneWidget->addNode(name, category, QString::fromStdString(entry.value("workgroup")), index++);
+    }
+}
+
+std::vector<int> BaseLayersProperty::leafIndices(QTreeWidgetItem* item) const
+{
+    std::vector<int> out;
+    if (!item) {
+        return out;
+    }
+    const QString kind = leafKind();
+    if (item->whatsThis(0) == kind && !item->statusTip(0).isEmpty()) {
+        out.push_back(item->statusTip(0).toInt());
+        return out;
+    }
+    const bool isCategory = item->toolTip(0) == categoryKey() && item->statusTip(0).isEmpty();
+    const bool isGroup = item->whatsThis(0) == QLatin1String("workgroup") && item->parent() &&
+                         item->parent()->toolTip(0) == categoryKey();
+    if (!isCategory && !isGroup) {
+        return out;
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->whatsThis(0) == kind && !child->statusTip(0).isEmpty()) {
+            out.push_back(child->statusTip(0).toInt());
+        } else if (child->whatsThis(0) == QLatin1String("workgroup")) {
+            for (int j = 0; j < child->childCount(); ++j) {
+                if (!child->child(j)->statusTip(0).isEmpty()) {
+                    out.push_back(child->child(j)->statusTip(0).toInt());
+                }
+            }
+        }
+    }
+    return out;
+}

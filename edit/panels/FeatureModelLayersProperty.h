@@ -1,0 +1,18 @@
+#pragma once
+// The panel of the feature model layers (category 2).
+#include "BaseLayersProperty.h"
+
+class FeatureModelLayersProperty : public BaseLayersProperty
+{
+    Q_OBJECT
+public:
+    explicit FeatureModelLayersProperty(QWidget* parent = nullptr);
+
+    // The root property the panel built last (none before it builds one).
+    QtProperty* setFeatureModelLayersPropert() const { return rootProperty; }
+
+    void readAllLayer() override;
+
+protected:
+    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
+};

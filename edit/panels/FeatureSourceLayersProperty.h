@@ -1,0 +1,18 @@
+#pragma once
+// The panel of the feature source layers (category 3).
+#include "BaseLayersProperty.h"
+
+class FeatureSourceLayersProperty : public BaseLayersProperty
+{
+    Q_OBJECT
+public:
+    explicit FeatureSourceLayersProperty(QWidget* parent = nullptr);
+
+    // The root property the panel built last (none before it builds one).
+    QtProperty* setFeatureSourceLayersPropert() const { return rootProperty; }
+
+    void readAllLayer() override;
+
+protected:
+    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
+};

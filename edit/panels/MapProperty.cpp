@@ -1,0 +1,3 @@
+#include "MapProperty.h"
+
+MapProperty::MapProperty(SceneWidget* dock, QWidget* parent) : BaseLayersProperty(dock, parent) {}

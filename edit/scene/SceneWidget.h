@@ -1,0 +1,291 @@
+#pragma once
+// The scene dock: a tab widget with the resource tree of the map document
+// (eleven categories with optional workgroups; SceneWidgetTree.cpp), its
+// mouse, key, drop and menu handling (SceneWidgetInteraction.cpp), the region
+// tab with temporary marks (SceneWidgetRegion.cpp) and the picture tab. The
+// dock creates the layer panels once and keeps the tree in step with the maps
+// as the panels add, rename and delete layers.
+#include <OpenThreads/Mutex>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <osg/Node>
+#include <osg/ref_ptr>
+#include <osgEarth/Config>
+#include <osgViewer/View>
+
+class AnnotationProperty;
+class AttributeEditDlg;
+class DrawPictureWidget;
+class ElevationLayersProperty;
+class ExtensionsProperty;
+class FeatureModelLayersProperty;
+class FeatureSourceLayersProperty;
+class ImageLayersProperty;
+class MapProperty;
+class MaskLayersProperty;
+class ModelLayersProperty;
+class OtherLayersProperty;
+class PropertyWidget;
+class ResourceTreeView;
+class ShapeDialog;
+class SimpleLayersProperty;
+class ViewPointProperty;
+class osgApp;
+
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QTabWidget;
+class QTreeWidgetItem;
+
+namespace osgEarth {
+namespace Annotation {
+class PlaceNode;
+}
+} // namespace osgEarth
+
+// The category code of a scene tree item; also its place under the root.
+enum SceneCategory
+{
+    SceneImage = 0,
+    SceneElevation = 1,
+    SceneFeatureModel = 2,
+    SceneFeatureSource = 3,
+    SceneVector = 4,
+    SceneAnnotation = 5,
+    SceneOther = 6,
+    SceneSimpleModel = 7,
+    SceneExtensions = 8,
+    SceneMask = 9,
+    SceneViewPoint = 10,
+    SceneShapeStyle = 11,
+    SceneMap = 100
+};
+
+class SceneWidget : public QDockWidget
+{
+    Q_OBJECT
+public:
+    SceneWidget(const QString& title, QMenu* menu, PropertyWidget* propertyWidget, QWidget* parent = nullptr,
+                Qt::WindowFlags flags = Qt::WindowFlags());
+    ~SceneWidget() override;
+
+    // --- binding and shell ---
+    void setMainWindow(QMainWindow* window);
+    void addSceneProperty(osgApp* app, osg::ref_ptr<osgViewer::View> view3D, osg::ref_ptr<osgViewer::View> view2D);
+    void updataAllLayer(int category, Qt::MouseButton button);
+    void setStatusBar();
+    void addShapes(QString shapeKey, bool flag, int value);
+    void openAttributeEditDlg(osgEarth::Config config, int index, osg::Node* node);
+
+    // --- categories ---
+    void initImageItem();
+    void initElevationItem();
+    void initFeatureModelItem();
+    void initFeatureSourceItem();
+    void initModelItem();
+    void initAnnotationItem();
+    void initOtherItem();
+    void initSimpleItem();
+    void initExtensionsItem();
+    void initMaskItem();
+    void initViewPointItem();
+    void setHiddenItem(int category);
+    QTreeWidgetItem* getTypeItem(int category);
+    QMap<QString, QTreeWidgetItem*> getTypeQMap(int category);
+
+    // --- items ---
+    void addNode(QString name, int category, QString workgroup, int index);
+    void delNode(int category, int index);
+    void delSubNode(int category, int index, QTreeWidgetItem* categoryItem, QMap<QString, QTreeWidgetItem*>& groups,
+                    bool& inWorkgroup);
+    void delLayerItem(int category);
+    void deleteItemImage();
+    void deleteItemElevation();
+    void updataLayerName(QString name, int category, int annotationIndex);
+    void updataNode(int category);
+
+    // --- interaction entry points ---
+    void updataMousePress();
+    void deleteProperty();
+    void removeProperty();
+    void removeCurrentItem(int category);
+
+    // The trees and the picture tab, for the host and for tests.
+    ResourceTreeView* getResourceTree() const { return resourceTree; }
+    ResourceTreeView* getRegionTree() const { return regionTree; }
+    QTabWidget* getTabWidget() const { return tabWidget; }
+    QLineEdit* getSearchLineEdit() const { return searchLineEdit; }
+    QTreeWidgetItem* getMarkingItem() const { return markingItem; }
+    const QList<osgEarth::Annotation::PlaceNode*>& getPlaceNodes() const { return placeNodes; }
+
+    // The region settings store: organisation "QuorviaEdit", application
+    // "SceneWidgetRegion" followed by the interface language's name.
+    QVariant getSettingVal(QString key, QVariant defaultValue);
+    void setSettingVal(const QString& key, const QVariant& value);
+    void removeSettingVal(const QString& key);
+    void removeAllSettingVal();
+    void removeSingeSettingVal(int i);
+
+signals:
+    void addImage();
+    void addElevation();
+    void addVector();
+    void addFeatureModel();
+    void addFeatureSource();
+    void addSimpleModel();
+    void addViewPoint();
+    void addMask();
+    void addExtensions();
+    void addOtherLayer();
+
+public:
+    // The panels, created once and owned by the dock.
+    MapProperty* mapProperty = nullptr;
+    ImageLayersProperty* imageProperty = nullptr;
+    ElevationLayersProperty* elevationProperty = nullptr;
+    ModelLayersProperty* modelProperty = nullptr;
+    FeatureModelLayersProperty* featureModelProperty = nullptr;
+    FeatureSourceLayersProperty* featureSourceProperty = nullptr;
+    SimpleLayersProperty* simpleProperty = nullptr;
+    ViewPointProperty* viewPointProperty = nullptr;
+    ExtensionsProperty* extensionsProperty = nullptr;
+    OtherLayersProperty* otherProperty = nullptr;
+    AnnotationProperty* annotationProperty = nullptr;
+    MaskLayersProperty* maskProperty = nullptr;
+    QMainWindow* mainWindow = nullptr;
+    ShapeDialog* shapeDialog = nullptr;
+    osg::ref_ptr<osg::Node> vapsNode;
+    osg::ref_ptr<osgViewer::View> view3D;
+    osg::ref_ptr<osgViewer::View> view2D;
+    osgApp* app = nullptr;
+
+protected:
+    // Asks whether to delete what the current category stands for; Yes is true.
+    virtual bool confirmDelete();
+
+private slots:
+    // Scene tree.
+    void slotMousePressItem(QTreeWidgetItem* item, Qt::MouseButton button);
+    void slotMouseReleaseItem(QTreeWidgetItem* item);
+    void slotRightButtonMenu(QTreeWidgetItem* item);
+    void slotMouseDoubleClickItem(QTreeWidgetItem* item);
+    void slotDropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void slotKeyReleaseItem(QKeyEvent* event);
+    void on_editSubMenuAction();
+    void on_addImage();
+    void on_addElevation();
+    void on_addVector();
+    void on_addFeatureModel();
+    void on_addFeatureSource();
+    void on_addSimpleModel();
+    void on_addViewPoint();
+    void on_addMask();
+    void on_addExtensions();
+    void on_addOtherLayer();
+
+    // Region tab.
+    void on_search();
+    void on_recPlaceNode(osgEarth::Annotation::PlaceNode* node);
+    void on_chinaRegion();
+    void on_worldRegion();
+    void on_delNodeRegion();
+    void slotMousePressItemRegion(QTreeWidgetItem* item, Qt::MouseButton button);
+    void slotMouseReleaseItemRegion(QTreeWidgetItem* item);
+    void slotMouseDoubleClickItemRegion(QTreeWidgetItem* item);
+    void slotRightButtonMenuRegion(QTreeWidgetItem* item);
+
+    // Picture tab.
+    void on_choosePicture(QString path);
+
+public:
+    // --- region tab (public so the host can reload it and tests can drive it) ---
+    void addPlaceNode(double lon, double lat, QString name, bool save, bool show);
+    // storedIndex: the store entry the text came from (-1: not stored).
+    void addPlaceNode(QString text, bool show, int storedIndex = -1);
+    void initTempMarking();
+    void readRegionFile();
+    void initDataBase();
+    void readDataBase();
+    QString selectDataBase(QString table, QString code);
+    void updateDataBase(QString table, QString data, QString code);
+    void updateDB(QTreeWidgetItem* item, bool mark);
+    // The store entry of mark i (a child of the marking group), -1 when the
+    // mark is not stored.
+    int markStoreIndex(int i) const { return i >= 0 && i < markStoreIndices.size() ? markStoreIndices.at(i) : -1; }
+
+private:
+    void initItem(int category, QString name, QTreeWidgetItem* parent, bool first, bool second, bool checkable);
+    void setItemPosition(int category, QTreeWidgetItem* item);
+    void initHiddenItem(QString key, QTreeWidgetItem* item);
+    void setHiddenItem(QString key);
+    void changeItemIndex(QTreeWidgetItem* parent, int removedIndex);
+    QTreeWidgetItem* findCurItem(QTreeWidgetItem* parent, int index);
+    QTreeWidgetItem* getCurrentItem(int index, QTreeWidgetItem* parent);
+    void setCheckState(int category, QTreeWidgetItem* categoryItem);
+    void setVisibleLayer(QTreeWidgetItem* item);
+    void addMenuProperty(QMenu* menu, QString key, bool hidden);
+    void clearProperty();
+    void initMap();
+    void sceneProperty();
+    void initCategory(int category);
+    void inteRegionTree();
+    void readTable(QString table, QTreeWidgetItem* parent, QString parentCode);
+    // Clears the region tab and reads its marks and regions again.
+    void reloadRegionTree();
+    // A mark item at the end of the marking group (the group goes first in
+    // the tree with its first mark).
+    void addMarkItem(const QString& name, const QString& position, bool checked);
+    // Deletes a category item with its children, leaving the property dock.
+    void deleteCategoryItem(int category);
+    void inteDrawPictureTree();
+    // The member of a category's item, and its workgroup map.
+    QTreeWidgetItem*& categoryItem(int category);
+    QString regionStoreName() const;
+    void openShapeDialog();
+
+public:
+    ResourceTreeView* resourceTree = nullptr;
+    ResourceTreeView* regionTree = nullptr;
+    DrawPictureWidget* drawPictureWidget = nullptr;
+    QTreeWidgetItem* sceneRoot = nullptr;
+    QTreeWidgetItem* itemImage = nullptr;
+    QTreeWidgetItem* itemElevation = nullptr;
+    QTreeWidgetItem* itemModel = nullptr;
+    QTreeWidgetItem* itemFeatureModel = nullptr;
+    QTreeWidgetItem* itemFeatureSource = nullptr;
+    QTreeWidgetItem* itemSimple = nullptr;
+    QTreeWidgetItem* itemViewPoint = nullptr;
+    QTreeWidgetItem* itemMask = nullptr;
+    QTreeWidgetItem* itemExtensions = nullptr;
+    QTreeWidgetItem* itemOther = nullptr;
+    QTreeWidgetItem* itemAnnotation = nullptr;
+    QTreeWidgetItem* lastItem = nullptr;
+    // Workgroup name to group item, one map per category code 0..10.
+    QMap<QString, QTreeWidgetItem*> workgroupItems[11];
+    PropertyWidget* propertyWidget = nullptr;
+    bool itemPresent[12] = {};
+    Qt::CheckState pressCheckState = Qt::Unchecked;
+    int currentCategory = -1;
+    osg::ref_ptr<osg::Node> kmlNode;
+    osg::ref_ptr<osg::Node> kmlControl;
+    AttributeEditDlg* attributeEditDlg = nullptr;
+    QLineEdit* searchLineEdit = nullptr;
+    QTreeWidgetItem* markingItem = nullptr;
+    QTreeWidgetItem* currentMarkItem = nullptr;
+    QList<osgEarth::Annotation::PlaceNode*> placeNodes;
+    QSqlDatabase regionDatabase;
+    OpenThreads::Mutex regionMutex;
+    QTabWidget* tabWidget = nullptr;
+
+private:
+    // Entry i: the store entry of placeNodes[i], -1 for an adopted mark.
+    QList<int> markStoreIndices;
+    // The store entry of the mark being restored by addPlaceNode(text, ...).
+    int pendingStoreIndex = -1;
+};

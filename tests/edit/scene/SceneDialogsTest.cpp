@@ -1,0 +1,42 @@
+// The dialogs the scene dock opens: the hidden place-mark dialog for a chosen
+// picture and the attribute editor of an annotation element.
+#include "AttributeEditDlg.h"
+#include "DrawPictureWidget.h"
+#include "SceneFixture.h"
+#include "ShapeDialog.h"
+
+#include <QSettings>
+
+class SceneDialogs : public SceneFixture
+{
+};
+
+TEST_F(SceneDialogs, AChosenPictureOpensAHiddenPlaceMarkDialog)
+{
+    bind();
+    emit m_dock->drawPictureWidget->sendChoosePath("/pictures/pin.svg");
+    ASSERT_NE(m_dock->shapeDialog, nullptr);
+    EXPECT_EQ(m_dock->shapeDialog->placeImageUrl(), "/pictures/pin.svg");
+    EXPECT_EQ(m_dock->shapeDialog->shapeKey(), "place");
+    EXPECT_FALSE(m_dock->shapeDialog->isVisible());
+}
+
+TEST_F(SceneDialogs, TheAttributeEditorTakesTheStoredTemplateForAnElementWithoutOne)
+{
+    bind();
+    QSettings("Quorvia", "Attribute_Description").setValue("Description", "unit:first;type:a:b;;lone");
+    osgEarth::Config place("place");
+    place.set("name", "p");
+    m_dock->openAttributeEditDlg(place, 0, nullptr);
+    ASSERT_NE(m_dock->attributeEditDlg, nullptr);
+    EXPECT_EQ(m_dock->attributeEditDlg->getConfig().value("description"), "unit:first;type:a:b;;lone");
+    EXPECT_EQ(m_dock->attributeEditDlg->getNames(), (QStringList{"unit", "type", "lone"}));
+    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("type"), "b");
+    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("lone"), "lone");
+    // An element's own description wins; the editor is made once.
+    AttributeEditDlg* first = m_dock->attributeEditDlg;
+    place.set("description", "size:3");
+    m_dock->openAttributeEditDlg(place, 0, nullptr);
+    EXPECT_EQ(m_dock->attributeEditDlg, first);
+    EXPECT_EQ(m_dock->attributeEditDlg->getNames(), QStringList{"size"});
+}
