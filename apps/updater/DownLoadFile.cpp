@@ -177,7 +177,8 @@ void DownLoadFile::closeEvent(QCloseEvent* event)
     stall_.stop();
     if (reply_) {
         reply_->disconnect(this);
-        reply_->abort();
+        if (reply_->isRunning())
+            reply_->abort();
     }
     if (file_)
         file_->close();
