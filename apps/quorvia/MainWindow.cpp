@@ -31,6 +31,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     m_ribbon = new Qtitan::RibbonBar(this);
     setMenuWidget(m_ribbon);
     buildRibbon();
+    buildFlightRibbon();
 
     m_view3d = new osgEarth::QtGui::ViewWidget;
     m_view2d = new osgEarth::QtGui::ViewWidget;
@@ -76,6 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
 MainWindow::~MainWindow()
 {
     m_frameTimer.stop();
+    stopFlight();
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
     osgDB::Registry* registry = osgDB::Registry::instance();
@@ -132,6 +134,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
         }
         return false;
     }
+    stopFlight(); // its aircraft live under the map node being replaced
     osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
     osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
 

@@ -16,6 +16,7 @@ class ViewWidget;
 }
 } // namespace osgEarth
 class QDockWidget;
+class BaseFly;
 
 namespace Qtitan {
 class RibbonBar;
@@ -61,6 +62,13 @@ public:
     // The shared scene record the libraries read (roots, map nodes, maps).
     osgApp* sceneRecord() { return &m_app; }
 
+    // The running flight monitor and the group its aircraft live in (null
+    // when no flight runs). See MainWindowFlight.cpp.
+    BaseFly* flightMonitor() const { return m_flight; }
+    osg::Group* flightGroup() const { return m_flightGroup.get(); }
+    bool startFlight(bool earth);
+    void stopFlight();
+
 private slots:
     void on_actionOpen_triggered();
     void on_actionSave_triggered();
@@ -68,6 +76,7 @@ private slots:
 
 private:
     void buildRibbon();
+    void buildFlightRibbon();
     void publishPluginData();
     void setDocumentPath(const QString& path);
 
@@ -81,4 +90,7 @@ private:
     QTimer m_frameTimer;
     QString m_documentPath;
     osgApp m_app;
+    BaseFly* m_flight = nullptr;
+    osg::ref_ptr<osg::Group> m_flightGroup;
+    osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
 };

@@ -17,6 +17,12 @@ int main(int argc, char** argv)
     parser.setApplicationDescription("Quorvia 3D globe GIS editor");
     parser.addHelpOption();
     parser.addPositionalArgument("document", "Map document (*.earth) to open.");
+    // Read by the flight monitors themselves; declared so the parser accepts them.
+    parser.addOption(
+        {"csvpath", "Flights replay this flight log instead of listening (write it as --csvpath=FILE).", "file"});
+    parser.addOption({"csv", "Flights write a flight log."});
+    parser.addOption({"jsbsim", "Flights start the flight-dynamics program."});
+    parser.addOption({"udpserver", "Flights start the pose sender."});
     parser.process(app);
 
     const QString programDir = QApplication::applicationDirPath();

@@ -1,0 +1,164 @@
+// The host's flight commands: start, replay and stop through the ribbon.
+#include "AirPlane.h"
+#include "BaseFly.h"
+#include "CompanionLauncher.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "TestSupport.h"
+#include "WidgetPFD.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <osg/Geometry>
+#include <osgDB/WriteFile>
+#include <osgEarth/MapNode>
+#include <osgEarthUtil/EarthManipulator>
+
+namespace {
+
+// Records the companion programs instead of running them.
+class QuietLauncher : public CompanionLauncher
+{
+public:
+    bool terminateStale(const QString&) override { return false; }
+    QProcess* start(const QString& name, const QStringList&, QIODevice::OpenMode, bool) override
+    {
+        started << name;
+        return nullptr;
+    }
+    void stop(QProcess*) override { ++stopped; }
+    QStringList started;
+    int stopped = 0;
+};
+
+class MainWindowFlight : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(dir.path() + "/bin");
+        QDir().mkpath(dir.path() + "/data/system");
+        ProgramFolder::setPath(dir.path() + "/bin");
+        CompanionLauncher::setInstance(&launcher);
+
+        osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
+        auto* v = new osg::Vec3Array;
+        v->push_back(osg::Vec3(-10, 0, 0));
+        v->push_back(osg::Vec3(10, 0, 0));
+        v->push_back(osg::Vec3(0, 20, 0));
+        g->setVertexArray(v);
+        g->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+        const QString model = dir.path() + "/plane.osgt";
+        ASSERT_TRUE(osgDB::writeNodeFile(*g, model.toStdString()));
+
+        QFile ini(dir.path() + "/data/system/Quorviafly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&ini) << "[IP]\nport=0\n[SixDegreesofFreedom]\norginLon=116\norginLat=40\n"
+                          << "[AirplaneList]\nnumber0=" << model << "\n";
+    }
+    void TearDown() override
+    {
+        BaseFly::setArguments({});
+        CompanionLauncher::setInstance(nullptr);
+        ProgramFolder::setPath(QString());
+    }
+
+    QAction* action(MainWindow& w, const char* name) { return w.findChild<QAction*>(name); }
+
+    QTemporaryDir dir;
+    QuietLauncher launcher;
+};
+
+} // namespace
+
+TEST_F(MainWindowFlight, ReplaysTheLogNamedOnTheCommandLineAndStops)
+{
+    const QString log = dir.path() + "/flight.csv";
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&f) << "0,0,116,40,500,0,0,0,1000\n0,0,116.1,40.1,600,0,0,0,1010\n1,0,116.2,40.2,700,0,0,0,1020\n";
+    }
+    BaseFly::setArguments({"quorvia", "--csvpath=" + log});
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    osgGA::CameraManipulator* globe = window.view3d()->getCameraManipulator();
+
+    action(window, "actionUdpFlight")->trigger();
+    BaseFly* fly = window.flightMonitor();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_FALSE(fly->isUdp());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return fly->aircraft().size() == 2; }, 5000));
+    osg::Group* group = window.flightGroup();
+    ASSERT_EQ(group->getNumParents(), 1u);
+    EXPECT_EQ(group->getParent(0), window.sceneRecord()->_mapNode.get());
+    EXPECT_EQ(group->getNumChildren(), 2u);
+    EXPECT_EQ(fly->flightDisplay(), nullptr); // a replay shows no display
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_NE(window.view3d()->getCameraManipulator(), globe); // the local aircraft tracks
+
+    action(window, "actionStopFlight")->trigger();
+    EXPECT_EQ(window.flightMonitor(), nullptr);
+    EXPECT_EQ(window.flightGroup(), nullptr);
+    EXPECT_EQ(window.view3d()->getCameraManipulator(), globe); // the globe's navigation is back
+    auto* earth = dynamic_cast<osgEarth::Util::EarthManipulator*>(globe);
+    ASSERT_NE(earth, nullptr);
+    EXPECT_TRUE(earth->isSettingViewpoint()); // flying home
+}
+
+TEST_F(MainWindowFlight, EarthFlightListensShowsTheDisplayAndStartsTheDynamics)
+{
+    BaseFly::setArguments({"quorvia"});
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    action(window, "actionAddEarthFly")->trigger();
+    BaseFly* fly = window.flightMonitor();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_TRUE(fly->isUdp());
+    EXPECT_NE(fly->listeningPort(), 0);
+    ASSERT_NE(fly->flightDisplay(), nullptr);
+    EXPECT_EQ(fly->flightDisplay()->parentWidget(), window.centralWidget());
+    // The display is a window of its own over the views, not a third pane of
+    // the views' splitter.
+    quorvia_test::spin(50);
+    EXPECT_TRUE(fly->flightDisplay()->isWindow());
+    EXPECT_EQ(static_cast<QSplitter*>(window.centralWidget())->count(), 2);
+    EXPECT_EQ(fly->flightDisplay()->geometry(), QRect(window.centralWidget()->geometry().topLeft(), QSize(400, 400)));
+    EXPECT_EQ(launcher.started, QStringList({"JSBSim.exe"}));
+
+    // A second flight replaces the first.
+    action(window, "actionUdpFlight")->trigger();
+    EXPECT_EQ(launcher.stopped, 1);
+    EXPECT_EQ(launcher.started, QStringList({"JSBSim.exe", "Posecaster.exe"}));
+    EXPECT_EQ(window.sceneRecord()->_mapNode->getNumChildren() > 0, true);
+    action(window, "actionStopFlight")->trigger();
+    EXPECT_EQ(window.flightMonitor(), nullptr);
+    EXPECT_EQ(launcher.stopped, 2);
+    action(window, "actionStopFlight")->trigger(); // nothing left to stop
+}
+
+TEST_F(MainWindowFlight, UnreadableLogIsReported)
+{
+    BaseFly::setArguments({"quorvia", "--csvpath=" + dir.path() + "/missing.csv"});
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    ASSERT_TRUE(window.startFlight(true));
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Can not read the flight log"));
+    EXPECT_TRUE(launcher.started.isEmpty());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !window.flightMonitor()->workerRunning(); }, 3000));
+    EXPECT_TRUE(window.flightMonitor()->aircraft().isEmpty());
+}
+
+TEST_F(MainWindowFlight, NoFlightWithoutAMap)
+{
+    MainWindow window;
+    EXPECT_FALSE(window.startFlight(false));
+    EXPECT_EQ(window.flightMonitor(), nullptr);
+}

@@ -1,0 +1,209 @@
+#include "AirPlane.h"
+
+#include "WorkThread.h"
+
+#include <OpenThreads/ScopedLock>
+#include <QDebug>
+#include <cmath>
+#include <osg/Quat>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgEarth/GeoPoint>
+#include <osgEarth/MapNode>
+
+namespace quorvia {
+
+void AirPlane::AirPlaneUpdater::operator()(osg::Node* node, osg::NodeVisitor* nv)
+{
+    if (nv && nv->getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
+        if (auto* plane = dynamic_cast<AirPlane*>(node)) {
+            plane->updatePos();
+        }
+    }
+    traverse(node, nv);
+}
+
+AirPlane::AirPlane() = default;
+
+AirPlane::AirPlane(const AirPlane& other, const osg::CopyOp& op) : osg::Group(other, op) {}
+
+AirPlane::AirPlane(const QString& id, int index, const QStringList& models, osg::Group* parent, osgViewer::View* view,
+                   const FlightData& origin, bool billboard, bool colorRibbon)
+    : airPlaneId(id), parentGroup(parent), view(view), origin(origin), billboard(billboard), colorRibbon(colorRibbon)
+{
+    if (parentGroup.valid()) {
+        parentGroup->addChild(this); // in the scene even when the model fails
+    }
+    modelPath = models.value(index);
+    isCurrentAirPlane = (getHostMAC() == airPlaneId);
+    createAirPlane();
+    osg::ref_ptr<AirPlaneUpdater> updater = new AirPlaneUpdater;
+    setUpdateCallback(updater.get());
+    setCullCallback(updater.get());
+}
+
+AirPlane::~AirPlane() = default;
+
+QString AirPlane::getHostMAC()
+{
+    return WorkThread::getHostMAC();
+}
+
+QString AirPlane::modelName(const QString& path)
+{
+    const QString last = path.section('/', -1);
+    return last.section('.', 0, 0);
+}
+
+QStringList AirPlane::billboardProperties() const
+{
+    return {QString::fromUtf8("机型：") + modelName(modelPath), airPlaneId,
+            QString::fromUtf8("属性信息[distance time]"), QString::fromUtf8("实时信息[lng lat alt]")};
+}
+
+void AirPlane::createAirPlane()
+{
+    model = osgDB::readRefNodeFile(modelPath.toStdString(), osgDB::Registry::instance()->getOptions());
+    if (!model.valid()) {
+        return; // an empty group that refuses records
+    }
+    osg::StateSet* ss = model->getOrCreateStateSet();
+    ss->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+
+    innerTransform = new osg::MatrixTransform;
+    innerTransform->addChild(model.get());
+    outerTransform = new osg::MatrixTransform;
+    outerTransform->addChild(innerTransform.get());
+    addChild(outerTransform.get());
+
+    // The information billboard (billboardProperties, anchored at the origin)
+    // and the coloured ribbon on innerTransform join here once the flight
+    // scene objects are part of the library.
+
+    if (isCurrentAirPlane) {
+        initAirPlanePostion(static_cast<float>(origin.heading), static_cast<float>(origin.pitch), 2.0f);
+        setCameraManipulator();
+        updateClipValue();
+    }
+    setAirportPosition(origin);
+}
+
+void AirPlane::initAirPlanePostion(float /*heading*/, float pitch, float distance)
+{
+    if (!model.valid()) {
+        return;
+    }
+    const double elevation = osg::DegreesToRadians(osg::clampBetween(double(pitch) + 10.0, 0.0, 75.0));
+    const double d = model->getBound().radius() * std::max(1.0, double(distance));
+    const osg::Vec3d eye(0.0, -d, d * std::sin(elevation));
+
+    tracker = new osgGA::NodeTrackerManipulator;
+    tracker->setHomePosition(eye, osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1), false);
+    tracker->setTrackerMode(osgGA::NodeTrackerManipulator::NODE_CENTER_AND_ROTATION);
+    tracker->setRotationMode(osgGA::NodeTrackerManipulator::TRACKBALL);
+    tracker->setAllowThrow(false);
+    tracker->setTrackNode(model.get());
+}
+
+void AirPlane::setCameraManipulator()
+{
+    if (view.valid() && tracker.valid()) {
+        view->setCameraManipulator(tracker.get(), true);
+    }
+}
+
+void AirPlane::updateClipValue()
+{
+    if (view.valid() && view->getCamera()) {
+        view->getCamera()->setNearFarRatio(0.00001);
+    }
+}
+
+void AirPlane::recvData(const FlightData& data)
+{
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
+    if (mailboxFull || !model.valid()) {
+        return;
+    }
+    mailbox = data;
+    mailboxFull = true;
+}
+
+bool AirPlane::pendingRecord(FlightData* out) const
+{
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
+    if (mailboxFull && out) {
+        *out = mailbox;
+    }
+    return mailboxFull;
+}
+
+void AirPlane::updatePos()
+{
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
+    setPosition(mailbox);
+}
+
+osgEarth::MapNode* AirPlane::findMapNode()
+{
+    osgEarth::MapNode* mapNode = parentGroup.valid() ? osgEarth::MapNode::findMapNode(parentGroup.get()) : nullptr;
+    if ((!mapNode || !mapNode->getMapSRS()) && !warnedNoMap) {
+        warnedNoMap = true;
+        qWarning() << "aircraft" << airPlaneId << "is not under a map node and can not be placed";
+    }
+    return mapNode && mapNode->getMapSRS() ? mapNode : nullptr;
+}
+
+void AirPlane::setPosition(const FlightData& data)
+{
+    if (!mailboxFull) {
+        return;
+    }
+    mailboxFull = false;
+    if (std::fabs(data.lon) < 0.000001 && std::fabs(data.lat) < 0.000001) {
+        return; // no position yet
+    }
+    osgEarth::MapNode* mapNode = findMapNode();
+    if (!mapNode || !innerTransform.valid()) {
+        return;
+    }
+    const osgEarth::GeoPoint point(mapNode->getMapSRS(), data.lon, data.lat, data.alt, osgEarth::ALTMODE_ABSOLUTE);
+    osg::Matrixd local;
+    if (!point.createLocalToWorld(local)) {
+        return;
+    }
+    const osg::Quat attitude(osg::DegreesToRadians(data.pitch), osg::X_AXIS, osg::DegreesToRadians(data.roll),
+                             osg::Y_AXIS, osg::DegreesToRadians(-data.heading), osg::Z_AXIS);
+    const osg::Quat q = (osg::Matrixd::rotate(attitude) * local).getRotate();
+    const osg::Vec3d p = local.getTrans();
+    const osg::Vec3d t0 = outerTransform->getMatrix().getTrans();
+    innerTransform->setMatrix(osg::Matrixd::rotate(q) * osg::Matrixd::translate(p - t0));
+    innerTransform->setUserValue("airportPos", t0);
+}
+
+void AirPlane::setAirportPosition(const FlightData& pose)
+{
+    osgEarth::MapNode* mapNode = findMapNode();
+    if (!mapNode || !outerTransform.valid()) {
+        return;
+    }
+    const osgEarth::GeoPoint point(mapNode->getMapSRS(), pose.lon, pose.lat, pose.alt, osgEarth::ALTMODE_ABSOLUTE);
+    osg::Vec3d world;
+    if (point.toWorld(world)) {
+        outerTransform->setMatrix(osg::Matrixd::translate(world));
+    }
+}
+
+void AirPlane::clear()
+{
+    osg::ref_ptr<AirPlane> keep = this; // removing it from the group may release it
+    if (outerTransform.valid()) {
+        removeChild(outerTransform.get());
+        if (parentGroup.valid()) {
+            parentGroup->removeChild(this);
+        }
+    }
+}
+
+} // namespace quorvia

@@ -1,0 +1,69 @@
+#pragma once
+// The flight monitor's worker: replays a flight log with the timing it was
+// recorded with, handing each record to the monitor on the monitor's own
+// (GUI) thread, one at a time and in order. Also the home of the record
+// helpers shared by every flight tool: log line to record and sender identity.
+#include "FlightData.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <functional>
+
+class BaseFly;
+
+class WorkThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit WorkThread(BaseFly* fly);
+    ~WorkThread() override;
+
+    // One nine-field flight log line as a record; any other line gives a
+    // zeroed record. Column 0 "1" takes this machine's identity, else "0".
+    static FlightData createFlightData(const QString& line);
+    // Writes this machine's sender identity into data.id.
+    static void createId(FlightData& data);
+    // Writes the first 17 characters of identity into data.id, NUL after it.
+    static void writeId(FlightData& data, const QString& identity);
+    // The sender identity: the hardware address of the first valid network
+    // interface that is no loopback and has a non-zero address; empty (with
+    // a warning) when there is none.
+    static QString getHostMAC();
+
+    struct Interface
+    {
+        bool valid = false;
+        bool loopback = false;
+        QString hardwareAddress;
+    };
+    // The identity chosen from a list of interfaces, in the platform's order.
+    static QString chooseHardwareAddress(const QList<Interface>& interfaces);
+
+    // Replays the monitor's log (its replay path); ends early on requestStop.
+    void sendDataFile();
+
+    // Ends a replay between two records, also during its wait.
+    void requestStop();
+    bool stopRequested() const;
+
+    // Observes every wait the replay is about to make and returns the number
+    // of milliseconds to wait instead (tests shorten waits with it). Null
+    // restores plain waiting.
+    static void setWaitHook(std::function<int(int ms)> hook);
+
+protected:
+    void run() override;
+
+private:
+    // Waits ms milliseconds or until requestStop; false when stopped.
+    bool pause(int ms);
+
+    BaseFly* fly;
+    mutable QMutex stopMutex;
+    QWaitCondition stopCondition;
+    bool stopping = false;
+};
