@@ -1,11 +1,11 @@
 // The update flow: list names, entry selection, downloads over a loopback
 // https server, verification, installation and the start of the main program.
-#include "UpdateFlow.h"
-#include "DownLoadFile.h"
+#include "updater/UpdateFlow.h"
+#include "updater/DownLoadFile.h"
 #include "HttpsTestServer.h"
-#include "ReadUpdateXml.h"
+#include "updater/ReadUpdateXml.h"
 #include "TestSupport.h"
-#include "UpdaterContext.h"
+#include "updater/UpdaterContext.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Update lists: written from local files, read back, and read from hand-made texts.
-#include "ReadUpdateXml.h"
-#include "VersionCreater.h"
+#include "updater/ReadUpdateXml.h"
+#include "updater/VersionCreater.h"
 
 #include <QCryptographicHash>
 #include <QDir>
