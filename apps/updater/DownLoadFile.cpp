@@ -52,7 +52,7 @@ void DownLoadFile::initUi()
     request_.setSslConfiguration(ssl);
 
     stall_.setSingleShot(true);
-    stall_.setInterval(StallTimeoutMs);
+    stall_.setInterval(UpdaterContext::instance().stallTimeoutMs);
     connect(&stall_, &QTimer::timeout, this, [this] {
         if (reply_)
             reply_->abort();

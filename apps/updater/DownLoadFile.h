@@ -22,9 +22,6 @@ class DownLoadFile : public QDialog
 {
     Q_OBJECT
 public:
-    // A request that shows no progress for this long is aborted.
-    static constexpr int StallTimeoutMs = 30000;
-
     // List mode: the third text of each entry is the folder it goes to.
     DownLoadFile(const UpdateList& files, QWidget* parent);
     // Single-file mode: starts at once; when it ends, whatever its outcome,

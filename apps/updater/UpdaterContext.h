@@ -21,6 +21,9 @@ public:
     UpdateSettings settings;
     // Ends the run; called once the main program has been started.
     std::function<void(int)> exit;
+    // A request that shows no progress for this long is aborted, so the main
+    // program always starts.
+    int stallTimeoutMs = 30000;
 };
 
 // Makes the logo and the translation catalogues of the updater reachable.

@@ -1,16 +1,18 @@
 // The update flow: list names, entry selection, downloads over a loopback
 // https server, verification, installation and the start of the main program.
 #include "updater/UpdateFlow.h"
-#include "updater/DownLoadFile.h"
 #include "HttpsTestServer.h"
-#include "updater/ReadUpdateXml.h"
 #include "TestSupport.h"
+#include "updater/DownLoadFile.h"
+#include "updater/ReadUpdateXml.h"
 #include "updater/UpdaterContext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -44,6 +46,7 @@ struct ServerFile
     QByteArray body;
     QString digest; // empty: the body's
     int status = 200;
+    QString netPath; // empty: the file on the test server
 };
 
 QByteArray listText(const QString& base, const QList<ServerFile>& files)
@@ -52,7 +55,7 @@ QByteArray listText(const QString& base, const QList<ServerFile>& files)
     for (const ServerFile& f : files) {
         const QString name = f.path.section('/', -1);
         text += "        <file><name>" + name.toUtf8() + "</name><path>" + f.path.toUtf8() + "</path><netPath>" +
-                (base + "/files/" + f.path).toUtf8() + "</netPath><md5>" +
+                (f.netPath.isEmpty() ? base + "/files/" + f.path : f.netPath).toUtf8() + "</netPath><md5>" +
                 (f.digest.isEmpty() ? md5(f.body) : f.digest).toUtf8() +
                 "</md5><lastModify>2024-01-01,00:00</lastModify></file>\n";
     }
@@ -350,10 +353,12 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
         int failing;    // index of the file that fails, -1 none
         bool badDigest; // the failing file's body differs from its digest
         bool badSignature;
+        bool plainHttp = false; // the failing file is listed with an http address
     } cases[] = {
         {"404 on the third of five", 2, false, false},
         {"digest mismatch", 3, true, false},
         {"bad signature", -1, false, true},
+        {"plain http address", 1, false, false, true},
     };
     TestSigner signer, stranger;
     signer.writePublicKey(tmp.path() + "/publisher.pem");
@@ -361,8 +366,10 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
         SCOPED_TRACE(c.what);
         writeOldInstallation(root);
         QList<ServerFile> files = fiveFiles;
-        if (c.failing >= 0 && !c.badDigest)
+        if (c.failing >= 0 && !c.badDigest && !c.plainHttp)
             files[c.failing].status = 404;
+        if (c.plainHttp)
+            files[c.failing].netPath = "http://localhost:" + QString::number(server.serverPort()) + "/files/x";
         if (c.badDigest)
             files[c.failing].digest = md5("something else");
         server.requests.clear();
@@ -380,7 +387,7 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
         EXPECT_FALSE(QFileInfo::exists(root + "/data/models/deep/d.osg"));
         if (c.badSignature)
             EXPECT_EQ(server.requests, QStringList({"/updata_net.xml", "/updata_net.xml.sig"}));
-        if (c.failing == 2) // the fourth file is never asked for
+        if (c.failing == 2 || c.plainHttp) // the fourth file is never asked for
             EXPECT_FALSE(server.requests.contains("/files/readme.txt"));
         expectCleanedUp();
     }
@@ -409,6 +416,41 @@ TEST_F(UpdateFlowTest, UnreachableOrUntrustedServer)
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(readFile(root + "/readme.txt"), "old readme");
     expectCleanedUp();
+}
+
+TEST_F(UpdateFlowTest, StalledServerIsGivenUpOn)
+{
+    // Accepts connections and never answers, not even the TLS handshake.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    UpdaterContext::instance().settings.server = QString("https://localhost:%1").arg(silent.serverPort());
+    UpdaterContext::instance().stallTimeoutMs = 300;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(runFlow(), QStringList({"/maps/World.EARTH"}));
+    EXPECT_GE(timer.elapsed(), 300);
+    expectCleanedUp();
+}
+
+TEST(UpdaterProgress, LargeFilesAreScaledNotTruncated)
+{
+    UpdaterContext saved = UpdaterContext::instance();
+    UpdaterContext::instance().exit = [](int) {};
+    QTemporaryDir dir;
+    UpdaterContext::instance().programFolder = dir.path();
+    {
+        DownLoadFile dialog({{"a", "m", dir.path() + "/", "https://localhost:1/a"}}, nullptr);
+        const qint64 total = 6LL * 1024 * 1024 * 1024;
+        dialog.onDownloadProgress(total / 2, total);
+        EXPECT_GT(dialog.progressBar()->maximum(), 0);
+        EXPECT_NEAR(double(dialog.progressBar()->value()) / dialog.progressBar()->maximum(), 0.5, 1e-6);
+        dialog.onDownloadProgress(10, -1); // size not announced yet
+        EXPECT_EQ(dialog.progressBar()->maximum(), -1);
+        dialog.onDownloadProgress(100, 400);
+        EXPECT_EQ(dialog.progressBar()->maximum(), 400);
+        EXPECT_EQ(dialog.progressBar()->value(), 100);
+    }
+    UpdaterContext::instance() = saved;
 }
 
 TEST(UpdaterCopy, CopyDirectoryReplacesAllOrNothing)
