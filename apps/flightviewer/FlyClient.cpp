@@ -93,11 +93,20 @@ FlyClient::~FlyClient()
         ::close(socket_);
     if (log_)
         std::fclose(log_);
-    if (process_)
-        process_->waitForFinished(0);
-    // The started programs run on by design; let them outlive this object.
+    // The started program runs on by design: a deleted QProcess would end it.
     if (process_ && process_->state() != QProcess::NotRunning)
-        process_.release()->setParent(nullptr);
+        process_.release();
+}
+
+void FlyClient::startProgram(const QString& program, const QStringList& arguments)
+{
+    // Only the last program's process object is kept; an earlier one is let
+    // go without ending its program.
+    if (process_ && process_->state() != QProcess::NotRunning)
+        process_.release();
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::ForwardedChannels);
+    process_->start(program, arguments);
 }
 
 void FlyClient::initCSVFile()
@@ -160,9 +169,7 @@ void FlyClient::initJsbsim()
     const QString program = QStandardPaths::findExecutable(CompanionLauncher::platformName("JSBSim.exe"));
     if (program.isEmpty())
         return;
-    process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedChannels);
-    process_->start(program, {QStringLiteral("--script=scripts/F16_Halvane.xml"), QStringLiteral("--realtime")});
+    startProgram(program, {QStringLiteral("--script=scripts/F16_Halvane.xml"), QStringLiteral("--realtime")});
 }
 
 void FlyClient::initUDPServer()
@@ -176,9 +183,7 @@ void FlyClient::initUDPServer()
         program = QStandardPaths::findExecutable(name);
     if (program.isEmpty())
         return;
-    process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedChannels);
-    process_->start(program, QStringList());
+    startProgram(program, QStringList());
 }
 
 void FlyClient::queueData(const FlightData& data)

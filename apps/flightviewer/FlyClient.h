@@ -93,6 +93,7 @@ private:
     void initLogFile();
     void initJsbsim();
     void initUDPServer();
+    void startProgram(const QString& program, const QStringList& arguments);
 
     Setup setup_;
     Options options_;

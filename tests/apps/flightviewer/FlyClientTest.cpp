@@ -278,3 +278,31 @@ TEST_F(FlyClientTest, ReplayQueuesTheLogAtItsPaceAndWritesNoLog)
     EXPECT_TRUE(client.worker()->wait(2000));
     EXPECT_FALSE(QDir(tmp.filePath("flyLog")).exists());
 }
+
+TEST_F(FlyClientTest, CompanionProgramsStartFromThePath)
+{
+    writeIni({});
+    const QString bin = tmp.filePath("bin");
+    QDir().mkpath(bin);
+    for (const char* name : {"JSBSim", "Posecaster"}) {
+        const QString path = bin + "/" + name;
+        QFile fake(path);
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write(QByteArray("#!/bin/sh\necho \"$PWD $@\" > \"") + tmp.filePath(name).toUtf8() + ".part\"\nmv \"" +
+                   tmp.filePath(name).toUtf8() + ".part\" \"" + tmp.filePath(name).toUtf8() + "\"\n");
+        fake.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    {
+        FlyClient client(nullptr, root.get(), setup({"--jsbsim", "--udpserver"}));
+        EXPECT_TRUE(quorvia_test::waitUntil(
+            [&] { return QFile::exists(tmp.filePath("JSBSim")) && QFile::exists(tmp.filePath("Posecaster")); }, 5000));
+    }
+    qputenv("PATH", oldPath);
+    QFile jsbsim(tmp.filePath("JSBSim"));
+    ASSERT_TRUE(jsbsim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jsbsim.readAll().trimmed(),
+              QDir::currentPath().toUtf8() + " --script=scripts/F16_Halvane.xml --realtime");
+}

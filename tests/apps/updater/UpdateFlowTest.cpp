@@ -3,6 +3,7 @@
 #include "updater/UpdateFlow.h"
 #include "HttpsTestServer.h"
 #include "TestSupport.h"
+#include "UpdaterTestFiles.h"
 #include "updater/DownLoadFile.h"
 #include "updater/ReadUpdateXml.h"
 #include "updater/UpdaterContext.h"
@@ -19,26 +20,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+using namespace updater_test;
+
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QString md5(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
 
 struct ServerFile
 {

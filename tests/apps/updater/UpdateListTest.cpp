@@ -1,4 +1,5 @@
 // Update lists: written from local files, read back, and read from hand-made texts.
+#include "UpdaterTestFiles.h"
 #include "updater/ReadUpdateXml.h"
 #include "updater/VersionCreater.h"
 
@@ -9,20 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace updater_test;
+
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QString md5(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
 
 QStringList paths(const UpdateList& list)
 {
