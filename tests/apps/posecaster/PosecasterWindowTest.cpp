@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -208,4 +209,21 @@ TEST_F(PosecasterWindowTest, WorkerPacesAndStopDuringALongPeriodReturnsAtOnce)
     // Started again: the worker leaves its wait at once, not after 10 s.
     QTest::mouseClick(window.form()->sendPushButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window.sentCount() > stopped, 2000);
+}
+
+TEST_F(PosecasterWindowTest, RecordsAreBroadcastToThePort)
+{
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::ShareAddress));
+    writeIni(QByteArray("[IP]\nport=") + QByteArray::number(receiver.localPort()) + "\n");
+    MainWindow window(nullptr, iniPath);
+    window.form()->periodSpinBox->setValue(20);
+    QTest::mouseClick(window.form()->sendPushButton, Qt::LeftButton);
+    const bool received = QTest::qWaitFor([&] { return receiver.hasPendingDatagrams(); }, 2000);
+    if (!received)
+        GTEST_SKIP() << "this host does not deliver broadcasts to itself";
+    QByteArray datagram(int(receiver.pendingDatagramSize()), '\0');
+    receiver.readDatagram(datagram.data(), datagram.size());
+    ASSERT_EQ(datagram.size(), 88);
+    EXPECT_EQ(datagram.mid(56, 18), window.record().mid(56, 18));
 }
