@@ -369,3 +369,63 @@ TEST(ControlsRender, ImagesAndPlainChildren)
     EXPECT_TRUE(near(view.rgb(100, 30), osg::Vec3(1, 1, 1), 0.1f));
     EXPECT_TRUE(canvas->containsNode(geode.get()));
 }
+
+namespace {
+
+// A stream whose every update paints the next colour of a list.
+class ColourStream : public osg::ImageStream
+{
+public:
+    ColourStream()
+    {
+        allocateImage(4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        paint(0);
+    }
+    bool requiresUpdateCall() const override { return true; }
+    void update(osg::NodeVisitor*) override
+    {
+        if (getStatus() == PLAYING)
+            paint(++updates);
+    }
+    int updates = 0;
+
+private:
+    void paint(int n)
+    {
+        const unsigned char level = n < 3 ? 0 : 255;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                unsigned char* p = data(x, y);
+                p[0] = level;
+                p[1] = 255 - level;
+                p[2] = 0;
+                p[3] = 255;
+            }
+        }
+        dirty();
+    }
+};
+
+} // namespace
+
+TEST(ControlsRender, ImageStreamKeepsPlaying)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    HudView view(root.get());
+    ASSERT_TRUE(view.ok);
+    ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
+    osg::ref_ptr<ColourStream> stream = new ColourStream();
+    osg::ref_ptr<ImageControl> ic = new ImageControl(stream.get());
+    ic->setSize(20, 20);
+    canvas->addControl(ic.get());
+    view.frame();
+    EXPECT_TRUE(near(view.at(10, 10), osg::Vec3(0, 1, 0), 0.1f));
+    // Paused, the picture stays; playing, its frames reach the screen.
+    view.frame();
+    EXPECT_EQ(stream->updates, 0);
+    stream->play();
+    for (int i = 0; i < 5; ++i)
+        view.frame();
+    EXPECT_GE(stream->updates, 3);
+    EXPECT_TRUE(near(view.at(10, 10), osg::Vec3(1, 0, 0), 0.1f));
+}
