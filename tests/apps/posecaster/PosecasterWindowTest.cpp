@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using posecaster::MainWindow;
 
@@ -209,6 +210,18 @@ TEST_F(PosecasterWindowTest, WorkerPacesAndStopDuringALongPeriodReturnsAtOnce)
     // Started again: the worker leaves its wait at once, not after 10 s.
     QTest::mouseClick(window.form()->sendPushButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window.sentCount() > stopped, 2000);
+}
+
+TEST_F(PosecasterWindowTest, ClosingDuringALongPeriodIsQuick)
+{
+    auto window = std::make_unique<MainWindow>(nullptr, iniPath);
+    window->form()->periodSpinBox->setValue(999999);
+    QTest::mouseClick(window->form()->sendPushButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->sentCount() == 1, 5000);
+    QElapsedTimer timer;
+    timer.start();
+    window.reset();
+    EXPECT_LT(timer.elapsed(), 500);
 }
 
 TEST_F(PosecasterWindowTest, RecordsAreBroadcastToThePort)

@@ -183,6 +183,31 @@ TEST(UpdaterNames, EditionWordAndListAddress)
     EXPECT_EQ(updateListUrl("https://h", "/opt/Quorvia"), "https://h/updata_net.xml");
 }
 
+TEST(UpdaterSettings, ReadFromTheProgramFolder)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("updater.ini"),
+              "[Update]\nserver=https://updates.example.org/\npublicKey=keys/publisher.pem\ncaFile=/etc/ca.pem\n");
+    const UpdateSettings settings = UpdateSettings::load(dir.path());
+    EXPECT_EQ(settings.server, "https://updates.example.org");
+    EXPECT_EQ(settings.publicKeyFile, dir.path() + "/keys/publisher.pem");
+    EXPECT_EQ(settings.caFile, "/etc/ca.pem");
+    EXPECT_TRUE(settings.hasServer());
+    EXPECT_TRUE(UpdateSettings::load(dir.filePath("none")).publicKeyFile.isEmpty());
+
+    struct Case
+    {
+        QString server;
+        bool used;
+    } cases[] = {{"", false},         {"http://updates.example.org", false}, {"ftp://updates.example.org", false},
+                 {"https://", false}, {"updates.example.org", false},        {"https://127.0.0.1:8443", true}};
+    for (const Case& c : cases) {
+        UpdateSettings s;
+        s.server = c.server;
+        EXPECT_EQ(s.hasServer(), c.used) << c.server.toStdString();
+    }
+}
+
 TEST(UpdaterNames, MapArgumentAndMainProgram)
 {
     EXPECT_EQ(pickMapArgument({"/u/Quorvia_selector", "/m/A.EARTH"}), "/m/A.EARTH");
