@@ -1,0 +1,118 @@
+#pragma once
+// The flight viewer's client: reads its options and the flight settings,
+// receives pose records (or replays a flight log) on its worker, and in the
+// update traversal creates one aircraft per sender id and hands it the
+// records that follow. Optionally logs every applied record.
+#include "FlightData.h"
+
+#include <QList>
+#include <QMutex>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <osg/Group>
+#include <osg/ref_ptr>
+
+namespace osgViewer {
+class View;
+class Viewer;
+} // namespace osgViewer
+namespace quorvia {
+class AirPlane;
+}
+
+namespace flightviewer {
+
+class WorkThread;
+
+class FlyClient
+{
+public:
+    // What the command line asks for.
+    struct Options
+    {
+        bool replay = false;
+        QString csvPath;
+        bool csv = false;
+        bool jsbsim = false;
+        bool udpserver = false;
+    };
+    static Options parseOptions(const QStringList& arguments);
+
+    // Builds an aircraft under the root (the scene keeps it).
+    using AirPlaneFactory =
+        std::function<quorvia::AirPlane*(const QString& id, int index, const QStringList& models, osg::Group* root,
+                                         osgViewer::View* view, const FlightData& origin, bool billboard, bool ribbon)>;
+
+    struct Setup
+    {
+        QStringList arguments;   // empty: the application's
+        QString settingsPath;    // empty: "<program folder>/../data/system/Quorviafly.ini"
+        QString logFolder;       // empty: "<program folder>/../data/flyLog/"
+        AirPlaneFactory factory; // empty: quorvia::AirPlane
+    };
+
+    FlyClient(osgViewer::Viewer* viewer, osg::Group* root);
+    FlyClient(osgViewer::Viewer* viewer, osg::Group* root, Setup setup);
+    // Stops and joins the worker and closes the log.
+    ~FlyClient();
+
+    FlyClient(const FlyClient&) = delete;
+    FlyClient& operator=(const FlyClient&) = delete;
+
+    // Appends a record to the queue; any thread. Records holding a number
+    // that is not finite are dropped.
+    void queueData(const FlightData& data);
+    // Takes every queued record at once, in arrival order.
+    QList<FlightData> takeQueued();
+    // Applies one record; update traversal only.
+    void recvData(const FlightData& data);
+    quorvia::AirPlane* getAirPlaneById(const QString& id) const;
+    void flyDataLog(quorvia::AirPlane* plane, const FlightData& data);
+    QString getCSVPath() const { return options_.csvPath; }
+    bool isReplay() const { return options_.replay; }
+
+    // The sender id: the text up to the first NUL of the 18 id bytes.
+    static QString senderId(const FlightData& data);
+
+    const QList<quorvia::AirPlane*>& aircraft() const { return airPlanes_; }
+    const QStringList& models() const { return models_; }
+    quint16 port() const { return port_; }
+    bool isLogging() const { return logging_; }
+    QString logFilePath() const { return logPath_; }
+    int socketHandle() const { return socket_; }
+    WorkThread* worker() const { return worker_.get(); }
+
+private:
+    void initCSVFile();
+    void initFlyClient();
+    void initSocket();
+    void initLogFile();
+    void initJsbsim();
+    void initUDPServer();
+    void startProgram(const QString& program, const QStringList& arguments);
+
+    Setup setup_;
+    Options options_;
+    osgViewer::Viewer* viewer_;
+    osg::ref_ptr<osg::Group> root_;
+    int socket_ = -1;
+    FlightData origin_ = FlightData::zeroed();
+    quint16 port_ = 0;
+    std::unique_ptr<QProcess> process_;
+    QStringList models_;
+    QList<quorvia::AirPlane*> airPlanes_;
+    std::unique_ptr<WorkThread> worker_;
+    std::FILE* log_ = nullptr;
+    QString logPath_;
+    bool logging_ = false;
+    bool billboard_ = false;
+    bool ribbon_ = false;
+    QMutex queueMutex_;
+    QList<FlightData> queue_;
+};
+
+} // namespace flightviewer

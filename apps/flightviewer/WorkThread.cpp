@@ -1,0 +1,117 @@
+#include "WorkThread.h"
+
+#include "FlyClient.h"
+// The flight library's worker of the same name builds records from log lines.
+#include "../../util/flight/WorkThread.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTextStream>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace flightviewer {
+
+WorkThread::WorkThread(FlyClient* client) : client_(client) {}
+
+WorkThread::~WorkThread()
+{
+    requestStop();
+    wait();
+}
+
+void WorkThread::requestStop()
+{
+    QMutexLocker lock(&mutex_);
+    stop_ = true;
+    wake_.wakeAll();
+}
+
+bool WorkThread::stopRequested() const
+{
+    QMutexLocker lock(&mutex_);
+    return stop_;
+}
+
+bool WorkThread::pause(qint64 ms)
+{
+    QMutexLocker lock(&mutex_);
+    QDeadlineTimer deadline(ms);
+    while (!stop_ && !deadline.hasExpired())
+        wake_.wait(&mutex_, deadline);
+    return !stop_;
+}
+
+void WorkThread::run()
+{
+    msleep(1);
+    if (client_->isReplay())
+        sendDataFile();
+    else
+        sendDataUdp();
+}
+
+bool WorkThread::receiveOne(int timeoutMs)
+{
+    const int fd = client_->socketHandle();
+    if (fd < 0)
+        return false;
+    pollfd item{fd, POLLIN, 0};
+    const int ready = ::poll(&item, 1, timeoutMs);
+    if (ready <= 0)
+        return ready == 0;
+    // A buffer larger than a record, so that longer datagrams are seen as
+    // such instead of being cut to a record's length.
+    char buffer[2048];
+    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n < 0)
+        return false;
+    if (n == ssize_t(sizeof(FlightData))) {
+        FlightData data = FlightData::zeroed();
+        std::memcpy(&data, buffer, sizeof(data));
+        client_->queueData(data);
+    }
+    return true;
+}
+
+void WorkThread::sendDataUdp()
+{
+    while (!stopRequested()) {
+        msleep(1);
+        if (!receiveOne(100) && !pause(100))
+            return;
+    }
+}
+
+void WorkThread::sendDataFile()
+{
+    QStringList lines;
+    QFile file(client_->getCSVPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        lines << in.readLine();
+    if (lines.isEmpty())
+        return;
+    const QStringList first = lines.first().split(QLatin1Char(','));
+    if (first.size() != 9)
+        return;
+    qint64 previous = first[8].toLongLong();
+    for (int i = 1; i < lines.size(); ++i) {
+        if (stopRequested())
+            return;
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        if (fields.size() != 9)
+            continue;
+        client_->queueData(::WorkThread::createFlightData(lines[i]));
+        const qint64 stamp = fields[8].toLongLong();
+        const qint64 gap = stamp - previous;
+        previous = stamp;
+        if (gap > 0 && !pause(gap))
+            return;
+    }
+}
+
+} // namespace flightviewer

@@ -1,0 +1,195 @@
+#include "DownLoadFile.h"
+
+#include "UpdateFlow.h"
+#include "UpdaterContext.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QVBoxLayout>
+#include <climits>
+
+DownLoadFile::DownLoadFile(const UpdateList& files, QWidget* parent)
+    : QDialog(parent), singleFile_(false), files_(files), request_(QUrl())
+{
+    initUi();
+    fileCount_ = files_.size();
+}
+
+DownLoadFile::DownLoadFile(const QString& name, const QString& curPath, const QString& netPath, QWidget* parent,
+                           std::function<void()> finished)
+    : QDialog(parent), singleFile_(true), request_(QUrl()), finished_(std::move(finished))
+{
+    initUi();
+    httpDownload(name, curPath, netPath);
+}
+
+void DownLoadFile::initUi()
+{
+    setMinimumWidth(300);
+    setWindowFlags(Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(tr("Automatic updates"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/halvane_logo.png")));
+    progressBar_ = new QProgressBar;
+    label_ = new QLabel;
+    layout_ = new QVBoxLayout;
+    layout_->addWidget(progressBar_);
+    layout_->addWidget(label_);
+    setLayout(layout_);
+
+    // Trust the configured CA as well; peers and host names are always verified.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    const QString caFile = UpdaterContext::instance().settings.caFile;
+    if (!caFile.isEmpty())
+        ssl.setCaCertificates(ssl.caCertificates() + QSslCertificate::fromPath(caFile, QSsl::Pem));
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request_.setSslConfiguration(ssl);
+
+    stall_.setSingleShot(true);
+    stall_.setInterval(UpdaterContext::instance().stallTimeoutMs);
+    connect(&stall_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            reply_->abort();
+    });
+}
+
+QString DownLoadFile::labelText() const
+{
+    return label_->text();
+}
+
+void DownLoadFile::updateLabel()
+{
+    label_->setText(tr("Downloading") + QString::asprintf(" %d/%d ", fileIndex_ + 1, fileCount_) + tr(" file"));
+}
+
+void DownLoadFile::startDownloads()
+{
+    fileIndex_ = 0;
+    updateLabel();
+    const UpdateEntry& entry = files_.at(0);
+    httpDownload(entry.name, entry.path, entry.netPath);
+}
+
+void DownLoadFile::httpDownload(QString name, QString curPath, QString netPath)
+{
+    allDone_ = false;
+    delete file_;
+    file_ = new QFile(curPath + name, this);
+    const QUrl url(netPath, QUrl::TolerantMode);
+    // Updates come over verified https only; a file that cannot be written
+    // ends the update instead of losing the download silently.
+    if (url.scheme() != QLatin1String("https") || !file_->open(QIODevice::WriteOnly)) {
+        QMetaObject::invokeMethod(
+            this, [this] { fail(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (manager_)
+        manager_->deleteLater();
+    manager_ = new QNetworkAccessManager(this);
+    request_.setUrl(url);
+    QNetworkReply* reply = manager_->get(request_);
+    reply_ = reply;
+    connect(manager_, &QNetworkAccessManager::finished, this, &DownLoadFile::replyFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this, &DownLoadFile::onDownloadProgress);
+    connect(reply, &QNetworkReply::readyRead, this, &DownLoadFile::onReadyRead);
+    progressBar_->setValue(0);
+    progressBar_->show();
+    stall_.start();
+}
+
+void DownLoadFile::onReadyRead()
+{
+    stall_.start();
+    if (!reply_)
+        return;
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+        file_->write(reply_->readAll());
+    } else {
+        fail();
+    }
+}
+
+void DownLoadFile::onDownloadProgress(qint64 bytesSent, qint64 bytesTotal)
+{
+    stall_.start();
+    // Sizes over 2 GiB are scaled down rather than cut to 32 bits.
+    qint64 scale = 1;
+    while (bytesTotal / scale > INT_MAX || bytesSent / scale > INT_MAX)
+        scale *= 2;
+    progressBar_->setMaximum(int(bytesTotal < 0 ? bytesTotal : bytesTotal / scale));
+    progressBar_->setValue(int(bytesSent / scale));
+}
+
+void DownLoadFile::replyFinished(QNetworkReply* reply)
+{
+    if (ended_ || reply != reply_)
+        return;
+    stall_.stop();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200) {
+        file_->write(reply->readAll());
+        file_->close();
+        reply->deleteLater();
+        downloadNext();
+    } else {
+        fail();
+    }
+}
+
+void DownLoadFile::fail()
+{
+    if (file_)
+        file_->close();
+    close();
+}
+
+void DownLoadFile::downloadNext()
+{
+    if (singleFile_) {
+        close();
+        return;
+    }
+    if (fileIndex_ + 1 == fileCount_) {
+        allDone_ = true;
+        close();
+        return;
+    }
+    ++fileIndex_;
+    updateLabel();
+    const UpdateEntry& entry = files_.at(fileIndex_);
+    httpDownload(entry.name, entry.path, entry.netPath);
+}
+
+void DownLoadFile::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // The flow goes on once, however often the dialog is closed.
+    if (ended_)
+        return;
+    ended_ = true;
+    stall_.stop();
+    if (reply_) {
+        reply_->disconnect(this);
+        if (reply_->isRunning())
+            reply_->abort();
+    }
+    if (file_)
+        file_->close();
+    if (singleFile_) {
+        if (finished_)
+            finished_();
+        return;
+    }
+    const QString programFolder = getAppDirPath();
+    if (allDone_)
+        installStagedFiles(programFolder, files_);
+    cleanUpdateFiles(programFolder);
+    startMainProgram(getBinPath(), UpdaterContext::instance().arguments);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The updater's download engine and only window. Single-file mode fetches
+// the server's list without showing itself; list mode fetches every changed
+// file into the staging folder with a progress bar and a count. Closing the
+// dialog drives the update flow on.
+#include "UpdateEntry.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QVBoxLayout;
+
+class DownLoadFile : public QDialog
+{
+    Q_OBJECT
+public:
+    // List mode: the third text of each entry is the folder it goes to.
+    DownLoadFile(const UpdateList& files, QWidget* parent);
+    // Single-file mode: starts at once; when it ends, whatever its outcome,
+    // finished runs (the update flow's next step).
+    DownLoadFile(const QString& name, const QString& curPath, const QString& netPath, QWidget* parent,
+                 std::function<void()> finished);
+
+    void startDownloads();
+    bool allDone() const { return allDone_; }
+    int fileIndex() const { return fileIndex_; }
+    QString labelText() const;
+    QProgressBar* progressBar() const { return progressBar_; }
+
+public slots:
+    void httpDownload(QString name, QString curPath, QString netPath);
+    void replyFinished(QNetworkReply* reply);
+    void onDownloadProgress(qint64 bytesSent, qint64 bytesTotal);
+    void onReadyRead();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void initUi();
+    void updateLabel();
+    void downloadNext();
+    void fail();
+
+    bool singleFile_;
+    bool allDone_ = false;
+    int fileCount_ = 0;
+    int fileIndex_ = 0;
+    UpdateList files_;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* label_ = nullptr;
+    QFile* file_ = nullptr;
+    QNetworkAccessManager* manager_ = nullptr;
+    QNetworkRequest request_;
+    QPointer<QNetworkReply> reply_;
+    QVBoxLayout* layout_ = nullptr;
+    QTimer stall_;
+    bool ended_ = false;
+    std::function<void()> finished_;
+};

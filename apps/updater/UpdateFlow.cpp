@@ -1,0 +1,300 @@
+#include "UpdateFlow.h"
+
+#include "DownLoadFile.h"
+#include "ListSignature.h"
+#include "ReadUpdateXml.h"
+#include "SystemInfo.h"
+#include "UpdaterContext.h"
+#include "VersionCreater.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QVector>
+
+namespace {
+
+const QString kNetList = QStringLiteral("updata_net.xml");
+const QString kLocalList = QStringLiteral("updata.xml");
+const QString kStaging = QStringLiteral("updata");
+const QString kTempSuffix = QStringLiteral(".update-part");
+
+QString signaturePath(const QString& programFolder)
+{
+    return programFolder + QLatin1Char('/') + kNetList + QStringLiteral(".sig");
+}
+
+bool listSignatureHolds(const QString& programFolder)
+{
+    const UpdateSettings& settings = UpdaterContext::instance().settings;
+    if (settings.publicKeyFile.isEmpty())
+        return true;
+    QFile list(programFolder + QLatin1Char('/') + kNetList);
+    QFile signature(signaturePath(programFolder));
+    if (!list.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly))
+        return false;
+    return ListSignature::verify(list.readAll(), signature.readAll(), settings.publicKeyFile);
+}
+
+// Pairs of (source file, target file) of a folder tree, sorted by name.
+bool collectCopies(const QString& source, const QString& target, QVector<QPair<QString, QString>>& copies)
+{
+    QDir dir(target);
+    if (!dir.exists() && !QDir().mkdir(QDir(target).absolutePath()))
+        return false;
+    const auto entries =
+        QDir(source).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : entries) {
+        const QString to = target + QLatin1Char('/') + info.fileName();
+        if (info.isDir()) {
+            if (!collectCopies(info.absoluteFilePath(), to, copies))
+                return false;
+        } else {
+            copies.append({info.absoluteFilePath(), to});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString getAppDirPath()
+{
+    return UpdaterContext::instance().programFolder;
+}
+
+QString getInstallRootPath()
+{
+    return QDir::cleanPath(QDir(getAppDirPath()).absolutePath() + QStringLiteral("/.."));
+}
+
+QString getSystemBits()
+{
+    return SystemInfo::isNative64Bit() ? QStringLiteral("64") : QStringLiteral("32");
+}
+
+QString getBinPath()
+{
+    return getInstallRootPath() + QStringLiteral("/bin_") + getSystemBits();
+}
+
+QString editionWord(const QString& installRoot)
+{
+    QStringList parts = (QDir::cleanPath(installRoot) + QLatin1Char('/')).split(QLatin1Char('/'));
+    parts.removeLast();
+    QString word = parts.isEmpty() ? QString() : parts.last();
+    word.remove(QStringLiteral("Quorvia"), Qt::CaseSensitive);
+    return word;
+}
+
+QString updateListUrl(const QString& server, const QString& installRoot)
+{
+    return server + QStringLiteral("/updata_net") + editionWord(installRoot) + QStringLiteral(".xml");
+}
+
+QString pickMapArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.endsWith(QStringLiteral(".earth"), Qt::CaseInsensitive))
+            return argument;
+    }
+    return QString();
+}
+
+QString mainProgramPath(const QString& mainFolder, const QString& applicationName)
+{
+    QString name = applicationName;
+    name.remove(QStringLiteral("_selector"), Qt::CaseSensitive);
+    const QString program = mainFolder + QLatin1Char('/') + name;
+    const QString lower = mainFolder + QLatin1Char('/') + name.toLower();
+    if (!QFileInfo::exists(program) && QFileInfo::exists(lower))
+        return lower;
+    return program;
+}
+
+bool isSafeEntry(const UpdateEntry& entry)
+{
+    if (entry.name.isEmpty() || entry.name.contains(QLatin1Char('/')) || entry.name.contains(QLatin1Char('\\')) ||
+        entry.name == QLatin1String("..") || entry.name == QLatin1String("."))
+        return false;
+    const QString& path = entry.path;
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) ||
+        QDir::isAbsolutePath(path) || QRegularExpression(QStringLiteral("^[A-Za-z]:")).match(path).hasMatch())
+        return false;
+    const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+QString stagingFolderFor(const QString& programFolder, const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    QString folder = programFolder + QLatin1Char('/') + kStaging + QLatin1Char('/');
+    if (slash >= 0)
+        folder += path.left(slash) + QLatin1Char('/');
+    return folder;
+}
+
+void checkForUpdates(const QString& programFolder)
+{
+    cleanUpdateFiles(programFolder);
+    const UpdateSettings& settings = UpdaterContext::instance().settings;
+    if (!settings.hasServer()) {
+        // No https update server configured: nothing to update.
+        startMainProgram(getBinPath(), UpdaterContext::instance().arguments);
+        return;
+    }
+    const QString listUrl = updateListUrl(settings.server, getInstallRootPath());
+    auto* list =
+        new DownLoadFile(QLatin1Char('/') + kNetList, programFolder, listUrl, nullptr, [programFolder, listUrl] {
+            if (UpdaterContext::instance().settings.publicKeyFile.isEmpty()) {
+                startUpdate(programFolder, getBinPath());
+                return;
+            }
+            // A signed list comes with "<list name>.sig" beside it.
+            new DownLoadFile(QLatin1Char('/') + kNetList + QStringLiteral(".sig"), programFolder,
+                             listUrl + QStringLiteral(".sig"), nullptr,
+                             [programFolder] { startUpdate(programFolder, getBinPath()); });
+        });
+    Q_UNUSED(list)
+}
+
+void startUpdate(const QString& programFolder, const QString& mainFolder)
+{
+    const UpdateList downloads = getUpdateList();
+    if (downloads.isEmpty()) {
+        cleanUpdateFiles(programFolder);
+        startMainProgram(mainFolder, UpdaterContext::instance().arguments);
+        return;
+    }
+    for (const UpdateEntry& entry : downloads)
+        makePath(entry.path);
+    auto* dialog = new DownLoadFile(downloads, nullptr);
+    dialog->show();
+    dialog->startDownloads();
+}
+
+UpdateList getUpdateList()
+{
+    const QString folder = getAppDirPath();
+    const UpdateList server = readUpdateXml(folder + QLatin1Char('/') + kNetList);
+    if (server.isEmpty() || !listSignatureHolds(folder))
+        return {};
+    createLocalUpdateXml(server);
+    const UpdateList local = readUpdateXml(folder + QLatin1Char('/') + kLocalList);
+
+    UpdateList selected;
+    for (const UpdateEntry& entry : server) {
+        if (!isSafeEntry(entry))
+            continue;
+        bool same = false;
+        bool known = false;
+        for (const UpdateEntry& mine : local) {
+            if (mine.path == entry.path) {
+                known = true;
+                same = mine.md5 == entry.md5;
+                break;
+            }
+        }
+        if (known && same)
+            continue;
+        UpdateEntry download = entry;
+        download.path = stagingFolderFor(folder, entry.path);
+        selected.append(download);
+    }
+    return selected;
+}
+
+void createLocalUpdateXml(const UpdateList& serverEntries)
+{
+    const QString folder = getAppDirPath();
+    QDir(folder).mkdir(kStaging);
+    VersionCreater creater(getInstallRootPath());
+    creater.createDocument();
+    for (const UpdateEntry& entry : serverEntries) {
+        if (isSafeEntry(entry))
+            creater.addFile(getInstallRootPath() + QLatin1Char('/') + entry.path, entry.name);
+    }
+    creater.saveDocument(folder + QLatin1Char('/') + kLocalList);
+}
+
+void cleanUpdateFiles(const QString& programFolder)
+{
+    // The staging folder is removed here directly: no batch file is written
+    // or run, so nothing found in the folder is ever executed.
+    QDir(programFolder + QLatin1Char('/') + kStaging).removeRecursively();
+    for (const QString& name : {QStringLiteral("rm.bat"), kLocalList, kNetList, kNetList + QStringLiteral(".sig")})
+        QFile::remove(programFolder + QLatin1Char('/') + name);
+}
+
+void makePath(const QString& folder)
+{
+    const QStringList parts = QDir(folder).absolutePath().split(QLatin1Char('/'));
+    QString path;
+    for (int i = 0; i < parts.size(); ++i) {
+        path += (i == 0 ? QString() : QStringLiteral("/")) + parts[i];
+        if (!path.isEmpty() && !QFileInfo::exists(path))
+            QDir().mkdir(path);
+    }
+}
+
+bool copyDirectory(const QString& source, const QString& target, bool overwrite)
+{
+    QVector<QPair<QString, QString>> copies;
+    if (!collectCopies(source, target, copies))
+        return false;
+    QStringList temporaries;
+    auto discard = [&temporaries] {
+        for (const QString& file : temporaries)
+            QFile::remove(file);
+        return false;
+    };
+    for (const auto& copy : copies) {
+        if (!overwrite && QFileInfo::exists(copy.second))
+            continue;
+        const QString temporary = copy.second + kTempSuffix;
+        QFile::remove(temporary);
+        if (!QFile::copy(copy.first, temporary))
+            return discard();
+        temporaries.append(temporary);
+    }
+    for (const QString& temporary : temporaries) {
+        const QString file = temporary.left(temporary.size() - kTempSuffix.size());
+        QFile::remove(file);
+        if (!QFile::rename(temporary, file))
+            return discard();
+    }
+    return true;
+}
+
+bool verifyStagedFiles(const UpdateList& downloads)
+{
+    for (const UpdateEntry& entry : downloads) {
+        QFile file(entry.path + entry.name);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex();
+        if (QString::compare(QString::fromLatin1(digest), entry.md5, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool installStagedFiles(const QString& programFolder, const UpdateList& downloads)
+{
+    if (!verifyStagedFiles(downloads))
+        return false;
+    return copyDirectory(programFolder + QLatin1Char('/') + kStaging, getInstallRootPath(), true);
+}
+
+void startMainProgram(const QString& mainFolder, const QStringList& arguments)
+{
+    UpdaterContext& context = UpdaterContext::instance();
+    const QString program = mainProgramPath(mainFolder, context.applicationName);
+    const QString map = pickMapArgument(arguments);
+    QProcess::startDetached(program, map.isEmpty() ? QStringList() : QStringList{map}, QDir::currentPath());
+    if (context.exit)
+        context.exit(0);
+}

@@ -1,0 +1,30 @@
+#include "UpdaterContext.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+
+UpdaterContext& UpdaterContext::instance()
+{
+    static UpdaterContext context;
+    return context;
+}
+
+void UpdaterContext::initFromApplication(const QString& programPath, const QStringList& args)
+{
+    programFolder = QFileInfo(programPath).absolutePath();
+    arguments = args;
+    applicationName = QCoreApplication::applicationName();
+    settings = UpdateSettings::load(programFolder);
+    // Queued, so an end reached before the event loop runs still ends it.
+    exit = [](int code) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    };
+}
+
+void initUpdaterResources()
+{
+    Q_INIT_RESOURCE(updater);
+    Q_INIT_RESOURCE(updater_lang);
+}
