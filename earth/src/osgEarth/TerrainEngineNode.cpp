@@ -355,8 +355,7 @@ osg::ref_ptr<TileMasks> TerrainEngineNode::makeMasks(Map* map) const
     const bool is2d = !_geocentric;
     masks.erase(std::remove_if(masks.begin(), masks.end(),
                                [is2d](const auto& l) {
-                                   return !(is2d ? l->getLayerOptions().showsIn2d()
-                                                 : l->getLayerOptions().showsIn3d());
+                                   return !(is2d ? l->getLayerOptions().showsIn2d() : l->getLayerOptions().showsIn3d());
                                }),
                 masks.end());
     if (masks.empty())
