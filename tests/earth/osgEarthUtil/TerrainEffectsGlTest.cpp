@@ -4,9 +4,12 @@
 
 #include <osgEarth/TerrainEngineNode>
 #include <osgEarthUtil/ContourMap>
+#include <osgEarthUtil/LODBlending>
 #include <osgEarthUtil/VerticalScale>
 
 #include <gtest/gtest.h>
+
+#include <OpenThreads/Thread>
 
 #include <cmath>
 #include <string>
@@ -152,4 +155,25 @@ TEST(TerrainEffectsGl, VerticalScaleDoublesTheHillsSilhouette)
         view.frame();
         EXPECT_NEAR(silhouette(view, x), top1, 1);
     }
+}
+
+TEST(TerrainEffectsGl, LODBlendingGrowsNewTilesAndScalesHeights)
+{
+    HillMap scene = makeHillMap(true);
+    HillView view(scene);
+    if (!view.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    // Added before any tile is drawn: every tile blends in over 0.2 s.
+    osg::ref_ptr<LODBlending> blending =
+        new LODBlending(LODBlendingOptions(block("lod_blending", {{"duration", "0.2"}, {"vertical_scale", "1.5"}})));
+    scene.mapNode->getTerrainEngine()->addEffect(blending.get());
+    view.lookAtHill(6000.0, -6.0);
+    view.settle();
+    // Blended out: the heights times the vertical scale.
+    OpenThreads::Thread::microSleep(300000);
+    view.frame();
+    view.frame();
+    const int x = HillView::W / 2;
+    const int row = int(std::lround(view.project(worldOf(scene.mapNode.get(), kLon, kLat, 1.5 * kHeight)).y()));
+    EXPECT_NEAR(silhouette(view, x), row, 3);
 }

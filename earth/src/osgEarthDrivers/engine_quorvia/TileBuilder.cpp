@@ -144,9 +144,32 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
             lonLat[i].set(geoPosts[i].x(), geoPosts[i].y());
     }
 
+    // The height the parent tile has at each post (set 3): its own at the
+    // posts the parent shares, else interpolated along the parent's grid
+    // (and its diagonals), so that a level of detail can grow out of the
+    // level above.
+    std::vector<float> parentHeight(count);
+    for (unsigned r = 0; r < n; ++r) {
+        for (unsigned c = 0; c < n; ++c) {
+            const auto h = [&](unsigned rr, unsigned cc) { return static_cast<float>(posts[rr * n + cc].z()); };
+            float ph = h(r, c);
+            if ((n - 1) % 2 == 0 && model.key.getLOD() > 0) {
+                const bool oddR = r % 2 == 1, oddC = c % 2 == 1;
+                if (oddR && oddC)
+                    ph = 0.5f * (h(r - 1, c - 1) + h(r + 1, c + 1));
+                else if (oddC)
+                    ph = 0.5f * (h(r, c - 1) + h(r, c + 1));
+                else if (oddR)
+                    ph = 0.5f * (h(r - 1, c) + h(r + 1, c));
+            }
+            parentHeight[r * n + c] = ph;
+        }
+    }
+
     osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec2Array> tex = new osg::Vec2Array();
+    osg::ref_ptr<osg::FloatArray> parents = new osg::FloatArray();
     osg::ref_ptr<osg::Vec4Array> upHeight = new osg::Vec4Array();
     osg::ref_ptr<osg::Vec2Array> geoCoords = new osg::Vec2Array();
     verts->reserve(count);
@@ -158,6 +181,7 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
             tex->push_back(osg::Vec2(float(c) / (n - 1), float(r) / (n - 1)));
             upHeight->push_back(osg::Vec4(osg::Vec3(up[i]), static_cast<float>(posts[i].z())));
             geoCoords->push_back(osg::Vec2(lonLat[i]));
+            parents->push_back(parentHeight[i]);
         }
     }
 
@@ -183,6 +207,7 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     geom->setTexCoordArray(0, tex.get());
     geom->setTexCoordArray(1, upHeight.get());
     geom->setTexCoordArray(2, geoCoords.get());
+    geom->setTexCoordArray(3, parents.get());
     geom->addPrimitiveSet(tris.get());
 
     // Skirts: each edge hangs a strip down, hiding cracks between levels.
@@ -192,6 +217,7 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     osg::ref_ptr<osg::Vec2Array> stex = new osg::Vec2Array();
     osg::ref_ptr<osg::Vec4Array> supHeight = new osg::Vec4Array();
     osg::ref_ptr<osg::Vec2Array> sgeo = new osg::Vec2Array();
+    osg::ref_ptr<osg::FloatArray> sparents = new osg::FloatArray();
     osg::ref_ptr<osg::DrawElementsUInt> stris = new osg::DrawElementsUInt(GL_TRIANGLES);
     auto addSkirt = [&](unsigned start, int step) {
         const unsigned first = static_cast<unsigned>(sverts->size());
@@ -205,6 +231,7 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
                 // A skirt moves with the post it hangs from.
                 supHeight->push_back((*upHeight)[i]);
                 sgeo->push_back((*geoCoords)[i]);
+                sparents->push_back((*parents)[i]);
             }
         }
         for (unsigned k = 0; k + 1 < n; ++k) {
@@ -230,6 +257,7 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     skirtGeom->setTexCoordArray(0, stex.get());
     skirtGeom->setTexCoordArray(1, supHeight.get());
     skirtGeom->setTexCoordArray(2, sgeo.get());
+    skirtGeom->setTexCoordArray(3, sparents.get());
     skirtGeom->addPrimitiveSet(stris.get());
 
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
