@@ -43,7 +43,8 @@ namespace {
 
 graticule::Look garsLook(const GARSGraticuleOptions& o)
 {
-    return graticule::lookOf(o.style(), {osg::Vec4f(1.0f, 0.6f, 0.2f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f});
+    return graticule::lookOf(o.style(),
+                             {osg::Vec4f(1.0f, 0.6f, 0.2f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f, 80.0f});
 }
 
 // The letters of the latitude bands (no I, no O).
@@ -75,36 +76,14 @@ std::string GARSGraticule::coverageSource(const std::string& p) const
     return src.str();
 }
 
-void GARSGraticule::addUniforms(const std::string&, std::vector<osg::ref_ptr<osg::Uniform>>&) const {}
-
 std::string GARSGraticule::shaderPrefix() const
 {
     return "oe_graticule_gars";
 }
 
-osg::Vec4f GARSGraticule::lineColor() const
+GraticuleLayer::Look GARSGraticule::getLook() const
 {
-    return garsLook(options()).lineColor;
-}
-
-float GARSGraticule::lineWidth() const
-{
-    return garsLook(options()).lineWidth;
-}
-
-float GARSGraticule::targetSpacing() const
-{
-    return 80.0f;
-}
-
-osg::Vec4f GARSGraticule::labelColor() const
-{
-    return garsLook(options()).textColor;
-}
-
-float GARSGraticule::labelSize() const
-{
-    return garsLook(options()).textSize;
+    return garsLook(options());
 }
 
 std::vector<GraticuleLayer::Label> GARSGraticule::createLabels(double lon, double lat, double range) const

@@ -112,29 +112,16 @@ void GeodeticGraticule::addUniforms(const std::string& p, std::vector<osg::ref_p
     out.push_back(new osg::Uniform((p + "_nres").c_str(), static_cast<int>(res.size())));
 }
 
-osg::Vec4f GeodeticGraticule::lineColor() const
+GraticuleLayer::Look GeodeticGraticule::getLook() const
 {
-    return options().color().isSet() ? osg::Vec4f(Color(options().color().get())) : osg::Vec4f(1, 1, 0, 1);
-}
-
-float GeodeticGraticule::lineWidth() const
-{
-    return options().lineWidth().get();
-}
-
-float GeodeticGraticule::targetSpacing() const
-{
-    return 720.0f / static_cast<float>(std::max(1, options().gridLines().get()));
-}
-
-osg::Vec4f GeodeticGraticule::labelColor() const
-{
-    return options().labelColor().isSet() ? osg::Vec4f(Color(options().labelColor().get())) : osg::Vec4f(1, 1, 1, 1);
-}
-
-float GeodeticGraticule::labelSize() const
-{
-    return options().labelSize().get();
+    const GeodeticGraticuleOptions& o = options();
+    Look look;
+    look.lineColor = o.color().isSet() ? osg::Vec4f(Color(o.color().get())) : osg::Vec4f(1, 1, 0, 1);
+    look.lineWidth = o.lineWidth().get();
+    look.labelColor = o.labelColor().isSet() ? osg::Vec4f(Color(o.labelColor().get())) : osg::Vec4f(1, 1, 1, 1);
+    look.labelSize = o.labelSize().get();
+    look.targetSpacing = 720.0f / static_cast<float>(std::max(1, o.gridLines().get()));
+    return look;
 }
 
 std::vector<GraticuleLayer::Label> GeodeticGraticule::createLabels(double lon, double lat, double range) const
@@ -145,7 +132,7 @@ std::vector<GraticuleLayer::Label> GeodeticGraticule::createLabels(double lon, d
     const std::vector<float> res = resolutionsOf(options());
     double r = res.front();
     for (float candidate : res) {
-        if (candidate * pxPerDeg >= targetSpacing())
+        if (candidate * pxPerDeg >= getLook().targetSpacing)
             r = candidate;
     }
     std::vector<Label> out;

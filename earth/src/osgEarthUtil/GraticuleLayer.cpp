@@ -185,9 +185,10 @@ osg::ref_ptr<GraticuleLayer::Effect> GraticuleLayer::makeEffect() const
     osg::ref_ptr<Effect> effect = new Effect();
     effect->prefix = shaderPrefix();
     effect->coverage = coverageSource(effect->prefix);
-    effect->uniforms.push_back(new osg::Uniform((effect->prefix + "_color").c_str(), lineColor()));
-    effect->uniforms.push_back(new osg::Uniform((effect->prefix + "_width").c_str(), lineWidth()));
-    effect->uniforms.push_back(new osg::Uniform((effect->prefix + "_target").c_str(), targetSpacing()));
+    const Look look = getLook();
+    effect->uniforms.push_back(new osg::Uniform((effect->prefix + "_color").c_str(), look.lineColor));
+    effect->uniforms.push_back(new osg::Uniform((effect->prefix + "_width").c_str(), look.lineWidth));
+    effect->uniforms.push_back(new osg::Uniform((effect->prefix + "_target").c_str(), look.targetSpacing));
     addUniforms(effect->prefix, effect->uniforms);
     return effect;
 }
@@ -230,6 +231,7 @@ void GraticuleLayer::updateLabels(double lon, double lat, double range)
     if (srs) {
         const SpatialReference* wgs84 = SpatialReference::create("wgs84");
         const bool geocentric = mapNode->isGeocentric();
+        const Look look = getLook();
         for (const Label& label : createLabels(lon, lat, range)) {
             GeoPoint point(wgs84, label.lon, label.lat, 0.0, ALTMODE_ABSOLUTE);
             GeoPoint mapPoint;
@@ -240,10 +242,10 @@ void GraticuleLayer::updateLabels(double lon, double lat, double range)
             text->setFont(Registry::instance()->getDefaultFont());
             text->setText(label.text, osgText::String::ENCODING_UTF8);
             text->setCharacterSizeMode(osgText::Text::SCREEN_COORDS);
-            text->setCharacterSize(labelSize());
+            text->setCharacterSize(look.labelSize);
             text->setAxisAlignment(osgText::Text::SCREEN);
             text->setAlignment(osgText::Text::CENTER_CENTER);
-            text->setColor(labelColor());
+            text->setColor(look.labelColor);
             text->setBackdropType(osgText::Text::OUTLINE);
             text->setBackdropColor(osg::Vec4(0, 0, 0, 0.8f));
             osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(l2w);

@@ -28,9 +28,9 @@ Look lookOfStyle(const Style& style, const Look& fallback)
     }
     if (const TextSymbol* text = style.get<TextSymbol>()) {
         if (text->fill().isSet())
-            look.textColor = text->fill()->color();
+            look.labelColor = text->fill()->color();
         if (text->size().isSet())
-            look.textSize = static_cast<float>(text->size()->eval());
+            look.labelSize = static_cast<float>(text->size()->eval());
     }
     return look;
 }

@@ -3,8 +3,7 @@
 // and the text of coordinates on their labels.
 
 #include <osgEarth/Config>
-
-#include <osg/Vec4f>
+#include <osgEarthUtil/GraticuleLayer>
 
 #include <string>
 
@@ -12,13 +11,7 @@ namespace osgEarth {
 namespace Util {
 namespace graticule {
 
-struct Look
-{
-    osg::Vec4f lineColor;
-    float lineWidth;
-    osg::Vec4f textColor;
-    float textSize;
-};
+typedef GraticuleLayer::Look Look;
 
 // The stroke and text of a style block ("style" text/css or "symbols"),
 // over the fallback.

@@ -43,7 +43,7 @@ namespace {
 graticule::Look mgrsLook(const MGRSGraticuleOptions& o)
 {
     return graticule::lookOfSheet(o.styles(),
-                                  {osg::Vec4f(0.6f, 1.0f, 0.6f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f});
+                                  {osg::Vec4f(0.6f, 1.0f, 0.6f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f, 80.0f});
 }
 
 } // namespace
@@ -84,36 +84,14 @@ std::string MGRSGraticule::coverageSource(const std::string& p) const
     return src.str();
 }
 
-void MGRSGraticule::addUniforms(const std::string&, std::vector<osg::ref_ptr<osg::Uniform>>&) const {}
-
 std::string MGRSGraticule::shaderPrefix() const
 {
     return "oe_graticule_mgrs";
 }
 
-osg::Vec4f MGRSGraticule::lineColor() const
+GraticuleLayer::Look MGRSGraticule::getLook() const
 {
-    return mgrsLook(options()).lineColor;
-}
-
-float MGRSGraticule::lineWidth() const
-{
-    return mgrsLook(options()).lineWidth;
-}
-
-float MGRSGraticule::targetSpacing() const
-{
-    return 80.0f;
-}
-
-osg::Vec4f MGRSGraticule::labelColor() const
-{
-    return mgrsLook(options()).textColor;
-}
-
-float MGRSGraticule::labelSize() const
-{
-    return mgrsLook(options()).textSize;
+    return mgrsLook(options());
 }
 
 std::vector<GraticuleLayer::Label> MGRSGraticule::createLabels(double, double, double) const

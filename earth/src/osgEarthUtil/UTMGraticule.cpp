@@ -46,9 +46,9 @@ const char* const s_bands = "CDEFGHJKLMNPQRSTUVWX";
 
 graticule::Look utmLook(const UTMGraticuleOptions& o)
 {
-    const graticule::Look fallback{osg::Vec4f(1, 1, 1, 1), 2.0f, osg::Vec4f(1, 1, 1, 1), 16.0f};
+    const graticule::Look fallback{osg::Vec4f(1, 1, 1, 1), 2.0f, osg::Vec4f(1, 1, 1, 1), 16.0f, 80.0f};
     graticule::Look look = graticule::lookOf(o.gzdStyle(), fallback);
-    look.textSize *= o.textScale().get() > 0.0f ? o.textScale().get() : 1.0f;
+    look.labelSize *= o.textScale().get() > 0.0f ? o.textScale().get() : 1.0f;
     return look;
 }
 
@@ -78,36 +78,14 @@ std::string UTMGraticule::coverageSource(const std::string& p) const
     return src.str();
 }
 
-void UTMGraticule::addUniforms(const std::string&, std::vector<osg::ref_ptr<osg::Uniform>>&) const {}
-
 std::string UTMGraticule::shaderPrefix() const
 {
     return "oe_graticule_utm";
 }
 
-osg::Vec4f UTMGraticule::lineColor() const
+GraticuleLayer::Look UTMGraticule::getLook() const
 {
-    return utmLook(options()).lineColor;
-}
-
-float UTMGraticule::lineWidth() const
-{
-    return utmLook(options()).lineWidth;
-}
-
-float UTMGraticule::targetSpacing() const
-{
-    return 80.0f;
-}
-
-osg::Vec4f UTMGraticule::labelColor() const
-{
-    return utmLook(options()).textColor;
-}
-
-float UTMGraticule::labelSize() const
-{
-    return utmLook(options()).textSize;
+    return utmLook(options());
 }
 
 std::vector<GraticuleLayer::Label> UTMGraticule::createLabels(double lon, double lat, double range) const

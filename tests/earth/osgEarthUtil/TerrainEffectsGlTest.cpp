@@ -2,7 +2,9 @@
 // vertical scale raising the hill's silhouette.
 #include "../osgEarth/HillFixture.h"
 
+#include "TerrainEffectFixtures.h"
 #include <osgEarth/TerrainEngineNode>
+
 #include <osgEarthUtil/ContourMap>
 #include <osgEarthUtil/LODBlending>
 #include <osgEarthUtil/VerticalScale>
@@ -30,13 +32,7 @@ float brightness(const osg::Vec3& c)
     return (c.x() + c.y() + c.z()) / 3.0f;
 }
 
-ConfigOptions block(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values)
-{
-    Config conf(key);
-    for (const auto& kv : values)
-        conf.add(kv.first, kv.second);
-    return ConfigOptions(conf);
-}
+using effects_test::block;
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // Options of the terrain effects, read as the panels write their blocks.
 #include "../osgEarth/TerrainFixtures.h"
 
+#include "TerrainEffectFixtures.h"
 #include <osgEarth/TerrainEngineNode>
 #include <osgEarth/VirtualProgram>
+
 #include <osgEarthUtil/ContourMap>
 #include <osgEarthUtil/LODBlending>
 #include <osgEarthUtil/VerticalScale>
@@ -21,13 +23,7 @@ using namespace osgEarth::Util;
 
 namespace {
 
-ConfigOptions block(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values)
-{
-    Config conf(key);
-    for (const auto& kv : values)
-        conf.add(kv.first, kv.second);
-    return ConfigOptions(conf);
-}
+using effects_test::block;
 
 } // namespace
 
