@@ -51,7 +51,7 @@ TEST(TileMasks, TilesTouchedByAPolygonGetItsImage)
     // Level 4: 11.25 degrees; the tile from 0 to 11.25 east, 33.75 to 45 north.
     EXPECT_GT(cutShare(image.get(), 0, 64, 0, 64), 0.0);
     auto texel = [&](double lon, double lat) {
-        const GeoExtent& x = geodetic->createTileKey(11.0, 41.0, 4).getExtent();
+        const GeoExtent x = geodetic->createTileKey(11.0, 41.0, 4).getExtent();
         const int s = int((lon - x.west()) / x.width() * 64);
         const int t = int((lat - x.south()) / x.height() * 64);
         return *image->data(s, t);
