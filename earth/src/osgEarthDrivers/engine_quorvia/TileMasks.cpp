@@ -3,6 +3,8 @@
 #include <osgEarth/Notify>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/VirtualProgram>
+#include <osgEarthFeatures/FeatureCursor>
+#include <osgEarthFeatures/FeatureSource>
 #include <osgEarthFeatures/GeometryUtils>
 
 #include <osg/Image>
@@ -66,6 +68,27 @@ bool isArea(const Geometry* g)
     return g && (g->getType() == Geometry::TYPE_POLYGON || g->getType() == Geometry::TYPE_RING) && g->size() >= 3;
 }
 
+// The areas of a mask layer's feature source (a file named by "url").
+std::vector<osg::ref_ptr<Geometry>> featureAreas(const MaskLayer* layer, const SpatialReference* mapSRS)
+{
+    std::vector<osg::ref_ptr<Geometry>> out;
+    osg::ref_ptr<Features::FeatureSource> source = Features::FeatureSourceFactory::create(
+        Features::FeatureSourceOptions(ConfigOptions(layer->options().features())));
+    if (!source.valid() || source->open().isError())
+        return out;
+    osg::ref_ptr<Features::FeatureCursor> cursor = source->createFeatureCursor();
+    while (cursor.valid() && cursor->hasMore()) {
+        osg::ref_ptr<Features::Feature> f = cursor->nextFeature();
+        if (!f.valid() || !isArea(f->getGeometry()))
+            continue;
+        osg::ref_ptr<Geometry> g = f->getGeometry()->clone();
+        const SpatialReference* srs = f->getSRS() ? f->getSRS() : SpatialReference::create("wgs84");
+        if (transformGeometry(g.get(), srs, mapSRS))
+            out.push_back(g);
+    }
+    return out;
+}
+
 } // namespace
 
 TileMasks::TileMasks(const MaskLayerVector& layers, const SpatialReference* mapSRS)
@@ -74,6 +97,14 @@ TileMasks::TileMasks(const MaskLayerVector& layers, const SpatialReference* mapS
         if (!layer.valid() || !layer->getEnabled())
             continue;
         const std::string wkt = layer->getGeometryWKT();
+        if (wkt.empty() && layer->options().features().hasValue("url")) {
+            const auto areas = mapSRS ? featureAreas(layer.get(), mapSRS) : std::vector<osg::ref_ptr<Geometry>>();
+            if (areas.empty())
+                OE_WARN << "The mask layer \"" << layer->getName() << "\" has no area in its features" << std::endl;
+            for (const auto& g : areas)
+                _polygons.push_back({g, g->getBounds()});
+            continue;
+        }
         osg::ref_ptr<Geometry> geometry = Features::GeometryUtils::geometryFromWKT(wkt);
         if (!isArea(geometry.get())) {
             OE_WARN << "The mask layer \"" << layer->getName() << "\" holds no polygon" << std::endl;

@@ -1,11 +1,15 @@
 // The mask images the terrain's tiles get from the map's mask layers.
 #include "TileMasks.h"
 
+#include "../../osgEarthFeatures/FeatureLayerFixtures.h"
+
 #include <osgEarth/Profile>
 #include <osgEarth/Registry>
 #include <osgEarth/SpatialReference>
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace osgEarth;
 using namespace osgEarth::Drivers::Quorvia;
@@ -101,5 +105,34 @@ TEST(TileMasks, HolesProjectedMapsAndLayersWithoutAnArea)
     // Lines, points, rubbish and switched-off layers cut nothing.
     MaskLayerVector none{maskLayer("LINESTRING(0 0,4 4)"), maskLayer("POINT(1 1)"), maskLayer("not wkt"),
                          maskLayer("POLYGON((0 0,4 0,4 4,0 4))", false)};
+    EXPECT_TRUE(osg::ref_ptr<TileMasks>(new TileMasks(none, geodetic->getSRS()))->empty());
+}
+
+TEST(TileMasks, PolygonsOfAFeatureFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string shp = dir.filePath("masks.shp").toStdString();
+    ASSERT_TRUE(feature_test::writeShapefile(
+        shp, {{"POLYGON((10 40,12 40,12 42,10 42,10 40))", "a"}, {"POLYGON((20 40,21 40,21 41,20 41,20 40))", "b"}}));
+    Config conf("feature_mask");
+    conf.add("name", "from a file");
+    conf.add(feature_test::ogrFeatures(shp));
+    MaskLayerVector layers{new MaskLayer(MaskLayerOptions(ConfigOptions(conf)))};
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    osg::ref_ptr<TileMasks> masks = new TileMasks(layers, geodetic->getSRS());
+    ASSERT_FALSE(masks->empty());
+    for (const osg::Vec2d p : {osg::Vec2d(11.0, 41.0), osg::Vec2d(20.5, 40.5)}) {
+        const TileKey key = geodetic->createTileKey(p.x(), p.y(), 10);
+        osg::ref_ptr<osg::Image> image = masks->createImage(key, 8);
+        ASSERT_TRUE(image.valid()) << p.x();
+        EXPECT_DOUBLE_EQ(cutShare(image.get(), 0, 8, 0, 8), 1.0) << p.x();
+    }
+    EXPECT_FALSE(masks->createImage(geodetic->createTileKey(15.0, 41.0, 6)).valid());
+
+    // A file that is not there cuts nothing.
+    Config missing("feature_mask");
+    missing.add(feature_test::ogrFeatures(dir.filePath("none.shp").toStdString()));
+    MaskLayerVector none{new MaskLayer(MaskLayerOptions(ConfigOptions(missing)))};
     EXPECT_TRUE(osg::ref_ptr<TileMasks>(new TileMasks(none, geodetic->getSRS()))->empty());
 }
