@@ -3,6 +3,10 @@
 #include "GraticuleStyles.h"
 #include "OptionsWriting.h"
 
+#include <osgEarth/SpatialReference>
+
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace osgEarth {
@@ -94,9 +98,52 @@ GraticuleLayer::Look MGRSGraticule::getLook() const
     return mgrsLook(options());
 }
 
-std::vector<GraticuleLayer::Label> MGRSGraticule::createLabels(double, double, double) const
+std::string MGRSGraticule::squareName(int zone, double easting, double northing)
 {
-    return {};
+    static const char* const columns[3] = {"ABCDEFGH", "JKLMNPQR", "STUVWXYZ"};
+    static const char* const rows = "ABCDEFGHJKLMNPQRSTUV";
+    const int column = static_cast<int>(std::floor(easting / 100000.0));
+    if (zone < 1 || zone > 60 || column < 1 || column > 8)
+        return std::string();
+    int row = static_cast<int>(std::floor(northing / 100000.0)) % 20;
+    if (row < 0)
+        row += 20;
+    if (zone % 2 == 0)
+        row = (row + 5) % 20;
+    return std::string(1, columns[(zone - 1) % 3][column - 1]) + rows[row];
+}
+
+std::vector<GraticuleLayer::Label> MGRSGraticule::createLabels(double lon, double lat, double range) const
+{
+    std::vector<Label> out;
+    if (range > 500000.0 || lat < -80.0 || lat > 84.0)
+        return out;
+    static const char* const bands = "CDEFGHJKLMNPQRSTUVWX";
+    const int zone = std::min(60, static_cast<int>(std::floor((lon + 180.0) / 6.0)) + 1);
+    std::ostringstream init;
+    init << "+proj=utm +zone=" << zone << (lat < 0.0 ? " +south" : "") << " +datum=WGS84 +units=m +no_defs";
+    const SpatialReference* utm = SpatialReference::create(init.str());
+    const SpatialReference* wgs84 = SpatialReference::create("wgs84");
+    osg::Vec3d en;
+    if (!utm || !wgs84->transform(osg::Vec3d(lon, lat, 0.0), utm, en))
+        return out;
+    const double west = -180.0 + 6.0 * (zone - 1), east = west + 6.0;
+    // The squares around the point, labelled at their centres within the zone.
+    for (int j = -2; j <= 2; ++j) {
+        for (int i = -2; i <= 2; ++i) {
+            const double e = (std::floor(en.x() / 100000.0) + i + 0.5) * 100000.0;
+            const double n = (std::floor(en.y() / 100000.0) + j + 0.5) * 100000.0;
+            const std::string square = squareName(zone, e, n);
+            osg::Vec3d ll;
+            if (square.empty() || !utm->transform(osg::Vec3d(e, n, 0.0), wgs84, ll))
+                continue;
+            if (ll.x() < west || ll.x() >= east || ll.y() < -80.0 || ll.y() > 84.0)
+                continue;
+            const int band = std::min(19, static_cast<int>(std::floor((ll.y() + 80.0) / 8.0)));
+            out.push_back({ll.x(), ll.y(), std::to_string(zone) + bands[band] + " " + square});
+        }
+    }
+    return out;
 }
 
 } // namespace Util

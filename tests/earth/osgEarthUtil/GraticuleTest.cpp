@@ -93,6 +93,16 @@ TEST(Graticules, LabelsAroundTheView)
     EXPECT_FALSE(hasLabel(utm->createLabels(20.0, 78.0, 1000000.0), "34X")) << "no zone 34 on Svalbard";
     EXPECT_TRUE(hasLabel(utm->createLabels(20.0, 78.0, 1000000.0), "33X"));
 
+    // MGRS squares: the lettering of WGS84 (Munich is in 32U PU).
+    EXPECT_EQ(MGRSGraticule::squareName(32, 692000.0, 5334000.0), "PU");
+    EXPECT_EQ(MGRSGraticule::squareName(32, 500000.0, 4982950.0), "NQ");
+    EXPECT_EQ(MGRSGraticule::squareName(31, 150000.0, 100.0), "AA");
+    EXPECT_EQ(MGRSGraticule::squareName(32, 950000.0, 0.0), "") << "no ninth column";
+    osg::ref_ptr<MGRSGraticule> mgrs = new MGRSGraticule();
+    EXPECT_TRUE(hasLabel(mgrs->createLabels(11.6, 48.1, 100000.0), "32U PU"));
+    EXPECT_TRUE(hasLabel(mgrs->createLabels(9.0, 45.0, 100000.0), "32T NQ"));
+    EXPECT_TRUE(mgrs->createLabels(9.0, 45.0, 1.0e6).empty());
+
     EXPECT_EQ(GARSGraticule::cellName(0.1, 0.1), "361HN");
     EXPECT_EQ(GARSGraticule::cellName(-180.0, -90.0), "001AA");
     EXPECT_EQ(GARSGraticule::cellName(179.9, 89.9), "720QZ");
