@@ -189,7 +189,11 @@ void MapNode::init()
 void MapNode::traverse(osg::NodeVisitor& nv)
 {
     if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
-        if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv))
+        // The flat map keeps the camera's own near/far: its distances stay
+        // small enough, and the lowered ratio loses the vertically scaled
+        // terrain's silhouette there.
+        auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv);
+        if (cv && isGeocentric())
             GroundNearPlane::apply(*cv, *this);
     }
     osg::Group::traverse(nv);
