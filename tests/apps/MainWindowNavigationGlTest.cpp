@@ -48,6 +48,10 @@ TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
     auto* m2 = dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator());
     ASSERT_NE(m3, nullptr);
     ASSERT_NE(m2, nullptr);
+    // A release soon after the last motion would throw the map on; how soon
+    // depends on the machine's load, so the drag here never throws.
+    m2->getSettings()->setThrowingEnabled(false);
+    m3->getSettings()->setThrowingEnabled(false);
 
     const osg::Viewport* vp = window.view2d()->getCamera()->getViewport();
     ASSERT_NE(vp, nullptr);
