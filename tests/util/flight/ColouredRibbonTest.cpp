@@ -151,9 +151,7 @@ TEST(ColouredRibbon, FramesWriteTheTrail)
              EXPECT_TRUE(near(t.effect->getRibbonTransform()->getMatrix().getTrans(), at(10) + kAirport));
          }},
         {"without airportPos the transform holds world coordinates", 2, -1, 3, true, false,
-         [](Trail& t) {
-             EXPECT_TRUE(near(t.effect->getRibbonTransform()->getMatrix().getTrans(), at(3)));
-         }},
+         [](Trail& t) { EXPECT_TRUE(near(t.effect->getRibbonTransform()->getMatrix().getTrans(), at(3))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
