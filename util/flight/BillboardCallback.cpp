@@ -222,10 +222,11 @@ void BillboardCallback::clearBillboard()
     if (billboard.valid()) {
         billboard->clearBillboard();
     }
-    if (eventHandler.valid()) {
-        if (osgViewer::View* view = findView()) {
-            view->removeEventHandler(eventHandler.get());
-        }
+    // Off the view it was added to, which is also the one published when
+    // the panel was built.
+    osgViewer::View* view = billboard.valid() ? billboard->getView() : findView();
+    if (eventHandler.valid() && view) {
+        view->removeEventHandler(eventHandler.get());
     }
 }
 
