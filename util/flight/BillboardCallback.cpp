@@ -27,6 +27,20 @@ const ColorDefault kColorDefaults[] = {
     {"first_font_color", osg::Vec4f(1.0f, 1.0f, 1.0f, 0.8f)},
     {"line_color", osg::Vec4f(1.0f, 0.0f, 1.0f, 0.8f)},
 };
+// Makes the view's control canvas on the first frame event it sees.
+class CanvasMaker : public osgGA::GUIEventHandler
+{
+public:
+    bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override
+    {
+        if (ea.getEventType() == osgGA::GUIEventAdapter::FRAME) {
+            if (auto* view = dynamic_cast<osgViewer::View*>(&aa)) {
+                osgEarth::Util::Controls::ControlCanvas::getOrCreate(view);
+            }
+        }
+        return false;
+    }
+};
 } // namespace
 
 BillboardCallback::BillboardCallback(QStringList propertyKeys, QMap<QString, osg::Vec4f> colors, osg::Vec3d anchor,
@@ -135,7 +149,7 @@ void BillboardCallback::build(osgViewer::View* view)
 void BillboardCallback::operator()(osg::Node* n, osg::NodeVisitor* nv)
 {
     osgViewer::View* view = findView();
-    if (view) {
+    if (view && (node.valid() || canvasReady(view))) {
         if (!node.valid()) {
             build(view);
             node = n;
@@ -157,6 +171,23 @@ void BillboardCallback::operator()(osg::Node* n, osg::NodeVisitor* nv)
         }
     }
     traverse(n, nv);
+}
+
+bool BillboardCallback::canvasReady(osgViewer::View* view)
+{
+    const bool ready = osgEarth::Util::Controls::ControlCanvas::get(view) != nullptr;
+    osg::ref_ptr<osgViewer::View> makerView;
+    if (ready && canvasMaker.valid()) {
+        if (canvasMakerView.lock(makerView)) {
+            makerView->removeEventHandler(canvasMaker.get());
+        }
+        canvasMaker = nullptr;
+    } else if (!ready && !canvasMaker.valid()) {
+        canvasMaker = new CanvasMaker;
+        canvasMakerView = view;
+        view->addEventHandler(canvasMaker.get());
+    }
+    return ready;
 }
 
 void BillboardCallback::creatSubBillboard(int row, const QString& words)

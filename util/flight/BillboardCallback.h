@@ -23,6 +23,8 @@
 #include <osg/Vec2f>
 #include <osg/Vec3d>
 #include <osg/Vec4f>
+#include <osg/observer_ptr>
+#include <osgGA/GUIEventHandler>
 
 #include <string>
 
@@ -58,6 +60,10 @@ public:
 
 private:
     void build(osgViewer::View* view);
+    // True when the view has its control canvas; otherwise asks for one in
+    // the next event traversal (making it here would add a child to the
+    // scene root while this traversal walks it).
+    bool canvasReady(osgViewer::View* view);
     void creatSubBillboard(int row, const QString& words);
     void setBillboardByKey(const QString& key, const QString& word, int row, osg::ref_ptr<Billboard> panel);
     void updateData(const osg::Vec3d& lonLatAlt);
@@ -77,6 +83,8 @@ private:
     int width;
     int height;
     std::string url;
+    osg::ref_ptr<osgGA::GUIEventHandler> canvasMaker;
+    osg::observer_ptr<osgViewer::View> canvasMakerView;
 };
 
 } // namespace quorvia

@@ -179,6 +179,7 @@ TEST_F(BillboardCallbackTest, WaitsForTheViewAndFallsBackToTheViewer)
     viewer->getCamera()->setProjectionMatrix(view->getCamera()->getProjectionMatrix());
     viewer->getCamera()->setViewMatrix(view->getCamera()->getViewMatrix());
     viewer->setSceneData(new osg::Group);
+    osgEarth::Util::Controls::ControlCanvas::getOrCreate(viewer.get());
     options->setPluginData("osgViewer::Viewer", viewer.get());
     update();
     ASSERT_NE(callback->getBillboard(), nullptr);
