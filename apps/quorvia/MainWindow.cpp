@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     }
 
     publishPluginData();
+    installFlightObjects();
 
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { frame(); });
     m_frameTimer.start(16);

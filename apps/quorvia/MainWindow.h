@@ -8,6 +8,7 @@
 #include <osgDB/Options>
 #include <osgViewer/CompositeViewer>
 
+#include "PickHandler.h"
 #include "osgApp.h"
 
 namespace osgEarth {
@@ -20,6 +21,7 @@ class BaseFly;
 
 namespace Qtitan {
 class RibbonBar;
+class RibbonPage;
 }
 
 class MainWindow : public QMainWindow
@@ -68,6 +70,10 @@ public:
     osg::Group* flightGroup() const { return m_flightGroup.get(); }
     bool startFlight(bool earth);
     void stopFlight();
+    // Saves the next frame of the 3D view (PNG unless the name ends in .jpg
+    // or .jpeg); returns the file name used. See MainWindowFlightObjects.cpp.
+    QString saveScreenCapture(const QString& path);
+    PickHandler* pickHandler3d() const { return m_pickHandler.get(); }
 
 private slots:
     void on_actionOpen_triggered();
@@ -77,6 +83,8 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
+    void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
+    void installFlightObjects();
     void publishPluginData();
     void setDocumentPath(const QString& path);
 
@@ -93,4 +101,5 @@ private:
     BaseFly* m_flight = nullptr;
     osg::ref_ptr<osg::Group> m_flightGroup;
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
+    osg::ref_ptr<PickHandler> m_pickHandler;
 };
