@@ -109,8 +109,10 @@ LabelControl* Billboard::getLabel(int index) const
 
 void Billboard::setLabelName(const QString& text, int index)
 {
-    if (LabelControl* label = getLabel(index)) {
-        label->setText(text.toStdString());
+    LabelControl* label = getLabel(index);
+    const std::string value = text.toStdString();
+    if (label && label->text() != value) {
+        label->setText(value);
     }
 }
 
@@ -291,8 +293,15 @@ void Billboard::updateLinePos(const osg::Vec2i& pixel, int vertex)
 
 void Billboard::setBillboardScreen(int x, int y)
 {
-    setMargin(Control::SIDE_LEFT, static_cast<float>(std::max(0, x)));
-    setMargin(Control::SIDE_TOP, static_cast<float>(std::max(0, y)));
+    // Every change lays the whole canvas out again: skip the unchanged ones.
+    const float left = static_cast<float>(std::max(0, x));
+    const float top = static_cast<float>(std::max(0, y));
+    if (margin().left() != left) {
+        setMargin(Control::SIDE_LEFT, left);
+    }
+    if (margin().top() != top) {
+        setMargin(Control::SIDE_TOP, top);
+    }
 }
 
 void Billboard::setBillboardScreen(const osg::Vec3d& lonLatAlt)
