@@ -131,6 +131,53 @@ void Container::draw(const ControlContext& cx)
         c->draw(cx);
 }
 
+osg::Vec2f Container::stackSize(const ControlContext& cx, int axis)
+{
+    ControlVector children;
+    getControls(children);
+    osg::Vec2f size;
+    int n = 0;
+    for (const auto& c : children) {
+        if (!c->visible())
+            continue;
+        osg::Vec2f child;
+        c->calcSize(cx, child);
+        size[axis] += child[axis];
+        size[1 - axis] = std::max(size[1 - axis], child[1 - axis]);
+        ++n;
+    }
+    if (n > 1)
+        size[axis] += spacing() * (n - 1);
+    return size;
+}
+
+void Container::stackPos(const ControlContext& cx, int axis)
+{
+    ControlVector children;
+    getControls(children);
+    const osg::Vec2f inner(_renderSize.x() - padding().x(), _renderSize.y() - padding().y());
+    float used = 0.0f;
+    Control* first = nullptr;
+    for (const auto& c : children) {
+        if (!c->visible())
+            continue;
+        used += (first ? spacing() : 0.0f) + outerSize(c.get())[axis];
+        if (!first)
+            first = c.get();
+    }
+    osg::Vec2f cursor(_renderPos.x() + padding().left(), _renderPos.y() + padding().top());
+    if (first)
+        cursor[axis] += leadOf(axis == 0 ? horizOf(first) : vertOf(first), inner[axis] - used);
+    for (const auto& c : children) {
+        if (!c->visible())
+            continue;
+        osg::Vec2f slot = inner;
+        slot[axis] = outerSize(c.get())[axis];
+        placeChild(cx, c.get(), cursor, slot);
+        cursor[axis] += slot[axis] + spacing();
+    }
+}
+
 // --- VBox --------------------------------------------------------------------
 
 VBox::VBox() = default;
@@ -142,48 +189,13 @@ VBox::VBox(const Alignment& halign, const Alignment& valign, const Gutter& paddi
 
 osg::Vec2f VBox::contentSize(const ControlContext& cx)
 {
-    ControlVector children;
-    getControls(children);
-    float w = 0.0f, h = 0.0f;
-    int n = 0;
-    for (const auto& c : children) {
-        if (!c->visible())
-            continue;
-        osg::Vec2f size;
-        c->calcSize(cx, size);
-        w = std::max(w, size.x());
-        h += size.y();
-        ++n;
-    }
-    if (n > 1)
-        h += spacing() * (n - 1);
-    return osg::Vec2f(w, h);
+    return stackSize(cx, 1);
 }
 
 void VBox::calcPos(const ControlContext& cx, const osg::Vec2f& cursor, const osg::Vec2f& parentSize)
 {
     Control::calcPos(cx, cursor, parentSize);
-    ControlVector children;
-    getControls(children);
-    const float innerW = _renderSize.x() - padding().x();
-    const float innerH = _renderSize.y() - padding().y();
-    float used = 0.0f;
-    Control* first = nullptr;
-    for (const auto& c : children) {
-        if (!c->visible())
-            continue;
-        used += (first ? spacing() : 0.0f) + outerSize(c.get()).y();
-        if (!first)
-            first = c.get();
-    }
-    float y = _renderPos.y() + padding().top() + (first ? leadOf(vertOf(first), innerH - used) : 0.0f);
-    for (const auto& c : children) {
-        if (!c->visible())
-            continue;
-        const float h = outerSize(c.get()).y();
-        placeChild(cx, c.get(), osg::Vec2f(_renderPos.x() + padding().left(), y), osg::Vec2f(innerW, h));
-        y += h + spacing();
-    }
+    stackPos(cx, 1);
 }
 
 // --- HBox --------------------------------------------------------------------
@@ -197,48 +209,13 @@ HBox::HBox(const Alignment& halign, const Alignment& valign, const Gutter& paddi
 
 osg::Vec2f HBox::contentSize(const ControlContext& cx)
 {
-    ControlVector children;
-    getControls(children);
-    float w = 0.0f, h = 0.0f;
-    int n = 0;
-    for (const auto& c : children) {
-        if (!c->visible())
-            continue;
-        osg::Vec2f size;
-        c->calcSize(cx, size);
-        w += size.x();
-        h = std::max(h, size.y());
-        ++n;
-    }
-    if (n > 1)
-        w += spacing() * (n - 1);
-    return osg::Vec2f(w, h);
+    return stackSize(cx, 0);
 }
 
 void HBox::calcPos(const ControlContext& cx, const osg::Vec2f& cursor, const osg::Vec2f& parentSize)
 {
     Control::calcPos(cx, cursor, parentSize);
-    ControlVector children;
-    getControls(children);
-    const float innerW = _renderSize.x() - padding().x();
-    const float innerH = _renderSize.y() - padding().y();
-    float used = 0.0f;
-    Control* first = nullptr;
-    for (const auto& c : children) {
-        if (!c->visible())
-            continue;
-        used += (first ? spacing() : 0.0f) + outerSize(c.get()).x();
-        if (!first)
-            first = c.get();
-    }
-    float x = _renderPos.x() + padding().left() + (first ? leadOf(horizOf(first), innerW - used) : 0.0f);
-    for (const auto& c : children) {
-        if (!c->visible())
-            continue;
-        const float w = outerSize(c.get()).x();
-        placeChild(cx, c.get(), osg::Vec2f(x, _renderPos.y() + padding().top()), osg::Vec2f(w, innerH));
-        x += w + spacing();
-    }
+    stackPos(cx, 0);
 }
 
 // --- Grid --------------------------------------------------------------------

@@ -265,9 +265,12 @@ void Control::calcSize(const ControlContext& cx, osg::Vec2f& out_size)
 
 void Control::calcPos(const ControlContext&, const osg::Vec2f& cursor, const osg::Vec2f& parentSize)
 {
-    if (_hfill)
+    // Filling stretches a control over its slot in a container; the
+    // controls on the canvas itself keep their size.
+    const bool inContainer = getNumParents() > 0 && dynamic_cast<const Container*>(getParent(0));
+    if (_hfill && inContainer)
         _renderSize.x() = std::max(parentSize.x() - _margin.x(), _minFillWidth);
-    if (_vfill)
+    if (_vfill && inContainer)
         _renderSize.y() = std::max(parentSize.y() - _margin.y(), _minFillHeight);
 
     const Alignment ha = _halign.isSet() ? _halign.get() : _slotHAlign;

@@ -8,9 +8,8 @@
 namespace osgEarth {
 namespace Util {
 
-osg::Group* MapNodeHelper::load(osg::ArgumentParser& args, osgViewer::ViewerBase* viewer) const
+osg::Group* MapNodeHelper::load(osg::ArgumentParser& args) const
 {
-    OE_UNUSED(viewer);
     osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFiles(args);
     if (!node.valid()) {
         OE_WARN << "No map document could be loaded from the command line" << std::endl;

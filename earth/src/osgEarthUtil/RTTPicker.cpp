@@ -79,7 +79,8 @@ bool RTTPicker::removeChild(osg::Node* node)
 RTTPicker::Context& RTTPicker::contextOf(osg::View* view)
 {
     Context& c = _contexts[view];
-    if (c.camera.valid())
+    // A context left by a view gone since (another view may have its address).
+    if (c.camera.valid() && c.view.get() == view)
         return c;
     c.view = view;
     c.image = new osg::Image();

@@ -198,22 +198,34 @@ TEST(ControlsRender, AlignmentsBordersAndActiveColour)
     EXPECT_FALSE(corner->isActive());
     EXPECT_TRUE(near(view.at(W - 20, H - 15), osg::Vec3(1, 1, 0)));
 
-    // Centred, and filled across the view.
+    // Centred; a band filling the width of its box (on the canvas itself
+    // filling changes nothing).
     osg::ref_ptr<Control> centre = new Control();
     centre->setSize(20, 10);
     centre->setHorizAlign(Control::ALIGN_CENTER);
     centre->setVertAlign(Control::ALIGN_CENTER);
+    osg::ref_ptr<VBox> box = new VBox();
+    box->setWidth(100);
+    box->setPadding(2);
     osg::ref_ptr<Control> band = new Control();
     band->setHeight(8);
     band->setHorizFill(true);
     band->setMargin(Gutter(0, 5, 0, 5));
+    box->addControl(band.get());
+    osg::ref_ptr<Control> alone = new Control();
+    alone->setSize(10, 10);
+    alone->setHorizFill(true);
+    alone->setY(120);
     canvas->addControl(centre.get());
-    canvas->addControl(band.get());
+    canvas->addControl(box.get());
+    canvas->addControl(alone.get());
     view.frame();
     EXPECT_FLOAT_EQ(centre->renderPos().x(), (W - 20) / 2.0f);
     EXPECT_FLOAT_EQ(centre->renderPos().y(), (H - 10) / 2.0f);
-    EXPECT_FLOAT_EQ(band->renderPos().x(), 5.0f);
-    EXPECT_FLOAT_EQ(band->renderSize().x(), W - 10.0f);
+    EXPECT_FLOAT_EQ(band->renderPos().x(), 7.0f);
+    EXPECT_FLOAT_EQ(band->renderSize().x(), 90.0f);
+    EXPECT_FLOAT_EQ(alone->renderSize().x(), 10.0f);
+    EXPECT_FLOAT_EQ(alone->renderPos().y(), 120.0f);
 }
 
 TEST(ControlsRender, GridRowsAndCheckBoxes)
@@ -356,4 +368,64 @@ TEST(ControlsRender, ImagesAndPlainChildren)
     EXPECT_TRUE(near(view.at(65, 40), osg::Vec3(0, 1, 1), 0.1f));
     EXPECT_TRUE(near(view.rgb(100, 30), osg::Vec3(1, 1, 1), 0.1f));
     EXPECT_TRUE(canvas->containsNode(geode.get()));
+}
+
+namespace {
+
+// A stream whose every update paints the next colour of a list.
+class ColourStream : public osg::ImageStream
+{
+public:
+    ColourStream()
+    {
+        allocateImage(4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        paint(0);
+    }
+    bool requiresUpdateCall() const override { return true; }
+    void update(osg::NodeVisitor*) override
+    {
+        if (getStatus() == PLAYING)
+            paint(++updates);
+    }
+    int updates = 0;
+
+private:
+    void paint(int n)
+    {
+        const unsigned char level = n < 3 ? 0 : 255;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                unsigned char* p = data(x, y);
+                p[0] = level;
+                p[1] = 255 - level;
+                p[2] = 0;
+                p[3] = 255;
+            }
+        }
+        dirty();
+    }
+};
+
+} // namespace
+
+TEST(ControlsRender, ImageStreamKeepsPlaying)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    HudView view(root.get());
+    ASSERT_TRUE(view.ok);
+    ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
+    osg::ref_ptr<ColourStream> stream = new ColourStream();
+    osg::ref_ptr<ImageControl> ic = new ImageControl(stream.get());
+    ic->setSize(20, 20);
+    canvas->addControl(ic.get());
+    view.frame();
+    EXPECT_TRUE(near(view.at(10, 10), osg::Vec3(0, 1, 0), 0.1f));
+    // Paused, the picture stays; playing, its frames reach the screen.
+    view.frame();
+    EXPECT_EQ(stream->updates, 0);
+    stream->play();
+    for (int i = 0; i < 5; ++i)
+        view.frame();
+    EXPECT_GE(stream->updates, 3);
+    EXPECT_TRUE(near(view.at(10, 10), osg::Vec3(1, 0, 0), 0.1f));
 }

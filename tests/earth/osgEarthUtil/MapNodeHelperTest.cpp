@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <osgViewer/Viewer>
 
 #include <fstream>
 #include <string>
@@ -40,7 +41,8 @@ TEST(MapNodeHelper, LoadsTheMapDocumentOfTheCommandLine)
     const std::string demo = (quorvia_test::dataDir() + "/demo_en_offline.earth").toStdString();
     Args args({"viewer", demo});
     Util::MapNodeHelper helper;
-    osg::ref_ptr<osg::Group> root = helper.load(*args.parser, nullptr);
+    osg::ref_ptr<osgViewer::Viewer> viewer = new osgViewer::Viewer();
+    osg::ref_ptr<osg::Group> root = helper.load(*args.parser, viewer.get());
     ASSERT_TRUE(root.valid());
     MapNode* mapNode = MapNode::findMapNode(root.get());
     ASSERT_NE(mapNode, nullptr);
@@ -69,6 +71,6 @@ TEST(MapNodeHelper, NothingLoadedGivesNull)
     Util::MapNodeHelper helper;
     for (const auto& c : cases) {
         Args args(c.args);
-        EXPECT_EQ(osg::ref_ptr<osg::Group>(helper.load(*args.parser, nullptr)), nullptr) << c.args.size();
+        EXPECT_EQ(osg::ref_ptr<osg::Group>(helper.load(*args.parser)), nullptr) << c.args.size();
     }
 }

@@ -2,6 +2,7 @@
 // and missed beside it, the default callback picks on the events it
 // accepts, controls stay out of picks, and the vertex stage knows the id of
 // every drawable below a tagged node (and 0 elsewhere).
+#include "HighlightFixtures.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/GeoPoint>
@@ -77,24 +78,6 @@ osg::ref_ptr<osg::Image> solid(const osg::Vec4ub& colour)
     return image;
 }
 
-osg::ref_ptr<osg::Geode> square(float x0, float x1, float z = 0.0f)
-{
-    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array();
-    v->push_back(osg::Vec3(x0, -1, z));
-    v->push_back(osg::Vec3(x1, -1, z));
-    v->push_back(osg::Vec3(x1, 1, z));
-    v->push_back(osg::Vec3(x0, 1, z));
-    osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array();
-    c->push_back(osg::Vec4(1, 1, 1, 1));
-    osg::ref_ptr<osg::Geometry> g = new osg::Geometry();
-    g->setVertexArray(v.get());
-    g->setColorArray(c.get(), osg::Array::BIND_OVERALL);
-    g->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, 4));
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
-    geode->addDrawable(g.get());
-    return geode;
-}
-
 } // namespace
 
 TEST(RTTPickerGl, PlaceMarkIsHitUnderTheMouseAndMissedBesideIt)
@@ -149,7 +132,7 @@ TEST(RTTPickerGl, PlaceMarkIsHitUnderTheMouseAndMissedBesideIt)
 TEST(RTTPickerGl, ControlsAreNotPickedAndTheirPictureStays)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group();
-    osg::ref_ptr<osg::Geode> wall = square(-3.0f, 3.0f);
+    osg::ref_ptr<osg::Geode> wall = gl_test::whiteSquare(-3.0f, 3.0f);
     const ObjectID wallId = Registry::instance()->getObjectIndex()->tagNode(wall.get());
     root->addChild(wall.get());
     PickView view(root.get(), 1.0, 100.0);
@@ -181,15 +164,7 @@ TEST(RTTPickerGl, ControlsAreNotPickedAndTheirPictureStays)
 
 TEST(RTTPickerGl, VertexStageKnowsTheIdOfEveryDrawableBelowATaggedNode)
 {
-    const char* const highlightVertex = "#version 330 compatibility\n"
-                                        "uniform uint objectid_to_highlight;\n"
-                                        "uint oe_index_objectid;\n"
-                                        "flat out int selected;\n"
-                                        "void checkForHighLight(inout vec4 vertex)\n"
-                                        "{\n"
-                                        "    selected = (objectid_to_highlight > 1u && objectid_to_highlight == "
-                                        "oe_index_objectid) ? 1 : 0;\n"
-                                        "}\n";
+    const char* const highlightVertex = gl_test::highlightVertexShader();
     const char* const highlightFragment = "#version 330 compatibility\n"
                                           "flat in int selected;\n"
                                           "void highLightFragment(inout vec4 color)\n"
@@ -210,12 +185,12 @@ TEST(RTTPickerGl, VertexStageKnowsTheIdOfEveryDrawableBelowATaggedNode)
     // A tagged group holding two squares (one a level deeper), then an
     // untagged square drawn after them.
     osg::ref_ptr<osg::Group> tagged = new osg::Group();
-    tagged->addChild(square(-3.0f, -1.2f).get());
+    tagged->addChild(gl_test::whiteSquare(-3.0f, -1.2f).get());
     osg::ref_ptr<osg::Group> deeper = new osg::Group();
-    deeper->addChild(square(-1.0f, 1.0f).get());
+    deeper->addChild(gl_test::whiteSquare(-1.0f, 1.0f).get());
     tagged->addChild(deeper.get());
     root->addChild(tagged.get());
-    root->addChild(square(1.2f, 3.0f).get());
+    root->addChild(gl_test::whiteSquare(1.2f, 3.0f).get());
     const ObjectID id = Registry::instance()->getObjectIndex()->tagNode(tagged.get());
     ASSERT_GT(id, 1u);
 
