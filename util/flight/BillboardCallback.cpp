@@ -220,10 +220,10 @@ void BillboardCallback::setBillboardByKey(const QString& key, const QString& wor
 
 void BillboardCallback::setPostion(const osg::Vec3d& p)
 {
+    anchor = p; // also before the first build, which then starts here
     if (!billboard.valid()) {
         return;
     }
-    anchor = p;
     billboard->setPostion(p);
     osg::Vec3d w;
     double vpWidth = 0.0, vpHeight = 0.0;

@@ -279,3 +279,14 @@ TEST_F(BillboardCallbackTest, ClearTakesEverythingDown)
     EXPECT_EQ(callback->getBillboard(), b);
     EXPECT_FALSE(canvas->containsNode(b));
 }
+
+TEST_F(BillboardCallbackTest, APositionBeforeTheFirstBuildIsNotLost)
+{
+    attach({"a[lng]"}, osg::Vec3d(10, 45, 0));
+    callback->setPostion(osg::Vec3d(10.5, 45, 0)); // the owner's record, before the view was known
+    EXPECT_EQ(callback->getBillboard(), nullptr);
+    update();
+    EXPECT_EQ(callback->getBillboard()->getPosition(), osg::Vec3d(10.5, 45, 0));
+    EXPECT_EQ(text(callback->getBillboard()->getSubBillboard(0), 0),
+              (ZRStringUtil::getMainTranslate("Longtitude:") + "10.5000").toStdString());
+}
