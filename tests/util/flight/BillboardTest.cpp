@@ -182,6 +182,12 @@ TEST_F(BillboardFixture, RowsAndSubPanels)
     EXPECT_EQ(b->getLabel(0)->getEventHandlers().size(), 1u);
     EXPECT_TRUE(b->getLabel(1)->getEventHandlers().empty());
 
+    // The row's handler opens it for any button (here the right one).
+    b->getLabel(2)->getEventHandlers()[0]->onClick(b->getLabel(2), osg::Vec2f(3, 3), 4);
+    EXPECT_TRUE(s2->visible());
+    b->clickEvent(b->getLabel(2));
+    EXPECT_FALSE(s2->visible());
+
     b->clickEvent(b->getLabel(1)); // no sub-panel
     EXPECT_EQ(b->getOpenSubIndex(), -1);
     b->clickEvent(b->getLabel(0));
