@@ -3,6 +3,12 @@
 // visibility lock and the rows' sub-panels.
 #include "BillboardFixture.h"
 
+#include <QTemporaryDir>
+#include <osg/ImageStream>
+#include <osgDB/FileNameUtils>
+#include <osgDB/ReaderWriter>
+#include <osgDB/Registry>
+#include <osgDB/WriteFile>
 #include <osgEarthUtil/Controls>
 
 #include <cmath>
@@ -239,4 +245,55 @@ TEST_F(BillboardFixture, EmptyPanels)
     EXPECT_EQ(picture->backColor().get().a(), 0.0f);
     none->clearBillboard();
     picture->clearBillboard();
+}
+
+namespace {
+// Stands in for the video reader: any "<address>.vlc" gives a stream.
+class FakeVideoReader : public osgDB::ReaderWriter
+{
+public:
+    FakeVideoReader() { supportsExtension("vlc", "test video"); }
+    ReadResult readImage(const std::string& file, const Options*) const override
+    {
+        if (osgDB::getLowerCaseFileExtension(file) != "vlc") {
+            return ReadResult::FILE_NOT_HANDLED;
+        }
+        lastAddress = file;
+        osg::ref_ptr<osg::ImageStream> stream = new osg::ImageStream;
+        stream->allocateImage(4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        return stream.get();
+    }
+    mutable std::string lastAddress;
+};
+} // namespace
+
+TEST_F(BillboardFixture, PicturePanelsReadAPictureOrAVideo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(8, 8, 1, GL_RGB, GL_UNSIGNED_BYTE);
+    const std::string png = (dir.path() + "/logo.png").toStdString();
+    ASSERT_TRUE(osgDB::writeImageFile(*image, png));
+    osg::ref_ptr<Billboard> picture = new Billboard(view.get(), 64, 48, png);
+    ASSERT_EQ(picture->getNumControls(), 1u);
+    osgEarth::Util::Controls::ControlVector controls;
+    picture->getControls(controls);
+    EXPECT_EQ(controls[0]->width().get(), 64.0f);
+    EXPECT_EQ(controls[0]->height().get(), 48.0f);
+    picture->clearBillboard();
+
+    osg::ref_ptr<FakeVideoReader> reader = new FakeVideoReader;
+    osgDB::Registry::instance()->addReaderWriter(reader.get());
+    osg::ref_ptr<Billboard> video = new Billboard(view.get(), 64, 48, std::string("/no/such/camera/1"));
+    osgDB::Registry::instance()->removeReaderWriter(reader.get());
+    EXPECT_EQ(reader->lastAddress, "/no/such/camera/1.vlc");
+    ASSERT_EQ(video->getNumControls(), 1u);
+    video->getControls(controls);
+    auto* shown = dynamic_cast<osgEarth::Util::Controls::ImageControl*>(controls.back().get());
+    ASSERT_NE(shown, nullptr);
+    auto* stream = dynamic_cast<osg::ImageStream*>(shown->getImage());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getStatus(), osg::ImageStream::PLAYING);
+    video->clearBillboard();
 }
