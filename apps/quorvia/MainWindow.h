@@ -22,7 +22,7 @@ class BaseFly;
 namespace Qtitan {
 class RibbonBar;
 class RibbonPage;
-}
+} // namespace Qtitan
 
 class MainWindow : public QMainWindow
 {
