@@ -60,6 +60,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
 
     publishPluginData();
     buildDocks();
+    installFlightObjects();
 
     m_frames = new FrameScheduler(
         m_viewer.get(), [this] { return frame(); }, this);

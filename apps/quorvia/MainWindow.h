@@ -9,6 +9,7 @@
 #include <osgDB/Options>
 #include <osgViewer/CompositeViewer>
 
+#include "PickHandler.h"
 #include "osgApp.h"
 
 namespace osgEarth {
@@ -25,7 +26,8 @@ class SceneWidget;
 
 namespace Qtitan {
 class RibbonBar;
-}
+class RibbonPage;
+} // namespace Qtitan
 
 class MainWindow : public QMainWindow
 {
@@ -79,6 +81,10 @@ public:
     osg::Group* flightGroup() const { return m_flightGroup.get(); }
     bool startFlight(bool earth);
     void stopFlight();
+    // Saves the next frame of the 3D view (PNG unless the name ends in .jpg
+    // or .jpeg); returns the file name used. See MainWindowFlightObjects.cpp.
+    QString saveScreenCapture(const QString& path);
+    PickHandler* pickHandler3d() const { return m_pickHandler.get(); }
 
 private slots:
     void on_actionOpen_triggered();
@@ -88,6 +94,8 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
+    void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
+    void installFlightObjects();
     void publishPluginData();
     void setDocumentPath(const QString& path);
     // The scene and property docks (MainWindowDocks.cpp).
@@ -115,4 +123,5 @@ private:
     BaseFly* m_flight = nullptr;
     osg::ref_ptr<osg::Group> m_flightGroup;
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
+    osg::ref_ptr<PickHandler> m_pickHandler;
 };

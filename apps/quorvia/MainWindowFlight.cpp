@@ -38,6 +38,7 @@ void MainWindow::buildFlightRibbon()
         addAction(action);
         connect(action, &QAction::triggered, this, a.run);
     }
+    buildFlightObjectsRibbon(page);
 }
 
 bool MainWindow::startFlight(bool earth)

@@ -77,9 +77,19 @@ void AirPlane::createAirPlane()
     outerTransform->addChild(innerTransform.get());
     addChild(outerTransform.get());
 
-    // The information billboard (billboardProperties, anchored at the origin)
-    // and the coloured ribbon on innerTransform join here once the flight
-    // scene objects are part of the library.
+    if (billboard) {
+        billboardCallback =
+            new BillboardCallback(billboardProperties(), {}, osg::Vec3d(origin.lon, origin.lat, origin.alt), true,
+                                  osg::Vec2f(0.0f, 150.0f), 200, 30, std::string());
+        model->setUpdateCallback(billboardCallback.get());
+    }
+    if (colorRibbon) {
+        ribbon = new ColouredRibbonEffect(innerTransform.get());
+        ribbon->creat();
+        if (parentGroup.valid()) {
+            parentGroup->addChild(ribbon.get());
+        }
+    }
 
     if (isCurrentAirPlane) {
         initAirPlanePostion(static_cast<float>(origin.heading), static_cast<float>(origin.pitch), 2.0f);
@@ -180,6 +190,9 @@ void AirPlane::setPosition(const FlightData& data)
     const osg::Vec3d t0 = outerTransform->getMatrix().getTrans();
     innerTransform->setMatrix(osg::Matrixd::rotate(q) * osg::Matrixd::translate(p - t0));
     innerTransform->setUserValue("airportPos", t0);
+    if (billboardCallback.valid()) {
+        billboardCallback->setPostion(osg::Vec3d(data.lon, data.lat, data.alt));
+    }
 }
 
 void AirPlane::setAirportPosition(const FlightData& pose)
@@ -198,6 +211,12 @@ void AirPlane::setAirportPosition(const FlightData& pose)
 void AirPlane::clear()
 {
     osg::ref_ptr<AirPlane> keep = this; // removing it from the group may release it
+    if (billboardCallback.valid()) {
+        billboardCallback->clearBillboard();
+    }
+    if (ribbon.valid() && parentGroup.valid()) {
+        parentGroup->removeChild(ribbon.get());
+    }
     if (outerTransform.valid()) {
         removeChild(outerTransform.get());
         if (parentGroup.valid()) {

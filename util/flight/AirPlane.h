@@ -8,6 +8,8 @@
 //
 // Scene: parent group -> aircraft -> outer transform (translation to the
 // origin) -> inner transform (attitude and offset from the origin) -> model.
+#include "BillboardCallback.h"
+#include "ColouredRibbonEffect.h"
 #include "FlightData.h"
 
 #include <OpenThreads/Mutex>
@@ -76,6 +78,8 @@ public:
     osg::MatrixTransform* getInnerTransform() const { return innerTransform.get(); }
     osg::MatrixTransform* getOuterTransform() const { return outerTransform.get(); }
     osg::Node* getModel() const { return model.get(); }
+    BillboardCallback* getBillboardCallback() const { return billboardCallback.get(); }
+    ColouredRibbonEffect* getRibbon() const { return ribbon.get(); }
     osgGA::NodeTrackerManipulator* getTracker() const { return tracker.get(); }
 
 protected:
@@ -98,6 +102,8 @@ private:
     osg::ref_ptr<osg::Group> parentGroup;
     osg::ref_ptr<osgViewer::View> view;
     osg::ref_ptr<osgGA::NodeTrackerManipulator> tracker;
+    osg::ref_ptr<BillboardCallback> billboardCallback;
+    osg::ref_ptr<ColouredRibbonEffect> ribbon;
     mutable OpenThreads::Mutex mutex;
     FlightData origin = FlightData::zeroed();
     bool isCurrentAirPlane = false;
