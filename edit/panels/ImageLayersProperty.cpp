@@ -211,7 +211,13 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
 osg::ref_ptr<osgEarth::ImageLayer> ImageLayersProperty::makeLayer(const Config& layer, bool enabled)
 {
     Config conf(layer);
-    conf.set("enabled", enabled ? "true" : "false");
+    // The value changes in place, so the keys keep their order.
+    Config* flag = conf.mutable_child("enabled");
+    if (flag) {
+        flag->setValue(enabled ? "true" : "false");
+    } else {
+        conf.add("enabled", enabled ? "true" : "false");
+    }
     const std::string& key = conf.key();
     if (key == "image") {
         return new osgEarth::ImageLayer(osgEarth::ImageLayerOptions(conf));
