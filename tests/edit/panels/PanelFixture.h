@@ -65,15 +65,19 @@ public:
     using BaseLayersProperty::setCurentStyleConfig;
     using BaseLayersProperty::setKeyNode;
     using BaseLayersProperty::setLayConfig;
-    using BaseLayersProperty::updataCurentLayer;
     using BaseLayersProperty::updataStyle;
     using BaseLayersProperty::updateConfig;
     using BaseLayersProperty::variantPropertys;
 
+    void addFeaturesPropert_(std::string key, osgEarth::Config& conf, std::string url, int geometryType,
+                             std::string driver)
+    {
+        addFeaturesPropert(key, conf, url, geometryType, driver);
+    }
+
     // Builds the tree of entry index from conf under a new root.
     QtProperty* build(int index, const osgEarth::Config& conf);
 
-protected:
     PropertyMaps getPropertyMaps(QString, QString) override { return table; }
     void updataCurentLayer(osgEarth::Config conf, QString path, int index) override
     {
