@@ -128,7 +128,8 @@ void BaseLayersProperty::on_delNodeFromLayer()
 QStringList BaseLayersProperty::getExtensionsNameList()
 {
     QStringList names;
-    for (const Config& child : documentConfig().children()) {
+    const Config doc = documentConfig();
+    for (const Config& child : doc.children()) {
         const QString key = QString::fromStdString(child.key());
         if (blockKeys.contains(key)) {
             names << key;

@@ -175,7 +175,8 @@ void BaseLayersProperty::addStyleConfig(Config& conf, bool flat)
         if (!rules.empty()) {
             copy.setValue(std::string());
             for (const Config& rule : rules) {
-                for (const Config& child : getStyleConfig(rule, flat).children()) {
+                const Config tree = getStyleConfig(rule, flat);
+                for (const Config& child : tree.children()) {
                     copy.add(child);
                 }
             }
