@@ -29,6 +29,7 @@ class TestPanel : public BaseLayersProperty
 public:
     PropertyMaps table;
     int rebuilt = 0;
+    int listed = 0;
     osgEarth::Config lastWritten;
 
     using BaseLayersProperty::addConfigStyle;
@@ -41,6 +42,7 @@ public:
     using BaseLayersProperty::deleteProperty;
     using BaseLayersProperty::delKeyConf;
     using BaseLayersProperty::delKeyNode;
+    using BaseLayersProperty::delNodeFromLayer;
     using BaseLayersProperty::editKeyNode;
     using BaseLayersProperty::editLayer;
     using BaseLayersProperty::getCurentStyleConfig;
@@ -67,6 +69,7 @@ public:
     using BaseLayersProperty::setLayConfig;
     using BaseLayersProperty::updataStyle;
     using BaseLayersProperty::updateConfig;
+    using BaseLayersProperty::valueChanged;
     using BaseLayersProperty::variantPropertys;
 
     void addFeaturesPropert_(std::string key, osgEarth::Config& conf, std::string url, int geometryType,
@@ -79,6 +82,7 @@ public:
     QtProperty* build(int index, const osgEarth::Config& conf);
 
     PropertyMaps getPropertyMaps(QString, QString) override { return table; }
+    void readAllLayer() override { ++listed; }
     void updataCurentLayer(osgEarth::Config conf, QString path, int index) override
     {
         ++rebuilt;
@@ -91,6 +95,7 @@ class TestImagePanel : public ImageLayersProperty
 {
 public:
     using BaseLayersProperty::currentItem;
+    using BaseLayersProperty::delNodeFromLayer;
     using BaseLayersProperty::editLayer;
     using BaseLayersProperty::editLayersRowPropert;
     using BaseLayersProperty::getLayConfig;
