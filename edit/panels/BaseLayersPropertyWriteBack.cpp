@@ -72,8 +72,8 @@ void BaseLayersProperty::valueChanged(QtProperty* property, const QVariant& valu
         text = colourText(value.value<QColor>());
     }
     const keyPropert row = getCurrentKeyPropert(optionPath, getCurPropertyMaps(optionPath));
-    qDebug().noquote() << propertyPath << " = "
-                       << (isMaskedKey(getCurPropertyName(optionPath, false), row) ? QStringLiteral("***") : text);
+    const bool masked = isMaskedKey(getCurPropertyName(optionPath, false), row);
+    qDebug().noquote() << QStringLiteral("%1 = %2").arg(propertyPath, masked ? QStringLiteral("***") : text);
 
     if (osgDB::containsServerAddress(text.toStdString())) {
         text.replace(QLatin1String("&amp;"), QLatin1String("&"));
