@@ -2,6 +2,7 @@
 // elements, and the extension and graticule blocks of the map document.
 #include "PanelFixture.h"
 #include "SchemaTable.h"
+#include "qtvariantproperty.h"
 
 namespace {
 
@@ -171,6 +172,23 @@ TEST_F(BaseLayersKeys, ClearingTheTreeForgetsItsItems)
     EXPECT_TRUE(panel.layerPaths.isEmpty());
     EXPECT_FALSE(panel.itemChosen);
     EXPECT_EQ(panel.currentItem, nullptr);
+}
+
+TEST_F(BaseLayersKeys, RebuildingTheTreeLeavesNoItemsBehind)
+{
+    Config layer("layer");
+    layer.add("name", "n");
+    Config element("elem");
+    element.add("v", "x");
+    layer.add(element);
+    panel.build(0, layer);
+    const int once = panel.getVariantPropertyManager()->properties().size();
+    for (int i = 0; i < 5; ++i) {
+        panel.build(0, layer);
+    }
+    EXPECT_EQ(panel.getVariantPropertyManager()->properties().size(), once);
+    panel.deleteProperty();
+    EXPECT_TRUE(panel.getVariantPropertyManager()->properties().isEmpty());
 }
 
 } // namespace
