@@ -20,7 +20,7 @@
 #include <osgDB/WriteFile>
 #include <osgEarth/GeoPoint>
 #include <osgEarth/MapNode>
-#include <osgEarthUtil/EarthManipulator>
+#include "ZRManip.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST(MainWindowFlightObjectsGl, AircraftBillboardIsShownBesideIt)
     // Look down from 20 km above the aircraft, north up, the focal point north
     // of it. (A non-local aircraft keeps the view's near/far ratio, so the
     // camera stays well away from it.)
-    auto* manip = dynamic_cast<osgEarth::Util::EarthManipulator*>(window.view3d()->getCameraManipulator());
+    auto* manip = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
     ASSERT_NE(manip, nullptr);
     manip->setViewpoint(osgEarth::Viewpoint(lon, lat + 0.02, alt, 0, -89, 20000), 0.0);
     for (int i = 0; i < 20; ++i) {
