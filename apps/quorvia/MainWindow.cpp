@@ -6,6 +6,7 @@
 #include <osgEarthQt/ViewWidget>
 
 #include "HostDocument.h"
+#include "MainWindowView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     }
 
     publishPluginData();
+    m_viewEffects = new MainWindowView(this);
 
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { frame(); });
     m_frameTimer.start(16);
@@ -147,6 +149,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
 
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
+    m_viewEffects->documentOpened(node3d.get());
     setDocumentPath(path);
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
     return true;

@@ -17,6 +17,7 @@ class ViewWidget;
 }
 } // namespace osgEarth
 class QDockWidget;
+class MainWindowView;
 
 namespace Qtitan {
 class RibbonBar;
@@ -62,6 +63,9 @@ public:
     // The shared scene record the libraries read (roots, map nodes, maps).
     osgApp* sceneRecord() { return &m_app; }
 
+    // The 3D view's compass, minimap, sky manipulator and weather (MainWindowView.cpp).
+    MainWindowView* viewEffects() const { return m_viewEffects; }
+
 private slots:
     void on_actionOpen_triggered();
     void on_actionSave_triggered();
@@ -84,4 +88,5 @@ private:
     QTimer m_frameTimer;
     QString m_documentPath;
     osgApp m_app;
+    MainWindowView* m_viewEffects = nullptr;
 };
