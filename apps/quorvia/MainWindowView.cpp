@@ -152,14 +152,14 @@ void MainWindowView::documentOpened(osgEarth::MapNode* mapNode3d)
     attachToScene();
     followFocalPoint(true);
 
-    osgViewer::CompositeViewer* viewer = m_window->compositeViewer();
-    if (m_minimap.valid()) {
-        viewer->removeView(m_minimap.get());
+    if (m_minimap.valid() && m_minimapShown) {
+        showMinimap(false);
     }
     m_minimap = new Minimap(mapNode3d, m_window->view3d());
-    placeMinimap();
+    // The minimap joins the 3D view's context when made; a hidden one leaves it.
+    m_minimap->getCamera()->setGraphicsContext(nullptr);
     if (m_minimapShown) {
-        viewer->addView(m_minimap.get());
+        showMinimap(true);
     }
     m_minimap->on_runTimer(m_window->view3d());
 }
@@ -182,15 +182,24 @@ void MainWindowView::setMinimapShown(bool on)
         m_minimapAction->setChecked(on);
     }
     if (m_minimap.valid() && was != on) {
-        osgViewer::CompositeViewer* viewer = m_window->compositeViewer();
-        if (on) {
-            placeMinimap();
-            viewer->addView(m_minimap.get());
-        } else {
-            viewer->removeView(m_minimap.get());
-        }
+        showMinimap(on);
     }
     m_window->view3d()->requestRedraw();
+}
+
+void MainWindowView::showMinimap(bool on)
+{
+    // A context draws every camera attached to it, whether its view is in the
+    // viewer or not: a hidden minimap leaves the context as well.
+    osgViewer::CompositeViewer* viewer = m_window->compositeViewer();
+    if (on) {
+        m_minimap->getCamera()->setGraphicsContext(m_window->view3d()->getCamera()->getGraphicsContext());
+        placeMinimap();
+        viewer->addView(m_minimap.get());
+    } else {
+        viewer->removeView(m_minimap.get());
+        m_minimap->getCamera()->setGraphicsContext(nullptr);
+    }
 }
 
 void MainWindowView::setSkyManipulator(bool on)

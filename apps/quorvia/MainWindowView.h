@@ -62,6 +62,7 @@ private:
     void buildPage();
     void tick();
     void placeMinimap();
+    void showMinimap(bool on);
     void attachToScene();
     void followFocalPoint(bool force);
 

@@ -62,9 +62,9 @@ TEST(MainWindowView, CompassAndMinimapShownByDefaultAndToggled)
 
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
     EXPECT_TRUE(window.sceneRecord()->_root->containsNode(effects->compass()));
-    Minimap* mini = effects->minimap();
+    osg::ref_ptr<Minimap> mini = effects->minimap(); // held past the next document
     ASSERT_NE(mini, nullptr);
-    EXPECT_TRUE(inViewer(window, mini));
+    EXPECT_TRUE(inViewer(window, mini.get()));
     EXPECT_EQ(mini->getCamera()->getGraphicsContext(), window.view3d()->getCamera()->getGraphicsContext());
     // The marker stands where the globe camera looks (the document's 110, 30).
     const osg::Vec2d at = lonLat(mini->getMarker()->getPosition());
@@ -79,16 +79,18 @@ TEST(MainWindowView, CompassAndMinimapShownByDefaultAndToggled)
     compass->trigger();
     EXPECT_EQ(effects->compass()->getNodeMask(), 0u);
     minimap->trigger();
-    EXPECT_FALSE(inViewer(window, mini));
+    EXPECT_FALSE(inViewer(window, mini.get()));
+    EXPECT_EQ(mini->getCamera()->getGraphicsContext(), nullptr) << "a hidden minimap is not drawn";
     compass->trigger();
     minimap->trigger();
     EXPECT_NE(effects->compass()->getNodeMask(), 0u);
-    EXPECT_TRUE(inViewer(window, mini));
+    EXPECT_TRUE(inViewer(window, mini.get()));
 
     // A new document gets a new minimap, in the viewer in place of the old one.
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    EXPECT_NE(effects->minimap(), mini);
+    EXPECT_NE(effects->minimap(), mini.get());
     EXPECT_TRUE(inViewer(window, effects->minimap()));
+    EXPECT_EQ(mini->getCamera()->getGraphicsContext(), nullptr) << "the old minimap is drawn no more";
     EXPECT_EQ(window.compositeViewer()->getNumViews(), 3u);
 }
 

@@ -58,6 +58,9 @@ Minimap::Minimap(osg::ref_ptr<osgEarth::MapNode> mainMapNode, osgViewer::View* m
     icon->alignment() = osgEarth::Symbology::IconSymbol::ALIGN_CENTER_CENTER;
     marker = new osgEarth::Annotation::PlaceNode(osgEarth::GeoPoint(miniMapNode->getMapSRS(), 0.0, 0.0, 0.0), "", style,
                                                  nullptr, true);
+    // The marker converts the places it is given into the minimap's projection:
+    // it must know its map from the start.
+    marker->setMapNode(miniMapNode);
     miniMapNode->addChild(marker);
 }
 

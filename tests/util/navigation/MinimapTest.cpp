@@ -134,6 +134,13 @@ TEST_F(MinimapTest, MarkerFollowsOnlyAZRManip)
     EXPECT_NEAR(at.x(), 116.4, 1e-6);
     EXPECT_NEAR(at.y(), 39.9, 1e-6);
     EXPECT_DOUBLE_EQ(mini->getMarker()->getPosition().z(), 0.0);
+    // Drawn there on the flat map (not at the geocentric place of the point).
+    osg::Vec3d world;
+    ASSERT_TRUE(osgEarth::GeoPoint(mini->getMiniMapNode()->getMapSRS()->getGeographicSRS(), 116.4, 39.9, 0.0)
+                    .transform(mini->getMiniMapNode()->getMapSRS())
+                    .toWorld(world));
+    const osg::Vec3d drawn = mini->getMarker()->getGeoTransform()->getMatrix().getTrans();
+    EXPECT_NEAR((drawn - world).length(), 0.0, 1e-3) << drawn.x() << " " << drawn.y() << " " << drawn.z();
 
     // A bare minimap follows nothing.
     osg::ref_ptr<Minimap> bare = new Minimap;
