@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <OpenThreads/ScopedLock>
+#include <osg/BlendFunc>
 #include <osg/GLExtensions>
 #include <osg/ImageUtils>
 #include <osg/Notify>
@@ -302,7 +303,10 @@ void PrecipitationEffect_zr::update()
         state = getOrCreateStateSet();
         state->addUniform(new osg::Uniform("baseTexture", 0));
         state->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-        state->setMode(GL_BLEND, osg::StateAttribute::ON);
+        // The shaders fade the particles through alpha: blend by it (without a
+        // blend function of its own the effect draws with whatever is current,
+        // GL's opaque (ONE, ZERO) by default).
+        state->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
         osg::ref_ptr<osg::Image> spot =
             osg::createSpotLightImage(osg::Vec4(1.0f, 1.0f, 1.0f, 1.0f), osg::Vec4(1.0f, 1.0f, 1.0f, 0.0f), 32, 1.0f);
         state->setTextureAttribute(0, new osg::Texture2D(spot.get()));
@@ -668,4 +672,9 @@ void PrecipitationEffect_zr::PrecipitationDrawable::drawImplementation(osg::Rend
         glMatrixMode(GL_MODELVIEW);
     }
     glPopMatrix();
+    // The start time was left in the current texture coordinate of unit 1;
+    // whatever is drawn next without an array there reads the default again.
+    if (ext && ext->glMultiTexCoord4f) {
+        ext->glMultiTexCoord4f(GL_TEXTURE1, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
 }

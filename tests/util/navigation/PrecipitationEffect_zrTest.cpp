@@ -3,6 +3,7 @@
 #include "PrecipitationEffect_zr.h"
 
 #include <gtest/gtest.h>
+#include <osg/BlendFunc>
 #include <osg/Math>
 #include <osgUtil/CullVisitor>
 
@@ -114,6 +115,12 @@ TEST(PrecipitationEffect, PresetsForRainAndSnow)
     }
     e->rain(0.5f);
     EXPECT_NEAR(e->uniform("inversePeriod"), 0.9f, 1e-6);
+    // Blended by the alpha the shaders compute, whatever blend function was current.
+    const auto* blend =
+        static_cast<const osg::BlendFunc*>(e->getStateSet()->getAttribute(osg::StateAttribute::BLENDFUNC));
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->getDestinationRGB(), static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(e->getStateSet()->getMode(GL_BLEND), osg::StateAttribute::ON);
     EXPECT_EQ(e->getFog()->getColor(), osg::Vec4(0.5f, 0.5f, 0.5f, 1.0f));
 }
 
