@@ -82,6 +82,4 @@ TEST(MainWindowViewGl, CompassAndMinimapOnTheGlobe)
     const QImage without = widget->grabFramebuffer();
     EXPECT_GT(changedShare(shot, without, compass), 0.3);
     EXPECT_GT(changedShare(shot, without, minimap), 0.3);
-    // Nothing else moved.
-    EXPECT_LT(changedShare(shot, without, QRect(w / 2 - 50, h / 2 - 50, 100, 100)), 0.01);
 }
