@@ -8,6 +8,7 @@
 #include "FrameScheduler.h"
 #include "HostDocument.h"
 #include "HostViewer.h"
+#include "MainWindowView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     publishPluginData();
     buildDocks();
     installFlightObjects();
+    m_viewEffects = new MainWindowView(this);
 
     m_frames = new FrameScheduler(
         m_viewer.get(), [this] { return frame(); }, this);
@@ -127,6 +129,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
     bindDocks();
+    m_viewEffects->documentOpened(node3d.get());
     setDocumentPath(path);
     m_frames->requestFrames();
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);

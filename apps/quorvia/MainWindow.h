@@ -23,6 +23,7 @@ class BaseFly;
 class FrameScheduler;
 class PropertyWidget;
 class SceneWidget;
+class MainWindowView;
 
 namespace Qtitan {
 class RibbonBar;
@@ -85,6 +86,8 @@ public:
     // or .jpeg); returns the file name used. See MainWindowFlightObjects.cpp.
     QString saveScreenCapture(const QString& path);
     PickHandler* pickHandler3d() const { return m_pickHandler.get(); }
+    // The 3D view's compass, minimap, sky manipulator and weather (MainWindowView.cpp).
+    MainWindowView* viewEffects() const { return m_viewEffects; }
 
 private slots:
     void on_actionOpen_triggered();
@@ -124,4 +127,5 @@ private:
     osg::ref_ptr<osg::Group> m_flightGroup;
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
     osg::ref_ptr<PickHandler> m_pickHandler;
+    MainWindowView* m_viewEffects = nullptr;
 };

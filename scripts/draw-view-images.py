@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Draws the 3D view's overlay pictures into data/images: the minimap's
+star-cross marker and the compass plate and needle. Plain Python (zlib),
+4x4 supersampling for smooth edges."""
+import math
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "images")
+SS = 4
+
+
+def write_png(path, w, h, pixels):
+    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def render(size, shade):
+    """shade(x, y) -> (r, g, b, a) or None for x, y in -1..1 (y up)."""
+    px = []
+    for row in range(size):
+        for col in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SS):
+                for sx in range(SS):
+                    x = ((col + (sx + 0.5) / SS) / size) * 2 - 1
+                    y = 1 - ((row + (sy + 0.5) / SS) / size) * 2
+                    c = shade(x, y)
+                    if c:
+                        a = c[3] / 255.0
+                        acc[0] += c[0] * a
+                        acc[1] += c[1] * a
+                        acc[2] += c[2] * a
+                        acc[3] += a
+            n = SS * SS
+            a = acc[3] / n
+            if a > 0:
+                px += [int(acc[0] / acc[3]), int(acc[1] / acc[3]), int(acc[2] / acc[3]), int(round(a * 255))]
+            else:
+                px += [0, 0, 0, 0]
+    return px
+
+
+def in_triangle(p, a, b, c):
+    def s(p1, p2, p3):
+        return (p1[0] - p3[0]) * (p2[1] - p3[1]) - (p2[0] - p3[0]) * (p1[1] - p3[1])
+    d1, d2, d3 = s(p, a, b), s(p, b, c), s(p, c, a)
+    neg = d1 < 0 or d2 < 0 or d3 < 0
+    pos = d1 > 0 or d2 > 0 or d3 > 0
+    return not (neg and pos)
+
+
+def star_cross(x, y):
+    # A red cross with a four-pointed star over it and a white rim.
+    r = math.hypot(x, y)
+    ang = math.atan2(y, x)
+    star = 0.25 + 0.65 * abs(math.cos(2 * ang)) ** 6
+    if r < star:
+        return (255, 40, 30, 255) if r < star - 0.12 else (255, 255, 255, 255)
+    if (abs(x) < 0.06 or abs(y) < 0.06) and r < 0.98:
+        return (255, 255, 255, 230)
+    return None
+
+
+def plate(x, y):
+    # A dark round plate, a light rim, tick marks every 30 degrees and an "N"
+    # wedge at the top.
+    r = math.hypot(x, y)
+    if r > 0.98:
+        return None
+    if r > 0.9:
+        return (225, 225, 230, 255)
+    ang = math.degrees(math.atan2(x, y)) % 360
+    near_tick = min(ang % 30, 30 - ang % 30)
+    if r > 0.72 and near_tick * math.pi / 180 * r < 0.025:
+        return (240, 240, 240, 255)
+    if in_triangle((x, y), (-0.14, 0.62), (0.14, 0.62), (0.0, 0.88)):
+        return (230, 50, 40, 255)
+    return (30, 45, 70, 200)
+
+
+def needle(x, y):
+    # A slim two-coloured needle, north half red, south half white.
+    if in_triangle((x, y), (-0.12, 0.0), (0.12, 0.0), (0.0, 0.7)):
+        return (235, 40, 35, 255)
+    if in_triangle((x, y), (-0.12, 0.0), (0.12, 0.0), (0.0, -0.7)):
+        return (245, 245, 245, 255)
+    if math.hypot(x, y) < 0.07:
+        return (60, 60, 60, 255)
+    return None
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
+                              ("compass_needle.png", 128, needle)):
+        write_png(os.path.join(OUT, name), size, size, render(size, shade))

@@ -1,0 +1,6 @@
+#include "mouseEventHandler.h"
+
+bool mouseEventHandler::handle(const osgGA::GUIEventAdapter&, osgGA::GUIActionAdapter&)
+{
+    return true;
+}
