@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <osgEarth/MapNode>
+#include <osgEarthAnnotation/PlaceNode>
 #include <osgEarthQt/ViewWidget>
 
 namespace {
@@ -294,8 +295,13 @@ void MainWindowView::placeMinimap()
 void MainWindowView::tick()
 {
     if (m_minimap.valid() && m_minimapShown) {
+        // Draws again only when the marker moved, so an idle window stays idle.
+        osgEarth::Annotation::PlaceNode* marker = m_minimap->getMarker();
+        const osgEarth::GeoPoint before = marker ? marker->getPosition() : osgEarth::GeoPoint();
         m_minimap->on_runTimer(m_window->view3d());
-        m_window->view3d()->requestRedraw();
+        const osgEarth::GeoPoint after = marker ? marker->getPosition() : osgEarth::GeoPoint();
+        if (after.x() != before.x() || after.y() != before.y())
+            m_window->view3d()->requestRedraw();
     }
     followFocalPoint(false);
 }

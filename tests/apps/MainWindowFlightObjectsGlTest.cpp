@@ -1,6 +1,7 @@
 // "Save screen capture..." on the host's 3D view writes the frame the view
 // shows.
 #include "MainWindow.h"
+#include "MainWindowView.h"
 #include "ScreenCaptureCallback.h"
 #include "TestSupport.h"
 #include <osgEarthQt/ViewWidget>
@@ -18,6 +19,10 @@ TEST(MainWindowFlightObjectsGl, ScreenCaptureMatchesTheView)
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
     window.show();
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    // The capture is the main camera's picture: the overlays drawn after it
+    // (compass, minimap) are left out of the comparison.
+    window.viewEffects()->setCompassShown(false);
+    window.viewEffects()->setMinimapShown(false);
     for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(window.frame());
         quorvia_test::spin(10);
