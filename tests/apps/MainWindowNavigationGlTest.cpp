@@ -5,6 +5,7 @@
 #include "ZRManip.h"
 
 #include <QStatusBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <osgEarth/SpatialReference>
 #include <osgGA/EventQueue>
@@ -69,8 +70,14 @@ TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
     queue->mouseButtonRelease(x + 80, y + 20, 1);
     frames(window, 2);
 
+    // The globe takes the map's place as of the event before, or (when a
+    // frame event mirrored in between, as happens on a busy machine) the
+    // map's place now.
     const osg::Vec2d globe = lonLatOf(m3);
-    EXPECT_NEAR(globe.x(), mapPlace.x(), 0.05);
-    EXPECT_NEAR(globe.y(), mapPlace.y(), 0.05);
+    const osg::Vec2d mapEnd = lonLatOf(m2);
+    const double behind = (globe - mapPlace).length(), level = (globe - mapEnd).length();
+    EXPECT_LT(std::min(behind, level), 0.05) << "globe " << globe.x() << " " << globe.y() << ", map before "
+                                             << mapPlace.x() << " " << mapPlace.y() << ", map now " << mapEnd.x()
+                                             << " " << mapEnd.y();
     EXPECT_GT((globe - globeBefore).length(), 0.1);
 }
