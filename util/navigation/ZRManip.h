@@ -20,8 +20,8 @@
 #include <osg/observer_ptr>
 #include <osgEarth/Duration>
 #include <osgEarth/GeoData>
-#include <osgEarth/Revisioning>
 #include <osgEarth/Profile>
+#include <osgEarth/Revisioning>
 #include <osgEarth/TileKey>
 #include <osgEarth/Viewpoint>
 #include <osgGA/CameraManipulator>
@@ -375,7 +375,7 @@ public:
     void flushMouseEventStack();
 
     // ---- osgGA::CameraManipulator ------------------------------------------------
-    const char* getUsage() const { return ""; }
+    void getUsage(osg::ApplicationUsage&) const override {}
     bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
     void setByMatrix(const osg::Matrixd& matrix) override;
     void setByInverseMatrix(const osg::Matrixd& matrix) override { setByMatrix(osg::Matrixd::inverse(matrix)); }
@@ -417,6 +417,8 @@ protected:
     void setLookAt(const osg::Vec3d& center, double azim, double pitch, double range, const osg::Vec3d& posOffset);
     void setByLookAt(const osg::Vec3d& eye, const osg::Vec3d& lv, const osg::Vec3d& up);
     void setByLookAtRaw(const osg::Vec3d& eye, const osg::Vec3d& lv, const osg::Vec3d& up);
+    // Clears the offsets and sets the orbit about the current focal point from a look-at triple.
+    void orbitFromLookAt(const osg::Vec3d& eye, const osg::Vec3d& center, const osg::Vec3d& up);
     void getEulerAngles(const osg::Quat& quat, double* out_azim, double* out_pitch) const;
     osg::Quat getQuaternion(double azim, double pitch) const;
     osg::Matrixd getRotation(const osg::Vec3d& center) const;

@@ -277,7 +277,11 @@ osg::Matrixd ZRManip::getRotation(const osg::Vec3d& world) const
     osg::Vec3d side = look ^ worldUp;
     osg::Vec3d up = side ^ look;
     up.normalize();
-    return osg::Matrixd::lookAt(world - look * 1e-6, world, up);
+    // The eye 1e-6 m above the point looking down at it. The direction is given as
+    // look itself: subtracting two points a micrometre apart at earth-radius
+    // magnitudes would leave only a few significant digits of it.
+    const osg::Vec3d eye = world - look * 1e-6;
+    return osg::Matrixd::lookAt(eye, eye + look, up);
 }
 
 osg::Quat ZRManip::computeCenterRotation(const osg::Vec3d& world) const
@@ -344,6 +348,11 @@ void ZRManip::setByLookAtRaw(const osg::Vec3d& eye, const osg::Vec3d& center, co
 {
     setDistance((center - eye).length());
     setCenter(center);
+    orbitFromLookAt(eye, center, up);
+}
+
+void ZRManip::orbitFromLookAt(const osg::Vec3d& eye, const osg::Vec3d& center, const osg::Vec3d& up)
+{
     _focusOffset.set(0.0, 0.0, 0.0);
     _screenOffset.set(0.0, 0.0);
     _focusTurn = computeCenterRotation(_focus);
@@ -373,13 +382,7 @@ void ZRManip::setByLookAt(const osg::Vec3d& eye, const osg::Vec3d& center, const
             }
         }
     }
-    _focusOffset.set(0.0, 0.0, 0.0);
-    _screenOffset.set(0.0, 0.0);
-    _focusTurn = computeCenterRotation(_focus);
-    const osg::Matrixd look = osg::Matrixd::lookAt(eye, center, up);
-    _orbit = look.getRotate().inverse() * _focusTurn.inverse();
-    _panUp = getUpVector(_focusFrame);
-    recalculateRoll();
+    orbitFromLookAt(eye, center, up);
 }
 
 void ZRManip::setByMatrix(const osg::Matrixd& m)

@@ -351,18 +351,21 @@ void ZRManip::drag(double, double, osg::View* view)
     const osg::Vec3d P = F.getTrans();
     const osg::Quat turnP = computeCenterRotation(P);
     const osg::Matrixd L = F * osg::Matrixd::translate(-P) * osg::Matrixd::rotate(turnP.inverse());
-    osg::Matrixd N = osg::Matrixd::rotate(turnP) * osg::Matrixd::translate(P) * osg::Matrixd::rotate(c);
+    const osg::Matrixd base = osg::Matrixd::rotate(turnP) * osg::Matrixd::translate(P);
+    const osg::Matrixd C = osg::Matrixd::rotate(c);
+    osg::Matrixd N = base * C;
 
     if (_settings->getLockAzimuthWhilePanning()) {
-        // Turn the frame about the radial axis through the end point so that
-        // its east axis stays level: A cos t + B sin t + K = 0 for that axis.
+        // Turn the frame about the radial axis through the end point (before the
+        // drag's rotation, so the grabbed point stays under the pointer) until
+        // its east axis is level: A cos t + B sin t + K = 0, the coefficients
+        // read off the east axis' height at three angles.
         osg::Vec3d a = -end;
         a.normalize();
-        const osg::Vec3d e(N(0, 0), N(0, 1), N(0, 2));
-        const double ae = a * e;
-        const double A = e.z() - a.z() * ae;
-        const double B = (a ^ e).z();
-        const double K = a.z() * ae;
+        auto turnedBy = [&](double t) { return base * osg::Matrixd::rotate(t, a) * C; };
+        auto eastZ = [&](double t) { return turnedBy(t)(0, 2); };
+        const double f0 = eastZ(0.0), fHalf = eastZ(osg::PI_2), fPi = eastZ(osg::PI);
+        const double K = (f0 + fPi) * 0.5, A = (f0 - fPi) * 0.5, B = fHalf - K;
         // In x = sin t: (A^2 + B^2) x^2 + 2BK x + (K^2 - A^2) = 0.
         const double qa = A * A + B * B;
         const double qb = 2.0 * B * K;
@@ -372,19 +375,17 @@ void ZRManip::drag(double, double, osg::View* view)
             return;
         }
         const double root = std::sqrt(disc);
-        const double x1 = (-qb + root) / (2.0 * qa);
-        const double x2 = (-qb - root) / (2.0 * qa);
-        std::vector<double> candidates;
-        if (std::fabs(x1) <= 1.0) {
-            candidates.push_back(std::asin(x1));
-        }
-        if (std::fabs(x2) <= 1.0) {
-            candidates.push_back(-std::asin(x2));
-        }
+        const double xs[2] = {(-qb + root) / (2.0 * qa), (-qb - root) / (2.0 * qa)};
         bool chosen = false;
-        for (double theta : candidates) {
-            const osg::Matrixd turned = N * osg::Matrixd::rotate(theta, a);
-            if (turned(1, 2) >= 0.0) {
+        for (double x : xs) {
+            if (std::fabs(x) > 1.0) {
+                continue;
+            }
+            // Of the two angles with this sine, the one that solves the equation unsquared.
+            const double t1 = std::asin(x), t2 = osg::PI - t1;
+            const double theta = std::fabs(eastZ(t1)) <= std::fabs(eastZ(t2)) ? t1 : t2;
+            const osg::Matrixd turned = turnedBy(theta);
+            if (turned(1, 2) >= 0.0) { // north still points up
                 N = turned;
                 chosen = true;
                 break;

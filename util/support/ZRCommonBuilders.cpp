@@ -116,25 +116,33 @@ osg::Image* ZRCommon::CreatImage(QString path)
     return image;
 }
 
-osg::Texture1D* ZRCommon::Create1DTex(std::string file)
+namespace {
+
+// A repeating, linearly filtered texture of the image file.
+template <class T>
+T* repeatingTexture(const std::string& file, bool wrapT)
 {
-    auto* texture = new osg::Texture1D;
+    auto* texture = new T;
     texture->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+    if (wrapT) {
+        texture->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
+    }
     texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
     texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     texture->setImage(osgDB::readImageFile(file, osgDB::Registry::instance()->getOptions()));
     return texture;
 }
 
+} // namespace
+
+osg::Texture1D* ZRCommon::Create1DTex(std::string file)
+{
+    return repeatingTexture<osg::Texture1D>(file, false);
+}
+
 osg::Texture2D* ZRCommon::Create2DTex(std::string file)
 {
-    auto* texture = new osg::Texture2D;
-    texture->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
-    texture->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
-    texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
-    texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
-    texture->setImage(osgDB::readImageFile(file, osgDB::Registry::instance()->getOptions()));
-    return texture;
+    return repeatingTexture<osg::Texture2D>(file, true);
 }
 
 osg::Image* ZRCommon::ToOSGImageWithAlpha(QImage* source)

@@ -106,4 +106,30 @@ double TestManip::pitchDeg() const
     return osg::RadiansToDegrees(p);
 }
 
+void LinkedViewsTest::link(std::function<float(double lon, double lat)> height3d, std::vector<osg::Vec2d> places)
+{
+    s3 = makeScene(true, std::move(height3d));
+    s2 = makeScene(false);
+    for (const osg::Vec2d& p : places) {
+        pageIn(s3, p.x(), p.y());
+        pageIn(s2, p.x(), p.y());
+    }
+    v3 = makeView(s3.root.get());
+    v2 = makeView(s2.root.get());
+    published.reset(new PublishedViews(v3.get(), v2.get(), s3.mapNode.get(), s2.mapNode.get()));
+    m3 = new TestManip(false);
+    m2 = new TestManip(true);
+    v3->setCameraManipulator(m3.get());
+    v2->setCameraManipulator(m2.get());
+}
+
+void LinkedViewsTest::TearDown()
+{
+    if (v3.valid()) {
+        v3->setCameraManipulator(nullptr);
+        v2->setCameraManipulator(nullptr);
+    }
+    published.reset();
+}
+
 } // namespace nav_test

@@ -11,6 +11,9 @@
 #include <osgViewer/View>
 
 #include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 namespace nav_test {
 
@@ -98,6 +101,21 @@ public:
 
 protected:
     ~TestManip() override = default;
+};
+
+// Two scenes, a geocentric one (3D, with the given heights, its tiles paged in
+// over the given places) and a projected one (2D), in two views published as
+// the host publishes them, each with its manipulator.
+class LinkedViewsTest : public ::testing::Test
+{
+protected:
+    void link(std::function<float(double lon, double lat)> height3d, std::vector<osg::Vec2d> places);
+    void TearDown() override;
+
+    Scene s3, s2;
+    osg::ref_ptr<osgViewer::View> v3, v2;
+    std::unique_ptr<PublishedViews> published;
+    osg::ref_ptr<TestManip> m3, m2;
 };
 
 } // namespace nav_test

@@ -6,7 +6,9 @@
 #include <osg/MatrixTransform>
 #include <osgEarth/Terrain>
 
+#include <QCoreApplication>
 #include <cmath>
+#include <thread>
 
 using namespace nav_test;
 using osgEarth::Viewpoint;
@@ -19,6 +21,14 @@ osg::ref_ptr<TestManip> established(const Scene& scene, bool is2D = false)
 {
     osg::ref_ptr<TestManip> m = new TestManip(is2D);
     m->setNode(scene.root.get());
+    return m;
+}
+
+// Established and looking at (20, 10) from 8 km, pitched down 60 degrees.
+osg::ref_ptr<TestManip> aimed(const Scene& scene)
+{
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
     return m;
 }
 
@@ -239,8 +249,7 @@ TEST(ZRManipMotion, RotateStopsAtThePitchLimitButStillTurns)
 TEST(ZRManipMotion, ZoomScalesTheRangeWithinItsLimits)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     m->zoom(0.0, -0.5, nullptr);
     EXPECT_NEAR(m->getDistance(), 4000.0, 1e-6);
     m->setDistance(15.0);
@@ -251,8 +260,7 @@ TEST(ZRManipMotion, ZoomScalesTheRangeWithinItsLimits)
 TEST(ZRManipMotion, ThrowsAndContinuousDrags)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
     m->getSettings()->setThrowingEnabled(true);
     m->_prevAction = ZRManip::Action(ZRManip::ACTION_PAN);
@@ -325,8 +333,7 @@ TEST(ZRManipMotion, TerrainAvoidanceBringsTheEyeTowardsTheFocus)
 TEST(ZRManipMotion, TimedMotionsOfKeysAndScroll)
 {
     Scene scene = makeScene(true);
-    osg::ref_ptr<TestManip> m = established(scene);
-    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<TestManip> m = aimed(scene);
     osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
     view->setCameraManipulator(m.get(), false);
 
@@ -347,4 +354,197 @@ TEST(ZRManipMotion, TimedMotionsOfKeysAndScroll)
         EXPECT_NEAR(m->getDistance(), range, 1e-6) << t;
     }
     EXPECT_EQ(m->_timedMove->type, ZRManip::Task::MOVE_NONE);
+}
+
+TEST(ZRManipMotion, EarthDragKeepsTheGrabbedPointUnderThePointer)
+{
+    Scene scene = makeScene(true);
+    pageIn(scene, 20.0, 10.0, 9);
+    osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
+    for (bool lock : {true, false}) {
+        osg::ref_ptr<TestManip> m = established(scene);
+        m->getSettings()->setLockAzimuthWhilePanning(lock);
+        m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 200000), 0.0);
+        m->updateCamera(*view->getCamera());
+        osg::Vec3d grabbed;
+        ASSERT_TRUE(m->screenToWorld(400, 300, view.get(), grabbed));
+
+        m->_prevAction = ZRManip::Action(ZRManip::ACTION_EARTH_DRAG);
+        m->_prevEvent = event(osgGA::GUIEventAdapter::DRAG, 400, 300, 1);
+        m->_currEvent = event(osgGA::GUIEventAdapter::DRAG, 440, 330, 1);
+        m->drag(0, 0, view.get());
+        m->updateCamera(*view->getCamera());
+
+        osg::Vec3d under;
+        ASSERT_TRUE(m->screenToWorld(440, 330, view.get(), under)) << lock;
+        EXPECT_LT((under - grabbed).length(), 50.0) << lock; // within the loaded tiles' detail
+        EXPECT_GT((m->_focus - worldOf(scene, 20, 10, 0)).length(), 1000.0) << lock;
+        if (lock) {
+            EXPECT_NEAR(m->headingDeg(), 0.0, 1e-6);
+            EXPECT_NEAR(m->pitchDeg(), -60.0, 1e-6);
+        }
+    }
+}
+
+TEST(ZRManipMotion, EarthDragFromTheSkyUsesTheHorizon)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -5, 3000000), 0.0);
+    m->updateCamera(*view->getCamera());
+    osg::Vec3d sky;
+    ASSERT_FALSE(m->screenToWorld(400, 590, view.get(), sky));
+    const osg::Vec3d before = m->_focus;
+    m->_prevAction = ZRManip::Action(ZRManip::ACTION_EARTH_DRAG);
+    m->_prevEvent = event(osgGA::GUIEventAdapter::DRAG, 400, 590, 1);
+    m->_currEvent = event(osgGA::GUIEventAdapter::DRAG, 380, 580, 1);
+    m->drag(0, 0, view.get());
+    EXPECT_GT((m->_focus - before).length(), 1.0);
+    EXPECT_NEAR(m->_focus.length(), before.length(), 1.0);
+}
+
+TEST(ZRManipFlights, TetheringFollowsANodeUntilCleared)
+{
+    struct Recorder : ZRManip::TetherCallback
+    {
+        void operator()(osg::Node* node) override { calls.push_back(node); }
+        std::vector<osg::Node*> calls;
+    };
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    osg::ref_ptr<Recorder> recorder = new Recorder;
+    m->setTetherCallback(recorder.get());
+    osg::ref_ptr<osg::MatrixTransform> node =
+        new osg::MatrixTransform(osg::Matrixd::translate(worldOf(scene, 20.0, 10.0, 0.0)));
+    scene.mapNode->addChild(node.get());
+
+    Viewpoint vp;
+    vp.setNode(node.get());
+    vp.range() = osgEarth::Distance(5000.0);
+    m->setViewpoint(vp, 0.0);
+    EXPECT_TRUE(m->isTethering());
+    EXPECT_FALSE(m->isSettingViewpoint());
+    EXPECT_NEAR(m->getViewpoint().focalPoint()->x(), 20.0, 1e-6);
+    m->setViewpoint(vp, 0.0); // the same node: told once
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0], node.get());
+
+    // The node moves; the camera follows it.
+    node->setMatrix(osg::Matrixd::translate(worldOf(scene, 21.0, 10.0, 0.0)));
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    m->updateCamera(*camera);
+    EXPECT_NEAR(m->centerMap().x(), 21.0, 1e-6);
+
+    m->clearViewpoint();
+    EXPECT_FALSE(m->isTethering());
+    ASSERT_EQ(recorder->calls.size(), 2u);
+    EXPECT_EQ(recorder->calls[1], nullptr);
+}
+
+TEST(ZRManipFlights, ARequestFromAnotherThreadIsCarriedOutOnTheGuiThread)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = aimed(scene);
+    std::thread player([&] { m->setViewpoint(Viewpoint(30, 15, 0, 0, -60, 4000), 0.0); });
+    player.join();
+    EXPECT_NEAR(m->getDistance(), 8000.0, 1e-9); // not touched by the other thread
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(m->getDistance(), 4000.0, 1e-6);
+    EXPECT_NEAR(m->getViewpoint().focalPoint()->x(), 30.0, 1e-6);
+}
+
+TEST(ZRManipCamera, PolesAndNewSettings)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    // Straight over a pole the north-up frame takes another reference up.
+    m->setViewpoint(Viewpoint(0, 90, 0, 0, -80, 5000), 0.0);
+    const osg::Vec3d eye = m->getMatrix().getTrans();
+    EXPECT_FALSE(eye.isNaN());
+    EXPECT_NEAR((eye - m->_focus).length(), 5000.0, 1e-6);
+
+    // New limits re-clamp the range and the pitch at once; a pitch inside them causes no flight.
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -60, 8000), 0.0);
+    osg::ref_ptr<ZRManip::Settings> narrow = new ZRManip::Settings;
+    narrow->setMinMaxDistance(10.0, 5000.0);
+    narrow->setMinMaxPitch(-80.0, -70.0);
+    m->applySettings(narrow.get());
+    EXPECT_EQ(m->getSettings(), narrow.get());
+    EXPECT_DOUBLE_EQ(m->getDistance(), 5000.0);
+    EXPECT_NEAR(m->pitchDeg(), -70.0, 1e-9);
+    osg::ref_ptr<ZRManip::Settings> wide = new ZRManip::Settings;
+    m->applySettings(wide.get());
+    EXPECT_FALSE(m->isSettingViewpoint());
+    EXPECT_NEAR(m->pitchDeg(), -70.0, 1e-9);
+    m->applySettings(nullptr); // fresh defaults
+    EXPECT_NE(m->getSettings(), wide.get());
+    EXPECT_DOUBLE_EQ(m->getSettings()->getMinPitch(), -85.5);
+}
+
+TEST(ZRManipCamera, SetByMatrixFindsTheFocalPointOnTheTerrain)
+{
+    Scene scene = makeScene(true);
+    pageIn(scene, 20.0, 10.0, 12);
+    osg::ref_ptr<TestManip> a = established(scene);
+    a->setViewpoint(Viewpoint(20, 10, 0, 30, -45, 5000), 0.0);
+    osg::ref_ptr<TestManip> b = established(scene);
+    b->setByMatrix(a->getMatrix());
+    const Viewpoint vp = b->getViewpoint();
+    EXPECT_NEAR(vp.focalPoint()->x(), 20.0, 1e-5);
+    EXPECT_NEAR(vp.focalPoint()->y(), 10.0, 1e-5);
+    EXPECT_NEAR(vp.heading()->as(osgEarth::Units::DEGREES), 30.0, 1e-3);
+    EXPECT_NEAR(vp.pitch()->as(osgEarth::Units::DEGREES), -45.0, 1e-3);
+    EXPECT_NEAR(b->getDistance(), 5000.0, 1.0);
+    EXPECT_LT((b->getMatrix().getTrans() - a->getMatrix().getTrans()).length(), 0.01);
+
+    // The inverse matrix is the view matrix of the same camera.
+    osg::ref_ptr<TestManip> c = established(scene);
+    c->setByInverseMatrix(a->getInverseMatrix());
+    EXPECT_NEAR(c->getDistance(), 5000.0, 1.0);
+}
+
+TEST(ZRManipFlights, TetherToTheHeadingOfANode)
+{
+    Scene scene = makeScene(true);
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->getSettings()->setTetherMode(ZRManip::TETHER_POSITION_HEADING);
+    osg::Matrixd frame;
+    scene.map->getSRS()->createLocalToWorld(osg::Vec3d(20, 10, 0), frame);
+    // The node faces 30 degrees east of north.
+    osg::ref_ptr<osg::MatrixTransform> node =
+        new osg::MatrixTransform(osg::Matrixd::rotate(osg::DegreesToRadians(-30.0), osg::Z_AXIS) * frame);
+    scene.mapNode->addChild(node.get());
+    Viewpoint vp;
+    vp.setNode(node.get());
+    vp.heading() = osgEarth::Angle(0.0);
+    vp.pitch() = osgEarth::Angle(-60.0);
+    vp.range() = osgEarth::Distance(1000.0);
+    m->setViewpoint(vp, 0.0);
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    m->updateCamera(*camera);
+    double heading = 0, pitch = 0;
+    m->getCompositeEulerAngles(&heading, &pitch);
+    EXPECT_NEAR(std::fabs(osg::RadiansToDegrees(heading)), 30.0, 1e-6);
+    EXPECT_NEAR(osg::RadiansToDegrees(pitch), -60.0, 1e-6);
+    // The viewpoint reports the orbit alone.
+    EXPECT_NEAR(m->getViewpoint().heading()->as(osgEarth::Units::DEGREES), 0.0, 1e-6);
+}
+
+TEST(ZRManipMotion, ZoomToTheMouseMovesTheFocusTowardsThePointer)
+{
+    Scene scene = makeScene(true);
+    pageIn(scene, 20.0, 10.0, 9);
+    osg::ref_ptr<osgViewer::View> view = makeView(scene.root.get());
+    osg::ref_ptr<TestManip> m = established(scene);
+    m->getSettings()->setZoomToMouse(true);
+    m->setViewpoint(Viewpoint(20, 10, 0, 0, -80, 100000), 0.0);
+    m->updateCamera(*view->getCamera());
+    osg::Vec3d target;
+    ASSERT_TRUE(m->screenToWorld(600, 400, view.get(), target));
+    const double before = (m->_focus - target).length();
+    m->_currEvent = event(osgGA::GUIEventAdapter::SCROLL, 600, 400);
+    m->zoom(0.0, -0.5, view.get());
+    EXPECT_NEAR(m->getDistance(), 50000.0, 1e-6);
+    EXPECT_NEAR((m->_focus - target).length(), before * 0.5, before * 0.01);
 }

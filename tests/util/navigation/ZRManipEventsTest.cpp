@@ -27,30 +27,10 @@ float twoLevels(double lon, double)
     return lon < 50.0 ? 500.0f : 120.0f;
 }
 
-class LinkedViews : public ::testing::Test
+class LinkedViews : public LinkedViewsTest
 {
 protected:
-    void SetUp() override
-    {
-        s3 = makeScene(true, twoLevels);
-        s2 = makeScene(false);
-        pageIn(s3, 10.0, 20.0);
-        pageIn(s3, 100.0, 20.0);
-        pageIn(s2, 100.0, 20.0);
-        v3 = makeView(s3.root.get());
-        v2 = makeView(s2.root.get());
-        published.reset(new PublishedViews(v3.get(), v2.get(), s3.mapNode.get(), s2.mapNode.get()));
-        m3 = new TestManip(false);
-        m2 = new TestManip(true);
-        v3->setCameraManipulator(m3.get());
-        v2->setCameraManipulator(m2.get());
-    }
-    void TearDown() override
-    {
-        v3->setCameraManipulator(nullptr);
-        v2->setCameraManipulator(nullptr);
-        published.reset();
-    }
+    void SetUp() override { link(twoLevels, {{10.0, 20.0}, {100.0, 20.0}}); }
 
     GeoPoint mercator(double lon, double lat) const
     {
@@ -58,11 +38,6 @@ protected:
             .transform(s2.map->getSRS());
     }
     double flightEndRange(TestManip* m) const { return m->_flightEnd->range()->as(osgEarth::Units::METERS); }
-
-    Scene s3, s2;
-    osg::ref_ptr<osgViewer::View> v3, v2;
-    std::unique_ptr<PublishedViews> published;
-    osg::ref_ptr<TestManip> m3, m2;
 };
 
 } // namespace

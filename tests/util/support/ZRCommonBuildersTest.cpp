@@ -10,6 +10,13 @@
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
+#include <osgDB/Registry>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/Registry>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/TextSymbol>
+#include <osgText/Text>
 
 namespace {
 
@@ -86,11 +93,29 @@ TEST(ZRCommonImages, ToQImageSharesTheBufferAnd3DImageStacksSlices)
     EXPECT_EQ(ZRCommon::make3DImage(slices), nullptr);
 }
 
-TEST(ZRCommonImages, CreatImageOfAMissingFileIsEmpty)
+TEST(ZRCommonImages, CreatImageLooksOnTheDataPathAndPutsTheBottomRowFirst)
 {
-    osg::ref_ptr<osg::Image> image = ZRCommon::CreatImage("no/such/image.png");
-    EXPECT_EQ(image->s(), 0);
-    EXPECT_EQ(image->t(), 0);
+    osg::ref_ptr<osg::Image> missing = ZRCommon::CreatImage("no/such/image.png");
+    EXPECT_EQ(missing->s(), 0);
+    EXPECT_EQ(missing->t(), 0);
+
+    QTemporaryDir dir;
+    QImage q(2, 2, QImage::Format_ARGB32);
+    q.fill(QColor(0, 255, 0, 255));
+    q.setPixelColor(0, 1, QColor(255, 0, 0, 255)); // bottom left, red
+    ASSERT_TRUE(q.save(dir.filePath("mark.png")));
+    osgDB::FilePathList& paths = osgDB::Registry::instance()->getDataFilePathList();
+    paths.push_back(dir.path().toStdString());
+    osg::ref_ptr<osg::Image> image = ZRCommon::CreatImage("mark.png");
+    paths.pop_back();
+    ASSERT_EQ(image->s(), 2);
+    ASSERT_EQ(image->t(), 2);
+    EXPECT_EQ(image->getPixelFormat(), GLenum(GL_RGBA));
+    const unsigned char* first = image->data(0, 0);
+    EXPECT_EQ(first[0], 255);
+    EXPECT_EQ(first[1], 0);
+    EXPECT_EQ(first[3], 255);
+    EXPECT_EQ(image->data(0, 1)[1], 255); // top left, green
 }
 
 TEST(ZRCommonColours, PaletteAndRandomColoursStayWithinZeroToOne)
@@ -215,4 +240,33 @@ TEST(ZRCommonShaders, FixedTextsAndLoaders)
     EXPECT_NO_THROW(ZRCommon::loadShaderFile({plain, dir.filePath("missing.glsl").toStdString()}, v2, f2, g2));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot open file "), std::string::npos);
     EXPECT_EQ(v2 + f2 + g2, "vfg");
+}
+
+TEST(ZRCommonBuilders, LabelsAndPlaceMarks)
+{
+    osg::ref_ptr<osg::Geode> label = ZRCommon::createLabelNode("\xe5\x8c\x97\xe4\xba\xac", QColor(10, 20, 30));
+    auto* text = dynamic_cast<osgText::Text*>(label->getDrawable(0));
+    ASSERT_NE(text, nullptr);
+    // UTF-8 in, two characters out; colour components taken as they are, unscaled.
+    EXPECT_EQ(text->getText().size(), 2u);
+    EXPECT_EQ(text->getText()[0], 0x5317u);
+    EXPECT_EQ(text->getColor(), osg::Vec4(10, 20, 30, 1));
+    EXPECT_EQ(text->getFont(), osgEarth::Registry::instance()->getDefaultFont());
+
+    const osgEarth::Symbology::Style style = ZRCommon::initPlaceStyle();
+    ASSERT_TRUE(style.has<osgEarth::Symbology::TextSymbol>());
+    EXPECT_FLOAT_EQ(float(style.get<osgEarth::Symbology::TextSymbol>()->size()->eval()), 25.0f);
+    EXPECT_FALSE(style.get<osgEarth::Symbology::TextSymbol>()->declutter().get());
+
+    osg::ref_ptr<osgEarth::Map> map = new osgEarth::Map;
+    osg::ref_ptr<osgEarth::MapNode> mapNode = new osgEarth::MapNode(map.get());
+    for (bool red : {true, false}) {
+        osg::ref_ptr<osgEarth::Annotation::PlaceNode> place = ZRCommon::createPlaceNode("NY", red, mapNode.get());
+        EXPECT_EQ(place->getText(), "NY");
+        EXPECT_DOUBLE_EQ(place->getPosition().x(), -74.0);
+        EXPECT_DOUBLE_EQ(place->getPosition().y(), 40.71);
+        const auto* ts = place->getStyle().get<osgEarth::Symbology::TextSymbol>();
+        ASSERT_NE(ts, nullptr);
+        EXPECT_EQ(ts->fill()->color(), red ? osgEarth::Color::Red : osgEarth::Color::Blue);
+    }
 }

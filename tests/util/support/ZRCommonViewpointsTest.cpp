@@ -13,32 +13,13 @@ using osgEarth::Units;
 
 namespace {
 
-class BothViews : public ::testing::Test
+class BothViews : public LinkedViewsTest
 {
 protected:
     void SetUp() override
     {
-        s3 = makeScene(true, [](double, double) { return 321.0f; });
-        s2 = makeScene(false);
-        pageIn(s3, 30.0, 40.0);
-        v3 = makeView(s3.root.get());
-        v2 = makeView(s2.root.get());
-        published.reset(new PublishedViews(v3.get(), v2.get(), s3.mapNode.get(), s2.mapNode.get()));
-        m3 = new TestManip(false);
-        m2 = new TestManip(true);
-        v3->setCameraManipulator(m3.get());
-        v2->setCameraManipulator(m2.get());
+        link([](double, double) { return 321.0f; }, {{30.0, 40.0}});
     }
-    void TearDown() override
-    {
-        v3->setCameraManipulator(nullptr);
-        v2->setCameraManipulator(nullptr);
-        published.reset();
-    }
-    Scene s3, s2;
-    osg::ref_ptr<osgViewer::View> v3, v2;
-    std::unique_ptr<PublishedViews> published;
-    osg::ref_ptr<TestManip> m3, m2;
 };
 
 } // namespace
