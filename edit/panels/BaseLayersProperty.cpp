@@ -8,7 +8,10 @@
 #include "qtvariantproperty.h"
 
 #include <QCursor>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QTreeWidgetItem>
 #include <osgEarth/ModelLayer>
 #include <osgEarth/VisibleLayer>
@@ -17,15 +20,41 @@ BaseLayersProperty::BaseLayersProperty(QWidget* parent) : BaseLayersProperty(nul
 
 BaseLayersProperty::BaseLayersProperty(SceneWidget* dock, QWidget* parent)
     : BaseDialog(parent), app(nullptr), sceneWidget(dock), currentItem(nullptr), layIndex(-1), itemChosen(false),
-      category(-1), firstRead(true), rootProperty(nullptr), propertyBrowser(nullptr), variantManager(nullptr)
+      category(-1), firstRead(true), rootProperty(nullptr), propertyBrowser(nullptr), variantManager(nullptr),
+      docKind(0), parametersDialog(nullptr), shapeWidth(0.0), points3d(false), lastAddedIndex(-1)
 {
     initBaseLayersProperty();
 }
 
 BaseLayersProperty::~BaseLayersProperty()
 {
+    // The browser goes first: it shows items of the manager. The factory is a
+    // child of the manager.
     delete propertyBrowser;
     delete variantManager;
+}
+
+namespace {
+BaseLayersProperty::StyleEditor& styleEditor()
+{
+    static BaseLayersProperty::StyleEditor editor;
+    return editor;
+}
+BaseLayersProperty::DeleteQuestion& deleteQuestion()
+{
+    static BaseLayersProperty::DeleteQuestion question;
+    return question;
+}
+} // namespace
+
+void BaseLayersProperty::setStyleEditor(StyleEditor editor)
+{
+    styleEditor() = std::move(editor);
+}
+
+void BaseLayersProperty::setDeleteQuestion(DeleteQuestion question)
+{
+    deleteQuestion() = std::move(question);
 }
 
 void BaseLayersProperty::initBaseLayersProperty()
@@ -33,11 +62,15 @@ void BaseLayersProperty::initBaseLayersProperty()
     firstRead = true;
     layIndex = -1;
     variantManager = new QtVariantPropertyManager;
+    connect(variantManager, SIGNAL(valueChanged(QtProperty*, const QVariant&)), this,
+            SLOT(valueChanged(QtProperty*, const QVariant&)));
+    connect(variantManager, SIGNAL(propertyDestroyed(QtProperty*)), this, SLOT(forgetProperty(QtProperty*)));
     auto* factory = new QtVariantEditorFactory(variantManager);
     propertyBrowser = new QtTreePropertyBrowser;
     propertyBrowser->setFactoryForManager(variantManager, factory);
     itemChosen = false;
     currentItem = nullptr;
+    docKind = 0;
 }
 
 void BaseLayersProperty::initProperty(int code, osgApp* record, SceneWidget* dock)
@@ -140,7 +173,95 @@ void BaseLayersProperty::readAllLayer() {}
 
 void BaseLayersProperty::rightButtonMenu(QTreeWidgetItem*) {}
 
+void BaseLayersProperty::editLayersShowPropert(int, int, bool) {}
+
+osgEarth::Config BaseLayersProperty::getShapeStyleConfig()
+{
+    return osgEarth::Config();
+}
+
+void BaseLayersProperty::addDriverQPropertMaps(PropertyMaps&, QString, bool) {}
+
+PropertyMaps BaseLayersProperty::getPropertyMaps(QString, QString)
+{
+    return PropertyMaps();
+}
+
+void BaseLayersProperty::editAnnoMenu(QMenu*) {}
+
+void BaseLayersProperty::updataAllLayer() {}
+
+void BaseLayersProperty::insertNewLayer(osgEarth::Config, int, bool) {}
+
+void BaseLayersProperty::editSubMenuAction(int) {}
+
+void BaseLayersProperty::addProperty(QtVariantProperty* item, const QString& path)
+{
+    if (!item) {
+        return;
+    }
+    propertyPaths.insert(item, path);
+    variantPropertys.insert(path, item);
+    QtBrowserItem* shown = propertyBrowser->addProperty(item);
+    auto found = expandStates.constFind(path);
+    if (shown && found != expandStates.constEnd()) {
+        propertyBrowser->setExpanded(shown, found.value());
+    }
+}
+
+void BaseLayersProperty::showStatusMessage(const QString& text, int ms)
+{
+    if (sceneWidget && sceneWidget->mainWindow) {
+        sceneWidget->mainWindow->statusBar()->showMessage(text, ms);
+    }
+}
+
+// The item actions and menus of the scene tree and the property rows that
+// belong to the panels' later work; they keep their place in the slot order.
+void BaseLayersProperty::on_hideNode() {}
+void BaseLayersProperty::on_mergeNode() {}
+void BaseLayersProperty::on_followingNode() {}
+void BaseLayersProperty::on_modelFlatten() {}
+void BaseLayersProperty::on_modelFlattenClear() {}
+void BaseLayersProperty::on_exportModel() {}
+void BaseLayersProperty::on_setParameters() {}
+void BaseLayersProperty::on_editSubMenuAction() {}
+void BaseLayersProperty::on_editNodeDoc() {}
+void BaseLayersProperty::on_addKeyMenuAction() {}
+
+void BaseLayersProperty::on_delNode()
+{
+    if (!itemChosen) {
+        return;
+    }
+    bool yes = false;
+    if (deleteQuestion()) {
+        yes = deleteQuestion()(this);
+    } else {
+        yes = QMessageBox::question(this, PublicProperty::getTranslateString(QStringLiteral("delete")),
+                                    PublicProperty::getTranslateString(QStringLiteral("Sure to delete?")),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) == QMessageBox::Yes;
+    }
+    if (!yes) {
+        return;
+    }
+    deleteNode();
+    itemChosen = false;
+    currentItem = nullptr;
+}
+
+bool BaseLayersProperty::runStyleEditor(osgEarth::Config& style)
+{
+    return styleEditor() ? styleEditor()(style) : false;
+}
+
 void BaseLayersProperty::deleteNode()
+{
+    deleteProperty();
+    currentItem = nullptr;
+}
+
+void BaseLayersProperty::deleteCategoryEntries()
 {
     if (layIndex == -2 || !sceneWidget) {
         return;

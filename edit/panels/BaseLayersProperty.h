@@ -2,27 +2,45 @@
 // The base of every layer property panel: a frameless dialog that stands for
 // one category of the scene tree. It knows the scene record, the 3D and 2D
 // scene roots, map nodes and maps, the scene dock, the layer the user works on
-// and the property manager under the property tree it builds.
+// and the property manager, editor factory and tree browser under the
+// property tree it builds.
 //
-// This is the part the scene dock relies on: binding to a scene, the tree
-// hooks the dock calls for items of the panel's category, listing, showing,
-// deleting and reordering the category's entries, and the root property the
-// property dock shows.
+// The sources are split by concern:
+//   BaseLayersProperty.cpp          construction, binding, scene-tree hooks
+//   BaseLayersPropertyConfig.cpp    finding, counting, wrapping and writing entries
+//   BaseLayersPropertyStyles.cpp    style blocks in text and tree form
+//   BaseLayersPropertyTree.cpp      a Config shown as a property tree
+//   BaseLayersPropertyWriteBack.cpp an edited value written back into the Config
+//   BaseLayersPropertyKeys.cpp      adding and removing keys, blocks and entries
 #include "BaseDialog.h"
+#include "keyPropert.h"
 
+#include <OpenThreads/ReentrantMutex>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
 #include <osgEarth/Layer>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
+#include <osgEarth/ModelLayer>
+#include <osgEarthFeatures/FeatureModelLayer>
+#include <osgEarthFeatures/FeatureSourceLayer>
+#include <osgEarthSymbology/Style>
 #include <osgViewer/View>
+#include <string>
 #include <vector>
 
 class osgApp;
+class QMenu;
 class QtProperty;
 class QtTreePropertyBrowser;
+class QtVariantProperty;
 class QtVariantPropertyManager;
 class QTreeWidgetItem;
 class SceneWidget;
@@ -31,6 +49,14 @@ class BaseLayersProperty : public BaseDialog
 {
     Q_OBJECT
 public:
+    // The mode of a descent along an option path.
+    enum modifiedMode
+    {
+        EditMode = 0,
+        DeleteMode = 1,
+        AddMode = 2
+    };
+
     explicit BaseLayersProperty(QWidget* parent = nullptr);
     BaseLayersProperty(SceneWidget* dock, QWidget* parent);
     ~BaseLayersProperty() override;
@@ -49,6 +75,7 @@ public:
     QTreeWidgetItem* getCurrentItem() const { return currentItem; }
     bool isItemChosen() const { return itemChosen; }
     QtVariantPropertyManager* getVariantPropertyManager() const { return variantManager; }
+    QMap<QString, QtVariantProperty*> getQtVariantPropertys() const { return variantPropertys; }
 
     // Removes all children of the bound scene roots and map nodes (the scene,
     // not the property tree); unbound handles are skipped.
@@ -69,27 +96,181 @@ public:
     // then lists the category again.
     void dropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous);
 
-    // Lists every entry of the category in the scene dock; the base lists nothing.
+    // Adds an extension block (with its required children) to the map
+    // document and lists it; the graticule twin does the same for "otherlayers".
+    void addKeyToExtensions(QString key);
+    void addKeyToOtherLayer(QString key);
+
+    // Replaces the style editor that "edit style" opens (tests and later
+    // dialogs). The editor gets the style block in tree form and returns true
+    // with the edited block when the user accepts. Without one, "edit style"
+    // changes nothing.
+    using StyleEditor = std::function<bool(osgEarth::Config& style)>;
+    static void setStyleEditor(StyleEditor editor);
+
+    // Replaces the "Sure to delete?" question (tests): returns true for Yes.
+    using DeleteQuestion = std::function<bool(QWidget* parent)>;
+    static void setDeleteQuestion(DeleteQuestion question);
+
+    // --- virtual operations, in the order the derived dialogs rely on ---
+    // 1. Lists every entry of the category in the scene dock; the base lists nothing.
     virtual void readAllLayer();
-    // The context menu of a property row; the base shows none.
+    // 2. The context menu of a property row; the base shows none.
     virtual void rightButtonMenu(QTreeWidgetItem* row);
-    // Deletes what the current index stands for: an entry (0 or more), every
-    // entry of the released workgroup item or of the whole category (-1), or
-    // nothing (-2).
+
+protected:
+    // 3. Unused by the panels.
+    virtual void editLayersShowPropert(int, int, bool);
+    // 4. Moves the entry movedIndex to the place of targetIndex in the live maps.
+    virtual void editLayersRowPropert(int targetIndex, int movedIndex);
+
+public:
+    // 5. Deletes what the current index stands for; the base clears the
+    // property tree and forgets the current item.
     virtual void deleteNode();
+
+protected:
+    // 6. The style Config of the shape-style dialog; empty here.
+    virtual osgEarth::Config getShapeStyleConfig();
+    // 7. Adds the schema rows of a driver to a table; the base adds none.
+    virtual void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full);
+    // 8. The schema table for a layer key and driver; empty here.
+    virtual PropertyMaps getPropertyMaps(QString key, QString driver);
+    // 9. Annotation actions of a scene-tree menu; none here.
+    virtual void editAnnoMenu(QMenu* menu);
+    // 10. Applies an edited entry; the base writes the map document.
+    virtual void updataCurentLayer(osgEarth::Config conf, QString path, int index);
+    // 11. Shows the current entry's properties again; nothing here.
+    virtual void updataAllLayer();
+    // 12. Builds the property tree of the current entry; the base builds none.
+    virtual void setMapLayerPropert(Qt::MouseButton button);
+    // 13. Inserts a layer built from conf at index in the live maps.
+    virtual void insertNewLayer(osgEarth::Config conf, int index, bool is2d3dEdit);
+    // 14. Writes one edited value of entry index back.
+    virtual void editLayer(QString path, int index, const QVariant& value);
+    // 15-17. Element sub-menu, removal and addition of repeated elements.
+    virtual void editSubMenuAction(int index);
+    virtual void delNodeFromLayer(int index);
+    virtual void addNodeToLayer(int index);
+
+public:
     // Shows or hides the entries an item of the panel's category stands for:
     // the category item all, a workgroup item its children, a leaf its own.
     virtual void setVisibleLayer(QTreeWidgetItem* item, bool visible);
 
-protected:
-    // Moves the entry movedIndex to the place of targetIndex in the live maps.
-    virtual void editLayersRowPropert(int targetIndex, int movedIndex);
-    // Builds the property tree of the current entry; the base builds none.
-    virtual void setMapLayerPropert(Qt::MouseButton button);
+protected slots:
+    void valueChanged(QtProperty* property, const QVariant& value);
+    void on_hideNode();
+    void on_delNode();
+    void on_mergeNode();
+    void on_followingNode();
+    void on_modelFlatten();
+    void on_modelFlattenClear();
+    void on_exportModel();
+    void on_setParameters();
+    void on_editSubMenuAction();
+    void on_delNodeFromLayer();
+    void on_addNodeToLayer();
+    void on_editStyleNode();
+    void on_editNodeDoc();
+    void on_addKeyMenuAction();
 
+protected:
+    // --- property items ---
+    void addProperty(QtVariantProperty* item, const QString& path);
+
+    // --- layer and document access ---
+    osgEarth::Config getLayConfig(int index);
+    osgEarth::Config getParentLayConfig(int index);
+    int getLayerCount();
+    void setLayConfig(int index, osgEarth::Config conf);
+    osgEarth::Layer* getCurrentLayer(osg::ref_ptr<osgEarth::Map> map, int index);
+    int getCurrentLayerIndex(osg::ref_ptr<osgEarth::Map> map, osgEarth::Layer* layer);
+    osgEarth::ModelLayer* getCurrentModelLayer(osg::ref_ptr<osgEarth::Map> map, int index);
+    int getCurrentModelLayerIndex(osg::ref_ptr<osgEarth::Map> map, osgEarth::ModelLayer* layer);
+    osgEarth::Features::FeatureModelLayer* getCurrentFeatureModelLayer(osg::ref_ptr<osgEarth::Map> map, int index);
+    osgEarth::Features::FeatureSourceLayer* getCurrentFeatureSourceLayer(osg::ref_ptr<osgEarth::Map> map, int index);
+    std::vector<osg::ref_ptr<osgEarth::Features::FeatureModelLayer>>
+    getFeatureModelLayerVector(osg::ref_ptr<osgEarth::Map> map);
+    std::vector<osg::ref_ptr<osgEarth::Features::FeatureSourceLayer>>
+    getFeatureSourceLayerVector(osg::ref_ptr<osgEarth::Map> map);
+    void updateConfig(osgEarth::Config& doc, osgEarth::Config block, std::string key, int index);
+    void updateConfig(osgEarth::Config& conf, osgEarth::Config block, int index);
+    void addFeaturesPropert(std::string key, osgEarth::Config& conf, std::string url, int geometryType,
+                            std::string driver);
+    // The map document held by the 3D map node, and the write of both copies.
+    osgEarth::Config documentConfig() const;
+    void setDocumentConfig(const osgEarth::Config& doc);
+
+    // --- style blocks ---
+    std::string getCurrentStyleKey(osgEarth::Config conf);
+    QString getCurrentStyleKey();
+    void changeStyleConfig(osgEarth::Config& conf);
+    void changeConfigStyle(osgEarth::Config& conf);
+    void changeStyleOrConfig(osgEarth::Config& conf, bool toTree);
+    void addStyleConfig(osgEarth::Config& conf, bool flat);
+    void addConfigStyle(osgEarth::Config& conf, bool flat);
+    osgEarth::Config getStyleConfig(const osgEarth::Config& rule, bool flat);
+    osgEarth::Config getCurentStyleConfig(QString path, osgEarth::Config conf);
+    void setCurentStyleConfig(QString path, osgEarth::Config& conf, osgEarth::Config style);
+    void updataStyle(osgEarth::Config& conf, QString css);
+    osgEarth::Symbology::Style getSymbologyStyle(QString css);
+
+    // --- tree building ---
+    void setKeyNode(int index, osgEarth::Config conf, QtProperty* parent, QString path, QString group,
+                    PropertyMaps table, QString prefix);
+    void setKeyConf(int index, osgEarth::Config conf, QtProperty* parent, QString path, QString group,
+                    PropertyMaps table, QString prefix);
+    bool setValuePropert(QString path, QString key, int type, QStringList options, int index, osgEarth::Config block,
+                         QtProperty* parent, bool single);
+    QtVariantProperty* setValueType(QString key, int type, QStringList options, osgEarth::Config block,
+                                    int elementIndex);
+    keyPropert getCurrentKeyPropert(QString optionPath, PropertyMaps table);
+    PropertyMaps getCurPropertyMaps(QString driver);
+    QString getCurPropertyName(QString optionPath, bool keepIndex);
+    void updataExpandState();
+
+    // --- write-back ---
+    void editKeyNode(osgEarth::Config& conf, QString fullPath, QString restPath, int index, const QVariant& value);
+    void modifiedKeyNode(osgEarth::Config& conf, QString fullPath, QString restPath, int index, const QVariant& value,
+                         modifiedMode mode);
+    bool handleBranchValue(QString key, osgEarth::Config& block, QString fullPath, QString restPath, int index,
+                           const QVariant& value, modifiedMode mode);
+    void handleLeafConfig(QString& key, QString& fullPath, osgEarth::Config snapshot, osgEarth::Config& conf,
+                          bool before);
+    void handleLeafNoValue(QString key, QString fullPath, osgEarth::Config& conf, bool before);
+    void editKeyConf(osgEarth::Config& block, QString fullPath, QString key, const QVariant& value);
+    void editValuePropert(QString parentPath, QString key, int conversion, QStringList options, osgEarth::Config& block,
+                          QString fullPath, const QVariant& value);
+
+    // --- keys and blocks ---
+    void addKeyConf(osgEarth::Config& parent, QString optionPath);
+    void delKeyConf(osgEarth::Config& block, QString key);
+    void addKeyNode(osgEarth::Config& conf, QString fullPath, QString restPath, int index);
+    void delKeyNode(osgEarth::Config& conf, QString fullPath, QString restPath, int index);
+    QStringList getExtensionsNameList();
+    int getExtensionsNumber();
+    void deleteProperty();
+    // Deletes the property tree (value items and roots) and empties the
+    // tables; the current item and the chosen flag stay.
+    void releaseTree();
+    // Records a root built for the tree so that releaseTree deletes it.
+    void registerRoot(QtProperty* root);
+
+    // Shows a short message in the status bar of the dock's main window;
+    // nothing without a dock.
+    void showStatusMessage(const QString& text, int ms);
+    // Opens the style editor on a block in tree form (the factory point set by
+    // setStyleEditor); true with the edited block when accepted.
+    bool runStyleEditor(osgEarth::Config& style);
+
+    // --- helpers the scene dock's listing relies on ---
     // The entries of the category in a map, in the map's order; panels whose
     // entries are layers override it. The base has none.
     virtual osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const;
+    // Removes what the current index stands for from the live maps and the
+    // tree, by categoryLayers: an entry, a workgroup's entries or all.
+    void deleteCategoryEntries();
     // The model layers of a map whose model source is "simple" (simple true)
     // or is not (simple false).
     static osgEarth::LayerVector modelLayers(const osgEarth::Map* map, bool simple);
@@ -123,10 +304,33 @@ protected:
     bool itemChosen;
     int category;
     bool firstRead;
+    QMap<QString, QtVariantProperty*> variantPropertys;
     QtProperty* rootProperty;
     QtTreePropertyBrowser* propertyBrowser;
     QtVariantPropertyManager* variantManager;
+    QMap<QtProperty*, QString> propertyPaths;
+    QMap<QString, bool> expandStates;
+    int docKind;
+    QString menuPath;
+    QString lastPath;
+    QMap<int, QStringList> layerPaths;
+    QString layerKey;
+    QStringList blockKeys;
+    QStringList multiBlockKeys;
+    QString driverName;
+    QWidget* parametersDialog;
+    QString shapeType;
+    double shapeWidth;
+    bool points3d;
+    int lastAddedIndex;
+    OpenThreads::ReentrantMutex mutex;
+
+private slots:
+    // Forgets an item deleted elsewhere (a browser that showed it).
+    void forgetProperty(QtProperty* property);
 
 private:
     void initBaseLayersProperty();
+    // Every root built since the last clearing; deleted with the tree.
+    QList<QtProperty*> builtRoots;
 };

@@ -20,3 +20,9 @@ osgEarth::LayerVector ElevationLayersProperty::categoryLayers(const osgEarth::Ma
     out.assign(layers.begin(), layers.end());
     return out;
 }
+
+void ElevationLayersProperty::deleteNode()
+{
+    deleteCategoryEntries();
+    BaseLayersProperty::deleteNode();
+}

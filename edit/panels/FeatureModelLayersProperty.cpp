@@ -18,3 +18,9 @@ osgEarth::LayerVector FeatureModelLayersProperty::categoryLayers(const osgEarth:
     out.assign(layers.begin(), layers.end());
     return out;
 }
+
+void FeatureModelLayersProperty::deleteNode()
+{
+    deleteCategoryEntries();
+    BaseLayersProperty::deleteNode();
+}

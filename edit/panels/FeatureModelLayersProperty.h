@@ -12,6 +12,8 @@ public:
     QtProperty* setFeatureModelLayersPropert() const { return rootProperty; }
 
     void readAllLayer() override;
+    // Removes the current entry, workgroup or category from both maps and the tree.
+    void deleteNode() override;
 
 protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;

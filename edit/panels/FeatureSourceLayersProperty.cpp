@@ -18,3 +18,9 @@ osgEarth::LayerVector FeatureSourceLayersProperty::categoryLayers(const osgEarth
     out.assign(layers.begin(), layers.end());
     return out;
 }
+
+void FeatureSourceLayersProperty::deleteNode()
+{
+    deleteCategoryEntries();
+    BaseLayersProperty::deleteNode();
+}

@@ -18,3 +18,9 @@ osgEarth::LayerVector MaskLayersProperty::categoryLayers(const osgEarth::Map* ma
     out.assign(layers.begin(), layers.end());
     return out;
 }
+
+void MaskLayersProperty::deleteNode()
+{
+    deleteCategoryEntries();
+    BaseLayersProperty::deleteNode();
+}

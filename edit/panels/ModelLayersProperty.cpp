@@ -11,3 +11,9 @@ osgEarth::LayerVector ModelLayersProperty::categoryLayers(const osgEarth::Map* m
 {
     return modelLayers(map, false);
 }
+
+void ModelLayersProperty::deleteNode()
+{
+    deleteCategoryEntries();
+    BaseLayersProperty::deleteNode();
+}

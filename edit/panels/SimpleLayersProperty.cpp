@@ -28,3 +28,9 @@ bool SimpleLayersProperty::flyToEntry(int index)
         osg::Vec3d(conf.value<double>("long", 0.0), conf.value<double>("lat", 0.0), conf.value<double>("alt", 0.0)));
     return true;
 }
+
+void SimpleLayersProperty::deleteNode()
+{
+    deleteCategoryEntries();
+    BaseLayersProperty::deleteNode();
+}

@@ -1,0 +1,221 @@
+// Adding a key or block with its required children, removing a key or one
+// element of a repeated key, clearing the property tree, and the extension
+// and graticule blocks the add-layer dialog adds to the map document.
+#include "BaseLayersProperty.h"
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "SceneWidget.h"
+#include "UserDefineClass.h"
+#include "qttreepropertybrowser.h"
+#include "qtvariantproperty.h"
+
+#include <QAction>
+
+using osgEarth::Config;
+
+void BaseLayersProperty::addKeyConf(Config& parent, QString optionPath)
+{
+    PropertyMaps table = getCurPropertyMaps(optionPath);
+    const bool intersect = optionPath.contains(QLatin1String("filters+intersect+features"));
+    if (optionPath.contains(QLatin1String("features"))) {
+        table.clear();
+        PublicPropertMaps::addFeaturesQPropertMaps(table, QString());
+        if (intersect) {
+            table =
+                UserDefineClass::removeKeyPropert(QStringLiteral("filters"), QStringLiteral("features"), table, false);
+        }
+    }
+    const keyPropert row = getCurrentKeyPropert(optionPath, table);
+    if (row.kind != keyPropert::Value) {
+        if (row.name.isEmpty()) {
+            // A key the schema does not know: an empty key would make a
+            // document that cannot be read again.
+            return;
+        }
+        Config block(row.name.toStdString());
+        if (row.name == getCurrentStyleKey()) {
+            if (row.name != QLatin1String("stylesub")) {
+                block.add("type", "text/css");
+            }
+            block.add("altitude-clamping", "terrain");
+            block.add("altitude-technique", "gpu");
+        } else {
+            for (const keyPropert& sub : table.value(row.name)) {
+                if (sub.required) {
+                    addKeyConf(block, optionPath + "+" + sub.name);
+                }
+            }
+        }
+        parent.add(block);
+        return;
+    }
+    if (row.rename) {
+        return;
+    }
+    if (intersect && row.name != QLatin1String("url") && row.name != QLatin1String("driver")) {
+        return;
+    }
+    parent.add(row.name.toStdString(), row.defaultText.toStdString());
+}
+
+void BaseLayersProperty::delKeyConf(Config& block, QString key)
+{
+    if (!key.contains(QLatin1Char('*'))) {
+        block.remove(key.toStdString());
+        return;
+    }
+    const QStringList parts = key.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        return;
+    }
+    const std::string name = parts.first().toStdString();
+    const int k = parts.last().toInt();
+    const osgEarth::ConfigSet found = block.children(name);
+    const std::vector<Config> elements(found.begin(), found.end());
+    block.remove(name);
+    for (int i = 0; i < int(elements.size()); ++i) {
+        if (i != k) {
+            block.add(elements[i]);
+        }
+    }
+}
+
+void BaseLayersProperty::addKeyNode(Config& conf, QString fullPath, QString restPath, int index)
+{
+    changeStyleOrConfig(conf, true);
+    modifiedKeyNode(conf, fullPath, restPath, index, QVariant(), AddMode);
+    changeStyleOrConfig(conf, false);
+}
+
+void BaseLayersProperty::delKeyNode(Config& conf, QString fullPath, QString restPath, int index)
+{
+    changeStyleOrConfig(conf, true);
+    modifiedKeyNode(conf, fullPath, restPath, index, QVariant(), DeleteMode);
+    changeStyleOrConfig(conf, false);
+}
+
+void BaseLayersProperty::addNodeToLayer(int index)
+{
+    const QString block = menuPath.section(QLatin1Char('@'), 0, 0);
+    auto* action = qobject_cast<QAction*>(sender());
+    const QString key = action ? action->whatsThis() : QString();
+    Config conf = getParentLayConfig(index);
+    const QString path = block + "+" + key;
+    addKeyNode(conf, path, path, index);
+    updataCurentLayer(conf, block, index);
+    updataAllLayer();
+}
+
+void BaseLayersProperty::delNodeFromLayer(int index)
+{
+    const QString path = menuPath.section(QLatin1Char('@'), 0, 0);
+    Config conf = getParentLayConfig(index);
+    delKeyNode(conf, path, path, index);
+    updataCurentLayer(conf, path, index);
+    updataAllLayer();
+}
+
+void BaseLayersProperty::on_addNodeToLayer()
+{
+    addNodeToLayer(menuPath.section(QLatin1Char('@'), -1).toInt());
+}
+
+void BaseLayersProperty::on_delNodeFromLayer()
+{
+    delNodeFromLayer(menuPath.section(QLatin1Char('@'), -1).toInt());
+}
+
+QStringList BaseLayersProperty::getExtensionsNameList()
+{
+    QStringList names;
+    for (const Config& child : documentConfig().children()) {
+        const QString key = QString::fromStdString(child.key());
+        if (blockKeys.contains(key)) {
+            names << key;
+        }
+    }
+    return names;
+}
+
+int BaseLayersProperty::getExtensionsNumber()
+{
+    return getExtensionsNameList().size();
+}
+
+void BaseLayersProperty::addKeyToExtensions(QString key)
+{
+    showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
+    if (getExtensionsNumber() == 0 && sceneWidget) {
+        sceneWidget->initExtensionsItem();
+    }
+    const QString path = QStringLiteral("extensions+") + key;
+    Config conf("extensions");
+    addKeyConf(conf, path);
+    changeStyleOrConfig(conf, false);
+    if (conf.hasChild(key.toStdString())) {
+        setLayConfig(getLayerCount(), conf.child(key.toStdString()));
+    }
+}
+
+void BaseLayersProperty::addKeyToOtherLayer(QString key)
+{
+    showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
+    if (getExtensionsNumber() == 0 && sceneWidget) {
+        sceneWidget->initOtherItem();
+    }
+    const QString path = QStringLiteral("otherlayers+") + key;
+    Config conf("otherlayers");
+    addKeyConf(conf, path);
+    changeStyleOrConfig(conf, false);
+    if (conf.hasChild(key.toStdString())) {
+        setLayConfig(getLayerCount(), conf.child(key.toStdString()));
+    }
+}
+
+void BaseLayersProperty::registerRoot(QtProperty* root)
+{
+    if (root && !builtRoots.contains(root)) {
+        builtRoots.append(root);
+    }
+}
+
+void BaseLayersProperty::forgetProperty(QtProperty* property)
+{
+    builtRoots.removeAll(property);
+    auto found = propertyPaths.find(property);
+    if (found == propertyPaths.end()) {
+        return;
+    }
+    const QString path = found.value();
+    propertyPaths.erase(found);
+    if (variantPropertys.value(path) == property) {
+        variantPropertys.remove(path);
+    }
+}
+
+void BaseLayersProperty::releaseTree()
+{
+    updataExpandState();
+    // Deleting an item makes the manager report it (forgetProperty), which
+    // edits the tables: work on copies.
+    const QList<QtProperty*> values = propertyPaths.keys();
+    const QList<QtProperty*> roots = builtRoots;
+    propertyPaths.clear();
+    variantPropertys.clear();
+    builtRoots.clear();
+    for (QtProperty* item : values) {
+        delete item;
+    }
+    for (QtProperty* root : roots) {
+        delete root;
+    }
+    expandStates.clear();
+    layerPaths.clear();
+}
+
+void BaseLayersProperty::deleteProperty()
+{
+    releaseTree();
+    itemChosen = false;
+    currentItem = nullptr;
+}

@@ -1,0 +1,301 @@
+// A layer's Config shown as a typed property tree built from the schema rows,
+// each value item registered under the property path that leads back into
+// the Config.
+#include "BaseLayersProperty.h"
+#include "PropertyTypes.h"
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "UserDefineClass.h"
+#include "qttreepropertybrowser.h"
+#include "qtvariantproperty.h"
+
+#include <QColor>
+
+using osgEarth::Config;
+
+namespace {
+
+// The fall-back row of a failed look-up.
+keyPropert fallbackRow()
+{
+    keyPropert row(QString(), 0, -1, QStringList(), QStringLiteral("default"), true, false, false);
+    return row;
+}
+
+bool isValueKind(int kind)
+{
+    return kind == keyPropert::Value || kind == keyPropert::Flag;
+}
+
+// Option i as a number, or nothing when the list is short or the option is "-".
+bool optionAt(const QStringList& options, int i, double& out)
+{
+    if (i >= options.size() || options.at(i) == QLatin1String("-")) {
+        return false;
+    }
+    bool ok = false;
+    out = options.at(i).toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+void BaseLayersProperty::setKeyNode(int index, Config conf, QtProperty* parent, QString path, QString group,
+                                    PropertyMaps table, QString prefix)
+{
+    changeStyleOrConfig(conf, true);
+    setKeyConf(index, conf, parent, path, group, table, prefix);
+}
+
+void BaseLayersProperty::setKeyConf(int index, Config conf, QtProperty* parent, QString path, QString group,
+                                    PropertyMaps table, QString prefix)
+{
+    if (!table.contains(group)) {
+        return;
+    }
+    const QList<keyPropert> rows = table.value(group);
+    for (const keyPropert& row : rows) {
+        const std::string name = row.name.toStdString();
+        if (!isValueKind(row.kind) && row.single) {
+            Config block = conf.child(name);
+            if (!conf.hasChild(name)) {
+                if (!row.required) {
+                    continue;
+                }
+                block = Config(name);
+            }
+            const PropertyMaps saved = table;
+            const QString driver = QString::fromStdString(block.value("driver"));
+            if (row.name == QLatin1String("features")) {
+                table.clear();
+                PublicPropertMaps::addFeaturesQPropertMaps(table, driver);
+            } else if (!driver.isEmpty()) {
+                addDriverQPropertMaps(table, driver, false);
+            }
+            // A block that holds only its key (an absent required block) still shows.
+            if (!block.empty()) {
+                QtProperty* item = PublicProperty::setPropertyName(row.name, variantManager);
+                registerRoot(item);
+                setKeyConf(index, block, item, path + row.name + "+", row.name, table, prefix);
+                if (parent) {
+                    parent->addSubProperty(item);
+                }
+            }
+            table = saved;
+        } else if (!isValueKind(row.kind)) {
+            int k = 0;
+            for (const Config& child : conf.children()) {
+                if (child.key() != name) {
+                    continue;
+                }
+                const PropertyMaps saved = table;
+                const QString driver = QString::fromStdString(child.value("driver"));
+                if (!driver.isEmpty()) {
+                    addDriverQPropertMaps(table, driver, false);
+                }
+                QtProperty* item = PublicProperty::setPropertyName(row.name, variantManager, k, QStringLiteral("*"));
+                registerRoot(item);
+                setKeyConf(index, child, item, path + row.name + "*" + QString::number(k) + "+", row.name, table,
+                           prefix);
+                table = saved;
+                if (parent) {
+                    parent->addSubProperty(item);
+                }
+                ++k;
+            }
+        } else {
+            QString valuePath = path;
+            if (!prefix.isEmpty()) {
+                const int plus = valuePath.indexOf(QLatin1Char('+'));
+                const QString first = plus < 0 ? valuePath : valuePath.left(plus);
+                const QString rest = plus < 0 ? QString() : valuePath.mid(plus);
+                valuePath = prefix + first + "*" + QString::number(index) + rest;
+            }
+            Config copy = conf;
+            if (row.name == QLatin1String("code_segment")) {
+                copy.add("code_segment", conf.value());
+            }
+            if (row.kind == keyPropert::Flag) {
+                const bool present = conf.hasChild(name);
+                copy.remove(name);
+                copy.add(name, present ? "true" : "false");
+            }
+            if (!copy.hasChild(name) && row.required) {
+                copy.add(name, row.defaultText.toStdString());
+            }
+            setValuePropert(valuePath, row.name, row.type, row.options, index, copy, parent, row.single);
+        }
+    }
+}
+
+bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QStringList options, int index,
+                                         Config block, QtProperty* parent, bool single)
+{
+    auto enter = [&](QtVariantProperty* item, const QString& propertyPath) {
+        addProperty(item, propertyPath);
+        layerPaths[index].append(propertyPath);
+        if (parent) {
+            parent->addSubProperty(item);
+        }
+    };
+    if (single) {
+        QtVariantProperty* item = setValueType(key, type, options, block, -1);
+        if (!item) {
+            return false;
+        }
+        enter(item, path + key + "@" + QString::number(index));
+        return true;
+    }
+    const std::string name = key.toStdString();
+    int k = 0;
+    for (const Config& child : block.children()) {
+        if (child.key() != name) {
+            continue;
+        }
+        Config one(block.key());
+        one.add(child.key(), child.value());
+        QtVariantProperty* item = setValueType(key, type, options, one, k);
+        if (!item) {
+            return false;
+        }
+        enter(item, path + key + "*" + QString::number(k) + "@" + QString::number(index));
+        ++k;
+    }
+    return true;
+}
+
+QtVariantProperty* BaseLayersProperty::setValueType(QString key, int type, QStringList options, Config block,
+                                                    int elementIndex)
+{
+    const std::string name = key.toStdString();
+    if (!block.hasChild(name)) {
+        return nullptr;
+    }
+    QtVariantProperty* item = PublicProperty::setPropertyName(key, type, variantManager, elementIndex);
+    if (!item) {
+        return nullptr;
+    }
+    const QString text = QString::fromStdString(block.child(name).value());
+    // The item is not registered yet, so setting its value writes nothing back.
+    if (type == PropertyTypes::boolType()) {
+        item->setValue(text == QLatin1String("true"));
+    } else if (type == PropertyTypes::stringType()) {
+        if (options.contains(QLatin1String(keyPropert::translateMarker))) {
+            PublicProperty::setPropertyValue(item, text);
+        } else {
+            item->setValue(text);
+        }
+        if (key == QLatin1String("driver") || options.contains(QLatin1String(keyPropert::readOnlyMarker))) {
+            item->setAttribute(QStringLiteral("readOnly"), true);
+        }
+    } else if (type == PropertyTypes::filePathType()) {
+        QStringList filters;
+        for (const QString& option : options) {
+            filters << QStringLiteral("*.") + option;
+        }
+        item->setAttribute(QStringLiteral("filter"), filters.isEmpty() ? QStringLiteral("*.*") : filters.join(";;"));
+        item->setValue(text);
+    } else if (type == PropertyTypes::enumType()) {
+        item->setAttribute(QStringLiteral("enumNames"), options);
+        const int at = options.indexOf(text);
+        item->setValue(at < 0 ? options.size() : at);
+    } else if (type == PropertyTypes::doubleType()) {
+        item->setValue(text.toDouble());
+        double number = 0.0;
+        if (optionAt(options, 0, number)) {
+            item->setAttribute(QStringLiteral("minimum"), number);
+        }
+        if (optionAt(options, 1, number)) {
+            item->setAttribute(QStringLiteral("maximum"), number);
+        }
+        if (optionAt(options, 2, number)) {
+            item->setAttribute(QStringLiteral("singleStep"), number);
+        }
+        if (optionAt(options, 3, number)) {
+            item->setAttribute(QStringLiteral("decimals"), int(number));
+        }
+        // Bounds may clamp the value: set it again within them.
+        item->setValue(text.toDouble());
+    } else if (type == PropertyTypes::intType()) {
+        item->setValue(text.toInt());
+        double number = 0.0;
+        if (optionAt(options, 0, number)) {
+            item->setAttribute(QStringLiteral("minimum"), int(number));
+        }
+        if (optionAt(options, 1, number)) {
+            item->setAttribute(QStringLiteral("maximum"), int(number));
+        }
+        if (optionAt(options, 2, number)) {
+            item->setAttribute(QStringLiteral("singleStep"), int(number));
+        }
+        item->setValue(text.toInt());
+    } else if (type == PropertyTypes::colourType()) {
+        QColor colour(text.left(7));
+        if (colour.isValid() && text.size() > 7) {
+            bool ok = false;
+            const int alpha = text.mid(7, 2).toInt(&ok, 16);
+            if (ok) {
+                colour.setAlpha(alpha);
+            }
+        }
+        item->setValue(colour);
+    }
+    return item;
+}
+
+keyPropert BaseLayersProperty::getCurrentKeyPropert(QString optionPath, PropertyMaps table)
+{
+    QStringList segments = optionPath.split(QLatin1Char('+'));
+    if (!segments.isEmpty() && segments.last().isEmpty()) {
+        segments.removeLast();
+    }
+    while (segments.size() > 2) {
+        segments.removeFirst();
+    }
+    if (segments.size() < 2) {
+        return fallbackRow();
+    }
+    const QString parentKey = segments.at(0).section(QLatin1Char('*'), 0, 0);
+    const QString key = segments.at(1).section(QLatin1Char('*'), 0, 0);
+    for (const keyPropert& row : table.value(parentKey)) {
+        if (row.name == key) {
+            return row;
+        }
+    }
+    return fallbackRow();
+}
+
+PropertyMaps BaseLayersProperty::getCurPropertyMaps(QString driver)
+{
+    const QString key = QString::fromStdString(getLayConfig(layIndex).key());
+    switch (category) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 7:
+    case 100:
+        return getPropertyMaps(key, driverName);
+    default:
+        return getPropertyMaps(key, driver);
+    }
+}
+
+QString BaseLayersProperty::getCurPropertyName(QString optionPath, bool keepIndex)
+{
+    QString last = optionPath.section(QLatin1Char('+'), -1);
+    if (!keepIndex && last.contains(QLatin1Char('*'))) {
+        last = last.section(QLatin1Char('*'), 0, 0);
+    }
+    return last;
+}
+
+void BaseLayersProperty::updataExpandState()
+{
+    for (QtBrowserItem* item : propertyBrowser->topLevelItems()) {
+        auto found = propertyPaths.constFind(item->property());
+        if (found != propertyPaths.constEnd()) {
+            expandStates.insert(found.value(), propertyBrowser->isExpanded(item));
+        }
+    }
+}

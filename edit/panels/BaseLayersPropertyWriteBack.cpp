@@ -1,0 +1,324 @@
+// An edited property value written back into the layer's Config: the option
+// path is walked down block by block, the value written, and each block put
+// back on the way up before the panel rebuilds the layer.
+#include "BaseLayersProperty.h"
+#include "PropertyTypes.h"
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "SceneWidget.h"
+#include "UserDefineClass.h"
+#include "qtvariantproperty.h"
+
+#include <QColor>
+#include <QDebug>
+#include <osgDB/FileNameUtils>
+
+using osgEarth::Config;
+
+namespace {
+
+const char* const kProjections[] = {"unknown", "global-geodetic", "global-mercator", "local", "spherical-mercator"};
+
+// Whether a key names a secret whose value must not reach the log.
+bool isMaskedKey(const QString& key, const keyPropert& row)
+{
+    if (row.options.contains(QLatin1String(keyPropert::passwordMarker))) {
+        return true;
+    }
+    const QString name = key.toLower();
+    return name.contains(QLatin1String("password")) || name.contains(QLatin1String("token")) ||
+           name == QLatin1String("key") || name.endsWith(QLatin1String("_key")) ||
+           name.endsWith(QLatin1String("apikey"));
+}
+
+// The colour as #rrggbbaa in lower case.
+QString colourText(const QColor& colour)
+{
+    return QString::asprintf("#%02x%02x%02x%02x", colour.red(), colour.green(), colour.blue(), colour.alpha());
+}
+
+} // namespace
+
+void BaseLayersProperty::valueChanged(QtProperty* property, const QVariant& value)
+{
+    auto found = propertyPaths.constFind(property);
+    if (found == propertyPaths.constEnd()) {
+        return;
+    }
+    const QString propertyPath = found.value();
+    bool listed = false;
+    for (auto it = layerPaths.constBegin(); it != layerPaths.constEnd(); ++it) {
+        if (it.value().contains(propertyPath)) {
+            listed = true;
+            break;
+        }
+    }
+    if (!listed) {
+        return;
+    }
+    const QString optionPath = propertyPath.section(QLatin1Char('@'), 0, 0);
+    const int index = propertyPath.section(QLatin1Char('@'), 1, 1).toInt();
+
+    showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
+    if (mapNode3d.valid() && mapNode3d->getMap()) {
+        mapNode3d->getMap()->mapChange();
+    } else if (map3d.valid()) {
+        map3d->mapChange();
+    }
+    lastPath = propertyPath;
+
+    QString text = value.toString();
+    if (value.type() == QVariant::Color) {
+        text = colourText(value.value<QColor>());
+    }
+    const keyPropert row = getCurrentKeyPropert(optionPath, getCurPropertyMaps(optionPath));
+    qDebug().noquote() << propertyPath << " = "
+                       << (isMaskedKey(getCurPropertyName(optionPath, false), row) ? QStringLiteral("***") : text);
+
+    if (osgDB::containsServerAddress(text.toStdString())) {
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        editLayer(optionPath, index, text);
+        return;
+    }
+    if (optionPath.contains(QLatin1String("srs_enum"))) {
+        bool ok = false;
+        const int at = value.toInt(&ok);
+        const int position = ok ? at : 0;
+        if (position >= 0 && position < int(sizeof(kProjections) / sizeof(kProjections[0]))) {
+            QString srsPath = optionPath;
+            srsPath.replace(QLatin1String("srs_enum"), QLatin1String("srs"));
+            editLayer(srsPath, index, QString::fromLatin1(kProjections[position]));
+        }
+    }
+    editLayer(optionPath, index, value);
+}
+
+void BaseLayersProperty::editLayer(QString path, int index, const QVariant& value)
+{
+    Config conf = getParentLayConfig(index);
+    editKeyNode(conf, path, path, index, value);
+    updataCurentLayer(conf, path, index);
+    if (path.contains(QLatin1String("+workgroup"))) {
+        if (sceneWidget) {
+            sceneWidget->delLayerItem(category);
+        }
+        readAllLayer();
+    }
+}
+
+void BaseLayersProperty::editKeyNode(Config& conf, QString fullPath, QString restPath, int index, const QVariant& value)
+{
+    changeStyleOrConfig(conf, true);
+    modifiedKeyNode(conf, fullPath, restPath, index, value, EditMode);
+    changeStyleOrConfig(conf, false);
+}
+
+void BaseLayersProperty::modifiedKeyNode(Config& conf, QString fullPath, QString restPath, int index,
+                                         const QVariant& value, modifiedMode mode)
+{
+    if (mapNode3d.valid() && mapNode3d->getMap()) {
+        mapNode3d->getMap()->mapChange();
+    }
+    QStringList segments = restPath.split(QLatin1Char('+'));
+    const QString head = segments.takeFirst();
+    if (segments.isEmpty()) {
+        const Config snapshot = conf;
+        QString key = head;
+        QString path = fullPath;
+        if (mode != DeleteMode) {
+            handleLeafConfig(key, path, snapshot, conf, true);
+            handleLeafNoValue(key, path, conf, true);
+        }
+        if (mode == EditMode) {
+            editKeyConf(conf, path, key, value);
+        } else if (mode == AddMode) {
+            addKeyConf(conf, fullPath);
+        } else {
+            delKeyConf(conf, head);
+            return;
+        }
+        handleLeafNoValue(key, path, conf, false);
+        QString original = head;
+        handleLeafConfig(original, path, snapshot, conf, false);
+        return;
+    }
+    const QString rest = segments.join(QLatin1Char('+'));
+    if (!head.contains(QLatin1Char('*'))) {
+        const std::string key = head.toStdString();
+        Config block = conf.child(key);
+        int place = -1;
+        if (category == 6 || category == 8) {
+            int counted = 0;
+            for (const Config& child : conf.children()) {
+                if (blockKeys.contains(QString::fromStdString(child.key()))) {
+                    if (counted == index) {
+                        block = child;
+                        place = index;
+                        break;
+                    }
+                    ++counted;
+                }
+            }
+        }
+        if (block.empty()) {
+            block = Config(key);
+            conf.add(block);
+        }
+        if (!handleBranchValue(head, block, fullPath, rest, index, value, mode)) {
+            modifiedKeyNode(block, fullPath, rest, index, value, mode);
+        }
+        updateConfig(conf, block, key, place);
+        return;
+    }
+    const std::string name = head.section(QLatin1Char('*'), 0, 0).toStdString();
+    const int k = head.section(QLatin1Char('*'), -1).toInt();
+    const bool anyKind = lastPath.contains(QLatin1String("annotations+"));
+    Config rebuilt(conf.key());
+    rebuilt.setReferrer(conf.referrer());
+    int counted = 0;
+    for (const Config& child : conf.children()) {
+        if (anyKind || child.key() == name) {
+            if (counted == k) {
+                Config element = child;
+                if (!handleBranchValue(QString::fromStdString(element.key()), element, fullPath, rest, index, value,
+                                       mode)) {
+                    modifiedKeyNode(element, fullPath, rest, index, value, mode);
+                }
+                rebuilt.add(element);
+                ++counted;
+                continue;
+            }
+            ++counted;
+        }
+        rebuilt.add(child);
+    }
+    conf = rebuilt;
+}
+
+bool BaseLayersProperty::handleBranchValue(QString key, Config& block, QString fullPath, QString restPath, int index,
+                                           const QVariant& value, modifiedMode mode)
+{
+    const keyPropert row = UserDefineClass::getKeyPropert(key, getCurPropertyMaps(fullPath));
+    if (row.kind != keyPropert::Code) {
+        return false;
+    }
+    block.add("code_segment", block.value());
+    block.setValue(std::string());
+    modifiedKeyNode(block, fullPath, restPath, index, value, mode);
+    block.setValue(block.value("code_segment"));
+    block.remove("code_segment");
+    return true;
+}
+
+void BaseLayersProperty::handleLeafConfig(QString& key, QString& fullPath, Config snapshot, Config& conf, bool before)
+{
+    if (!key.contains(QLatin1Char('*'))) {
+        return;
+    }
+    const QString nameText = key.section(QLatin1Char('*'), 0, 0);
+    const std::string name = nameText.toStdString();
+    const int k = key.section(QLatin1Char('*'), -1).toInt();
+    if (before) {
+        key = nameText;
+        const QString suffix = QStringLiteral("*") + QString::number(k);
+        if (fullPath.endsWith(suffix)) {
+            fullPath.chop(suffix.size());
+        }
+        conf.remove(name);
+        if (int(snapshot.children(name).size()) > k) {
+            conf.add(name, "value");
+        }
+        return;
+    }
+    const osgEarth::ConfigSet found = snapshot.children(name);
+    const std::vector<Config> elements(found.begin(), found.end());
+    const bool written = conf.hasChild(name);
+    const std::string newValue = conf.value(name);
+    Config result = snapshot;
+    result.remove(name);
+    for (int i = 0; i < int(elements.size()); ++i) {
+        if (i == k) {
+            if (written) {
+                result.add(name, newValue);
+            }
+        } else {
+            result.add(name, elements[i].value());
+        }
+    }
+    conf = result;
+}
+
+void BaseLayersProperty::handleLeafNoValue(QString key, QString fullPath, Config& conf, bool before)
+{
+    const keyPropert row = UserDefineClass::getKeyPropert(key, getCurPropertyMaps(fullPath));
+    if (row.kind != keyPropert::Flag) {
+        return;
+    }
+    const std::string name = key.toStdString();
+    if (before) {
+        const bool present = conf.hasChild(name);
+        conf.remove(name);
+        conf.add(name, present ? "true" : "false");
+        return;
+    }
+    const bool on = conf.value(name) == "true";
+    conf.remove(name);
+    if (on) {
+        conf.add(Config(name));
+    }
+}
+
+void BaseLayersProperty::editKeyConf(Config& block, QString fullPath, QString key, const QVariant& value)
+{
+    QStringList segments = fullPath.split(QLatin1Char('+'));
+    segments.removeLast();
+    QString parentPath;
+    for (const QString& segment : segments) {
+        parentPath += segment + "+";
+    }
+    PropertyMaps table = getCurPropertyMaps(fullPath);
+    const QString driver = QString::fromStdString(block.value("driver"));
+    if (block.key() == "features") {
+        table.clear();
+        PublicPropertMaps::addFeaturesQPropertMaps(table, driver);
+    } else if (!driver.isEmpty() && fullPath.count(QLatin1Char('+')) >= 2) {
+        addDriverQPropertMaps(table, driver, false);
+    }
+    const keyPropert row = getCurrentKeyPropert(fullPath, table);
+    if (!block.hasChild(key.toStdString())) {
+        block.add(Config(key.toStdString()));
+    }
+    int conversion = 0;
+    if (row.type == PropertyTypes::colourType()) {
+        conversion = 2;
+    } else if (row.type == QtVariantPropertyManager::enumTypeId()) {
+        conversion = 1;
+    }
+    editValuePropert(parentPath, key, conversion, row.options, block, fullPath, value);
+}
+
+void BaseLayersProperty::editValuePropert(QString parentPath, QString key, int conversion, QStringList options,
+                                          Config& block, QString fullPath, const QVariant& value)
+{
+    if (parentPath + key != fullPath) {
+        return;
+    }
+    QString text;
+    if (conversion == 1) {
+        bool ok = false;
+        const int at = value.toInt(&ok);
+        if (!ok || at < 0 || at >= options.size()) {
+            return;
+        }
+        text = options.at(at);
+    } else if (conversion == 2) {
+        text = colourText(value.value<QColor>());
+    } else if (value.type() == QVariant::Color) {
+        text = colourText(value.value<QColor>());
+    } else {
+        text = value.toString();
+    }
+    const std::string name = key.toStdString();
+    block.remove(name);
+    block.add(name, text.toStdString());
+}
