@@ -11,7 +11,7 @@ PACKAGES=(
     libopenscenegraph-dev openscenegraph
     libgdal-dev gdal-bin proj-bin
     libcurl4-openssl-dev libzip-dev libsqlite3-dev sqlite3 zlib1g-dev libxcb1-dev openssl
-    libvlc-dev
+    libvlc-dev libifcplusplus-dev
     libgtest-dev libgmock-dev googletest
     xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils
     marble-qt-data

@@ -1,0 +1,10 @@
+#include "SysTextCode.h"
+
+namespace osgDB {
+
+std::string getSysTextCode(const std::string& utf8Path)
+{
+    return utf8Path;
+}
+
+} // namespace osgDB

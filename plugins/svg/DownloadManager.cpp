@@ -1,0 +1,66 @@
+#include "DownloadManager.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QtDebug>
+#include <osgDB/FileNameUtils>
+
+DownloadManager::DownloadManager(int timeoutMs, QObject* parent) : QObject(parent), _timeoutMs(timeoutMs) {}
+
+DownloadManager::~DownloadManager()
+{
+    for (QNetworkReply* reply : _pending) {
+        reply->abort();
+        delete reply;
+    }
+}
+
+QImage DownloadManager::downloadImage(const QString& address)
+{
+    _timedOut = false;
+    const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode);
+    QNetworkReply* reply = _manager.get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::sslErrors, this, &DownloadManager::sslErrors);
+    _pending.append(reply);
+
+    if (!QCoreApplication::instance()) {
+        qWarning() << "qimg fromat QEventLoop cannot be used without QApplication";
+    }
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connect(&limit, &QTimer::timeout, &loop, [&] {
+            _timedOut = true;
+            reply->abort();
+            loop.quit();
+        });
+        limit.start(_timeoutMs);
+        loop.exec();
+    }
+    if (!reply->isFinished()) {
+        // No event loop could run here (no application object): give up.
+        reply->abort();
+    }
+
+    QImage image;
+    if (reply->error() == QNetworkReply::NoError && !_timedOut) {
+        const std::string format = osgDB::getLowerCaseFileExtension(url.path().toStdString());
+        image.loadFromData(reply->readAll(), format.empty() ? nullptr : format.c_str());
+    }
+    _pending.removeAll(reply);
+    reply->deleteLater();
+    return image;
+}
+
+void DownloadManager::sslErrors(const QList<QSslError>& errors)
+{
+    for (const QSslError& e : errors) {
+        qDebug() << e.errorString();
+    }
+}
