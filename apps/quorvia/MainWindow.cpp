@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "HandleSolts.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
 
     publishPluginData();
     buildDocks();
+    buildCommands();
 
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { frame(); });
     m_frameTimer.start(16);
@@ -65,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
 MainWindow::~MainWindow()
 {
     m_frameTimer.stop();
+    delete m_commands;
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
     osgDB::Registry* registry = osgDB::Registry::instance();
@@ -139,6 +142,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
     bindDocks();
+    installPickers();
     setDocumentPath(path);
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
     return true;

@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <osg/ref_ptr>
+#include <osg/Uniform>
 #include <osgDB/Options>
+#include <osgEarthUtil/RTTPicker>
 #include <osgViewer/CompositeViewer>
 
 #include "osgApp.h"
@@ -17,6 +19,7 @@ class ViewWidget;
 }
 } // namespace osgEarth
 class QDockWidget;
+class HandleSolts;
 class PropertyWidget;
 class SceneWidget;
 
@@ -41,6 +44,7 @@ public:
     QDockWidget* propertyDock() const { return m_propertyDock; }
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
+    HandleSolts* commands() const { return m_commands; }
 
     // The registry-wide options carrying the plug-in data the libraries read.
     osgDB::Options* pluginOptions() const { return m_pluginOptions.get(); }
@@ -81,6 +85,9 @@ private:
     void bindDocks();
     // ZRManip on both views, at the document's first viewpoint (MainWindowNavigation.cpp).
     void installManipulators(const osgEarth::Config& document);
+    // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
+    void buildCommands();
+    void installPickers();
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
@@ -94,4 +101,9 @@ private:
     QTimer m_frameTimer;
     QString m_documentPath;
     osgApp m_app;
+    HandleSolts* m_commands = nullptr;
+    osg::ref_ptr<osg::Uniform> m_highlight3d;
+    osg::ref_ptr<osg::Uniform> m_highlight2d;
+    osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker3d;
+    osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker2d;
 };

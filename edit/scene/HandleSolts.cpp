@@ -42,6 +42,16 @@ HandleSolts::~HandleSolts()
     view = nullptr;
 }
 
+AddNodeDlg* HandleSolts::getMaskDlg() const
+{
+    return maskDlg.data();
+}
+
+AddNodeDlg* HandleSolts::getViewPointDlg() const
+{
+    return viewPointDlg.data();
+}
+
 QWidget* HandleSolts::contentWidget() const
 {
     return sceneWidget->widget();

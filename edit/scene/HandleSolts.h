@@ -28,8 +28,9 @@ public:
     HandleSolts(osgApp* app, osgViewer::View* view, SceneWidget* sceneWidget, QMainWindow* mainWindow);
     ~HandleSolts() override;
 
-    AddNodeDlg* getMaskDlg() const { return maskDlg; }
-    AddNodeDlg* getViewPointDlg() const { return viewPointDlg; }
+    // The kept capture forms (null until their command ran, or once freed).
+    AddNodeDlg* getMaskDlg() const;
+    AddNodeDlg* getViewPointDlg() const;
 
     // The number the add commands propose for a category's next item.
     int categoryCount(int category) const;
