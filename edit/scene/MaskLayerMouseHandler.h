@@ -34,8 +34,9 @@ struct MaskLayerMouseHandler : public osgGA::GUIEventHandler
     bool finished = false;
     QList<osgEarth::GeoPoint> points;
 
-private:
+protected:
     // The terrain point under the mouse (height from the loaded tiles); false
     // where there is no terrain.
-    bool pointUnderMouse(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa, osgEarth::GeoPoint& out);
+    virtual bool pointUnderMouse(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa,
+                                 osgEarth::GeoPoint& out);
 };
