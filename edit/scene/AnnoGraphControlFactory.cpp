@@ -4,10 +4,15 @@
 
 osgEarth::Util::Controls::Control* AnnoGraphControlFactory::create(osg::Node* graph, osgViewer::View* view) const
 {
-    AnnoControlBuilder builder(view);
-    builder.setNodeMaskOverride(~0u);
-    if (graph) {
-        graph->accept(builder);
+    osg::ref_ptr<osgEarth::Util::Controls::Grid> grid;
+    {
+        AnnoControlBuilder builder(view);
+        builder.setNodeMaskOverride(~0u);
+        if (graph) {
+            graph->accept(builder);
+        }
+        grid = builder.getGrid();
     }
-    return builder.getGrid();
+    // The builder is gone; the caller takes over the grid's last reference.
+    return grid.release();
 }
