@@ -210,6 +210,11 @@ void MainWindow::buildCommands()
 
 void MainWindow::installPickers()
 {
+    // A new document starts without the last one's KML list and display.
+    if (m_sceneWidget) {
+        m_sceneWidget->removeKml();
+        m_sceneWidget->removeVAPS_XT();
+    }
     // One picker per view, made anew for each document's map nodes.
     const struct
     {
