@@ -173,3 +173,31 @@ TEST_F(HandleSoltsTest, ASecondDisplayReplacesTheFirstAndAFailedReadLeavesNone)
     EXPECT_FALSE(m_dock->vapsNode.valid());
     EXPECT_EQ(m_app._root->getNumChildren(), base);
 }
+
+TEST_F(HandleSoltsTest, TheViewpointFormMarksClicksAndClearsThemOnOk)
+{
+    ASSERT_TRUE(run("on_addViewPoint"));
+    AddNodeDlg* form = m_commands->getViewPointDlg();
+    ASSERT_NE(form, nullptr);
+    // OK before any click leaves the form open.
+    form->on_submit();
+    EXPECT_TRUE(form->isVisible());
+
+    osg::ref_ptr<osg::Group> scene3d = new osg::Group;
+    const osgEarth::GeoPoint at(m_app._mapNode->getMapSRS(), 114.0, 30.0, 12.0);
+    form->mapClick(at, m_view3d.get(), scene3d);
+    ASSERT_NE(form->getMarker3D(), nullptr);
+    EXPECT_EQ(scene3d->getNumChildren(), 1u);
+    // A second click moves the same marker.
+    form->mapClick(osgEarth::GeoPoint(m_app._mapNode->getMapSRS(), 115.0, 31.0, 0.0), m_view3d.get(), scene3d);
+    EXPECT_EQ(scene3d->getNumChildren(), 1u);
+    EXPECT_DOUBLE_EQ(form->getMarker3D()->getPosition().x(), 115.0);
+
+    form->on_submit();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(scene3d->getNumChildren(), 0u);
+    EXPECT_EQ(form->getMarker3D(), nullptr);
+    EXPECT_TRUE(m_view3d->getEventHandlers().empty());
+    EXPECT_TRUE(m_view2d->getEventHandlers().empty());
+    EXPECT_EQ(ZRStringUtil::getCurID(), 0);
+}

@@ -203,3 +203,45 @@ TEST(AnnoGraphControls, RowsNameIndentAndViewpoints)
     ASSERT_TRUE(dynamic_cast<Grid*>(empty.get()));
     EXPECT_EQ(dynamic_cast<Grid*>(empty.get())->getNumRows(), 0u);
 }
+
+TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
+{
+    osg::ref_ptr<osgViewer::View> view3d = new osgViewer::View;
+    osg::ref_ptr<osgViewer::View> view2d = new osgViewer::View;
+    m_dock->removeProperty();
+    m_dock->addSceneProperty(&m_app, view3d, view2d);
+    QDir().mkpath(path("import"));
+    write("places.kml", "<?xml version=\"1.0\"?><kml><Document><name>doc</name><Folder><name>inner</name>"
+                        "<Placemark><Point><coordinates>114,30,0</coordinates></Point>"
+                        "<LookAt><longitude>114</longitude><latitude>30</latitude><range>1000</range></LookAt>"
+                        "</Placemark></Folder></Document></kml>");
+    m_dock->addNewLayer(file("places.kml"));
+    ASSERT_TRUE(m_dock->kmlNode.valid());
+    osg::ref_ptr<osg::Node> firstNode = m_dock->kmlNode;
+    osg::ref_ptr<osgEarth::Util::Controls::Control> firstList = m_dock->kmlControl;
+    ASSERT_TRUE(firstList.valid());
+    auto* grid = dynamic_cast<osgEarth::Util::Controls::Grid*>(firstList.get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(grid->getNumRows(), 1u);
+    bool unnamed = false;
+    for (unsigned r = 0; r < grid->getNumRows(); ++r) {
+        auto* label = dynamic_cast<osgEarth::Util::Controls::LabelControl*>(grid->getControl(1, r));
+        unnamed = unnamed || (label && label->text() == "<unnamed>");
+    }
+    EXPECT_TRUE(unnamed);
+    EXPECT_LT(m_app._mapNode->getChildIndex(firstNode.get()), m_app._mapNode->getNumChildren());
+    // Nothing of a KML goes to the layer panels.
+    EXPECT_TRUE(m_dock->handed.empty());
+
+    m_dock->addNewLayer(file("places.kml"));
+    EXPECT_NE(m_dock->kmlNode.get(), firstNode.get());
+    EXPECT_EQ(m_app._mapNode->getChildIndex(firstNode.get()), m_app._mapNode->getNumChildren());
+    auto* canvas = osgEarth::Util::Controls::ControlCanvas::get(view3d.get());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->getChildIndex(firstList.get()), canvas->getNumChildren());
+    EXPECT_LT(canvas->getChildIndex(m_dock->kmlControl.get()), canvas->getNumChildren());
+
+    m_dock->removeKml();
+    m_dock->removeKml();
+    EXPECT_EQ(m_app._mapNode->getChildIndex(m_dock->kmlNode.get()), m_app._mapNode->getNumChildren());
+}
