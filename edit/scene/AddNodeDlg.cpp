@@ -56,17 +56,6 @@ void fillCombo(QComboBox* combo, const char* const (&items)[N], const char* sele
     combo->setCurrentText(QString::fromLatin1(selected));
 }
 
-QHBoxLayout* addRow(QVBoxLayout* rows, const QString& label, QWidget* field)
-{
-    auto* row = new QHBoxLayout;
-    auto* text = new QLabel(label);
-    text->setMinimumWidth(60);
-    row->addWidget(text);
-    row->addWidget(field, 1);
-    rows->addLayout(row);
-    return row;
-}
-
 std::string utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -103,6 +92,32 @@ AddNodeDlg::AddNodeDlg(int count, int category, QString title, osgApp* app, View
 
 AddNodeDlg::~AddNodeDlg() = default;
 
+QHBoxLayout* AddNodeDlg::addFormRow(QVBoxLayout* rows, const QString& label, QWidget* field)
+{
+    auto* row = new QHBoxLayout;
+    auto* text = new QLabel(label);
+    text->setMinimumWidth(60);
+    row->addWidget(text);
+    row->addWidget(field, 1);
+    rows->addLayout(row);
+    return row;
+}
+
+void AddNodeDlg::addSubmitRow(QVBoxLayout* outer)
+{
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(translated("OK"));
+    ok->setObjectName("okButton");
+    auto* cancel = new QPushButton(translated("cancel"));
+    cancel->setObjectName("cancelButton");
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+    connect(ok, SIGNAL(clicked()), this, SLOT(on_submit()));
+    connect(cancel, SIGNAL(clicked()), this, SLOT(on_cancel()));
+}
+
 QString AddNodeDlg::translated(const char* text) const
 {
     return QCoreApplication::translate("AddNodeDlg", text);
@@ -117,25 +132,25 @@ void AddNodeDlg::initLayer()
 
     if (!keyChoice) {
         nameEdit = new QLineEdit;
-        addRow(rowsLayout, translated("name"), nameEdit);
+        addFormRow(rowsLayout, translated("name"), nameEdit);
     }
     if (category != 2 && category != 9) {
         driverCombo = new QComboBox;
-        addRow(rowsLayout, translated("driver"), driverCombo);
+        addFormRow(rowsLayout, translated("driver"), driverCombo);
     }
     if (category == 0 || category == 2 || category == 4) {
         is2d3dCombo = new QComboBox;
         is2d3dCombo->addItems({"map_2d_3d", "map_2d", "map_3d"});
         is2d3dCombo->setCurrentIndex(2);
-        addRow(rowsLayout, translated("is2d3d"), is2d3dCombo);
+        addFormRow(rowsLayout, translated("is2d3d"), is2d3dCombo);
     }
     if (!keyChoice) {
         workGroupEdit = new QLineEdit;
-        addRow(rowsLayout, translated("workGroup"), workGroupEdit);
+        addFormRow(rowsLayout, translated("workGroup"), workGroupEdit);
     }
     if (!keyChoice && category != 9) {
         urlEdit = new QLineEdit;
-        QHBoxLayout* row = addRow(rowsLayout, translated("url"), urlEdit);
+        QHBoxLayout* row = addFormRow(rowsLayout, translated("url"), urlEdit);
         auto* choose = new QPushButton(translated("choose"));
         choose->setObjectName("chooseButton");
         row->addWidget(choose);
@@ -145,21 +160,11 @@ void AddNodeDlg::initLayer()
         heightSpin = new QDoubleSpinBox;
         heightSpin->setRange(0, 1000000);
         heightSpin->setValue(100);
-        addRow(rowsLayout, translated("height"), heightSpin);
+        addFormRow(rowsLayout, translated("height"), heightSpin);
     }
     outer->addLayout(rowsLayout);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(translated("OK"));
-    ok->setObjectName("okButton");
-    auto* cancel = new QPushButton(translated("cancel"));
-    cancel->setObjectName("cancelButton");
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, SIGNAL(clicked()), this, SLOT(on_submit()));
-    connect(cancel, SIGNAL(clicked()), this, SLOT(on_cancel()));
+    addSubmitRow(outer);
     setVerticalLayout(outer, 0, 10, 10);
 
     static const char* const words[] = {"imagelayer", "elevationlayer", "featuremodellayer", "featuresourcelayer",
@@ -205,12 +210,12 @@ void AddNodeDlg::on_driverCurrentIndexChanged(QString driver)
         elevationGroup = new QGroupBox(translated("elevation"));
         auto* rows = new QVBoxLayout(elevationGroup);
         elevationNameEdit = new QLineEdit(QStringLiteral("elevation"));
-        addRow(rows, translated("name"), elevationNameEdit);
+        addFormRow(rows, translated("name"), elevationNameEdit);
         elevationDriverCombo = new QComboBox;
         fillCombo(elevationDriverCombo, rampElevationDrivers, "tms");
-        addRow(rows, translated("driver"), elevationDriverCombo);
+        addFormRow(rows, translated("driver"), elevationDriverCombo);
         elevationUrlEdit = new QLineEdit;
-        QHBoxLayout* row = addRow(rows, translated("url"), elevationUrlEdit);
+        QHBoxLayout* row = addFormRow(rows, translated("url"), elevationUrlEdit);
         auto* choose = new QPushButton(translated("choose"));
         choose->setObjectName("chooseEleButton");
         row->addWidget(choose);

@@ -36,6 +36,7 @@ struct ViewPointMouseHandler;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -114,7 +115,11 @@ protected:
 
 private:
     void initLayer();
+    // A row of a label and its field in rows; the OK and cancel row below the form.
+    static QHBoxLayout* addFormRow(QVBoxLayout* rows, const QString& label, QWidget* field);
+    void addSubmitRow(QVBoxLayout* outer);
     void initViewPoint();
+    void removeViewHandlers();
     void initialize();
     QString url() const;
     QString elevationUrl() const;

@@ -46,26 +46,11 @@ void AddNodeDlg::initViewPoint()
     } rows[] = {{"name", &nameEdit},       {"long", &longEdit},   {"lat", &latEdit},     {"height", &heightEdit},
                 {"heading", &headingEdit}, {"pitch", &pitchEdit}, {"range", &rangeEdit}, {"workGroup", &workGroupEdit}};
     for (const auto& row : rows) {
-        auto* layout = new QHBoxLayout;
-        auto* label = new QLabel(translated(row.label));
-        label->setMinimumWidth(60);
         *row.edit = new QLineEdit;
-        layout->addWidget(label);
-        layout->addWidget(*row.edit, 1);
-        rowsLayout->addLayout(layout);
+        addFormRow(rowsLayout, translated(row.label), *row.edit);
     }
     outer->addLayout(rowsLayout);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(translated("OK"));
-    ok->setObjectName("okButton");
-    auto* cancel = new QPushButton(translated("cancel"));
-    cancel->setObjectName("cancelButton");
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, SIGNAL(clicked()), this, SLOT(on_submit()));
-    connect(cancel, SIGNAL(clicked()), this, SLOT(on_cancel()));
+    addSubmitRow(outer);
     setVerticalLayout(outer, 0, 10, 10);
 }
 
@@ -216,17 +201,22 @@ void AddNodeDlg::on_submit()
     }
 }
 
-void AddNodeDlg::clearViewPoint()
+void AddNodeDlg::removeViewHandlers()
 {
-    if (category != 10) {
-        return;
-    }
     if (view3D && viewHandler3D.valid()) {
         view3D->removeEventHandler(viewHandler3D.get());
     }
     if (view2D && viewHandler2D.valid()) {
         view2D->removeEventHandler(viewHandler2D.get());
     }
+}
+
+void AddNodeDlg::clearViewPoint()
+{
+    if (category != 10) {
+        return;
+    }
+    removeViewHandlers();
     // Each marker leaves the group it was put in (the clicked view's scene).
     for (osg::ref_ptr<osgEarth::Annotation::PlaceNode>* marker : {&marker3D, &marker2D}) {
         if (marker->valid()) {
@@ -242,12 +232,7 @@ void AddNodeDlg::clearViewPoint()
 void AddNodeDlg::removeHandler()
 {
     if (category == 10) {
-        if (view3D && viewHandler3D.valid()) {
-            view3D->removeEventHandler(viewHandler3D.get());
-        }
-        if (view2D && viewHandler2D.valid()) {
-            view2D->removeEventHandler(viewHandler2D.get());
-        }
+        removeViewHandlers();
     } else if (category == 9 && view3D && maskHandler.valid()) {
         view3D->removeEventHandler(maskHandler.get());
     }
