@@ -32,6 +32,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     setMenuWidget(m_ribbon);
     buildRibbon();
     buildFlightRibbon();
+    buildPackagerRibbon();
 
     m_view3d = new osgEarth::QtGui::ViewWidget;
     m_view2d = new osgEarth::QtGui::ViewWidget;
@@ -77,6 +78,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
 MainWindow::~MainWindow()
 {
     m_frameTimer.stop();
+    stopExport();
     stopFlight();
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;

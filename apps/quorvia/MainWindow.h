@@ -9,6 +9,7 @@
 #include <osgViewer/CompositeViewer>
 
 #include "osgApp.h"
+#include <osgEarth/Bounds>
 
 namespace osgEarth {
 namespace QtGui {
@@ -69,6 +70,15 @@ public:
     bool startFlight(bool earth);
     void stopFlight();
 
+    // Tile packager (MainWindowPackager.cpp): the export dialog, then the
+    // export on its worker thread; stopExport asks it to stop and waits.
+    bool exportTiles();
+    void stopExport();
+    bool exportRunning() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private slots:
     void on_actionOpen_triggered();
     void on_actionSave_triggered();
@@ -77,6 +87,9 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
+    void buildPackagerRibbon();
+    void finishExport();
+    osgEarth::Bounds visibleGeoBounds() const;
     void publishPluginData();
     void setDocumentPath(const QString& path);
 
@@ -93,4 +106,7 @@ private:
     BaseFly* m_flight = nullptr;
     osg::ref_ptr<osg::Group> m_flightGroup;
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
+    struct PackagerRun;
+    PackagerRun* m_export = nullptr;
+    QString m_lastExportFolder;
 };
