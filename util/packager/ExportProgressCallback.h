@@ -2,6 +2,8 @@
 
 #include <osgEarth/Progress>
 
+#include <osg/ref_ptr>
+
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
