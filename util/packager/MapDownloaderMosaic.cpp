@@ -123,6 +123,15 @@ void MapDownloader::combineTiles(TilesBound bound, const std::string& layerFolde
 {
     CPLSetConfigOption("GDAL_FILENAME_IS_UTF8", "NO");
     GDALAllRegister();
+    // GDAL takes int sizes: a level wider or higher than that is left out.
+    const long long columns = static_cast<long long>(bound.maxX) - bound.minX + 1;
+    const long long rows = static_cast<long long>(bound.maxY) - bound.minY + 1;
+    if (columns <= 0 || rows <= 0 || columns > std::numeric_limits<int>::max() ||
+        rows > std::numeric_limits<int>::max()) {
+        std::cout << "mosaic of level " << bound.level << " too large (" << columns << " x " << rows
+                  << " tiles), skipped" << std::endl;
+        return;
+    }
     bool found = false;
     const std::string sample = existTileBound(bound, layerFolder, extension, found);
     if (!found || !profile)
@@ -137,9 +146,7 @@ void MapDownloader::combineTiles(TilesBound bound, const std::string& layerFolde
     if (bands <= 0)
         return;
 
-    // GDAL takes int sizes: a level wider or higher than that is left out.
-    const long long width = (static_cast<long long>(bound.maxX) - bound.minX + 1) * tileWidth;
-    const long long height = (static_cast<long long>(bound.maxY) - bound.minY + 1) * tileHeight;
+    const long long width = columns * tileWidth, height = rows * tileHeight;
     if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) {
         std::cout << "mosaic of level " << bound.level << " too large (" << width << " x " << height
                   << " pixels), skipped" << std::endl;
