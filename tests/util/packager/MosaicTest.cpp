@@ -33,8 +33,8 @@ void writeTile(const QString& path, unsigned char value)
             px[i] = b == 1 ? value : (b == 2 ? static_cast<unsigned char>(i) : 7);
         mem->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 4, 4, px.data(), 4, 4, GDT_Byte, 0, 0);
     }
-    GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.toUtf8().constData(), mem,
-                                                                                   FALSE, nullptr, nullptr, nullptr);
+    GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.toUtf8().constData(), mem, FALSE,
+                                                                                  nullptr, nullptr, nullptr);
     GDALClose(png);
     GDALClose(mem);
 }

@@ -17,7 +17,8 @@ std::string makeWorldGeoTiff(const QString& folder)
     GDALAllRegister();
     const std::string path = (folder + "/world.tif").toStdString();
     const int w = 64, h = 32;
-    GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), w, h, 3, GDT_Byte, nullptr);
+    GDALDataset* ds =
+        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), w, h, 3, GDT_Byte, nullptr);
     double gt[6] = {-180, 360.0 / w, 0, 90, 0, -180.0 / h};
     ds->SetGeoTransform(gt);
     ds->SetProjection(osgEarth::SpatialReference::create("wgs84")->getWKT().c_str());

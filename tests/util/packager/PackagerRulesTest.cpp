@@ -59,8 +59,8 @@ TEST(FeatureTileHandlerTest, RequestRowFlipsUnlessInvertY)
 TEST(MapDownloaderRulesTest, EarthFileNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"out", "out.earth"},          {"out.EARTH", "out.EARTH"}, {"dir/sub/new.earth", "new.earth"},
-        {"", ""},                      {"map.xml", "map.xml.earth"},
+        {"out", "out.earth"},         {"out.EARTH", "out.EARTH"}, {"dir/sub/new.earth", "new.earth"}, {"", ""},
+        {"map.xml", "map.xml.earth"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapDownloader::earthFileName(c.first), c.second) << c.first;
@@ -69,9 +69,8 @@ TEST(MapDownloaderRulesTest, EarthFileNames)
 TEST(MapDownloaderRulesTest, SafeFileNamesStayInTheDestination)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"roads", "roads"},   {"../../etc", "______etc"}, {"a/b", "a_b"},
-        {"a\\b", "a_b"},      {"..", "__"},              {"", "_"},
-        {"v1.2 image", "v1.2 image"},
+        {"roads", "roads"}, {"../../etc", "______etc"},   {"a/b", "a_b"}, {"a\\b", "a_b"}, {"..", "__"},
+        {"", "_"},          {"v1.2 image", "v1.2 image"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapDownloader::safeFileName(c.first), c.second) << c.first;
