@@ -1,6 +1,7 @@
 #include "ImageTileHandler.h"
 
 #include <osgEarth/TileVisitor>
+#include <osgEarthUtil/TMSPackager>
 
 namespace PackageQt {
 
@@ -18,7 +19,10 @@ bool ImageTileHandler::handleTile(const osgEarth::TileKey& key, const osgEarth::
     osgEarth::GeoImage image = _layer->createImage(key, nullptr);
     if (!image.valid())
         return false;
-    return _output->storeImage(key, image.getImage(), nullptr);
+    // A JPEG store takes no alpha.
+    osg::ref_ptr<const osg::Image> tile = osgEarth::Util::TMSPackager::imageForExtension(
+        image.getImage(), _output->getOptions().getConfig().value("format"));
+    return _output->storeImage(key, const_cast<osg::Image*>(tile.get()), nullptr);
 }
 
 } // namespace PackageQt

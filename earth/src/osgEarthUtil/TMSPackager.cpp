@@ -64,31 +64,13 @@ public:
     }
 
 private:
-    static osg::ref_ptr<osg::Image> dropAlpha(const osg::Image& image)
-    {
-        osg::ref_ptr<osg::Image> rgb = new osg::Image;
-        rgb->allocateImage(image.s(), image.t(), 1, GL_RGB, GL_UNSIGNED_BYTE);
-        for (int t = 0; t < image.t(); ++t) {
-            const unsigned char* in = image.data(0, t);
-            unsigned char* out = rgb->data(0, t);
-            for (int x = 0; x < image.s(); ++x)
-                for (int c = 0; c < 3; ++c)
-                    out[x * 3 + c] = in[x * 4 + c];
-        }
-        return rgb;
-    }
-
     bool encodeImage(const osg::Image& image, std::string& out) const
     {
         const std::string ext = _packager.getExtension();
         osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(ext);
         if (!rw)
             return false;
-        // JPEG holds no alpha: its writer takes RGB only.
-        osg::ref_ptr<const osg::Image> source = &image;
-        if ((ext == "jpg" || ext == "jpeg") && image.getPixelFormat() == GL_RGBA &&
-            image.getDataType() == GL_UNSIGNED_BYTE)
-            source = dropAlpha(image);
+        osg::ref_ptr<const osg::Image> source = TMSPackager::imageForExtension(&image, ext);
         std::ostringstream buffer;
         if (!rw->writeImage(*source, buffer, _packager.getWriteOptions()).success())
             return false;
@@ -119,6 +101,23 @@ private:
 } // namespace
 
 TMSPackager::TMSPackager() = default;
+
+osg::ref_ptr<const osg::Image> TMSPackager::imageForExtension(const osg::Image* image, const std::string& extension)
+{
+    if (!image || (extension != "jpg" && extension != "jpeg") || image->getPixelFormat() != GL_RGBA ||
+        image->getDataType() != GL_UNSIGNED_BYTE)
+        return image;
+    osg::ref_ptr<osg::Image> rgb = new osg::Image;
+    rgb->allocateImage(image->s(), image->t(), 1, GL_RGB, GL_UNSIGNED_BYTE);
+    for (int t = 0; t < image->t(); ++t) {
+        const unsigned char* in = image->data(0, t);
+        unsigned char* out = rgb->data(0, t);
+        for (int x = 0; x < image->s(); ++x)
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = in[x * 4 + c];
+    }
+    return rgb;
+}
 
 std::string TMSPackager::getLayerFolder() const
 {

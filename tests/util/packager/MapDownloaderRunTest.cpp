@@ -147,6 +147,16 @@ TEST_F(RunFixture, MbtilesRunStoresTheSameTilesAsTms)
         keys.insert(std::to_string(k.level) + "/" + std::to_string(k.x) + "/" + std::to_string(k.y));
     EXPECT_EQ(keys, allTiles());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out("mb/world/tms.xml"))));
+
+    // JPEG stores too (the dialog's default extension). Closing the first
+    // run's dialog cancelled it: the next run has a dialog of its own.
+    QProgressDialog second;
+    second.setAutoReset(false);
+    progress = new ExportProgressCallback(nullptr, &second);
+    MapDownloader jpeg;
+    run(jpeg, node.get(), "mbtiles", out("mbjpg"), "", "jpg");
+    osgEarth::Util::MBTiles jpgStore(out("mbjpg/world_image.db"), osgEarth::Util::MBTiles::MODE_READ);
+    EXPECT_EQ(jpgStore.getKeys().size(), allTiles().size()) << jpgStore.getLastError();
 }
 
 TEST_F(RunFixture, TifRunBuildsOneMosaicPerLevelFromTheTiles)
