@@ -35,6 +35,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     setMenuWidget(m_ribbon);
     buildRibbon();
     buildFlightRibbon();
+    buildPackagerRibbon();
 
     m_view3d = new osgEarth::QtGui::ViewWidget;
     m_view2d = new osgEarth::QtGui::ViewWidget;
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
 MainWindow::~MainWindow()
 {
     m_frames->setRunning(false);
+    stopExport();
     stopFlight();
     delete m_commands;
     // Release the views' GL objects while the widgets and their contexts live.

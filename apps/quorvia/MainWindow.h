@@ -13,6 +13,7 @@
 
 #include "PickHandler.h"
 #include "osgApp.h"
+#include <osgEarth/Bounds>
 
 namespace osgEarth {
 class Config;
@@ -93,6 +94,15 @@ public:
     // The 3D view's compass, minimap, sky manipulator and weather (MainWindowView.cpp).
     MainWindowView* viewEffects() const { return m_viewEffects; }
 
+    // Tile packager (MainWindowPackager.cpp): the export dialog, then the
+    // export on its worker thread; stopExport asks it to stop and waits.
+    bool exportTiles();
+    void stopExport();
+    bool exportRunning() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private slots:
     void on_actionOpen_triggered();
     void on_actionSave_triggered();
@@ -103,6 +113,9 @@ private:
     void buildFlightRibbon();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
+    void buildPackagerRibbon();
+    void finishExport();
+    osgEarth::Bounds visibleGeoBounds() const;
     void publishPluginData();
     void setDocumentPath(const QString& path);
     // The scene and property docks (MainWindowDocks.cpp).
@@ -140,4 +153,7 @@ private:
     osg::ref_ptr<osg::Uniform> m_highlight2d;
     osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker3d;
     osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker2d;
+    struct PackagerRun;
+    PackagerRun* m_export = nullptr;
+    QString m_lastExportFolder;
 };

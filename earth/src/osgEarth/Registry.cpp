@@ -77,6 +77,12 @@ unsigned Registry::getNumBlacklistedFilenames() const
     return static_cast<unsigned>(_blacklist.size());
 }
 
+std::set<std::string> Registry::getBlacklistedFilenames() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _blacklist;
+}
+
 osgDB::Options* Registry::cloneOrCreateOptions(const osgDB::Options* input)
 {
     return input ? static_cast<osgDB::Options*>(input->clone(osg::CopyOp::SHALLOW_COPY)) : new osgDB::Options();

@@ -5,6 +5,7 @@
 #include <osgEarthUtil/MBTiles>
 
 #include "DriverUtils.h"
+#include "HeightFieldCodec.h"
 
 #include <filesystem>
 #include <sstream>
@@ -126,6 +127,21 @@ bool MBTilesTileSource::storeImage(const TileKey& key, osg::Image* image, Progre
     if (!_store || !image || !key.valid() || _store->isReadOnly())
         return false;
     return _store->putImage(key, image);
+}
+
+osg::HeightField* MBTilesTileSource::createHeightField(const TileKey& key, ProgressCallback*)
+{
+    if (!_store || !key.valid() || !getProfile() || !key.getProfile()->isHorizEquivalentTo(getProfile()))
+        return nullptr;
+    return HeightFieldCodec::decode(_store->getStrBuffer(key)).release();
+}
+
+bool MBTilesTileSource::storeHeightField(const TileKey& key, const osg::HeightField* hf, ProgressCallback*)
+{
+    if (!_store || !hf || !key.valid() || _store->isReadOnly())
+        return false;
+    std::string bytes;
+    return HeightFieldCodec::encode(*hf, bytes) && _store->putStrBuffer(key, bytes, true);
 }
 
 namespace {

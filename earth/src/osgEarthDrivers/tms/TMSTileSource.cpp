@@ -6,6 +6,7 @@
 #include <osgEarth/XmlUtils>
 
 #include "DriverUtils.h"
+#include "HeightFieldCodec.h"
 
 #include <osgDB/Options>
 
@@ -238,6 +239,26 @@ bool TMSTileSource::storeImage(const TileKey& key, osg::Image* image, ProgressCa
         return false;
     std::string bytes;
     if (!DriverUtils::encodeImage(*image, _extension, bytes))
+        return false;
+    return DriverUtils::writeFile(getTileLocation(key), bytes);
+}
+
+osg::HeightField* TMSTileSource::createHeightField(const TileKey& key, ProgressCallback* progress)
+{
+    if (!key.valid() || !getProfile() || !key.getProfile()->isHorizEquivalentTo(getProfile()))
+        return nullptr;
+    std::string bytes;
+    if (DriverUtils::readBytes(getTileLocation(key), _readOptions.get(), progress, bytes).isError())
+        return nullptr;
+    return HeightFieldCodec::decode(bytes).release();
+}
+
+bool TMSTileSource::storeHeightField(const TileKey& key, const osg::HeightField* hf, ProgressCallback*)
+{
+    if (!hf || !key.valid() || !(getMode() & (MODE_WRITE | MODE_CREATE)) || !isOK() || DriverUtils::isRemote(_base))
+        return false;
+    std::string bytes;
+    if (!HeightFieldCodec::encode(*hf, bytes))
         return false;
     return DriverUtils::writeFile(getTileLocation(key), bytes);
 }

@@ -1,0 +1,136 @@
+#include "MapDownloader.h"
+
+#include <osgEarth/Registry>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+
+using PackageQt::MapDownloader;
+using PackageQt::TilesBound;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+// A 4 x 4 RGB PNG tile whose red channel is value and green the pixel index.
+void writeTile(const QString& path, unsigned char value)
+{
+    GDALAllRegister();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    GDALDataset* mem = GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 4, 4, 3, GDT_Byte, nullptr);
+    std::vector<unsigned char> px(16);
+    for (int b = 1; b <= 3; ++b) {
+        for (int i = 0; i < 16; ++i)
+            px[i] = b == 1 ? value : (b == 2 ? static_cast<unsigned char>(i) : 7);
+        mem->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 4, 4, px.data(), 4, 4, GDT_Byte, 0, 0);
+    }
+    GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.toUtf8().constData(), mem, FALSE,
+                                                                                  nullptr, nullptr, nullptr);
+    GDALClose(png);
+    GDALClose(mem);
+}
+
+} // namespace
+
+TEST(MosaicTest, BoundsComeFromTheTileFilesInTheLevelRange)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/layer/";
+    for (const char* f : {"3/4/2.png", "3/6/5.png", "3/9/9.jpg", "7/1/1.png", "0.png", "tms.xml", "2/x.png"})
+        touch(root + f);
+    MapDownloader engine;
+    std::vector<TilesBound> bounds = engine.getTilesBounds(root.toStdString(), "png", 0, 5);
+    ASSERT_EQ(bounds.size(), 1u);
+    EXPECT_EQ(bounds[0].level, 3);
+    EXPECT_EQ(bounds[0].minX, 4u);
+    EXPECT_EQ(bounds[0].maxX, 6u);
+    EXPECT_EQ(bounds[0].minY, 2u);
+    EXPECT_EQ(bounds[0].maxY, 5u);
+    // "2/x.png" is listed but gives no z/x/y and no bound.
+    EXPECT_EQ(engine.getTileFiles().size(), 3);
+
+    bool found = false;
+    EXPECT_EQ(engine.existTileBound(bounds[0], root.toStdString(), "png", found), (root + "3/6/5.png").toStdString());
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(engine.getTilesBounds(root.toStdString(), "png", 4, 9).size() == 1); // level 7 only
+    EXPECT_TRUE(engine.getTilesBounds((dir.path() + "/missing/").toStdString(), "png", 0, 9).empty());
+}
+
+TEST(MosaicTest, GeoTransformOfALevel)
+{
+    MapDownloader engine;
+    TilesBound bound;
+    bound.level = 3;
+    bound.minX = 4;
+    bound.maxX = 6;
+    bound.minY = 2;
+    bound.maxY = 5;
+    const std::vector<double> gt =
+        engine.geoTransform(osgEarth::Registry::instance()->getGlobalGeodeticProfile(), bound, 256, 256);
+    const std::vector<double> expected{-90, 0.087890625, 0, 45, 0, -0.087890625};
+    ASSERT_EQ(gt.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(gt[i], expected[i]) << i;
+}
+
+TEST(MosaicTest, TwoByTwoTilesLandWhereTheirRowsSay)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/l/";
+    // Level 1, columns 0..1, rows (from the south) 0..1; red = 10 * x + y.
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            writeTile(root + QString("1/%1/%2.png").arg(x).arg(y), static_cast<unsigned char>(10 * x + y));
+    MapDownloader engine;
+    std::vector<TilesBound> bounds = engine.getTilesBounds(root.toStdString(), "png", 0, 3);
+    ASSERT_EQ(bounds.size(), 1u);
+    const std::string mosaic = (root + "1.tif").toStdString();
+    engine.combineTiles(bounds[0], root.toStdString(), mosaic, "png",
+                        osgEarth::Registry::instance()->getGlobalGeodeticProfile());
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(mosaic.c_str(), GA_ReadOnly));
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(ds->GetRasterXSize(), 8);
+    ASSERT_EQ(ds->GetRasterYSize(), 8);
+    ASSERT_EQ(ds->GetRasterCount(), 3);
+    double gt[6];
+    ds->GetGeoTransform(gt);
+    EXPECT_DOUBLE_EQ(gt[0], -180);
+    EXPECT_DOUBLE_EQ(gt[3], 90);
+    EXPECT_DOUBLE_EQ(gt[1], 90.0 / 4);
+    std::vector<unsigned char> red(64), green(64);
+    ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 8, 8, red.data(), 8, 8, GDT_Byte, 0, 0);
+    ds->GetRasterBand(2)->RasterIO(GF_Read, 0, 0, 8, 8, green.data(), 8, 8, GDT_Byte, 0, 0);
+    GDALClose(ds);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const int x = col / 4, y = 1 - row / 4; // the northern row of tiles is row 1
+            EXPECT_EQ(red[row * 8 + col], 10 * x + y) << row << "," << col;
+            EXPECT_EQ(green[row * 8 + col], (row % 4) * 4 + col % 4) << row << "," << col;
+        }
+}
+
+TEST(MosaicTest, ALevelBeyondGdalsSizeIsSkipped)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/big/";
+    TilesBound bound;
+    bound.level = 31;
+    bound.minX = 0;
+    bound.maxX = UINT32_MAX - 1;
+    bound.minY = 0;
+    bound.maxY = 0;
+    MapDownloader engine;
+    const std::string mosaic = (root + "31.tif").toStdString();
+    engine.combineTiles(bound, root.toStdString(), mosaic, "png",
+                        osgEarth::Registry::instance()->getGlobalGeodeticProfile());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mosaic)));
+}

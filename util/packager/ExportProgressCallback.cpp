@@ -1,0 +1,152 @@
+#include "ExportProgressCallback.h"
+
+#include "ZRStringUtil.h"
+
+#include <osgEarth/Notify>
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+Qt::ConnectionType connectionFor(const QObject* target)
+{
+    return QThread::currentThread() == target->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+}
+
+} // namespace
+
+ExportProgressCallback::ExportProgressCallback(QWidget* parent, QProgressDialog* dialog)
+    : _parent(parent), _dialog(dialog)
+{
+    watchDialog();
+}
+
+ExportProgressCallback::ExportProgressCallback(const ExportProgressCallback& other)
+    : osgEarth::ProgressCallback(), _parent(other._parent), _dialog(other._dialog), _status(other._status),
+      _packagingTotal(other._packagingTotal), _combiningTotal(other._combiningTotal),
+      _downloadThread(other._downloadThread)
+{
+    watchDialog();
+}
+
+ExportProgressCallback& ExportProgressCallback::operator=(const ExportProgressCallback& other)
+{
+    _parent = other._parent;
+    _dialog = other._dialog;
+    _status = other._status;
+    _packagingTotal = other._packagingTotal;
+    _combiningTotal = other._combiningTotal;
+    _downloadThread = other._downloadThread;
+    watchDialog();
+    return *this;
+}
+
+ExportProgressCallback::~ExportProgressCallback() = default;
+
+void ExportProgressCallback::watchDialog()
+{
+    if (!_dialog)
+        return;
+    _maximum = _dialog->maximum();
+    std::atomic<bool>* flag = &_dialogCanceled;
+    // The connection goes with the dialog; the callback outlives the run's dialog use.
+    QObject::connect(_dialog.data(), &QProgressDialog::canceled, _dialog.data(), [flag] { *flag = true; });
+}
+
+void ExportProgressCallback::invoke(const char* slot, int value)
+{
+    if (_dialog)
+        QMetaObject::invokeMethod(_dialog.data(), slot, connectionFor(_dialog.data()), Q_ARG(int, value));
+}
+
+void ExportProgressCallback::invoke(const char* slot, const QString& text)
+{
+    if (_dialog)
+        QMetaObject::invokeMethod(_dialog.data(), slot, connectionFor(_dialog.data()), Q_ARG(QString, text));
+}
+
+void ExportProgressCallback::setMaximum(int maximum)
+{
+    _maximum = maximum;
+    invoke("setMaximum", maximum);
+}
+
+bool ExportProgressCallback::reportProgress(double current, double total, unsigned, unsigned, const std::string&)
+{
+    if (!_dialog || total == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(_reportMutex);
+    _packagingTotal = total;
+    if (_dialogCanceled || isCanceled()) {
+        if (osgEarth::isNotifyEnabled(osg::DEBUG_INFO))
+            OE_DEBUG << "Returning true from reportProgress" << std::endl;
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool last = current >= total;
+    if (!last && _maximum != 0 && now - _lastReport < std::chrono::milliseconds(50))
+        return false;
+    _lastReport = now;
+    if (_maximum == 0)
+        setMaximum(100);
+    invoke("setValue", static_cast<int>(current / total * 100.0));
+    invoke("setLabelText", ZRStringUtil::getBarTranslate("Packaging") + QString::fromStdString(_status) + "\n" +
+                               QString::number(static_cast<qlonglong>(current)) + " of " +
+                               QString::number(static_cast<qlonglong>(total)));
+    return false;
+}
+
+void ExportProgressCallback::prepareData()
+{
+    setMaximum(0);
+    invoke("setValue", 0);
+    invoke("setLabelText", ZRStringUtil::getBarTranslate("Preparing Data"));
+}
+
+void ExportProgressCallback::setMapDownloaderLayer(int a, int b)
+{
+    setMaximum(0);
+    invoke("setValue", 0);
+    invoke("setLabelText", ZRStringUtil::getBarTranslate("Preparing Data") + QString::fromStdString(_status) +
+                               QString::asprintf(":%d/%d", a, b));
+}
+
+void ExportProgressCallback::combineTiles(double count)
+{
+    const double total = _combiningTotal;
+    invoke("setValue", total > 0 ? static_cast<int>(count / total * 100.0) : 0);
+    invoke("setLabelText", ZRStringUtil::getBarTranslate("Combining") + QString::fromStdString(_status) + "\n" +
+                               QString::number(static_cast<qlonglong>(count)) + " of " +
+                               QString::number(static_cast<qlonglong>(total)));
+}
+
+void ExportProgressCallback::setcombineTotal()
+{
+    _combiningTotal = _packagingTotal;
+}
+
+void ExportProgressCallback::setStatus(const std::string& status)
+{
+    _status = status;
+}
+
+bool ExportProgressCallback::isDlgCancle()
+{
+    if (isCanceled())
+        return true;
+    if (!_dialog)
+        return true;
+    return _dialogCanceled;
+}
+
+void ExportProgressCallback::complete()
+{
+    if (_dialog)
+        QMetaObject::invokeMethod(_dialog.data(), "close", connectionFor(_dialog.data()));
+}
+
+QDialog* ExportProgressCallback::getProgressDlg() const
+{
+    return _dialog.data();
+}

@@ -1,0 +1,399 @@
+#include "MapDownloader.h"
+
+#include "ElevationTileHandler.h"
+#include "FeatureTileHandler.h"
+#include "FeatureXYZTileHandler.h"
+#include "ImageTileHandler.h"
+
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/ImageLayer>
+#include <osgEarth/Map>
+#include <osgEarth/ModelLayer>
+#include <osgEarth/Registry>
+#include <osgEarth/StringUtils>
+#include <osgEarth/TileVisitor>
+#include <osgEarth/URI>
+#include <osgEarth/XmlUtils>
+#include <osgEarthFeatures/FeatureProfile>
+#include <osgEarthFeatures/FeatureSource>
+#include <osgEarthUtil/TMSPackager>
+
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/Options>
+
+#include <OpenThreads/Thread>
+#include <osg/Timer>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <SysTextCode.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+namespace PackageQt {
+
+namespace {
+
+const double kMercatorLatitude = 85.05112877980659;
+
+} // namespace
+
+MapDownloader::MapDownloader() = default;
+
+MapDownloader::~MapDownloader()
+{
+    _mapNode = nullptr;
+    _progress = nullptr;
+}
+
+bool MapDownloader::isCanceled() const
+{
+    return _progress.valid() && _progress->isDlgCancle();
+}
+
+void MapDownloader::layerLevels(const osgEarth::Profile* mapProfile, const osgEarth::Profile* layerProfile,
+                                uint32_t minLevel, uint32_t maxLevel, double& layerMin, double& layerMax)
+{
+    const double offset =
+        mapProfile && layerProfile ? static_cast<double>(mapProfile->getEquivalentLOD(layerProfile, 0)) : 0.0;
+    layerMin = offset > minLevel ? 0.0 : static_cast<double>(minLevel) - offset;
+    layerMax = offset > maxLevel ? 0.0 : static_cast<double>(maxLevel) - offset;
+}
+
+osgEarth::GeoExtent MapDownloader::clampForLayer(const osgEarth::GeoExtent& extent, bool mapProjected,
+                                                 const osgEarth::SpatialReference* layerSRS)
+{
+    if (mapProjected || !layerSRS || !layerSRS->isMercator() || !extent.isValid())
+        return extent;
+    return osgEarth::GeoExtent(extent.getSRS(), extent.west(), std::max(extent.south(), -kMercatorLatitude),
+                               extent.normalizeX(extent.east()), std::min(extent.north(), kMercatorLatitude));
+}
+
+void MapDownloader::applyDataExtents(const osgEarth::DataExtentList& dataExtents, osgEarth::GeoExtent& extent,
+                                     double& layerMin, double& layerMax)
+{
+    if (dataExtents.empty())
+        return;
+    osgEarth::GeoExtent all;
+    unsigned maxLevel = 0;
+    for (const osgEarth::DataExtent& de : dataExtents) {
+        if (!all.isValid())
+            all = de;
+        else
+            all.expandToInclude(de);
+        maxLevel = std::max(maxLevel, de.maxLevel().get());
+    }
+    if (maxLevel > 0 && maxLevel < layerMax)
+        layerMax = maxLevel;
+    layerMin = std::min(layerMin, layerMax);
+    extent = all.isValid() && extent.isValid() ? all.intersectionSameSRS(extent) : osgEarth::GeoExtent();
+    if (!extent.isValid())
+        extent = dataExtents.front();
+}
+
+std::string MapDownloader::earthFileName(const std::string& earthFile)
+{
+    std::string name = osgDB::getSimpleFileName(earthFile);
+    if (!name.empty() && osgEarth::toLower(osgDB::getFileExtension(name)) != "earth")
+        name += ".earth";
+    return name;
+}
+
+osg::ref_ptr<const osgEarth::Profile> MapDownloader::featureTilingProfile(osgEarth::ModelLayer* layer,
+                                                                          osgEarth::Config& features)
+{
+    using namespace osgEarth;
+    if (!layer || !layer->getVisible() || !layer->getEnabled())
+        return nullptr;
+    const Config lc = layer->getConfig();
+    if (lc.value("driver") == "simple")
+        return nullptr;
+    features = lc.child("features");
+    const std::string url = features.value("url"), driver = features.value("driver");
+    if ((driver != "xyz" && driver != "tfs") || !osgDB::containsServerAddress(url))
+        return nullptr;
+    osg::ref_ptr<Features::FeatureSource> source =
+        Features::FeatureSourceFactory::create(Features::FeatureSourceOptions(ConfigOptions(features)));
+    if (!source.valid() || source->open().isError() || !source->getFeatureProfile())
+        return nullptr;
+    return source->getFeatureProfile()->getProfile();
+}
+
+std::string MapDownloader::safeFileName(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (c == '/' || c == '\\' || c == ':')
+            c = '_';
+    for (std::string::size_type at = out.find(".."); at != std::string::npos; at = out.find("..", at))
+        out.replace(at, 2, "__");
+    if (out.empty())
+        out = "_";
+    return out;
+}
+
+int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& destination,
+                                const std::vector<osgEarth::GeoExtent>& extents, const std::string& earthFile,
+                                bool overwrite, const std::string& extension)
+{
+    using namespace osgEarth;
+    // 1.
+    std::string workExt = extension;
+    OpenThreads::Thread::microSleep(1000000);
+    if (_progress.valid())
+        _progress->prepareData();
+    _mapNode = mapNode;
+    _exportTime = 0.0;
+    const osg::Timer_t start = osg::Timer::instance()->tick();
+
+    Map* map = mapNode ? mapNode->getMap() : nullptr;
+    // 2.
+    if (!extents.empty())
+        _extent = extents.front();
+    // 3. and 4.
+    osg::ref_ptr<Map> newMap;
+    const std::string earthName = earthFileName(earthFile);
+    const std::string earthPath = destination + "/" + earthName;
+    if (!earthFile.empty() && map)
+        newMap = new Map(map->getMapOptions());
+    // 5.
+    if (workExt == "jpg" || workExt == "jpeg")
+        _dbOptions = "JPEG_QUALITY 80";
+
+    // 6.
+    Util::TMSPackager packager;
+    osg::ref_ptr<TileVisitor> visitor;
+    if (_threadsNum >= 2) {
+        _processingMode = MODE_MULTITHREADED;
+        osg::ref_ptr<MultithreadedTileVisitor> mt = new MultithreadedTileVisitor;
+        mt->setNumThreads(_threadsNum);
+        visitor = mt;
+    } else {
+        _processingMode = MODE_SINGLE;
+        visitor = new TileVisitor;
+    }
+    osgDB::makeDirectory(osgDB::getSysTextCode(destination));
+    packager.setDestination(destination);
+    packager.setWriteOptions(new osgDB::Options(_dbOptions));
+    packager.setVisitor(visitor.get());
+    packager.setExtension(workExt);
+    packager.setOverwrite(overwrite);
+    packager.getTileVisitor()->setProgressCallback(_progress.get());
+
+    const bool mapProjected = map && map->getSRS() && map->getSRS()->isProjected();
+    const Profile* mapProfile = map ? map->getProfile() : nullptr;
+
+    // 7.
+    std::vector<osg::ref_ptr<TerrainLayer>> layers;
+    if (map)
+        map->getLayers(layers);
+    auto exported = [](TerrainLayer* l) {
+        return l->getVisible() && l->getEnabled() &&
+               l->getTerrainLayerOptions().driver().getDriver() != "features_elevation";
+    };
+    const unsigned n = static_cast<unsigned>(std::count_if(
+        layers.begin(), layers.end(), [&](const osg::ref_ptr<TerrainLayer>& l) { return exported(l.get()); }));
+
+    // 8.
+    unsigned i = 1;
+    for (const osg::ref_ptr<TerrainLayer>& layer : layers) {
+        if (_driver == "tfs" || isCanceled())
+            break;
+        const Profile* layerProfile = layer->getProfile();
+        if (!layerProfile)
+            continue;
+        double layerMin = 0, layerMax = 0;
+        layerLevels(mapProfile, layerProfile, _minLevel, _maxLevel, layerMin, layerMax);
+        const std::string folderName = safeFileName(layer->getName());
+        packager.setLayerName(folderName);
+        if (!exported(layer.get()))
+            continue;
+
+        GeoExtent layerExtent =
+            clampForLayer(_extent, mapProjected, layerProfile->getSRS()).transform(layerProfile->getSRS());
+        applyDataExtents(layer->getDataExtents(), layerExtent, layerMin, layerMax);
+        if (!layerExtent.isValid())
+            continue;
+
+        if (_progress.valid())
+            _progress->setStatus(" " + layer->getName() + " (" + std::to_string(i) + " of " + std::to_string(n) + ")");
+
+        ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(layer.get());
+        ImageLayer* image = dynamic_cast<ImageLayer*>(layer.get());
+        if (layer->getConfig().value("driver") == "tdt")
+            workExt = "png";
+        if (elevation && extension != "osgb")
+            workExt = "tif";
+        packager.setExtension(workExt);
+
+        visitor->clearExtents();
+        visitor->addExtent(layerExtent);
+        if (static_cast<double>(_minLevel) > layerMax)
+            continue;
+        visitor->setMinLevel(static_cast<unsigned>(layerMin));
+        visitor->setPackagerMinLevel(static_cast<unsigned>(layerMin));
+        visitor->setMaxLevel(static_cast<unsigned>(layerMax));
+
+        bool ok = true;
+        if (_driver == "tms" || _driver == "tif") {
+            Registry::instance()->clearBlacklist();
+            if (layer->getTileSource())
+                layer->getTileSource()->getBlacklist()->clear();
+            packager.run(layer.get(), map);
+            if (_progress.valid())
+                _progress->setcombineTotal();
+            const std::set<std::string> failed = Registry::instance()->getBlacklistedFilenames();
+            if (!failed.empty()) {
+                Registry::instance()->clearBlacklist();
+                if (layer->getTileSource())
+                    layer->getTileSource()->getBlacklist()->clear();
+                packager.run(layer.get(), map, failed);
+            }
+            packager.writeXML(layer.get(), map);
+            if (_driver == "tif") {
+                const std::string layerFolder = destination + "/" + folderName + "/";
+                std::vector<TilesBound> bounds = getTilesBounds(layerFolder, packager.getExtension(),
+                                                                static_cast<int>(layerMin), static_cast<int>(layerMax));
+                const std::string sysFolder = osgDB::getSysTextCode(layerFolder);
+                _combinedTiles = 0;
+                for (const TilesBound& bound : bounds) {
+                    if (isCanceled())
+                        break;
+                    const std::string mosaic = sysFolder + std::to_string(bound.level) + ".tif";
+                    std::cout << "tifPath : " << mosaic << std::endl;
+                    std::remove(mosaic.c_str());
+                    combineTiles(bound, sysFolder, mosaic, packager.getExtension(), layerProfile);
+                }
+            }
+        } else {
+            Config conf;
+            conf.set("driver", _driver);
+            conf.set("format", elevation ? std::string("tif") : workExt);
+            if (_driver == "mbtiles")
+                conf.set("filename", destination + "/" + folderName + (elevation ? "_dem" : "_image") + ".db");
+            conf.set("profile", layerProfile->toProfileOptions().getConfig());
+            osg::ref_ptr<TileSource> output = TileSourceFactory::create(TileSourceOptions(ConfigOptions(conf)));
+            if (output.valid()) {
+                output->getDataExtents().push_back(
+                    DataExtent(layerExtent, static_cast<unsigned>(layerMin), static_cast<unsigned>(layerMax)));
+                osg::ref_ptr<osgDB::Options> writeOptions = new osgDB::Options(_dbOptions);
+                ok = !output->open(TileSource::MODE_WRITE | TileSource::MODE_CREATE, writeOptions.get()).isError();
+            } else {
+                ok = false;
+            }
+            if (ok) {
+                if (elevation)
+                    visitor->setTileHandler(new ElevationTileHandler(elevation, output.get(), destination));
+                else if (image)
+                    visitor->setTileHandler(new ImageTileHandler(image, output.get(), destination));
+                visitor->run(layerProfile);
+                visitor->setTileHandler(nullptr);
+            }
+            output = nullptr; // closes the store
+        }
+        if (!ok)
+            continue;
+
+        // 8.9 The new document's layer over the exported folder.
+        if (newMap.valid()) {
+            URI tmsUrl(folderName + "/tms.xml", URIContext(earthPath));
+            Config lc = layer->getConfig();
+            lc.set("driver", "tms");
+            lc.set("url", tmsUrl.full());
+            lc.remove("filename");
+            lc.set("name", layer->getName());
+            if (elevation) {
+                ElevationLayerOptions options{ConfigOptions(lc)};
+                options.cachePolicy() = CachePolicy::NO_CACHE;
+                newMap->addLayer(new ElevationLayer(options));
+            } else {
+                ImageLayerOptions options{ConfigOptions(lc)};
+                options.cachePolicy() = CachePolicy::NO_CACHE;
+                newMap->addLayer(new ImageLayer(options));
+            }
+        }
+        ++i;
+    }
+
+    // 9. Feature layers from tile servers.
+    if (map && (_driver == "tfs" || _driver == "tif")) {
+        std::vector<osg::ref_ptr<ModelLayer>> models;
+        map->getLayers(models);
+        for (const osg::ref_ptr<ModelLayer>& layer : models) {
+            Config features;
+            osg::ref_ptr<const Profile> tilingProfile = featureTilingProfile(layer.get(), features);
+            if (!tilingProfile.valid())
+                continue;
+            const std::string url = features.value("url"), driver = features.value("driver");
+            const Profile* tiling = tilingProfile.get();
+            double layerMin = 0, layerMax = 0;
+            layerLevels(mapProfile, tiling, _minLevel, _maxLevel, layerMin, layerMax);
+            const std::string folderName = safeFileName(layer->getName());
+            packager.setLayerName(folderName);
+            GeoExtent layerExtent = _extent.transform(tiling->getSRS());
+            // Feature sources carry no data extents here: the export extent stands.
+            if (!layerExtent.isValid())
+                continue;
+            visitor->setMinLevel(static_cast<unsigned>(layerMin));
+            visitor->setMaxLevel(static_cast<unsigned>(layerMax));
+            visitor->setPackagerMinLevel(static_cast<unsigned>(layerMin));
+            visitor->clearExtents();
+            visitor->addExtent(layerExtent);
+            const bool invertY = features.value("invert_y") == "true";
+            const std::string folder = destination + "/" + folderName + "/";
+            if (driver == "tfs")
+                visitor->setTileHandler(new FeatureTileHandler(url, folder, invertY));
+            else
+                visitor->setTileHandler(new FeatureXYZTileHandler(url, folder, invertY));
+            visitor->run(tiling);
+        }
+    }
+
+    // 10.
+    if (!isCanceled() && newMap.valid())
+        writeEarthFile(newMap.get(), earthPath);
+
+    // 11.
+    _exportTime = osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick());
+    if (_progress.valid())
+        _progress->complete();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(destination)));
+    return 0;
+}
+
+void MapDownloader::writeEarthFile(const osgEarth::Map* map, const std::string& path)
+{
+    using namespace osgEarth;
+    if (!map)
+        return;
+    Config doc("map");
+    doc.set("version", "2");
+    Config options = map->getMapOptions().getConfig();
+    if (_mapNode.valid())
+        options.merge(_mapNode->getMapNodeOptions().getConfig());
+    options.setKey("options");
+    doc.add(options);
+
+    std::vector<osg::ref_ptr<TerrainLayer>> layers;
+    map->getLayers(layers);
+    for (const osg::ref_ptr<TerrainLayer>& layer : layers) {
+        Config lc = layer->getConfig();
+        lc.remove("name");
+        lc.add("name", layer->getName());
+        lc.set("enabled", "true");
+        lc.set("driver", "tms");
+        lc.setKey(dynamic_cast<ImageLayer*>(layer.get()) ? "image" : "elevation");
+        doc.add(lc);
+    }
+    std::ofstream out(osgDB::getSysTextCode(path), std::ios::out | std::ios::trunc);
+    if (!out)
+        return;
+    osg::ref_ptr<XmlDocument> xml = new XmlDocument(doc);
+    xml->store(out);
+}
+
+} // namespace PackageQt

@@ -1,0 +1,39 @@
+#include "MapDownloaderThread.h"
+
+#include "MapDownloader.h"
+
+#include <QDialog>
+
+namespace PackageQt {
+
+MapDownloaderThread::MapDownloaderThread(MapDownloader* downloader, osgEarth::MapNode* mapNode,
+                                         const std::string& destination,
+                                         const std::vector<osgEarth::GeoExtent>& extents, const std::string& earthFile,
+                                         bool overwrite, const std::string& extension)
+    : QThread(nullptr), _downloader(downloader), _mapNode(mapNode), _destination(destination), _extents(extents),
+      _earthFile(earthFile), _overwrite(overwrite), _extension(extension)
+{
+    ExportProgressCallback* progress = _downloader ? _downloader->getProgressCallback() : nullptr;
+    if (progress && progress->getProgressDlg())
+        connect(progress->getProgressDlg(), &QDialog::rejected, this, &MapDownloaderThread::requestStop,
+                Qt::DirectConnection);
+}
+
+MapDownloaderThread::~MapDownloaderThread()
+{
+    _mapNode = nullptr;
+}
+
+void MapDownloaderThread::requestStop()
+{
+    if (_downloader && _downloader->getProgressCallback())
+        _downloader->getProgressCallback()->cancel();
+}
+
+void MapDownloaderThread::run()
+{
+    if (_downloader)
+        _downloader->downloadMaps(_mapNode.get(), _destination, _extents, _earthFile, _overwrite, _extension);
+}
+
+} // namespace PackageQt
