@@ -14,6 +14,13 @@ ElevationLayerOptions::ElevationLayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+ElevationLayerOptions::ElevationLayerOptions(const std::string& name, const TileSourceOptions& driverOptions)
+    : ElevationLayerOptions(ConfigOptions(Config("elevation")))
+{
+    this->name() = name;
+    driver() = driverOptions;
+}
+
 void ElevationLayerOptions::fromConfig(const Config& conf)
 {
     conf.get("offset", _offset);

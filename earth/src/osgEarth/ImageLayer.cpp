@@ -14,6 +14,13 @@ ImageLayerOptions::ImageLayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+ImageLayerOptions::ImageLayerOptions(const std::string& name, const TileSourceOptions& driverOptions)
+    : ImageLayerOptions(ConfigOptions(Config("image")))
+{
+    this->name() = name;
+    driver() = driverOptions;
+}
+
 void ImageLayerOptions::fromConfig(const Config& conf)
 {
     conf.get("nodata_image", _noDataImageFilename);

@@ -106,10 +106,14 @@ Status MapDocument::fromConfig(const Config& input, osg::ref_ptr<Map>& out)
 
 Config MapDocument::toConfig(const Map* map)
 {
+    return map ? toConfig(map, map->getDocumentConfig()) : Config("map");
+}
+
+Config MapDocument::toConfig(const Map* map, const Config& document)
+{
     Config mapConf("map");
     if (!map)
         return mapConf;
-    const Config document = map->getDocumentConfig();
 
     Config options = document.hasChild("options") ? document.child("options") : map->getMapOptions().getConfig();
     options.setKey("options");
@@ -213,10 +217,24 @@ Status MapDocument::write(const Map* map, std::ostream& out)
 {
     if (!map)
         return Status(Status::AssertionFailure, "No map to write");
-    return store(toConfig(map), out);
+    return write(map, map->getDocumentConfig(), out);
+}
+
+Status MapDocument::write(const Map* map, const Config& document, std::ostream& out)
+{
+    if (!map)
+        return Status(Status::AssertionFailure, "No map to write");
+    return store(toConfig(map, document), out);
 }
 
 Status MapDocument::write(const Map* map, const std::string& path)
+{
+    if (!map)
+        return Status(Status::AssertionFailure, "No map to write");
+    return write(map, map->getDocumentConfig(), path);
+}
+
+Status MapDocument::write(const Map* map, const Config& document, const std::string& path)
 {
     if (!map)
         return Status(Status::AssertionFailure, "No map to write");
@@ -228,7 +246,7 @@ Status MapDocument::write(const Map* map, const std::string& path)
         std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
         if (!out.is_open())
             return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
-        Config conf = toConfig(map);
+        Config conf = toConfig(map, document);
         rebasePaths(conf, QFileInfo(QString::fromStdString(path)).absoluteDir());
         s = store(conf, out);
     }

@@ -1,5 +1,7 @@
 #include <osgEarth/MapNode>
 
+#include <osgEarth/Registry>
+
 #include <osgEarth/MapCallback>
 #include <osgEarth/ModelLayer>
 #include <osgEarth/Notify>
@@ -126,7 +128,6 @@ private:
     osg::observer_ptr<MapNode> _owner;
 };
 
-
 MapNode::MapNode() : _map(new Map())
 {
     init();
@@ -147,6 +148,9 @@ MapNode::~MapNode()
 void MapNode::init()
 {
     setName("osgEarth::MapNode");
+    // Drawables of the map that no tagged node holds carry object id 0.
+    getOrCreateStateSet()->addUniform(
+        new osg::Uniform(Registry::instance()->getObjectIndex()->getObjectIDUniformName().c_str(), 0u));
     TerrainOptions terrain = _options.terrainOptions().isSet()
                                  ? _options.terrainOptions().get()
                                  : TerrainOptions(ConfigOptions(_map->getMapOptions().terrain()));

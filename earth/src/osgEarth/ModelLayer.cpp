@@ -1,5 +1,7 @@
 #include <osgEarth/ModelLayer>
 
+#include <osgEarth/Registry>
+
 #include "OptionsWriting.h"
 
 #include <osgEarth/MapNode>
@@ -53,6 +55,9 @@ ModelLayer::ModelLayer(const ModelLayerOptions& options)
     : VisibleLayer(&_optionsConcrete), _optionsConcrete(options), _node(new osg::Group())
 {
     _node->setName(getName());
+    // A placed model is picked as its layer node.
+    if (options.driver().getDriver() == "simple")
+        Registry::instance()->getObjectIndex()->tagNode(_node.get());
 }
 
 namespace {

@@ -86,6 +86,42 @@ osgDB::ReaderWriter::WriteResult ReaderWriterEarth::writeObject(const osg::Objec
 }
 
 namespace {
+
+// The map node in or above a node written as a document.
+const MapNode* mapNodeOf(const osg::Node& node)
+{
+    return MapNode::findMapNode(const_cast<osg::Node*>(&node));
+}
+
+osgDB::ReaderWriter::WriteResult toWriteResult(const Status& s)
+{
+    return s.isOK() ? osgDB::ReaderWriter::WriteResult(osgDB::ReaderWriter::WriteResult::FILE_SAVED)
+                    : osgDB::ReaderWriter::WriteResult(s.toString());
+}
+
+} // namespace
+
+osgDB::ReaderWriter::WriteResult ReaderWriterEarth::writeNode(const osg::Node& node, const std::string& fileName,
+                                                              const osgDB::Options*) const
+{
+    if (!acceptsExtension(osgDB::getLowerCaseFileExtension(fileName)))
+        return WriteResult::FILE_NOT_HANDLED;
+    const MapNode* mapNode = mapNodeOf(node);
+    if (!mapNode || !mapNode->getMap())
+        return WriteResult("No map node to write as a map document");
+    return toWriteResult(MapDocument::write(mapNode->getMap(), mapNode->getDocumentConfig(), fileName));
+}
+
+osgDB::ReaderWriter::WriteResult ReaderWriterEarth::writeNode(const osg::Node& node, std::ostream& out,
+                                                              const osgDB::Options*) const
+{
+    const MapNode* mapNode = mapNodeOf(node);
+    if (!mapNode || !mapNode->getMap())
+        return WriteResult("No map node to write as a map document");
+    return toWriteResult(MapDocument::write(mapNode->getMap(), mapNode->getDocumentConfig(), out));
+}
+
+namespace {
 // Registers the reader/writer while the engine is loaded.
 osgDB::RegisterReaderWriterProxy<ReaderWriterEarth> s_earthProxy;
 } // namespace

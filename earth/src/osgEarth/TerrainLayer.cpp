@@ -21,6 +21,7 @@ void TerrainLayerOptions::fromConfig(const Config& conf)
     conf.get("edge_buffer_ratio", _edgeBufferRatio);
     conf.get("reprojected_tilesize", _reprojectedTileSize);
     conf.get("vdatum", _vdatum);
+    conf.get("cache_policy", _cachePolicy);
 }
 
 void TerrainLayerOptions::mergeConfig(const Config& conf)
@@ -43,6 +44,7 @@ void TerrainLayerOptions::writeConfig(Config& conf) const
     OptionsWriting::writeValue(conf, "edge_buffer_ratio", _edgeBufferRatio);
     OptionsWriting::writeValue(conf, "reprojected_tilesize", _reprojectedTileSize);
     OptionsWriting::writeValue(conf, "vdatum", _vdatum);
+    OptionsWriting::writeObject(conf, "cache_policy", _cachePolicy);
 }
 
 // --- TerrainLayer ------------------------------------------------------------------

@@ -153,11 +153,18 @@ std::vector<std::pair<float, std::string>> stageOf(const Map& functions, Locatio
 }
 
 template <class Map>
-std::string header(const Map& functions)
+int versionOf(const Map& functions)
 {
     int version = 120;
     for (const auto& f : functions)
         version = std::max(version, f.second.version);
+    return version;
+}
+
+template <class Map>
+std::string header(const Map& functions)
+{
+    const int version = versionOf(functions);
     std::ostringstream out;
     out << "#version " << version << (version >= 150 ? " compatibility" : "") << "\n"
         << "varying vec4 oe_layer_tilec;\n"
@@ -178,8 +185,17 @@ std::string VirtualProgram::assemble(const FunctionMap& functions, bool vertex)
             for (const auto& f : *list)
                 out << "void " << f.second << "(inout vec4 vertex);\n";
         }
-        out << "void main()\n{\n"
-            << "    vec4 vertex = gl_Vertex;\n"
+        // The object id of the vertex: the id of the nearest node the
+        // object index tagged above it (0 when none), for the functions
+        // that pick or highlight objects (integers need GLSL 1.30).
+        const bool objectIds = versionOf(functions) >= 130;
+        if (objectIds)
+            out << "uniform uint oe_index_objectid_uniform;\n"
+                << "uint oe_index_objectid;\n";
+        out << "void main()\n{\n";
+        if (objectIds)
+            out << "    oe_index_objectid = oe_index_objectid_uniform;\n";
+        out << "    vec4 vertex = gl_Vertex;\n"
             << "    oe_layer_tilec = gl_MultiTexCoord0;\n"
             << "    vp_Normal = normalize(gl_NormalMatrix * gl_Normal);\n";
         for (const auto& f : model)

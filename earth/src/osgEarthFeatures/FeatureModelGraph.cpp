@@ -123,6 +123,10 @@ FeatureModelGraph::FeatureModelGraph(const Map* map, FeatureSource* source, cons
         _styles = new Symbology::StyleSheet(layerConf.child("styles"));
     if (layerConf.hasChild("filters"))
         _filters = FeatureFilterChain::create(layerConf.child("filters"), readOptions);
+    if (const Config* indexing = layerConf.child_ptr("feature_indexing")) {
+        if (indexing->value("enabled", "true") != "false")
+            _index = new FeatureSourceIndex();
+    }
 
     double minRange = layerConf.value("min_range", 0.0);
     double maxRange = layerConf.value("max_range", static_cast<double>(FLT_MAX));
@@ -233,6 +237,19 @@ osg::Node* FeatureModelGraph::compileGroup(GeometryCompiler& compiler, FeatureLi
     for (const osg::ref_ptr<Feature>& f : features) {
         if (_cancelled)
             return nullptr;
+        if (_index.valid()) {
+            // Indexed: one tagged group per feature.
+            FeatureList one{f};
+            osg::ref_ptr<osg::Node> node = compiler.compile(one, style, context);
+            ++_numFeatures;
+            if (!node.valid())
+                continue;
+            osg::ref_ptr<osg::Group> tagged = new osg::Group();
+            tagged->addChild(node.get());
+            _index->tagNode(tagged.get(), f.get());
+            group->addChild(tagged.get());
+            continue;
+        }
         batch.push_back(f);
         if (batch.size() >= kBatchSize)
             flush();

@@ -36,6 +36,10 @@ EarthManipulator::EarthManipulator()
     _srs = SpatialReference::create("wgs84");
 }
 
+// The command line is shared with the viewer and the map loader; the
+// manipulator takes no options of its own from it.
+EarthManipulator::EarthManipulator(osg::ArgumentParser&) : EarthManipulator() {}
+
 void EarthManipulator::setNode(osg::Node* node)
 {
     MapNode* mapNode = MapNode::findMapNode(node);

@@ -335,3 +335,48 @@ TEST(MapDocumentTest, NamesOnTheElementAndInTheOptionsBothSurvive)
     EXPECT_EQ(out.child("options").value("name"), "inner");
     EXPECT_EQ(out.value("type"), "geocentric");
 }
+
+TEST(MapDocumentTest, OsgDbWritesTheMapNodesDocument)
+{
+    osg::ref_ptr<osg::Node> node = osgDB::readNodeFile(demoPath());
+    osg::ref_ptr<MapNode> mapNode = dynamic_cast<MapNode*>(node.get());
+    ASSERT_TRUE(mapNode.valid());
+    // A block edited through the map node only, as the panels do.
+    Config doc = mapNode->getDocumentConfig();
+    Config contour("contour_map");
+    contour.add("opacity", "0.4");
+    doc.remove("contour_map");
+    doc.add(contour);
+    mapNode->setDocumentConfig(doc);
+    EXPECT_FALSE(mapNode->getMap()->getDocumentConfig().hasChild("contour_map"));
+
+    QTemporaryDir dir;
+    // The map node is found below the node handed over.
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    root->addChild(mapNode.get());
+    const std::string out = (dir.path() + "/node.earth").toStdString();
+    ASSERT_TRUE(osgDB::writeNodeFile(*root, out));
+    const Config saved = parseFile(out);
+    EXPECT_EQ(saved.child("contour_map").value("opacity"), "0.4");
+    EXPECT_EQ(saved.children("image").size(), 1u);
+
+    // Read back, it is the same document.
+    osg::ref_ptr<osg::Node> again = osgDB::readNodeFile(out);
+    MapNode* reread = dynamic_cast<MapNode*>(again.get());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->getDocumentConfig().child("contour_map").value("opacity"), "0.4");
+    EXPECT_EQ(reread->getMap()->getNumImageLayers(), 1u);
+
+    // The stream form writes the same text.
+    osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension("earth");
+    ASSERT_NE(rw, nullptr);
+    std::ostringstream streamed;
+    EXPECT_TRUE(rw->writeNode(*mapNode, streamed, nullptr).success());
+    EXPECT_EQ(parseMap(streamed.str()).child("contour_map").value("opacity"), "0.4");
+
+    // Without a map node nothing is written.
+    osg::ref_ptr<osg::Group> plain = new osg::Group();
+    const std::string none = (dir.path() + "/none.earth").toStdString();
+    EXPECT_FALSE(osgDB::writeNodeFile(*plain, none));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(none)));
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <osg/Geode>
+#include <osg/Geometry>
 #include <osg/Group>
 
 #include <thread>
@@ -104,4 +106,51 @@ TEST(Registry, UriReadCallbackSlotAndBlacklist)
     osg::ref_ptr<osgDB::Options> copy = Registry::cloneOrCreateOptions(fresh.get());
     EXPECT_NE(copy.get(), fresh.get());
     EXPECT_EQ(copy->getOptionString(), "x");
+}
+
+TEST(Registry, CapabilitiesReportGlsl)
+{
+    const Capabilities& caps = Registry::capabilities();
+    EXPECT_TRUE(caps.supportsGLSL());
+    EXPECT_TRUE(caps.supportsGLSL(1.2f));
+    EXPECT_GE(caps.getNumProcessors(), 1);
+    EXPECT_EQ(&caps, &Registry::instance()->capabilities());
+}
+
+TEST(Registry, ShaderGeneratorSharesEqualDrawableStates)
+{
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    geode->getOrCreateStateSet()->addUniform(new osg::Uniform("own", 1));
+    osg::StateSet* nodeState = geode->getStateSet();
+    osg::ref_ptr<osg::Geometry> a = new osg::Geometry();
+    osg::ref_ptr<osg::Geometry> b = new osg::Geometry();
+    osg::ref_ptr<osg::Geometry> c = new osg::Geometry();
+    for (osg::Geometry* g : {a.get(), b.get()})
+        g->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    c->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::ON);
+    geode->addDrawable(a.get());
+    geode->addDrawable(b.get());
+    geode->addDrawable(c.get());
+
+    osg::ref_ptr<StateSetCache> cache = new StateSetCache();
+    Registry::shaderGenerator().run(geode.get(), "fill", cache.get());
+    EXPECT_EQ(geode->getName(), "fill");
+    EXPECT_EQ(a->getStateSet(), b->getStateSet());
+    EXPECT_NE(a->getStateSet(), c->getStateSet());
+    EXPECT_EQ(geode->getStateSet(), nodeState);
+    EXPECT_EQ(cache->size(), 2u);
+
+    // A named node keeps its name; no cache, no change; null is harmless.
+    osg::ref_ptr<osg::Group> named = new osg::Group();
+    named->setName("tile");
+    Registry::shaderGenerator().run(named.get(), "other", nullptr);
+    EXPECT_EQ(named->getName(), "tile");
+    Registry::shaderGenerator().run(nullptr, "x", new StateSetCache());
+
+    // Dynamic state sets are not shared.
+    osg::ref_ptr<osg::StateSet> dynamic = new osg::StateSet();
+    dynamic->setDataVariance(osg::Object::DYNAMIC);
+    osg::ref_ptr<osg::StateSet> out;
+    EXPECT_FALSE(cache->share(dynamic, out));
+    EXPECT_EQ(out, dynamic);
 }

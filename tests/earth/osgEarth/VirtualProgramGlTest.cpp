@@ -2,6 +2,7 @@
 // parent's virtual program reach the children below it, combined with the
 // functions of the children's own programs; a child's function of the same
 // name replaces the parent's for its subgraph only.
+#include "HighlightFixtures.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/VirtualProgram>
@@ -15,15 +16,7 @@ using namespace osgEarth;
 
 namespace {
 
-const char* const highlightVertex = "#version 330 compatibility\n"
-                                    "uniform uint objectid_to_highlight;\n"
-                                    "uint oe_index_objectid;\n"
-                                    "flat out int selected;\n"
-                                    "void checkForHighLight(inout vec4 vertex)\n"
-                                    "{\n"
-                                    "    selected = (objectid_to_highlight > 1u && objectid_to_highlight == "
-                                    "oe_index_objectid) ? 1 : 0;\n"
-                                    "}\n";
+const char* const highlightVertex = gl_test::highlightVertexShader();
 const char* const highlightFragment = "#version 330 compatibility\n"
                                       "flat in int selected;\n"
                                       "void highLightFragment(inout vec4 color)\n"
@@ -41,27 +34,9 @@ const char* const objectIdVertex = "#version 330 compatibility\n"
                                    "    oe_index_objectid = test_objectid;\n"
                                    "}\n";
 
-osg::ref_ptr<osg::Geode> square(float x0, float x1)
-{
-    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array();
-    v->push_back(osg::Vec3(x0, -1, 0));
-    v->push_back(osg::Vec3(x1, -1, 0));
-    v->push_back(osg::Vec3(x1, 1, 0));
-    v->push_back(osg::Vec3(x0, 1, 0));
-    osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array();
-    c->push_back(osg::Vec4(1, 1, 1, 1));
-    osg::ref_ptr<osg::Geometry> g = new osg::Geometry();
-    g->setVertexArray(v.get());
-    g->setColorArray(c.get(), osg::Array::BIND_OVERALL);
-    g->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, 4));
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
-    geode->addDrawable(g.get());
-    return geode;
-}
-
 osg::ref_ptr<osg::Geode> object(float x0, float x1, unsigned id)
 {
-    osg::ref_ptr<osg::Geode> node = square(x0, x1);
+    osg::ref_ptr<osg::Geode> node = gl_test::whiteSquare(x0, x1);
     osg::StateSet* ss = node->getOrCreateStateSet();
     VirtualProgram::getOrCreate(ss)->setFunction("test_set_objectid", objectIdVertex,
                                                  VirtualProgram::LOCATION_VERTEX_MODEL, 0.0f);

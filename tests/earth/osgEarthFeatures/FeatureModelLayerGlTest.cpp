@@ -7,9 +7,11 @@
 #include "../osgEarth/TerrainFixtures.h"
 
 #include <osgEarth/MapNode>
+#include <osgEarth/Registry>
 #include <osgEarth/SpatialReference>
 #include <osgEarthFeatures/FeatureModelGraph>
 #include <osgEarthFeatures/FeatureModelLayer>
+#include <osgEarthUtil/RTTPicker>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,18 @@ public:
         }
         viewer().frame();
         return framesBefore;
+    }
+
+    void addHandler(osgGA::GUIEventHandler* handler) { viewer().addEventHandler(handler); }
+
+    // A pick at window pixels, answered within a few frames.
+    bool pick(Util::RTTPicker* picker, float x, float y, Picker::Callback* callback)
+    {
+        if (!picker->pick(&viewer(), x, y, callback))
+            return false;
+        for (int i = 0; i < 4; ++i)
+            viewer().frame();
+        return picker->getNumPendingPicks() == 0;
     }
 
     bool isRed(int x, int y) const
@@ -107,4 +121,71 @@ TEST(FeatureModelLayerGl, RedPolygonSeenFromAboveOnBothMaps)
         view.settle(layer->getFeatureModelGraph());
         EXPECT_FALSE(view.isRed(W / 2, H / 2));
     }
+}
+
+// With "feature_indexing", a pick on a polygon leads to its own feature.
+TEST(FeatureModelLayerGl, PickedPolygonsLeadToTheirFeatures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string shp = dir.filePath("two.shp").toStdString();
+    // Two squares of half a degree side by side around 20.5 N.
+    ASSERT_TRUE(feature_test::writeShapefile(shp, {{"POLYGON((10 20,10.5 20,10.5 21,10 21,10 20))", "west"},
+                                                   {"POLYGON((10.5 20,11 20,11 21,10.5 21,10.5 20))", "east"}}));
+    Config conf("feature_model");
+    conf.add("name", "two");
+    conf.add(feature_test::ogrFeatures(shp));
+    conf.add(feature_test::cssStyles("default { fill: #ff0000; render-lighting: false; altitude-offset: 2000; }"));
+    Config indexing("feature_indexing");
+    indexing.add("enabled", "true");
+    conf.add(indexing);
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    osg::ref_ptr<FeatureModelLayer> layer = new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf)));
+    map->addLayer(layer.get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    FeatureModelGraph* graph = layer->getFeatureModelGraph();
+    ASSERT_NE(graph, nullptr) << layer->getStatus().toString();
+    ASSERT_NE(graph->getFeatureIndex(), nullptr);
+
+    View view(mapNode.get());
+    if (!view.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    const osg::ref_ptr<const SpatialReference> wgs84 = SpatialReference::create("wgs84");
+    osg::Vec3d target, eye;
+    ASSERT_TRUE(GeoPoint(wgs84.get(), 10.5, 20.5, 0.0, ALTMODE_ABSOLUTE).toWorld(target));
+    ASSERT_TRUE(GeoPoint(wgs84.get(), 10.5, 20.5, 5.0e5, ALTMODE_ABSOLUTE).toWorld(eye));
+    view.lookAt(eye, target, osg::Vec3d(0, 0, 1));
+    view.settle(graph);
+    ASSERT_TRUE(graph->isAttached());
+    EXPECT_EQ(graph->getFeatureIndex()->size(), 2);
+
+    struct Hit : public Picker::Callback
+    {
+        ObjectID id = 0;
+        int misses = 0;
+        void onHit(ObjectID i) override { id = i; }
+        void onMiss() override { ++misses; }
+    };
+    osg::ref_ptr<Util::RTTPicker> picker = new Util::RTTPicker();
+    view.addHandler(picker.get());
+    const struct
+    {
+        int x;
+        const char* kind;
+    } cases[] = {{W / 2 - 15, "west"}, {W / 2 + 15, "east"}};
+    for (const auto& c : cases) {
+        osg::ref_ptr<Hit> hit = new Hit();
+        ASSERT_TRUE(view.pick(picker.get(), c.x, H / 2, hit.get()));
+        ASSERT_NE(hit->id, 0u) << c.kind;
+        osg::ref_ptr<FeatureIndex> index = Registry::instance()->getObjectIndex()->get<FeatureIndex>(hit->id);
+        ASSERT_TRUE(index.valid()) << c.kind;
+        EXPECT_EQ(index.get(), graph->getFeatureIndex());
+        Feature* feature = index->getFeature(hit->id);
+        ASSERT_NE(feature, nullptr) << c.kind;
+        EXPECT_EQ(feature->getString("kind"), c.kind);
+    }
+    // The terrain beside them is no feature.
+    osg::ref_ptr<Hit> none = new Hit();
+    ASSERT_TRUE(view.pick(picker.get(), 3, 3, none.get()));
+    EXPECT_EQ(none->misses, 1);
 }
