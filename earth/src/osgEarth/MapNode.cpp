@@ -9,6 +9,7 @@
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 #include <osgEarthFeatures/FeatureModelLayer>
+#include <osgEarthUtil/GraticuleLayer>
 
 #include <algorithm>
 #include <deque>
@@ -67,6 +68,8 @@ osg::Node* modelNodeOf(Layer* layer)
         return model->getNode();
     if (Features::FeatureModelLayer* features = dynamic_cast<Features::FeatureModelLayer*>(layer))
         return features->getNode();
+    if (Util::GraticuleLayer* graticule = dynamic_cast<Util::GraticuleLayer*>(layer))
+        return graticule->getNode();
     return nullptr;
 }
 
@@ -93,6 +96,11 @@ public:
         case MapModelChange::MOVE_LAYER:
             if (!modelNodeOf(change.getLayer()))
                 return;
+            // A graticule taken out of the map takes its lines off the terrain.
+            if (change.getAction() == MapModelChange::REMOVE_LAYER) {
+                if (auto* graticule = dynamic_cast<Util::GraticuleLayer*>(change.getLayer()))
+                    graticule->setMapNode(nullptr);
+            }
             break;
         case MapModelChange::END_BATCH_UPDATE:
         case MapModelChange::MAP_CHANGED:
@@ -201,8 +209,14 @@ void MapNode::syncModelLayers()
     std::vector<osg::ref_ptr<osg::Node>> nodes;
     for (const osg::ref_ptr<Layer>& layer : layers) {
         osg::Node* node = modelNodeOf(layer.get());
-        if (!node || !isShown(layer.get()))
+        if (!node)
             continue;
+        auto* graticule = dynamic_cast<Util::GraticuleLayer*>(layer.get());
+        if (!isShown(layer.get())) {
+            if (graticule)
+                graticule->setMapNode(nullptr);
+            continue;
+        }
         // A layer switched on after it was added opens now.
         if (!layer->isOpen() && layer->open().isError())
             OE_WARN << "Layer \"" << layer->getName() << "\" : " << layer->getStatus().toString() << std::endl;
@@ -210,6 +224,8 @@ void MapNode::syncModelLayers()
             model->setMapNode(this);
         else if (Features::FeatureModelLayer* features = dynamic_cast<Features::FeatureModelLayer*>(layer.get()))
             features->setMapNode(this);
+        else if (graticule)
+            graticule->setMapNode(this);
         if (layer->getStatus().isError())
             continue;
         nodes.push_back(node);

@@ -6,9 +6,19 @@
 
 #include <osgEarth/MapNode>
 #include <osgEarth/Notify>
+#include <osgEarth/StringUtils>
 #include <osgEarthFeatures/FeatureModelGraph>
+#include <osgEarthFeatures/FeatureModelSource>
 #include <osgEarthSymbology/AltitudeSymbol>
+#include <osgEarthSymbology/IconSymbol>
 #include <osgEarthSymbology/Style>
+
+#include "AnnotationDrawing.h"
+
+#include <osg/AutoTransform>
+#include <osg/BlendFunc>
+#include <osg/ClusterCullingCallback>
+#include <osg/Geode>
 
 #include <osg/LOD>
 #include <osg/MatrixTransform>
@@ -20,6 +30,7 @@
 #include <QFileInfo>
 
 #include <cfloat>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -58,6 +69,16 @@ ModelLayer::ModelLayer(const ModelLayerOptions& options)
     // A placed model is picked as its layer node.
     if (options.driver().getDriver() == "simple")
         Registry::instance()->getObjectIndex()->tagNode(_node.get());
+    const ModelSourceOptions sourceOptions(ConfigOptions(_optionsConcrete.driver().getConfig()));
+    if (sourceOptions.getDriver() == "feature_geom")
+        _modelSource = new Features::FeatureModelSource(sourceOptions);
+    else
+        _modelSource = new ModelSource(sourceOptions);
+}
+
+ModelSource* ModelLayer::getModelSource() const
+{
+    return _modelSource.get();
 }
 
 namespace {
@@ -149,6 +170,68 @@ bool isLocalPath(const std::string& path)
     return QString::fromStdString(path).indexOf(QLatin1String("://")) < 0;
 }
 
+// The positions of a "geometry" list, "lon lat alt,lon lat alt,..." (degrees
+// and metres; a missing height is 0), as merged models write it. Entries
+// that are not two or three numbers are left out; bad counts them.
+std::vector<osg::Vec3d> positionsOf(const std::string& list, unsigned& bad)
+{
+    std::vector<osg::Vec3d> out;
+    bad = 0;
+    for (const QString& entry : QString::fromStdString(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList numbers = entry.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = numbers.size() == 2 || numbers.size() == 3;
+        osg::Vec3d p;
+        for (int i = 0; ok && i < numbers.size(); ++i)
+            p[i] = numbers[i].toDouble(&ok);
+        if (ok && std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()) && std::fabs(p.y()) <= 90.0)
+            out.push_back(p);
+        else if (!entry.trimmed().isEmpty())
+            ++bad;
+    }
+    return out;
+}
+
+// The icon of a model's style, facing the screen at its pixel size, shown
+// from "icon_min_range" to "icon_max_range" and hidden while the point is
+// below the eye's horizon; null when the style has no icon that loads.
+osg::ref_ptr<osg::Node> iconNodeOf(const Config& conf)
+{
+    if (!conf.hasChild("style"))
+        return nullptr;
+    const Symbology::Style style(conf.child("style"));
+    osg::ref_ptr<osg::Image> image = Annotation::detail::loadIconImage(style);
+    if (!image.valid())
+        return nullptr;
+    const Symbology::IconSymbol* icon = style.get<Symbology::IconSymbol>();
+    float scale = 1.0f;
+    if (icon && icon->scale().isSet())
+        scale = static_cast<float>(icon->scale()->eval());
+    osg::ref_ptr<osg::Drawable> quad = Annotation::detail::makeIcon(image.get(), scale > 0.0f ? scale : 1.0f);
+    if (!quad.valid())
+        return nullptr;
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+    geode->addDrawable(quad.get());
+    osg::ref_ptr<osg::AutoTransform> screen = Annotation::detail::makeScreenGroup();
+    screen->addChild(geode.get());
+
+    const float minRange = static_cast<float>(std::max(0.0, conf.value("icon_min_range", 0.0)));
+    const float maxRange =
+        static_cast<float>(std::min(static_cast<double>(FLT_MAX), conf.value("icon_max_range", 1.0e8)));
+    osg::ref_ptr<osg::LOD> lod = new osg::LOD();
+    lod->setName("icon");
+    lod->setCenterMode(osg::LOD::USER_DEFINED_CENTER);
+    lod->setCenter(osg::Vec3(0, 0, 0));
+    lod->setRadius(1.0f);
+    lod->addChild(screen.get(), minRange, maxRange);
+    lod->setCullCallback(new osg::ClusterCullingCallback(osg::Vec3(0, 0, 0), osg::Vec3(0, 0, 1), 0.0f));
+    osg::StateSet* ss = lod->getOrCreateStateSet();
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    ss->setRenderBinDetails(100, "RenderBin");
+    return lod;
+}
+
 } // namespace
 
 ModelLayer::~ModelLayer()
@@ -238,37 +321,68 @@ Status ModelLayer::openSimple()
     const float lodMin = static_cast<float>(std::max(0.0, minRange) * lodScale);
     const float lodMax = static_cast<float>(std::min(static_cast<double>(FLT_MAX), maxRange * lodScale));
 
-    osg::ref_ptr<osg::LOD> lod;
-    if (paged) {
-        // Until the model is read the node has no bound, so it is never culled
-        // and the pager asks for it as soon as the camera is within range.
-        osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();
-        for (unsigned i = 0; i < files.size(); ++i) {
-            plod->setFileName(i, files[i]);
-            plod->setRange(i, lodMin, lodMax);
-            plod->setPriorityOffset(i, static_cast<float>(conf.value("loading_priority_offset", 0.0)));
-            plod->setPriorityScale(i, static_cast<float>(conf.value("loading_priority_scale", 1.0)));
-        }
-        osg::ref_ptr<osgDB::Options> options =
-            getReadOptions() ? getReadOptions()->cloneOptions() : new osgDB::Options();
-        options->setReadFileCallback(new PagedModelReader(files, localMatrix));
-        plod->setDatabaseOptions(options.get());
-        lod = plod;
+    // A "geometry" list places the model at each of its positions; without
+    // one it stands at "long", "lat", "alt".
+    _positions.clear();
+    const std::string list = conf.value("geometry");
+    if (!trim(list).empty()) {
+        unsigned bad = 0;
+        _positions = positionsOf(list, bad);
+        if (_positions.empty())
+            return Status(Status::ConfigurationError,
+                          "The model layer \"" + getName() + "\" has no position in its geometry list");
+        if (bad > 0)
+            OE_WARN << "The model layer \"" << getName() << "\" leaves out " << bad
+                    << " unreadable positions of its geometry list" << std::endl;
     } else {
-        osg::ref_ptr<osg::MatrixTransform> local = new osg::MatrixTransform();
-        local->setMatrix(localMatrix);
-        local->addChild(model.get());
-        lod = new osg::LOD();
-        lod->addChild(local.get(), lodMin, lodMax);
+        _positions.emplace_back(conf.value("long", 0.0), conf.value("lat", 0.0), conf.value("alt", 0.0));
     }
 
+    // The model under its range node, made once per position when paged (the
+    // pager keeps one file per paged node) and shared otherwise.
+    osg::ref_ptr<osg::MatrixTransform> sharedLocal;
+    auto makeContent = [&]() -> osg::ref_ptr<osg::LOD> {
+        if (paged) {
+            // Until the model is read the node has no bound, so it is never
+            // culled and the pager asks for it as soon as the camera is within
+            // range.
+            osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();
+            for (unsigned i = 0; i < files.size(); ++i) {
+                plod->setFileName(i, files[i]);
+                plod->setRange(i, lodMin, lodMax);
+                plod->setPriorityOffset(i, static_cast<float>(conf.value("loading_priority_offset", 0.0)));
+                plod->setPriorityScale(i, static_cast<float>(conf.value("loading_priority_scale", 1.0)));
+            }
+            osg::ref_ptr<osgDB::Options> options =
+                getReadOptions() ? getReadOptions()->cloneOptions() : new osgDB::Options();
+            options->setReadFileCallback(new PagedModelReader(files, localMatrix));
+            plod->setDatabaseOptions(options.get());
+            return plod;
+        }
+        if (!sharedLocal.valid()) {
+            sharedLocal = new osg::MatrixTransform();
+            sharedLocal->setMatrix(localMatrix);
+            sharedLocal->addChild(model.get());
+        }
+        osg::ref_ptr<osg::LOD> lod = new osg::LOD();
+        lod->addChild(sharedLocal.get(), lodMin, lodMax);
+        return lod;
+    };
+    osg::ref_ptr<osg::Node> icon = iconNodeOf(conf);
+
     _altitudeMode = altitudeModeOf(conf, _onTerrain);
-    _xform = new GeoTransform();
-    _xform->setName(getName());
-    _xform->addChild(lod.get());
-    place();
+    _xforms.clear();
     _node->removeChildren(0, _node->getNumChildren());
-    _node->addChild(_xform.get());
+    for (size_t i = 0; i < _positions.size(); ++i) {
+        osg::ref_ptr<GeoTransform> xform = new GeoTransform();
+        xform->setName(getName());
+        xform->addChild(makeContent().get());
+        if (icon.valid())
+            xform->addChild(icon.get());
+        _xforms.push_back(xform);
+        _node->addChild(xform.get());
+    }
+    place();
     return Status::OK();
 }
 
@@ -284,7 +398,11 @@ Status ModelLayer::openFeatures()
                                                           "\"feature_source\")");
         return Status::OK();
     }
-    return Features::FeatureModelGraph::openFeatureSource(conf, nullptr, getReadOptions(), _featureSource);
+    const Status status =
+        Features::FeatureModelGraph::openFeatureSource(conf, nullptr, getReadOptions(), _featureSource);
+    if (auto* source = dynamic_cast<Features::FeatureModelSource*>(_modelSource.get()))
+        source->setFeatureSource(status.isOK() ? _featureSource.get() : nullptr);
+    return status;
 }
 
 void ModelLayer::setMapNode(MapNode* mapNode)
@@ -292,8 +410,8 @@ void ModelLayer::setMapNode(MapNode* mapNode)
     osg::ref_ptr<MapNode> current;
     _mapNode.lock(current);
     setMapSRS(mapNode ? mapNode->getMapSRS() : nullptr);
-    if (_xform.valid())
-        _xform->setTerrain(mapNode && _altitudeMode == ALTMODE_RELATIVE ? mapNode->getTerrain() : nullptr);
+    for (const auto& xform : _xforms)
+        xform->setTerrain(mapNode && _altitudeMode == ALTMODE_RELATIVE ? mapNode->getTerrain() : nullptr);
     if (current.get() == mapNode && (_featureGraph.valid() || !mapNode))
         return;
     _mapNode = mapNode;
@@ -314,6 +432,8 @@ void ModelLayer::setMapNode(MapNode* mapNode)
         return;
     }
     graph->setName(getName());
+    if (auto* source = dynamic_cast<Features::FeatureModelSource*>(_modelSource.get()))
+        source->setFeatureSource(graph->getFeatureSource());
     _featureGraph = graph;
     _node->addChild(graph.get());
     graph->start();
@@ -332,17 +452,16 @@ void ModelLayer::setMapSRS(const SpatialReference* srs)
 
 void ModelLayer::place()
 {
-    if (!_xform.valid())
-        return;
-    const Config conf = _optionsConcrete.driver().getConfig();
     const SpatialReference* wgs84 = SpatialReference::create("wgs84");
-    // On the terrain the altitude counts for nothing.
-    const double alt = _onTerrain ? 0.0 : conf.value("alt", 0.0);
-    GeoPoint point(wgs84, conf.value("long", 0.0), conf.value("lat", 0.0), alt, _altitudeMode);
-    if (_mapSRS.valid() && !_mapSRS->isGeographic())
-        point = point.transform(_mapSRS.get());
-    if (!_xform->setPosition(point))
-        OE_WARN << "The model layer \"" << getName() << "\" could not be placed in the map" << std::endl;
+    for (size_t i = 0; i < _xforms.size() && i < _positions.size(); ++i) {
+        const osg::Vec3d& p = _positions[i];
+        // On the terrain the altitude counts for nothing.
+        GeoPoint point(wgs84, p.x(), p.y(), _onTerrain ? 0.0 : p.z(), _altitudeMode);
+        if (_mapSRS.valid() && !_mapSRS->isGeographic())
+            point = point.transform(_mapSRS.get());
+        if (!_xforms[i]->setPosition(point))
+            OE_WARN << "The model layer \"" << getName() << "\" could not be placed in the map" << std::endl;
+    }
 }
 
 } // namespace osgEarth

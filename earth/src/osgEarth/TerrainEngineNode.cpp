@@ -8,6 +8,7 @@
 #include "HorizonCuller.h"
 #include "TextureReloader.h"
 #include "TileBuilder.h"
+#include "TileMasks.h"
 #include "TileModelFactory.h"
 #include "TilePagerLoader.h"
 #include "TileSurface.h"
@@ -27,6 +28,7 @@ namespace osgEarth {
 using Drivers::Quorvia::HorizonCuller;
 using Drivers::Quorvia::TextureReloader;
 using Drivers::Quorvia::TileBuilder;
+using Drivers::Quorvia::TileMasks;
 using Drivers::Quorvia::TileModelFactory;
 using Drivers::Quorvia::TilePagerLoader;
 using Drivers::Quorvia::TileSurface;
@@ -54,6 +56,11 @@ public:
                 osg::ref_ptr<TerrainEngineNode> engine;
                 if (_engine.lock(engine))
                     *_flag = true;
+            } else if (change.getMaskLayer()) {
+                // Masks cut the tiles as they are built.
+                osg::ref_ptr<TerrainEngineNode> engine;
+                if (_engine.lock(engine))
+                    engine->dirty();
             }
             break;
         default:
@@ -321,8 +328,13 @@ void TerrainEngineNode::rebuild()
             _wasEnabled.push_back(layer->getEnabled());
         _factory = new TileModelFactory(images, elevations);
         _builder = new TileBuilder(map->getProfile(), _geocentric, _options);
+        _masks = makeMasks(map.get());
         ++_generation;
     }
+    if (_masks.valid())
+        TileMasks::install(getOrCreateStateSet());
+    else
+        TileMasks::uninstall(getOrCreateStateSet());
     installCompositor(images);
     syncLayerUniforms();
 
@@ -334,6 +346,22 @@ void TerrainEngineNode::rebuild()
             addChild(tile.get());
     }
     ++_rebuilds;
+}
+
+osg::ref_ptr<TileMasks> TerrainEngineNode::makeMasks(Map* map) const
+{
+    MaskLayerVector masks;
+    map->getTerrainMaskLayers(masks);
+    const bool is2d = !_geocentric;
+    masks.erase(std::remove_if(masks.begin(), masks.end(),
+                               [is2d](const auto& l) {
+                                   return !(is2d ? l->getLayerOptions().showsIn2d() : l->getLayerOptions().showsIn3d());
+                               }),
+                masks.end());
+    if (masks.empty())
+        return nullptr;
+    osg::ref_ptr<TileMasks> out = new TileMasks(masks, map->getProfile()->getSRS());
+    return out->empty() ? nullptr : out;
 }
 
 void TerrainEngineNode::syncLayers()
@@ -384,12 +412,14 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, Progre
 {
     osg::ref_ptr<TileModelFactory> factory;
     osg::ref_ptr<TileBuilder> builder;
+    osg::ref_ptr<TileMasks> masks;
     unsigned generation;
     std::vector<unsigned> revisions;
     {
         std::lock_guard<std::mutex> lock(_buildMutex);
         factory = _factory;
         builder = _builder;
+        masks = _masks;
         generation = _generation;
         revisions = _slotRevisions;
     }
@@ -399,6 +429,8 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, Progre
     osg::ref_ptr<Drivers::Quorvia::TileModel> model = factory->createTileModel(key, progress);
     float minHeight = 0.0f;
     osg::ref_ptr<osg::MatrixTransform> surface = builder->createSurface(*model, revisions, &minHeight);
+    if (masks.valid())
+        masks->apply(key, surface->getOrCreateStateSet());
     ++_tilesBuilt;
 
     osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();

@@ -1,5 +1,8 @@
 #include "AnnotationDrawing.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
 #include <osgEarthSymbology/IconSymbol>
@@ -429,6 +432,47 @@ void replaceContent(osg::Group* parent, osg::ref_ptr<osg::Node>& slot, osg::Node
 unsigned segmentsFor(unsigned asked)
 {
     return asked >= 3 ? asked : 90u;
+}
+
+osg::ref_ptr<Geometry> arcGeometry(double eastRadius, double northRadius, double rotation, const Angle& arcStart,
+                                   const Angle& arcEnd, bool pie, unsigned numSegments)
+{
+    double a0 = arcStart.as(Units::RADIANS);
+    double a1 = arcEnd.as(Units::RADIANS);
+    if (a1 < a0)
+        a1 += 2.0 * osg::PI;
+    const bool full = a1 - a0 >= 2.0 * osg::PI - 1e-9;
+    if (full)
+        a1 = a0 + 2.0 * osg::PI;
+    const unsigned segments = std::max(2u, unsigned(std::ceil(segmentsFor(numSegments) * (a1 - a0) / (2.0 * osg::PI))));
+
+    osg::ref_ptr<Geometry> geom;
+    if (full || pie)
+        geom = new Polygon();
+    else
+        geom = new LineString();
+    if (pie && !full)
+        geom->push_back(osg::Vec3d(0, 0, 0));
+    const double cr = std::cos(rotation), sr = std::sin(rotation);
+    const unsigned count = full ? segments : segments + 1;
+    for (unsigned i = 0; i < count; ++i) {
+        const double a = a0 + (a1 - a0) * double(i) / double(segments);
+        const double x = eastRadius * std::sin(a);
+        const double y = northRadius * std::cos(a);
+        // Clockwise by the rotation.
+        geom->push_back(osg::Vec3d(x * cr + y * sr, -x * sr + y * cr, 0.0));
+    }
+    return geom;
+}
+
+void writeArc(Config& element, const Angle& arcStart, const Angle& arcEnd, bool pie)
+{
+    if (element.hasChild("arc_start") || arcStart.as(Units::DEGREES) != 0.0)
+        element.set(measureConfig("arc_start", arcStart.getValue(), arcStart.getUnits()));
+    if (element.hasChild("arc_end") || arcEnd.as(Units::DEGREES) != 360.0)
+        element.set(measureConfig("arc_end", arcEnd.getValue(), arcEnd.getUnits()));
+    if (element.hasChild("pie") || pie)
+        element.set("pie", pie);
 }
 
 void applyAnnotationState(osg::Node* node)

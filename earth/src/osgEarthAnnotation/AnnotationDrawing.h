@@ -97,6 +97,20 @@ void replaceContent(osg::Group* parent, osg::ref_ptr<osg::Node>& slot, osg::Node
 // Segments of a full circle when none are asked for.
 unsigned segmentsFor(unsigned asked);
 
+// The outline of an ellipse (a circle when both radii agree) or of an arc of
+// it, in local metres. Angles run clockwise from north (parametric angles on
+// an ellipse); eastRadius lies east before the clockwise rotation turns it.
+// A whole turn (or more) gives a closed ring, an arc a line, a pie an arc
+// closed through the centre. numSegments is asked for a whole turn.
+osg::ref_ptr<Symbology::Geometry> arcGeometry(double eastRadius, double northRadius, double rotation,
+                                              const Angle& arcStart, const Angle& arcEnd, bool pie,
+                                              unsigned numSegments);
+
+// Writes "arc_start", "arc_end" and "pie" into the element: a key the
+// element holds is rewritten, a key it lacks only when the value is not the
+// default (0 and 360 degrees, no pie).
+void writeArc(Config& element, const Angle& arcStart, const Angle& arcEnd, bool pie);
+
 // Applies the render state every annotation shares: lighting off, blending on.
 void applyAnnotationState(osg::Node* node);
 

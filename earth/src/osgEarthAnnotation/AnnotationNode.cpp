@@ -34,6 +34,8 @@ AnnotationNode::~AnnotationNode()
 void AnnotationNode::init()
 {
     detail::applyAnnotationState(this);
+    _seekingMapNode = true;
+    setNumChildrenRequiringUpdateTraversal(getNumChildrenRequiringUpdateTraversal() + 1);
     _objectIndex = Registry::instance()->getObjectIndex();
     if (_objectIndex.valid())
         _objectID = _objectIndex->tagNode(this, this);
@@ -46,6 +48,10 @@ Config AnnotationNode::getConfig() const
 
 void AnnotationNode::setMapNode(MapNode* mapNode)
 {
+    if (mapNode && _seekingMapNode) {
+        _seekingMapNode = false;
+        setNumChildrenRequiringUpdateTraversal(getNumChildrenRequiringUpdateTraversal() - 1);
+    }
     if (_mapNode.get() == mapNode)
         return;
     _mapNode = mapNode;
@@ -96,6 +102,15 @@ AnnotationData* AnnotationNode::getOrCreateAnnotationData()
 
 void AnnotationNode::traverse(osg::NodeVisitor& nv)
 {
+    if (_seekingMapNode && nv.getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
+        const osg::NodePath& path = nv.getNodePath();
+        for (auto i = path.rbegin(); i != path.rend(); ++i) {
+            if (MapNode* mapNode = dynamic_cast<MapNode*>(*i)) {
+                setMapNode(mapNode);
+                break;
+            }
+        }
+    }
     // A hidden annotation neither draws nor picks, but update and other
     // visits that must reach every node still pass.
     if (!isVisible() && (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR ||

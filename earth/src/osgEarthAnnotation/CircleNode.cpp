@@ -2,8 +2,6 @@
 
 #include "AnnotationDrawing.h"
 
-#include <cmath>
-
 namespace osgEarth {
 namespace Annotation {
 
@@ -20,14 +18,7 @@ CircleNode::CircleNode(MapNode* mapNode, const GeoPoint& position, const Distanc
     : GeoPositionNode(mapNode, position)
 {
     _conf.setKey("circle");
-    setRadius(radius);
-    if (arcStart.as(Units::DEGREES) != 0.0)
-        setArcStart(arcStart);
-    if (arcEnd.as(Units::DEGREES) != 360.0)
-        setArcEnd(arcEnd);
-    if (pie)
-        setPie(pie);
-    AnnotationNode::setStyle(style);
+    set(position, radius, style, arcStart, arcEnd, pie);
 }
 
 CircleNode::CircleNode(MapNode* mapNode, const Config& conf, const osgDB::Options* options)
@@ -52,22 +43,36 @@ void CircleNode::setRadius(const Distance& value)
 void CircleNode::setArcStart(const Angle& value)
 {
     _arcStart = value;
-    _conf.set(detail::measureConfig("arc_start", value.getValue(), value.getUnits()));
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
     rebuild();
 }
 
 void CircleNode::setArcEnd(const Angle& value)
 {
     _arcEnd = value;
-    _conf.set(detail::measureConfig("arc_end", value.getValue(), value.getUnits()));
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
     rebuild();
 }
 
 void CircleNode::setPie(bool value)
 {
     _pie = value;
-    _conf.set("pie", value);
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
     rebuild();
+}
+
+void CircleNode::set(const GeoPoint& position, const Distance& radius, const Style& style, const Angle& arcStart,
+                     const Angle& arcEnd, bool pie)
+{
+    _radius = radius;
+    _arcStart = arcStart;
+    _arcEnd = arcEnd;
+    _pie = pie;
+    _conf.set(detail::measureConfig("radius", radius.getValue(), radius.getUnits()));
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
+    // The style rebuilds the outline once for all of them.
+    GeoPositionNode::setPosition(position);
+    AnnotationNode::setStyle(style);
 }
 
 void CircleNode::setNumSegments(unsigned value)
@@ -80,29 +85,7 @@ void CircleNode::setNumSegments(unsigned value)
 void CircleNode::rebuild()
 {
     const double r = _radius.as(Units::METERS);
-    double a0 = _arcStart.as(Units::RADIANS);
-    double a1 = _arcEnd.as(Units::RADIANS);
-    if (a1 < a0)
-        a1 += 2.0 * osg::PI;
-    const bool full = a1 - a0 >= 2.0 * osg::PI - 1e-9;
-    if (full)
-        a1 = a0 + 2.0 * osg::PI;
-    const unsigned segments =
-        std::max(2u, unsigned(std::ceil(detail::segmentsFor(_numSegments) * (a1 - a0) / (2.0 * osg::PI))));
-
-    osg::ref_ptr<Geometry> geom;
-    if (full || _pie)
-        geom = new Polygon();
-    else
-        geom = new LineString();
-    if (_pie && !full)
-        geom->push_back(osg::Vec3d(0, 0, 0));
-    const unsigned count = full ? segments : segments + 1;
-    for (unsigned i = 0; i < count; ++i) {
-        // Angles run clockwise from north.
-        const double a = a0 + (a1 - a0) * double(i) / double(segments);
-        geom->push_back(osg::Vec3d(r * std::sin(a), r * std::cos(a), 0.0));
-    }
+    osg::ref_ptr<Geometry> geom = detail::arcGeometry(r, r, 0.0, _arcStart, _arcEnd, _pie, _numSegments);
     detail::replaceContent(getPositionAttitudeTransform(), _content, detail::drawGeometry(geom.get(), _style));
 }
 

@@ -2,8 +2,6 @@
 
 #include "AnnotationDrawing.h"
 
-#include <cmath>
-
 namespace osgEarth {
 namespace Annotation {
 
@@ -16,13 +14,12 @@ EllipseNode::EllipseNode()
 }
 
 EllipseNode::EllipseNode(MapNode* mapNode, const GeoPoint& position, const Distance& radiusMajor,
-                         const Distance& radiusMinor, const Angle& rotationAngle, const Style& style)
+                         const Distance& radiusMinor, const Angle& rotationAngle, const Style& style,
+                         const Angle& arcStart, const Angle& arcEnd, bool pie)
     : GeoPositionNode(mapNode, position)
 {
     _conf.setKey("ellipse");
-    setRadii(radiusMajor, radiusMinor);
-    setRotationAngle(rotationAngle);
-    AnnotationNode::setStyle(style);
+    set(position, radiusMajor, radiusMinor, rotationAngle, style, arcStart, arcEnd, pie);
 }
 
 EllipseNode::EllipseNode(MapNode* mapNode, const Config& conf, const osgDB::Options* options)
@@ -32,6 +29,9 @@ EllipseNode::EllipseNode(MapNode* mapNode, const Config& conf, const osgDB::Opti
     _major = detail::readDistance(conf, "radius_major", _major);
     _minor = detail::readDistance(conf, "radius_minor", _minor);
     _rotation = detail::readAngle(conf, "rotation", _rotation);
+    _arcStart = detail::readAngle(conf, "arc_start", _arcStart);
+    _arcEnd = detail::readAngle(conf, "arc_end", _arcEnd);
+    _pie = conf.value("pie", false);
     _numSegments = conf.value("num_segments", 0u);
     rebuild();
 }
@@ -69,20 +69,51 @@ void EllipseNode::setNumSegments(unsigned value)
     rebuild();
 }
 
+void EllipseNode::setArcStart(const Angle& value)
+{
+    _arcStart = value;
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
+    rebuild();
+}
+
+void EllipseNode::setArcEnd(const Angle& value)
+{
+    _arcEnd = value;
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
+    rebuild();
+}
+
+void EllipseNode::setPie(bool value)
+{
+    _pie = value;
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
+    rebuild();
+}
+
+void EllipseNode::set(const GeoPoint& position, const Distance& radiusMajor, const Distance& radiusMinor,
+                      const Angle& rotationAngle, const Style& style, const Angle& arcStart, const Angle& arcEnd,
+                      bool pie)
+{
+    _major = radiusMajor;
+    _minor = radiusMinor;
+    _rotation = rotationAngle;
+    _arcStart = arcStart;
+    _arcEnd = arcEnd;
+    _pie = pie;
+    _conf.set(detail::measureConfig("radius_major", radiusMajor.getValue(), radiusMajor.getUnits()));
+    _conf.set(detail::measureConfig("radius_minor", radiusMinor.getValue(), radiusMinor.getUnits()));
+    _conf.set(detail::measureConfig("rotation", rotationAngle.getValue(), rotationAngle.getUnits()));
+    detail::writeArc(_conf, _arcStart, _arcEnd, _pie);
+    // The style rebuilds the outline once for all of them.
+    GeoPositionNode::setPosition(position);
+    AnnotationNode::setStyle(style);
+}
+
 void EllipseNode::rebuild()
 {
-    const double a = _major.as(Units::METERS);
-    const double b = _minor.as(Units::METERS);
-    const double rot = _rotation.as(Units::RADIANS);
-    const unsigned segments = detail::segmentsFor(_numSegments);
-    osg::ref_ptr<Polygon> geom = new Polygon();
-    for (unsigned i = 0; i < segments; ++i) {
-        const double t = 2.0 * osg::PI * double(i) / double(segments);
-        const double x = a * std::cos(t);
-        const double y = b * std::sin(t);
-        // Clockwise by the rotation.
-        geom->push_back(osg::Vec3d(x * std::cos(rot) + y * std::sin(rot), -x * std::sin(rot) + y * std::cos(rot), 0));
-    }
+    osg::ref_ptr<Geometry> geom =
+        detail::arcGeometry(_major.as(Units::METERS), _minor.as(Units::METERS), _rotation.as(Units::RADIANS), _arcStart,
+                            _arcEnd, _pie, _numSegments);
     detail::replaceContent(getPositionAttitudeTransform(), _content, detail::drawGeometry(geom.get(), _style));
 }
 

@@ -24,6 +24,11 @@ LocalGeometryNode::LocalGeometryNode(MapNode* mapNode, Geometry* geometry, const
     AnnotationNode::setStyle(style);
 }
 
+LocalGeometryNode::LocalGeometryNode(Geometry* geometry, const Style& style)
+    : LocalGeometryNode(nullptr, geometry, style)
+{
+}
+
 LocalGeometryNode::LocalGeometryNode(MapNode* mapNode, const Config& conf, const osgDB::Options* options)
     : GeoPositionNode(mapNode, conf, options)
 {

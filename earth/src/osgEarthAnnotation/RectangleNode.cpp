@@ -22,6 +22,12 @@ RectangleNode::RectangleNode(MapNode* mapNode, const GeoPoint& position, const D
     AnnotationNode::setStyle(style);
 }
 
+RectangleNode::RectangleNode(const GeoPoint& position, const Distance& width, const Distance& height,
+                             const Style& style)
+    : RectangleNode(nullptr, position, width, height, style)
+{
+}
+
 RectangleNode::RectangleNode(MapNode* mapNode, const Config& conf, const osgDB::Options* options)
     : GeoPositionNode(mapNode, conf, options)
 {

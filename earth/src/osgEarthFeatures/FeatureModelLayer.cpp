@@ -64,7 +64,8 @@ void FeatureModelLayerOptions::writeConfig(Config& conf) const
 }
 
 FeatureModelLayer::FeatureModelLayer(const FeatureModelLayerOptions& options)
-    : VisibleLayer(&_optionsConcrete), _optionsConcrete(options), _node(new osg::Group())
+    : VisibleLayer(&_optionsConcrete), _optionsConcrete(options), _node(new osg::Group()),
+      _modelSource(new FeatureModelSource(ModelSourceOptions(ConfigOptions(_optionsConcrete.getConfig()))))
 {
     _node->setName(getName());
 }
@@ -87,7 +88,9 @@ Status FeatureModelLayer::openImplementation()
                                                           "\"feature_source\")");
         return Status::OK();
     }
-    return FeatureModelGraph::openFeatureSource(conf, nullptr, getReadOptions(), _source);
+    const Status status = FeatureModelGraph::openFeatureSource(conf, nullptr, getReadOptions(), _source);
+    _modelSource->setFeatureSource(status.isOK() ? _source.get() : nullptr);
+    return status;
 }
 
 void FeatureModelLayer::setMapNode(MapNode* mapNode)
@@ -113,6 +116,7 @@ void FeatureModelLayer::setMapNode(MapNode* mapNode)
         return;
     }
     graph->setName(getName());
+    _modelSource->setFeatureSource(graph->getFeatureSource());
     _graph = graph;
     _node->addChild(graph.get());
     graph->start();

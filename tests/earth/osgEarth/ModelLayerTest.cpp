@@ -6,6 +6,7 @@
 
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
+#include <osgEarthFeatures/FeatureModelSource>
 
 #include <gtest/gtest.h>
 
@@ -391,5 +392,118 @@ TEST_F(SimpleModelLayer, ObliqueProjectStandsForItsRootTiles)
         osg::ref_ptr<ModelLayer> bad = makeLayer(block(url));
         EXPECT_TRUE(bad->open().isError());
         EXPECT_EQ(bad->getNode()->asGroup()->getNumChildren(), 0u);
+    }
+}
+
+TEST_F(SimpleModelLayer, GeometryListPlacesTheModelAtEveryPosition)
+{
+    // As merged models write it: the positions joined by commas, the first
+    // layer's "long", "lat" and "alt" still beside them.
+    osg::ref_ptr<ModelLayer> layer = makeLayer(block("box.osgt", {{"long", "10"},
+                                                                  {"lat", "20"},
+                                                                  {"alt", "5"},
+                                                                  {"geometry", "10 20 5,11 21 6, 12.5 22.5"},
+                                                                  {"random", "true"},
+                                                                  {"min_range", "0"},
+                                                                  {"max_range", "9000"}}));
+    ASSERT_FALSE(layer->open().isError()) << layer->getStatus().toString();
+    ASSERT_NE(layer->getModelSource(), nullptr);
+    EXPECT_EQ(layer->getModelSource()->getOptions().getDriver(), "simple");
+    EXPECT_FLOAT_EQ(layer->getModelSource()->getOptions().maxRange().get(), 9000.0f);
+    EXPECT_TRUE(layer->getModelSource()->getDataExtents().empty());
+    EXPECT_EQ(dynamic_cast<Features::FeatureModelSource*>(layer->getModelSource()), nullptr);
+
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    map->addLayer(layer.get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    osg::Group* node = layer->getNode()->asGroup();
+    ASSERT_EQ(node->getNumChildren(), 3u);
+    const osg::Vec3d expected[] = {geocentric(10, 20, 5), geocentric(11, 21, 6), geocentric(12.5, 22.5, 0)};
+    for (unsigned i = 0; i < 3; ++i) {
+        GeoTransform* xform = dynamic_cast<GeoTransform*>(node->getChild(i));
+        ASSERT_NE(xform, nullptr);
+        EXPECT_LT((xform->getMatrix().getTrans() - expected[i]).length(), 1e-3) << i;
+        osg::LOD* lod = dynamic_cast<osg::LOD*>(xform->getChild(0));
+        ASSERT_NE(lod, nullptr);
+        EXPECT_FLOAT_EQ(lod->getMaxRange(0), 9000.0f);
+        osg::Group* local = lod->getChild(0)->asGroup();
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->getChild(0)->getName(), "box");
+    }
+
+    // On the flat map the same positions in map units.
+    osg::ref_ptr<Map> flat = terrain_test::makeMap(false);
+    osg::ref_ptr<ModelLayer> flatLayer = makeLayer(block("box.osgt", {{"geometry", "10 20 5,11 21 6"}}));
+    flat->addLayer(flatLayer.get());
+    osg::ref_ptr<MapNode> flatNode = new MapNode(flat.get());
+    ASSERT_EQ(flatLayer->getNode()->asGroup()->getNumChildren(), 2u);
+    const GeoPoint second =
+        GeoPoint(SpatialReference::create("wgs84"), 11.0, 21.0, 6.0, ALTMODE_ABSOLUTE).transform(flat->getSRS());
+    const auto* x1 = dynamic_cast<GeoTransform*>(flatLayer->getNode()->asGroup()->getChild(1));
+    ASSERT_NE(x1, nullptr);
+    EXPECT_LT((x1->getMatrix().getTrans() - second.vec3d()).length(), 1e-3);
+
+    // Unreadable entries are left out; a list with none readable is an error.
+    osg::ref_ptr<ModelLayer> partly =
+        makeLayer(block("box.osgt", {{"geometry", "10 20 5,ten twenty,11 21 1 4,12 22"}}));
+    ASSERT_FALSE(partly->open().isError());
+    EXPECT_EQ(partly->getNode()->asGroup()->getNumChildren(), 2u);
+    osg::ref_ptr<ModelLayer> none = makeLayer(block("box.osgt", {{"geometry", "nowhere"}}));
+    EXPECT_TRUE(none->open().isError());
+    EXPECT_EQ(none->getNode()->asGroup()->getNumChildren(), 0u);
+}
+
+TEST_F(SimpleModelLayer, StyleIconShownWithinTheIconRange)
+{
+    osg::ref_ptr<osg::Image> image = new osg::Image();
+    image->allocateImage(8, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    std::fill(image->data(), image->data() + image->getTotalSizeInBytes(), 255);
+    ASSERT_TRUE(osgDB::writeImageFile(*image, path("icon.png")));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> extra;
+        std::string css;
+        bool icon;
+        float minRange, maxRange;
+    };
+    const Case cases[] = {
+        {"icon with ranges",
+         {{"icon_min_range", "1000"}, {"icon_max_range", "50000"}},
+         "icon:\"icon.png\";text-size:25;text-align:left_center;text-fill:#0f57ff;",
+         true,
+         1000.0f,
+         50000.0f},
+        {"icon without ranges", {}, "icon:\"icon.png\";", true, 0.0f, 1.0e8f},
+        {"icon that does not load", {{"icon_min_range", "0"}}, "icon:\"missing.png\";", false, 0, 0},
+        {"no icon", {}, "text-size:25;", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Config conf = block("box.osgt", c.extra);
+        Config style("style", c.css);
+        style.add("type", "text/css");
+        conf.add(style);
+        conf.setReferrer(path("doc.earth"));
+        osg::ref_ptr<ModelLayer> layer = makeLayer(conf);
+        ASSERT_FALSE(layer->open().isError()) << layer->getStatus().toString();
+        GeoTransform* xform = dynamic_cast<GeoTransform*>(layer->getNode()->asGroup()->getChild(0));
+        ASSERT_NE(xform, nullptr);
+        if (!c.icon) {
+            EXPECT_EQ(xform->getNumChildren(), 1u);
+            continue;
+        }
+        ASSERT_EQ(xform->getNumChildren(), 2u);
+        osg::LOD* icon = dynamic_cast<osg::LOD*>(xform->getChild(1));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getName(), "icon");
+        EXPECT_FLOAT_EQ(icon->getMinRange(0), c.minRange);
+        EXPECT_FLOAT_EQ(icon->getMaxRange(0), c.maxRange);
+        // The icon is an image of its size in pixels, facing the screen.
+        osg::ComputeBoundsVisitor cbv;
+        icon->getChild(0)->asGroup()->getChild(0)->accept(cbv);
+        EXPECT_NEAR(cbv.getBoundingBox().xMax() - cbv.getBoundingBox().xMin(), 8.0, 1e-3);
+        EXPECT_NEAR(cbv.getBoundingBox().yMax() - cbv.getBoundingBox().yMin(), 4.0, 1e-3);
     }
 }

@@ -22,6 +22,9 @@ public:
     {
     }
 
+    // Images of 32 pixels, height fields of 17 posts.
+    int getPixelsPerTile() const override { return _height ? 17 : 32; }
+
     osg::Image* createImage(const TileKey& key, ProgressCallback*) override
     {
         if (!_color)

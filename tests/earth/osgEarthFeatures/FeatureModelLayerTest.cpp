@@ -435,3 +435,48 @@ TEST(FeatureModelGraph, DrawingSwitchesOfTheLayerBlock)
         EXPECT_EQ(ss->getMode(GL_BLEND), c.blend);
     }
 }
+
+TEST_F(FeatureModelLayerTest, ModelSourceGivesTheFeatureSourceAndItsExtent)
+{
+    for (const char* key : {"feature_model", "model"}) {
+        SCOPED_TRACE(key);
+        osg::ref_ptr<Layer> layer = Layer::create(ConfigOptions(layerBlock(key)));
+        ASSERT_TRUE(layer.valid());
+        FeatureModelSource* source = nullptr;
+        if (auto* f = dynamic_cast<FeatureModelLayer*>(layer.get()))
+            source = f->getModelSource();
+        else if (auto* m = dynamic_cast<ModelLayer*>(layer.get()))
+            source = dynamic_cast<FeatureModelSource*>(m->getModelSource());
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->getFeatureSource(), nullptr) << "not open yet";
+        ASSERT_TRUE(layer->open().isOK()) << layer->getStatus().toString();
+        ASSERT_NE(source->getFeatureSource(), nullptr);
+        ASSERT_NE(source->getFeatureSource()->getFeatureProfile(), nullptr);
+        ASSERT_EQ(source->getDataExtents().size(), 1u);
+        const DataExtent& e = source->getDataExtents().front();
+        EXPECT_NEAR(e.west(), 10.0, 1e-9);
+        EXPECT_NEAR(e.east(), 15.0, 1e-9);
+        EXPECT_NEAR(e.south(), 20.0, 1e-9);
+        EXPECT_NEAR(e.north(), 21.0, 1e-9);
+        EXPECT_FALSE(e.maxLevel().isSet()) << "not a tiled source";
+    }
+
+    // A named source is known once the layer is attached.
+    Config src("feature_source");
+    src.add("name", "shapes source");
+    src.add("driver", "ogr");
+    src.add("url", shp());
+    Config conf("feature_model");
+    conf.add("name", "named");
+    conf.add("feature_source", "shapes source");
+    osg::ref_ptr<FeatureModelLayer> named = new FeatureModelLayer(FeatureModelLayerOptions(ConfigOptions(conf)));
+    osg::ref_ptr<Map> map = terrain_test::makeMap(true);
+    map->addLayer(Layer::create(ConfigOptions(src)));
+    map->addLayer(named.get());
+    EXPECT_EQ(named->getModelSource()->getFeatureSource(), nullptr);
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    ASSERT_NE(named->getModelSource()->getFeatureSource(), nullptr);
+    EXPECT_EQ(named->getModelSource()->getDataExtents().size(), 1u);
+    ASSERT_NE(named->getFeatureModelGraph(), nullptr);
+    named->getFeatureModelGraph()->waitUntilCompiled(30.0);
+}

@@ -132,9 +132,23 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
         radius = std::max(radius, (w - origin).length());
     const double skirt = std::max(1.0, radius * 2.0 * _options.skirtRatio().get());
 
+    // What the shader functions learn of each post: its up vector and height
+    // (texture coordinate set 1) and its longitude and latitude (set 2).
+    std::vector<osg::Vec2d> lonLat(count);
+    for (unsigned i = 0; i < count; ++i)
+        lonLat[i].set(posts[i].x(), posts[i].y());
+    if (!srs->isGeographic()) {
+        std::vector<osg::Vec3d> geoPosts(posts);
+        srs->transform(geoPosts, geo);
+        for (unsigned i = 0; i < count; ++i)
+            lonLat[i].set(geoPosts[i].x(), geoPosts[i].y());
+    }
+
     osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec2Array> tex = new osg::Vec2Array();
+    osg::ref_ptr<osg::Vec4Array> upHeight = new osg::Vec4Array();
+    osg::ref_ptr<osg::Vec2Array> geoCoords = new osg::Vec2Array();
     verts->reserve(count);
     for (unsigned r = 0; r < n; ++r) {
         for (unsigned c = 0; c < n; ++c) {
@@ -142,6 +156,8 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
             verts->push_back(world[i] - origin);
             normals->push_back(normal[i]);
             tex->push_back(osg::Vec2(float(c) / (n - 1), float(r) / (n - 1)));
+            upHeight->push_back(osg::Vec4(osg::Vec3(up[i]), static_cast<float>(posts[i].z())));
+            geoCoords->push_back(osg::Vec2(lonLat[i]));
         }
     }
 
@@ -165,6 +181,8 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     geom->setVertexArray(verts.get());
     geom->setNormalArray(normals.get(), osg::Array::BIND_PER_VERTEX);
     geom->setTexCoordArray(0, tex.get());
+    geom->setTexCoordArray(1, upHeight.get());
+    geom->setTexCoordArray(2, geoCoords.get());
     geom->addPrimitiveSet(tris.get());
 
     // Skirts: each edge hangs a strip down, hiding cracks between levels.
@@ -172,6 +190,8 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     osg::ref_ptr<osg::Vec3Array> sverts = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec3Array> snormals = new osg::Vec3Array();
     osg::ref_ptr<osg::Vec2Array> stex = new osg::Vec2Array();
+    osg::ref_ptr<osg::Vec4Array> supHeight = new osg::Vec4Array();
+    osg::ref_ptr<osg::Vec2Array> sgeo = new osg::Vec2Array();
     osg::ref_ptr<osg::DrawElementsUInt> stris = new osg::DrawElementsUInt(GL_TRIANGLES);
     auto addSkirt = [&](unsigned start, int step) {
         const unsigned first = static_cast<unsigned>(sverts->size());
@@ -182,6 +202,9 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
             for (int twice = 0; twice < 2; ++twice) {
                 snormals->push_back((*normals)[i]);
                 stex->push_back((*tex)[i]);
+                // A skirt moves with the post it hangs from.
+                supHeight->push_back((*upHeight)[i]);
+                sgeo->push_back((*geoCoords)[i]);
             }
         }
         for (unsigned k = 0; k + 1 < n; ++k) {
@@ -205,6 +228,8 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     skirtGeom->setVertexArray(sverts.get());
     skirtGeom->setNormalArray(snormals.get(), osg::Array::BIND_PER_VERTEX);
     skirtGeom->setTexCoordArray(0, stex.get());
+    skirtGeom->setTexCoordArray(1, supHeight.get());
+    skirtGeom->setTexCoordArray(2, sgeo.get());
     skirtGeom->addPrimitiveSet(stris.get());
 
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
