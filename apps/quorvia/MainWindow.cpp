@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new osgV
     }
 
     publishPluginData();
+    initMeasureTools();
 
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { frame(); });
     m_frameTimer.start(16);
@@ -142,6 +143,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     m_app._mapNode2d = node2d;
     m_app._map = maps.map3d;
     m_app._map2d = maps.map2d;
+    measureDocumentChanged();
     m_pluginOptions->setPluginData("osgEarth::MapNode", node3d.get());
     m_pluginOptions->setPluginData("osgEarth::MapNode2d", node2d.get());
 

@@ -26,6 +26,9 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The host's measuring state (MainWindowMeasure.cpp).
+    class MeasureHost* measureHost() const { return m_measure; }
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -73,6 +76,9 @@ private:
     void setDocumentPath(const QString& path);
     // ZRManip on both views, at the document's first viewpoint (MainWindowNavigation.cpp).
     void installManipulators(const osgEarth::Config& document);
+    // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
+    void initMeasureTools();
+    void measureDocumentChanged();
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
@@ -84,4 +90,5 @@ private:
     QTimer m_frameTimer;
     QString m_documentPath;
     osgApp m_app;
+    class MeasureHost* m_measure = nullptr;
 };
