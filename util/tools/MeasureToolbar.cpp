@@ -152,7 +152,8 @@ void MeasureToolbar::setCurMouse()
 {
     // Only while an action of this toolbar is still checked.
     const QList<QAction*> list = _group ? _group->actions() : actions();
-    _checkedCount = static_cast<int>(std::count_if(list.begin(), list.end(), [](QAction* a) { return a->isChecked(); }));
+    _checkedCount =
+        static_cast<int>(std::count_if(list.begin(), list.end(), [](QAction* a) { return a->isChecked(); }));
     ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
 }
 

@@ -101,7 +101,7 @@ TEST_F(DrawToolsTest, LineSmoothingCases)
         osg::ref_ptr<osg::Vec3Array> a = new osg::Vec3Array(pts.begin(), pts.end());
         return tool->lineSmoothing(a.get());
     };
-    EXPECT_EQ(run({{0, 0, 0}, {1, 0, 0}})->size(), 2u);                      // two points: unchanged
+    EXPECT_EQ(run({{0, 0, 0}, {1, 0, 0}})->size(), 2u);                       // two points: unchanged
     EXPECT_EQ(run({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}})->size(), 4u); // a closed ring: unchanged
     EXPECT_LE(run({{0, 0, 0}, {1, 0, 2}, {2, 0, 0}})->size(), 2u);            // three: at most the first two
     // A dip 10.5 below the mean of its reference and follower is dropped;
@@ -172,8 +172,8 @@ TEST_F(DrawToolsTest, ModelDistanceLabelsSegmentsAndTotal)
     osg::ref_ptr<MeasureModelDistanceTool> tool =
         new MeasureModelDistanceTool(scene.map.root.get(), scene.map.mapNode.get());
     click(tool.get(), scene.view.get(), {-30, -30, 10}, next());
-    click(tool.get(), scene.view.get(), {20, -30, 10}, next());  // 50 m
-    click(tool.get(), scene.view.get(), {20, 30, 10}, next());   // 60 m
+    click(tool.get(), scene.view.get(), {20, -30, 10}, next()); // 50 m
+    click(tool.get(), scene.view.get(), {20, 30, 10}, next());  // 60 m
     doubleClick(tool.get(), scene.view.get(), {20, 30, 10}, next());
     const std::vector<std::string> labels = labelTexts(tool->drawing());
     ASSERT_FALSE(labels.empty());
@@ -198,7 +198,8 @@ TEST_F(DrawToolsTest, ModelAreaIsTheFanAreaInSpace)
 
 TEST_F(DrawToolsTest, ModelHeightOnAFlatMap)
 {
-    osg::ref_ptr<MeasureModelHeightTool> tool = new MeasureModelHeightTool(scene.map.root.get(), scene.map.mapNode.get());
+    osg::ref_ptr<MeasureModelHeightTool> tool =
+        new MeasureModelHeightTool(scene.map.root.get(), scene.map.mapNode.get());
     click(tool.get(), scene.view.get(), {0, 0, 10}, next());
     move(tool.get(), scene.view.get(), {50, 50, 25.5}, next());
     EXPECT_NEAR(tool->height(), 15.5, 1e-4);

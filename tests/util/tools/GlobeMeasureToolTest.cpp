@@ -80,7 +80,7 @@ TEST(GlobeMeasureAngle, AnglesAtTheMiddlePointOnTheGround)
         }
         return MeasureAngleTool::measureAngle(p);
     };
-    EXPECT_NEAR(angle({0, 0.01}, {0, 0}, {0.01, 0}), 90.0, 1e-3);  // north, then east: clockwise
+    EXPECT_NEAR(angle({0, 0.01}, {0, 0}, {0.01, 0}), 90.0, 1e-3); // north, then east: clockwise
     EXPECT_NEAR(angle({0, 0.01}, {0, 0}, {-0.01, 0}), -90.0, 1e-3);
     EXPECT_NEAR(std::fabs(angle({0, 0.01}, {0, 0}, {0, -0.01})), 180.0, 1e-3);
     // At 60 N a degree of longitude is half a degree of latitude on the ground.

@@ -1,10 +1,10 @@
 // The measuring toolbars' protocol with real timers: exclusivity within and
 // across the toolbars, the current-tool id, cancel flags and missing views.
+#include "MeasureToolbar.h"
 #include "MeasureAreaTool.h"
 #include "MeasureDistanceTool.h"
 #include "MeasureHeightTool.h"
 #include "MeasureModelToolbar.h"
-#include "MeasureToolbar.h"
 #include "PluginInterface.h"
 #include "ProgramFolder.h"
 #include "RibbonPage.h"
@@ -55,8 +55,7 @@ protected:
     }
     void make(bool with2d = true)
     {
-        nav_test::PublishedViews published(v3.get(), with2d ? v2.get() : nullptr, s3.mapNode.get(),
-                                           s2.mapNode.get());
+        nav_test::PublishedViews published(v3.get(), with2d ? v2.get() : nullptr, s3.mapNode.get(), s2.mapNode.get());
         globe.reset(new MeasureToolbar(&page));
         globe->initMeasure(&app);
         model.reset(new MeasureModelToolbar(&page));

@@ -1,9 +1,9 @@
 // Model flattening: the worker over paged tiles written with osgDB, the scene
 // swap and "flatten_list", cancelling, unsafe tile names, and the tool with its
 // thread and progress dialog.
+#include "ModelFlatten.h"
 #include "FlattenProcess.h"
 #include "FlattenVisitor.h"
-#include "ModelFlatten.h"
 #include "TestSupport.h"
 #include "ToolsFixture.h"
 
@@ -23,7 +23,8 @@ namespace {
 // A grid of (n + 1)^2 vertices over [x0, x0 + size]^2 at height z, as triangles.
 osg::ref_ptr<osg::Geode> grid(float x0, float size, float z, const std::string& name = std::string())
 {
-    osg::ref_ptr<osg::Geode> geode = quad({x0, x0, z}, {x0 + size, x0, z}, {x0 + size, x0 + size, z}, {x0, x0 + size, z});
+    osg::ref_ptr<osg::Geode> geode =
+        quad({x0, x0, z}, {x0 + size, x0, z}, {x0 + size, x0 + size, z}, {x0, x0 + size, z});
     geode->setName(name);
     return geode;
 }
@@ -81,7 +82,10 @@ protected:
         node->accept(f);
         return f.z;
     }
-    bool exists(const std::string& name) const { return QFileInfo::exists(QString::fromStdString(folder + "/" + name)); }
+    bool exists(const std::string& name) const
+    {
+        return QFileInfo::exists(QString::fromStdString(folder + "/" + name));
+    }
 
     QTemporaryDir dir;
     std::string folder;
@@ -154,9 +158,10 @@ TEST_F(ModelFlattenTest, TileNamesLeavingTheirFolderAreRefused)
     {
         const char* name;
         bool safe;
-    } names[] = {{"Tile_+000_+000.osgb", true}, {"Data/Tile_L17.osgb", true}, {"../Tile.osgb", false},
-                 {"a/../../b.osgb", false},       {"/tmp/x.osgb", false},       {"http://host/x.osgb", false},
-                 {"C:\\x.osgb", false},           {"", false}};
+    } names[] = {{"Tile_+000_+000.osgb", true}, {"Data/Tile_L17.osgb", true},
+                 {"../Tile.osgb", false},       {"a/../../b.osgb", false},
+                 {"/tmp/x.osgb", false},        {"http://host/x.osgb", false},
+                 {"C:\\x.osgb", false},         {"", false}};
     for (const auto& n : names) {
         EXPECT_EQ(FlattenVisitor::isSafeFileName(n.name), n.safe) << n.name;
     }
@@ -180,7 +185,9 @@ TEST(FlattenList, MergesTheNewNamesBeforeTheOldOnes)
         bool changed;
         const char* result;
     } cases[] = {
-        {"Tile_+000_+000~,Tile_+001_+002~", {"/d/Tile_+001_+002_L17_3~.osgb", "/d/Tile_+001_+002~.osgb"}, true,
+        {"Tile_+000_+000~,Tile_+001_+002~",
+         {"/d/Tile_+001_+002_L17_3~.osgb", "/d/Tile_+001_+002~.osgb"},
+         true,
          "Tile_+001_+002~,Tile_+000_+000~"},
         {"", {"/d/Tile_+001_+002~.osgb"}, true, "Tile_+001_+002~,"},
         {"Tile_+000_+000", {"/d/Tile_+000_+000~.osgb"}, true, "Tile_+000_+000~"},

@@ -1,8 +1,8 @@
 // The tool family: event mapping, picking through the shared state, the
 // scene binding and the anchors.
+#include "PluginInterface.h"
 #include "DrawLine.h"
 #include "MeasureModelToolbar.h"
-#include "PluginInterface.h"
 #include "ToolsFixture.h"
 
 #include <gtest/gtest.h>

@@ -70,8 +70,8 @@ osg::ref_ptr<osg::Geode> box(const osg::Vec3& lo, const osg::Vec3& hi)
     return geode;
 }
 
-osg::ref_ptr<osgGA::GUIEventAdapter> toolEvent(osgViewer::View* view, osgGA::GUIEventAdapter::EventType type,
-                                               float x, float y, int button, double time, int key)
+osg::ref_ptr<osgGA::GUIEventAdapter> toolEvent(osgViewer::View* view, osgGA::GUIEventAdapter::EventType type, float x,
+                                               float y, int button, double time, int key)
 {
     osg::ref_ptr<osgGA::GUIEventAdapter> ea = nav_test::event(type, x, y, button, time);
     ea->setButton(button);

@@ -37,8 +37,8 @@ osg::ref_ptr<osg::Geode> quad(const osg::Vec3& a, const osg::Vec3& b, const osg:
 osg::ref_ptr<osg::Geode> box(const osg::Vec3& lo, const osg::Vec3& hi);
 
 // A mouse or key event at window (x, y) of the view with its pointer data.
-osg::ref_ptr<osgGA::GUIEventAdapter> toolEvent(osgViewer::View* view, osgGA::GUIEventAdapter::EventType type,
-                                               float x, float y, int button = 0, double time = 0.0, int key = 0);
+osg::ref_ptr<osgGA::GUIEventAdapter> toolEvent(osgViewer::View* view, osgGA::GUIEventAdapter::EventType type, float x,
+                                               float y, int button = 0, double time = 0.0, int key = 0);
 
 // Sends the event to the handler with the view as action adapter.
 bool send(osgGA::GUIEventHandler* handler, osgViewer::View* view, osgGA::GUIEventAdapter::EventType type, float x,
