@@ -19,11 +19,36 @@
 #include "ZRStringUtil.h"
 
 #include <QAction>
+#include <QTimer>
+#include <functional>
 #include <osg/Camera>
 #include <osgEarth/MapNode>
 #include <osgEarthUtil/TerrainProfile>
 #include <osgSim/OverlayNode>
 #include <osgViewer/View>
+
+namespace {
+
+// Ends the host's drawing tool on a right click, as the model measuring
+// toolbar ends its tools on the flag the drawing tools raise then.
+class RightClickWatcher : public osgGA::GUIEventHandler
+{
+public:
+    explicit RightClickWatcher(std::function<void()> onRightClick) : _onRightClick(std::move(onRightClick)) {}
+    bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter&) override
+    {
+        if (ea.getEventType() == osgGA::GUIEventAdapter::PUSH &&
+            ea.getButton() == osgGA::GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
+            QTimer::singleShot(0, _onRightClick);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _onRightClick;
+};
+
+} // namespace
 
 void MainWindow::initMeasureTools()
 {
@@ -122,8 +147,19 @@ void MeasureHost::setDrawTool(int index, bool on)
             break;
         }
         view->addEventHandler(_drawTool.get());
+        // A right click ends the drawing tools that raise the model toolbar's
+        // flag for it; the draped line keeps going (it raises none).
+        if (index != 1) {
+            QAction* action = _drawActions[index];
+            _rightClick = new RightClickWatcher([action] { action->setChecked(false); });
+            view->addEventHandler(_rightClick.get());
+        }
         ZRStringUtil::setCurID(1);
         return;
+    }
+    if (_rightClick.valid()) {
+        view->removeEventHandler(_rightClick.get());
+        _rightClick = nullptr;
     }
     if (_drawTool.valid()) {
         _drawTool->clear();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <osg/ref_ptr>
+#include <osgGA/GUIEventHandler>
 
 class MainWindow;
 class MeasureToolbar;
@@ -63,4 +64,5 @@ private:
     osg::ref_ptr<TerrainProfileGraph> _profileGraph;
     osg::ref_ptr<osg::Camera> _profileCamera;
     osg::ref_ptr<DrawProfileEventHandler> _profileHandler;
+    osg::ref_ptr<osgGA::GUIEventHandler> _rightClick;
 };

@@ -74,6 +74,19 @@ TEST_F(MainWindowMeasure, RibbonActionsAttachTheDrawingToolsAndTheProfile)
     ASSERT_NE(host->drawTool(), nullptr);
     EXPECT_NE(dynamic_cast<DrawLine*>(host->drawTool()), nullptr);
     EXPECT_TRUE(attached(window.view3d(), host->drawTool()));
+    // A right click in the straight line tool switches it off.
+    osg::ref_ptr<osgGA::GUIEventAdapter> right = new osgGA::GUIEventAdapter;
+    right->setEventType(osgGA::GUIEventAdapter::PUSH);
+    right->setButton(osgGA::GUIEventAdapter::RIGHT_MOUSE_BUTTON);
+    const osgViewer::View::EventHandlers handlers = window.view3d()->getEventHandlers();
+    for (const auto& h : handlers) {
+        if (auto* gui = dynamic_cast<osgGA::GUIEventHandler*>(h.get())) {
+            gui->handle(*right, *window.view3d());
+        }
+    }
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !host->drawActions()[0]->isChecked(); }, 200));
+    EXPECT_EQ(host->drawTool(), nullptr);
+    host->drawActions()[0]->setChecked(true);
     host->drawActions()[2]->setChecked(true); // one drawing tool at a time
     EXPECT_FALSE(host->drawActions()[0]->isChecked());
     osg::ref_ptr<PluginInterface> polygon = host->drawTool();
