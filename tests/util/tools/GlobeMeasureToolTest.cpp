@@ -4,6 +4,8 @@
 #include "MeasureAreaTool.h"
 #include "MeasureDistanceTool.h"
 #include "MeasureHeightTool.h"
+#include "MeasureModelHeightTool.h"
+#include "MeasureModelToolbar.h"
 #include "MeasureToolbar.h"
 #include "ToolsFixture.h"
 
@@ -175,6 +177,32 @@ TEST_F(GlobeMeasureToolTest, AngleToolEndsWithTheThirdPoint)
     EXPECT_FALSE(tool->inProgress());
     const std::string label = text(tool->getLabel());
     EXPECT_NEAR(std::stod(label.substr(7)), 90.0, 0.5) << label;
+}
+
+TEST_F(GlobeMeasureToolTest, ModelHeightOnTheGlobeLabelsTheUpperPoint)
+{
+    make(true, [](double lon, double) { return static_cast<float>(100.0 + (lon - 10.0) * 2550.0); });
+    osg::ref_ptr<MeasureModelHeightTool> tool =
+        new MeasureModelHeightTool(scene.map.root.get(), scene.map.mapNode.get());
+    MousePicker::_lastDoubleClickTime = -100.0;
+    clickAt(tool.get(), 10.0, 45.0, 100);
+    moveTo(tool.get(), 10.01, 45.0, 125.5);
+    ASSERT_NE(tool->labelNode(), nullptr);
+    EXPECT_EQ(tool->labelNode()->getText(), "Height: 25.5m");
+    clickAt(tool.get(), 10.01, 45.0, 125.5);
+    EXPECT_FALSE(tool->isDrawing());
+    EXPECT_EQ(tool->labelNode()->getText(), "Height: 25.5m");
+    EXPECT_NEAR(tool->labelNode()->getPosition().z(), 125.5, 0.05); // at the upper point
+    EXPECT_NEAR(tool->labelNode()->getPosition().x(), 10.0, 1e-6);  // above the first
+    ASSERT_NE(tool->circleNode(), nullptr);
+    const auto* line = tool->lineFeature()->getGeometry();
+    ASSERT_EQ(line->size(), 3u);
+    EXPECT_NEAR((*line)[1].x(), 10.0, 1e-6); // up the vertical of the first point
+    EXPECT_NEAR((*line)[1].z(), 125.5, 0.05);
+    tool->onRightButton();
+    EXPECT_TRUE(MeasureModelToolbar::isMeasureModelCancel);
+    MeasureModelToolbar::isMeasureModelCancel = false;
+    MousePicker::removeNode();
 }
 
 } // namespace

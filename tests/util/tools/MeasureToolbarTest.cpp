@@ -1,6 +1,7 @@
 // The measuring toolbars' protocol with real timers: exclusivity within and
 // across the toolbars, the current-tool id, cancel flags and missing views.
 #include "MeasureToolbar.h"
+#include "MeasureAngleTool.h"
 #include "MeasureAreaTool.h"
 #include "MeasureDistanceTool.h"
 #include "MeasureHeightTool.h"
@@ -162,6 +163,19 @@ TEST_F(MeasureToolbarTest, ReleasingToolsForANewDocumentDetachesThem)
     EXPECT_FALSE(g(0)->isChecked());
     EXPECT_FALSE(attached(v3.get(), d3.get()));
     EXPECT_EQ(globe->distanceTool(true), nullptr);
+}
+
+TEST_F(MeasureToolbarTest, ToolbarFormKeepsItsOwnActionsExclusive)
+{
+    nav_test::PublishedViews published(v3.get(), v2.get(), s3.mapNode.get(), s2.mapNode.get());
+    MeasureToolbar bar(&app, nullptr);
+    ASSERT_EQ(bar.actions().size(), 4);
+    EXPECT_EQ(bar.ribbonGroup(), nullptr);
+    bar.actions()[0]->setChecked(true);
+    bar.actions()[2]->setChecked(true);
+    EXPECT_FALSE(bar.actions()[0]->isChecked());
+    EXPECT_TRUE(attached(v3.get(), bar.angleTool(true)));
+    bar.actions()[2]->setChecked(false);
 }
 
 } // namespace
