@@ -275,6 +275,16 @@ void GlobeMeasureTool::dropOutline()
     _featureNode = nullptr;
 }
 
+double GlobeMeasureTool::storedLength()
+{
+    const Geometry* g = outline();
+    osg::ref_ptr<MapNode> mapNode;
+    if (!g || !_mapNode.lock(mapNode)) {
+        return -1.0;
+    }
+    return pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, false);
+}
+
 QList<GeoPoint> GlobeMeasureTool::toGeodetic(const QList<GeoPoint>& points)
 {
     QList<GeoPoint> out;

@@ -72,6 +72,8 @@ protected:
     // Reports the outline's length to the handlers.
     virtual void reportLength() = 0;
 
+    // Length of the outline's vertices as stored (no transformation); -1 without outline or map node.
+    double storedLength();
     bool pickPoint(osgGA::GUIActionAdapter& aa, float x, float y, bool onScene, osgEarth::GeoPoint& out);
     void startMeasurement();
     // The outline's geometry (x, y, z vertices).

@@ -164,13 +164,10 @@ void MeasureHeightTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& a
 
 void MeasureHeightTool::fireDistanceChanged()
 {
-    const Geometry* g = outline();
-    osg::ref_ptr<MapNode> mapNode;
-    if (!g || !_mapNode.lock(mapNode)) {
-        return;
-    }
-    const double length = pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, false);
+    const double length = storedLength();
     for (const auto& h : _eventHandlers) {
-        h->distanceChanged(this, length);
+        if (length >= 0.0) {
+            h->distanceChanged(this, length);
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "MeasureModelToolbar.h"
+#include "MeasureActionGroup.h"
 #include "MeasureModelAreaTool.h"
 #include "MeasureModelDistanceTool.h"
 #include "MeasureModelHeightTool.h"
@@ -123,24 +124,16 @@ PluginInterface* MeasureModelToolbar::tool(int displayIndex) const
 void MeasureModelToolbar::setOtherUnchecked(QAction* action)
 {
     MeasureToolbar::isMeasureCancel = true;
-    const QList<QAction*> list = _group ? _group->actions() : actions();
-    const int n = list.indexOf(action);
-    for (int i = 0; i < list.size(); ++i) {
-        if (i != n && list[i]->isCheckable()) {
-            list[i]->setChecked(false);
-        }
-    }
-    _checkedCount =
-        static_cast<int>(std::count_if(list.begin(), list.end(), [](QAction* a) { return a->isChecked(); }));
+    // The ribbon group holds the actions whenever there is one; otherwise the
+    // tool bar's own.
+    _checkedCount = MeasureActionGroup::uncheckOthers(MeasureActionGroup::actions(_group, this), action);
     QTimer::singleShot(600, this, &MeasureModelToolbar::setCurMouse);
 }
 
 void MeasureModelToolbar::setCurMouse()
 {
     // Only while an action of this toolbar is still checked.
-    const QList<QAction*> list = _group ? _group->actions() : actions();
-    _checkedCount =
-        static_cast<int>(std::count_if(list.begin(), list.end(), [](QAction* a) { return a->isChecked(); }));
+    _checkedCount = MeasureActionGroup::countChecked(MeasureActionGroup::actions(_group, this));
     ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
 }
 

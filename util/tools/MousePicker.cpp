@@ -1,4 +1,5 @@
 #include "MousePicker.h"
+#include "ZRCommon.h"
 
 #include <osgEarth/Terrain>
 
@@ -115,20 +116,7 @@ void MousePicker::removeNode()
 
 osg::Node* MousePicker::findNodeInNode(const std::string& name, osg::Node* node)
 {
-    if (!node) {
-        return nullptr;
-    }
-    if (node->getName() == name) {
-        return node;
-    }
-    if (osg::Group* group = node->asGroup()) {
-        for (unsigned i = 0; i < group->getNumChildren(); ++i) {
-            if (osg::Node* found = findNodeInNode(name, group->getChild(i))) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
+    return ZRCommon::findNodeInNode(name, node);
 }
 
 void MousePicker::getEarthPoint()
