@@ -1,4 +1,5 @@
 #include "DrawProfileEventHandler.h"
+#include "GlobeMeasureTool.h"
 
 #include <osgEarth/Terrain>
 #include <osgEarthSymbology/AltitudeSymbol>
@@ -67,16 +68,8 @@ void DrawProfileEventHandler::compute()
     osg::ref_ptr<LineString> line = new LineString();
     line->push_back(_start);
     line->push_back(_end);
-    Style style;
-    LineSymbol* ls = style.getOrCreate<LineSymbol>();
-    ls->stroke()->color() = Color::Yellow;
-    ls->stroke()->width() = 3.0f;
-    ls->tessellation() = 12;
-    style.getOrCreate<AltitudeSymbol>()->clamping() = AltitudeSymbol::CLAMP_TO_TERRAIN;
-    style.getOrCreate<AltitudeSymbol>()->technique() = AltitudeSymbol::TECHNIQUE_SCENE;
-    style.getOrCreate<RenderSymbol>()->lighting() = false;
-    style.getOrCreate<RenderSymbol>()->depthOffset()->enabled() = true;
-    style.getOrCreate<RenderSymbol>()->depthOffset()->automatic() = true;
+    const Style style = GlobeMeasureTool::outlineStyle(Color::Yellow, 3.0f, 12, AltitudeSymbol::CLAMP_TO_TERRAIN,
+                                                       AltitudeSymbol::TECHNIQUE_SCENE, true);
     osg::ref_ptr<Features::Feature> feature = new Features::Feature(line.get(), srs, style);
     feature->geoInterp() = GEOINTERP_GREAT_CIRCLE;
     _featureNode = new Annotation::FeatureNode(_mapNode, feature.get(), Style());

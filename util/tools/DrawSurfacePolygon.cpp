@@ -84,15 +84,11 @@ void DrawSurfacePolygon::onLeftButton()
 
 void DrawSurfacePolygon::onMouseMove()
 {
-    if (!_isDrawing) {
+    // The segment being drawn, from the latest click to the mouse.
+    DrawSurfaceLine::onMouseMove();
+    if (!_isDrawing || _currentPos == _lastClickPos) {
         return;
     }
-    _currentPos = _localPos;
-    if (_currentPos == _lastClickPos) {
-        return;
-    }
-    _slice.setEndPoint(osg::Vec3d(_anchorPos + _currentPos));
-    updateIntersectedLine();
     // The closing edge, from the first click to the mouse.
     osg::ref_ptr<osg::Geometry> drawing = _segment;
     _segment = _closingLine;

@@ -8,6 +8,7 @@
 #include <osgEarth/Registry>
 #include <osgEarth/Terrain>
 #include <osgEarthSymbology/AltitudeSymbol>
+#include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/RenderSymbol>
 #include <osgEarthSymbology/TextSymbol>
 
@@ -217,6 +218,26 @@ void GlobeMeasureTool::dirtyOutline()
     if (_featureNode.valid()) {
         _featureNode->dirty();
     }
+}
+
+Style GlobeMeasureTool::outlineStyle(const Color& colour, float width, unsigned tessellation, int clamping,
+                                     int technique, bool depthOffset)
+{
+    Style style;
+    LineSymbol* line = style.getOrCreate<LineSymbol>();
+    line->stroke()->color() = colour;
+    line->stroke()->width() = width;
+    line->tessellation() = tessellation;
+    AltitudeSymbol* alt = style.getOrCreate<AltitudeSymbol>();
+    alt->clamping() = static_cast<AltitudeSymbol::Clamping>(clamping);
+    alt->technique() = static_cast<AltitudeSymbol::Technique>(technique);
+    RenderSymbol* render = style.getOrCreate<RenderSymbol>();
+    render->lighting() = false;
+    if (depthOffset) {
+        render->depthOffset()->enabled() = true;
+        render->depthOffset()->automatic() = true;
+    }
+    return style;
 }
 
 Style GlobeMeasureTool::labelStyle(int clamping)

@@ -15,6 +15,7 @@
 #include <osgEarthAnnotation/FeatureNode>
 #include <osgEarthAnnotation/PlaceNode>
 #include <osgEarthFeatures/Feature>
+#include <osgEarthSymbology/Color>
 #include <osgGA/GUIEventHandler>
 #include <osgViewer/View>
 
@@ -57,6 +58,11 @@ public:
     static QList<osgEarth::GeoPoint> toGeodetic(const QList<osgEarth::GeoPoint>& points);
     // "%1 m" below 1000, else "%1 km" with 6 significant digits (the words translated).
     static QString lengthText(const QString& prefix, double metres);
+    // An outline style: line colour, width and tessellation, altitude clamping
+    // and technique, lighting off, and an automatic depth offset when asked.
+    static osgEarth::Symbology::Style outlineStyle(const osgEarth::Symbology::Color& colour, float width,
+                                                   unsigned tessellation, int clamping, int technique,
+                                                   bool depthOffset);
     // The red label style; clamping 1 (terrain) or 3 (absolute).
     static osgEarth::Symbology::Style labelStyle(int clamping);
 

@@ -24,19 +24,10 @@ void MeasureAngleTool::rebuild()
     if (!_mapNode.valid()) {
         return;
     }
-    Style style;
-    LineSymbol* line = style.getOrCreate<LineSymbol>();
-    line->stroke()->color() = Color::Yellow;
-    line->stroke()->width() = 3.0f;
-    line->tessellation() = 12;
-    AltitudeSymbol* alt = style.getOrCreate<AltitudeSymbol>();
-    alt->clamping() = AltitudeSymbol::CLAMP_TO_TERRAIN;
-    alt->technique() = AltitudeSymbol::TECHNIQUE_DRAPE;
-    RenderSymbol* render = style.getOrCreate<RenderSymbol>();
-    render->lighting() = false;
-    render->depthOffset()->enabled() = true;
-    render->depthOffset()->automatic() = true;
-    buildOutline(new LineString(), style, true, true);
+    buildOutline(
+        new LineString(),
+        outlineStyle(Color::Yellow, 3.0f, 12, AltitudeSymbol::CLAMP_TO_TERRAIN, AltitudeSymbol::TECHNIQUE_DRAPE, true),
+        true, true);
 }
 
 void MeasureAngleTool::clear()

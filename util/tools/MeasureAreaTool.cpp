@@ -24,16 +24,9 @@ void MeasureAreaTool::rebuild()
     if (!_mapNode.valid()) {
         return;
     }
-    Style style;
-    LineSymbol* line = style.getOrCreate<LineSymbol>();
-    line->stroke()->color() = Color(1, 1, 0, 1);
-    line->stroke()->width() = 3.0f;
-    line->tessellation() = 12;
+    Style style = outlineStyle(Color(1, 1, 0, 1), 3.0f, 12, AltitudeSymbol::CLAMP_RELATIVE_TO_TERRAIN,
+                               AltitudeSymbol::TECHNIQUE_DRAPE, false);
     style.getOrCreate<PolygonSymbol>()->fill()->color() = Color(0.5f, 0.5f, 1.0f, 1.0f);
-    AltitudeSymbol* alt = style.getOrCreate<AltitudeSymbol>();
-    alt->clamping() = AltitudeSymbol::CLAMP_RELATIVE_TO_TERRAIN;
-    alt->technique() = AltitudeSymbol::TECHNIQUE_DRAPE;
-    style.getOrCreate<RenderSymbol>()->lighting() = false;
     buildOutline(new Symbology::Polygon(), style, false, false);
 }
 

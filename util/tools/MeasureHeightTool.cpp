@@ -41,22 +41,12 @@ void MeasureHeightTool::rebuild()
     if (!_mapNode.valid()) {
         return;
     }
-    Style style;
-    LineSymbol* line = style.getOrCreate<LineSymbol>();
-    line->stroke()->color() = Color::White;
-    line->stroke()->width() = 1.0f;
-    line->tessellation() = 0;
-    line->tessellationSize() = Distance(75000.0, Units::METERS);
+    Style style =
+        outlineStyle(Color::White, 1.0f, 0, AltitudeSymbol::CLAMP_ABSOLUTE, AltitudeSymbol::TECHNIQUE_SCENE, true);
+    style.getOrCreate<LineSymbol>()->tessellationSize() = Distance(75000.0, Units::METERS);
     PointSymbol* point = style.getOrCreate<PointSymbol>();
     point->fill()->color() = Color::Red;
     point->size() = 5.0f;
-    AltitudeSymbol* alt = style.getOrCreate<AltitudeSymbol>();
-    alt->clamping() = AltitudeSymbol::CLAMP_ABSOLUTE;
-    alt->technique() = AltitudeSymbol::TECHNIQUE_SCENE;
-    RenderSymbol* render = style.getOrCreate<RenderSymbol>();
-    render->lighting() = false;
-    render->depthOffset()->enabled() = true;
-    render->depthOffset()->automatic() = true;
     buildOutline(new LineString(), style, true, true);
 
     _circleStyle = Style();

@@ -1,4 +1,5 @@
 #include "MeasureModelHeightTool.h"
+#include "GlobeMeasureTool.h"
 #include "MeasureModelToolbar.h"
 #include "ZRStringUtil.h"
 
@@ -25,19 +26,11 @@ MeasureModelHeightTool::MeasureModelHeightTool(osg::Group* root, MapNode* mapNod
         return;
     }
     setIsEarthPoint(true);
-    Style line;
-    LineSymbol* ls = line.getOrCreate<LineSymbol>();
-    ls->stroke()->color() = Color::White;
-    ls->stroke()->width() = 1.0f;
-    ls->tessellation() = 0;
-    ls->tessellationSize() = Distance(75000.0, Units::METERS);
+    Style line = GlobeMeasureTool::outlineStyle(Color::White, 1.0f, 0, AltitudeSymbol::CLAMP_ABSOLUTE,
+                                                AltitudeSymbol::TECHNIQUE_SCENE, true);
+    line.getOrCreate<LineSymbol>()->tessellationSize() = Distance(75000.0, Units::METERS);
     line.getOrCreate<PointSymbol>()->size() = 5.0f;
     line.getOrCreate<PointSymbol>()->fill()->color() = Color::Red;
-    line.getOrCreate<AltitudeSymbol>()->clamping() = AltitudeSymbol::CLAMP_ABSOLUTE;
-    line.getOrCreate<AltitudeSymbol>()->technique() = AltitudeSymbol::TECHNIQUE_SCENE;
-    line.getOrCreate<RenderSymbol>()->lighting() = false;
-    line.getOrCreate<RenderSymbol>()->depthOffset()->enabled() = true;
-    line.getOrCreate<RenderSymbol>()->depthOffset()->automatic() = true;
     _circleStyle.getOrCreate<LineSymbol>()->stroke()->color() = Color::Red;
     _circleStyle.getOrCreate<PolygonSymbol>()->fill()->color() = Color(Color::Cyan, 0.5f);
     _circleStyle.getOrCreate<AltitudeSymbol>()->clamping() = AltitudeSymbol::CLAMP_ABSOLUTE;
