@@ -1,9 +1,30 @@
 #include "MeasureActionGroup.h"
 #include "RibbonGroup.h"
+#include "ZRCommon.h"
+#include "ZRStringUtil.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QToolBar>
 #include <QWidget>
 #include <algorithm>
+
+QAction* MeasureActionGroup::barAction(QToolBar* bar, QMenu* menu, const Row& row, const QString& text)
+{
+    auto* a = new QAction(QIcon::fromTheme(row.theme, QIcon(row.icon)), text, bar);
+    a->setCheckable(true);
+    bar->addAction(a);
+    menu->addAction(a);
+    return a;
+}
+
+QAction* MeasureActionGroup::ribbonAction(Qtitan::RibbonGroup* group, const Row& row)
+{
+    QAction* a = ZRCommon::getAction(group, row.icon, ZRStringUtil::getBarTranslate(row.text), false);
+    a->setCheckable(true);
+    return a;
+}
 
 QList<QAction*> MeasureActionGroup::actions(Qtitan::RibbonGroup* group, QWidget* bar)
 {

@@ -22,14 +22,8 @@ bool MeasureModelToolbar::isMeasureModelCancel = false;
 
 namespace {
 
-struct ActionRow
-{
-    const char* text;
-    const char* icon;
-    const char* theme;
-};
 // Display order.
-const ActionRow modelRows[] = {
+const MeasureActionGroup::Row modelRows[] = {
     {"Measure Distance", ":/measuring/model_distance", "measure_distance"},
     {"Measure Area", ":/measuring/model_area", "measure_area"},
     {"Measure Surface Area", ":/measuring/model_surface_area", "measure_surface_area"},
@@ -50,12 +44,9 @@ MeasureModelToolbar::MeasureModelToolbar(osgApp* app, QMainWindow* window) : QTo
         &MeasureModelToolbar::measureModelDistanceToggled, &MeasureModelToolbar::measureModelAreaToggled,
         &MeasureModelToolbar::measureModelSurfaceAreaToggled, &MeasureModelToolbar::measureModelHeightToggled};
     for (int i = 0; i < 4; ++i) {
-        QAction* a = new QAction(QIcon::fromTheme(modelRows[i].theme, QIcon(modelRows[i].icon)),
-                                 ZRStringUtil::getBarTranslate(modelRows[i].text), this);
-        a->setCheckable(true);
+        QAction* a =
+            MeasureActionGroup::barAction(this, menu, modelRows[i], ZRStringUtil::getBarTranslate(modelRows[i].text));
         connect(a, &QAction::toggled, this, handlers[i]);
-        addAction(a);
-        menu->addAction(a);
         *members[i] = a;
     }
     connect(this, &QToolBar::actionTriggered, this, &MeasureModelToolbar::setOtherUnchecked);
@@ -78,10 +69,8 @@ void MeasureModelToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
         &MeasureModelToolbar::measureModelDistanceToggled, &MeasureModelToolbar::measureModelAreaToggled,
         &MeasureModelToolbar::measureModelSurfaceAreaToggled, &MeasureModelToolbar::measureModelHeightToggled};
     for (int i = 0; i < 4; ++i) {
-        QAction* a =
-            ZRCommon::getAction(_group, modelRows[i].icon, ZRStringUtil::getBarTranslate(modelRows[i].text), false);
+        QAction* a = MeasureActionGroup::ribbonAction(_group, modelRows[i]);
         connect(a, &QAction::toggled, this, handlers[i]);
-        a->setCheckable(true);
         *members[i] = a;
     }
 }

@@ -23,13 +23,7 @@ bool MeasureToolbar::isMeasureCancel = false;
 
 namespace {
 
-struct ActionRow
-{
-    const char* text;
-    const char* icon;
-    const char* theme;
-};
-const ActionRow globeRows[] = {
+const MeasureActionGroup::Row globeRows[] = {
     {"Measure Distance", ":/measuring/measure_distance", "measure_distance"},
     {"Measure Area", ":/measuring/measure_area", "measure_area"},
     {"Measure Angle", ":/measuring/measure_angle", "measure_angle"},
@@ -50,12 +44,8 @@ MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* window) : QToolBar(null
         &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
         &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
     for (int i = 0; i < 4; ++i) {
-        QAction* a =
-            new QAction(QIcon::fromTheme(globeRows[i].theme, QIcon(globeRows[i].icon)), tr(globeRows[i].text), this);
-        a->setCheckable(true);
+        QAction* a = MeasureActionGroup::barAction(this, menu, globeRows[i], tr(globeRows[i].text));
         connect(a, &QAction::toggled, this, handlers[i]);
-        addAction(a);
-        menu->addAction(a);
         *members[i] = a;
     }
     connect(this, &QToolBar::actionTriggered, this, &MeasureToolbar::setOtherUnchecked);
@@ -78,10 +68,8 @@ void MeasureToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
         &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
         &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
     for (int i = 0; i < 4; ++i) {
-        QAction* a =
-            ZRCommon::getAction(_group, globeRows[i].icon, ZRStringUtil::getBarTranslate(globeRows[i].text), false);
+        QAction* a = MeasureActionGroup::ribbonAction(_group, globeRows[i]);
         connect(a, &QAction::toggled, this, handlers[i]);
-        a->setCheckable(true);
         *members[i] = a;
     }
 }
