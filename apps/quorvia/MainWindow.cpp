@@ -66,6 +66,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     installFlightObjects();
     m_viewEffects = new MainWindowView(this);
     buildCommands();
+    initMeasureTools();
 
     m_frames = new FrameScheduler(
         m_viewer.get(), [this] { return frame(); }, this);
@@ -128,6 +129,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     m_app._mapNode2d = node2d;
     m_app._map = maps.map3d;
     m_app._map2d = maps.map2d;
+    measureDocumentChanged();
     m_pluginOptions->setPluginData("osgEarth::MapNode", node3d.get());
     m_pluginOptions->setPluginData("osgEarth::MapNode2d", node2d.get());
 

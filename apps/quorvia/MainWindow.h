@@ -38,6 +38,9 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The host's measuring state (MainWindowMeasure.cpp).
+    class MeasureHost* measureHost() const { return m_measure; }
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -129,6 +132,9 @@ private:
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
     void installPickers();
+    // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
+    void initMeasureTools();
+    void measureDocumentChanged();
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
@@ -156,4 +162,5 @@ private:
     struct PackagerRun;
     PackagerRun* m_export = nullptr;
     QString m_lastExportFolder;
+    class MeasureHost* m_measure = nullptr;
 };

@@ -1,0 +1,103 @@
+#include "MeasureDistanceTool.h"
+
+#include <osgEarthSymbology/AltitudeSymbol>
+#include <osgEarthSymbology/Geometry>
+#include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/RenderSymbol>
+
+using namespace osgEarth;
+using namespace osgEarth::Symbology;
+
+MeasureDistanceTool::MeasureDistanceTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureTool(group, mapNode)
+{
+    if (mapNode) {
+        rebuild();
+    }
+}
+
+void MeasureDistanceTool::rebuild()
+{
+    dropOutline();
+    osg::ref_ptr<MapNode> mapNode;
+    if (!_mapNode.lock(mapNode)) {
+        return;
+    }
+    if (_labelGroup.valid()) {
+        for (unsigned i = _labelGroup->getNumParents(); i > 0; --i) {
+            _labelGroup->getParent(i - 1)->removeChild(_labelGroup.get());
+        }
+    }
+    buildOutline(
+        new LineString(),
+        outlineStyle(Color::Yellow, 3.0f, 12, AltitudeSymbol::CLAMP_TO_TERRAIN, AltitudeSymbol::TECHNIQUE_SCENE, true),
+        true, true);
+    _labelGroup = new osg::Group;
+    mapNode->addChild(_labelGroup.get());
+}
+
+void MeasureDistanceTool::clear()
+{
+    if (Geometry* g = outline()) {
+        g->clear();
+    }
+    dirtyOutline();
+    _lastPointTemporary = false;
+    _gotFirstLocation = false;
+    if (_labelGroup.valid()) {
+        _labelGroup->removeChildren(0, _labelGroup->getNumChildren());
+    }
+}
+
+void MeasureDistanceTool::commit(const GeoPoint& point, osgGA::GUIActionAdapter& aa)
+{
+    const osg::Vec3d v(point.x(), point.y(), 0.0);
+    if (!_gotFirstLocation) {
+        startMeasurement();
+        appendVertex(v);
+        dirtyOutline();
+        return;
+    }
+    commitVertex(v);
+    endIfDone();
+    fireDistanceChanged(point, false);
+    aa.requestRedraw();
+}
+
+void MeasureDistanceTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& aa)
+{
+    followVertex(osg::Vec3d(point.x(), point.y(), 0.0));
+    fireDistanceChanged(point, true);
+    aa.requestRedraw();
+}
+
+void MeasureDistanceTool::reportLength()
+{
+    osg::ref_ptr<MapNode> mapNode;
+    const Geometry* g = outline();
+    if (!g || !_mapNode.lock(mapNode)) {
+        return;
+    }
+    const double length = pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, true);
+    for (const auto& h : _eventHandlers) {
+        h->distanceChanged(this, length);
+    }
+}
+
+void MeasureDistanceTool::fireDistanceChanged(const GeoPoint& point, bool temporary)
+{
+    osg::ref_ptr<MapNode> mapNode;
+    const Geometry* g = outline();
+    if (!g || !_mapNode.lock(mapNode)) {
+        return;
+    }
+    const double length = pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, true);
+    for (const auto& h : _eventHandlers) {
+        h->distanceChanged(this, length);
+    }
+    if (temporary && _label.valid()) {
+        _labelGroup->removeChild(_label.get());
+    }
+    _label =
+        new Annotation::PlaceNode(point, lengthText("Distance: ", length).toStdString(), labelStyle(1), nullptr, true);
+    _labelGroup->addChild(_label.get());
+}

@@ -1,0 +1,252 @@
+#include "MeasureToolbar.h"
+#include "MeasureActionGroup.h"
+#include "MeasureAngleTool.h"
+#include "MeasureAreaTool.h"
+#include "MeasureDistanceTool.h"
+#include "MeasureHeightTool.h"
+#include "MeasureModelToolbar.h"
+#include "PluginData.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+#include "ZRCommon.h"
+#include "ZRStringUtil.h"
+#include "osgApp.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
+#include <osgViewer/View>
+
+bool MeasureToolbar::isMeasureCancel = false;
+
+namespace {
+
+const MeasureActionGroup::Row globeRows[] = {
+    {"Measure Distance", ":/measuring/measure_distance", "measure_distance"},
+    {"Measure Area", ":/measuring/measure_area", "measure_area"},
+    {"Measure Angle", ":/measuring/measure_angle", "measure_angle"},
+    {"Measure Height", ":/measuring/measure_height", "measure_height"},
+};
+
+} // namespace
+
+MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* window) : QToolBar(nullptr)
+{
+    (void)window;
+    _app = app;
+    setWindowTitle(tr("Measure Bar"));
+    setIconSize(QSize(32, 32));
+    auto* menu = new QMenu(tr("Measure(&M)"), this);
+    QAction** members[] = {&_distance, &_area, &_angle, &_height};
+    void (MeasureToolbar::*handlers[])(bool) = {
+        &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
+        &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = MeasureActionGroup::barAction(this, menu, globeRows[i], tr(globeRows[i].text));
+        connect(a, &QAction::toggled, this, handlers[i]);
+        *members[i] = a;
+    }
+    connect(this, &QToolBar::actionTriggered, this, &MeasureToolbar::setOtherUnchecked);
+    initMeasure(app);
+}
+
+MeasureToolbar::MeasureToolbar(Qtitan::RibbonPage* page) : QToolBar(nullptr)
+{
+    creatGroupMeasuring(page);
+}
+
+void MeasureToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
+{
+    _group = page ? page->addGroup(ZRStringUtil::getBarTranslate("Measuring")) : nullptr;
+    if (!_group) {
+        return;
+    }
+    QAction** members[] = {&_distance, &_area, &_angle, &_height};
+    void (MeasureToolbar::*handlers[])(bool) = {
+        &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
+        &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = MeasureActionGroup::ribbonAction(_group, globeRows[i]);
+        connect(a, &QAction::toggled, this, handlers[i]);
+        *members[i] = a;
+    }
+}
+
+MeasureToolbar::~MeasureToolbar()
+{
+    if (_timer) {
+        disconnect(_timer, &QTimer::timeout, this, &MeasureToolbar::checkAreaCancel);
+    }
+    isMeasureCancel = true;
+}
+
+void MeasureToolbar::initMeasure(osgApp* app)
+{
+    _app = app;
+    _view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
+    _view2d = PluginData::get<osgViewer::View>(PluginData::View2d);
+    _timer = new QTimer(this);
+    connect(_timer, &QTimer::timeout, this, &MeasureToolbar::checkAreaCancel);
+    _timer->start(500);
+}
+
+QList<QAction*> MeasureToolbar::measureActions() const
+{
+    QList<QAction*> list;
+    for (QAction* a : {_distance, _area, _angle, _height}) {
+        if (a) {
+            list.append(a);
+        }
+    }
+    return list;
+}
+
+MeasureDistanceTool* MeasureToolbar::distanceTool(bool is3d) const
+{
+    return is3d ? _distance3d.get() : _distance2d.get();
+}
+MeasureAreaTool* MeasureToolbar::areaTool(bool is3d) const
+{
+    return is3d ? _area3d.get() : _area2d.get();
+}
+MeasureAngleTool* MeasureToolbar::angleTool(bool is3d) const
+{
+    return is3d ? _angle3d.get() : _angle2d.get();
+}
+MeasureHeightTool* MeasureToolbar::heightTool() const
+{
+    return _height3d.get();
+}
+
+void MeasureToolbar::setOtherUnchecked(QAction* action)
+{
+    MeasureModelToolbar::isMeasureModelCancel = true;
+    // The ribbon group holds the actions whenever there is one; otherwise the
+    // tool bar's own.
+    _checkedCount = MeasureActionGroup::uncheckOthers(MeasureActionGroup::actions(_group, this), action);
+    QTimer::singleShot(600, this, &MeasureToolbar::setCurMouse);
+}
+
+void MeasureToolbar::setCurMouse()
+{
+    // Only while an action of this toolbar is still checked.
+    _checkedCount = MeasureActionGroup::countChecked(MeasureActionGroup::actions(_group, this));
+    ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
+}
+
+void MeasureToolbar::configure(GlobeMeasureTool* tool, bool is3d)
+{
+    tool->setIsPath(true);
+    osgEarth::MapNode* mapNode = is3d ? _app->_mapNode.get() : _app->_mapNode2d.get();
+    if (mapNode) {
+        mapNode->setNodeMask(1);
+    }
+    tool->setIntersectionMask(1);
+    tool->setGeoInterpolation(osgEarth::GEOINTERP_GREAT_CIRCLE);
+}
+
+template <class Tool>
+void MeasureToolbar::toggle(QAction* action, bool checked, osg::ref_ptr<Tool>& tool3d, osg::ref_ptr<Tool>* tool2d)
+{
+    if (checked) {
+        setOtherUnchecked(action);
+    } else {
+        ZRStringUtil::setCurID(0);
+    }
+    if (!_app) {
+        return;
+    }
+    struct Side
+    {
+        osg::ref_ptr<Tool>* tool;
+        bool is3d;
+        osgViewer::View* view;
+    };
+    std::vector<Side> sides = {{&tool3d, true, _view3d}};
+    if (tool2d) {
+        sides.push_back({tool2d, false, _view2d});
+    }
+    for (Side& s : sides) {
+        osg::ref_ptr<Tool>& tool = *s.tool;
+        if (!tool.valid()) {
+            tool = new Tool(s.is3d ? _app->_root.get() : _app->_root2d.get(),
+                            s.is3d ? _app->_mapNode.get() : _app->_mapNode2d.get());
+            configure(tool.get(), s.is3d);
+        }
+        if (!s.view) {
+            continue;
+        }
+        auto& handlers = s.view->getEventHandlers();
+        const bool attached = std::find(handlers.begin(), handlers.end(), tool.get()) != handlers.end();
+        if (checked && !attached) {
+            s.view->addEventHandler(tool.get());
+        } else if (!checked) {
+            tool->clear();
+            s.view->removeEventHandler(tool.get());
+        }
+    }
+}
+
+void MeasureToolbar::measureDistanceToggled(bool checked)
+{
+    toggle(_distance, checked, _distance3d, &_distance2d);
+}
+
+void MeasureToolbar::measureAreaToggled(bool checked)
+{
+    toggle(_area, checked, _area3d, &_area2d);
+}
+
+void MeasureToolbar::measureAngleToggled(bool checked)
+{
+    toggle(_angle, checked, _angle3d, &_angle2d);
+}
+
+void MeasureToolbar::measureHeightToggled(bool checked)
+{
+    toggle<MeasureHeightTool>(_height, checked, _height3d, nullptr);
+}
+
+void MeasureToolbar::checkAreaCancel()
+{
+    if (isMeasureCancel) {
+        for (QAction* a : {_distance, _area, _angle, _height}) {
+            if (isMeasureCancel && a && a->isChecked()) {
+                a->setChecked(false);
+            }
+        }
+        if (isMeasureCancel) {
+            ZRStringUtil::setCurID(0);
+        }
+    }
+    isMeasureCancel = false;
+}
+
+void MeasureToolbar::releaseTools()
+{
+    const bool cancel = isMeasureCancel;
+    isMeasureCancel = true;
+    checkAreaCancel();
+    isMeasureCancel = cancel;
+    for (auto* tool : std::initializer_list<osgGA::GUIEventHandler*>{_distance3d.get(), _area3d.get(), _angle3d.get(),
+                                                                     _height3d.get()}) {
+        if (tool && _view3d) {
+            _view3d->removeEventHandler(tool);
+        }
+    }
+    for (auto* tool :
+         std::initializer_list<osgGA::GUIEventHandler*>{_distance2d.get(), _area2d.get(), _angle2d.get()}) {
+        if (tool && _view2d) {
+            _view2d->removeEventHandler(tool);
+        }
+    }
+    _distance3d = nullptr;
+    _area3d = nullptr;
+    _angle3d = nullptr;
+    _height3d = nullptr;
+    _distance2d = nullptr;
+    _area2d = nullptr;
+    _angle2d = nullptr;
+}
