@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <osgDB/DatabasePager>
 #include <osgEarth/SpatialReference>
 #include <osgGA/EventQueue>
 
@@ -44,6 +45,21 @@ TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
         20000))
         << window.statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(window.statusBar()->currentMessage().contains(",Precision:"));
+    // The drag grabs the map's loaded surface: let both views' tiles arrive
+    // first (on a busy machine they come well after the first one).
+    auto pagerIdle = [](osgViewer::View* view) {
+        const osgDB::DatabasePager* pager = view->getDatabasePager();
+        return !pager || (pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
+                          !pager->getRequestsInProgress());
+    };
+    int quiet = 0;
+    ASSERT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            window.frame();
+            quiet = pagerIdle(window.view3d()) && pagerIdle(window.view2d()) ? quiet + 1 : 0;
+            return quiet >= 5;
+        },
+        30000));
 
     auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
     auto* m2 = dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator());
