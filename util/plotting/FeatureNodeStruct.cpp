@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -334,18 +335,60 @@ std::vector<osg::Vec3d> FeatureNodeStruct::getVec3dVector(std::string key, std::
 std::vector<osg::Vec3d> FeatureNodeStruct::getVec3dVector(std::vector<ZRPoint> outline,
                                                           std::vector<osg::Vec3d> controlPoints)
 {
+    // The control points sorted by position, the first of equal ones kept,
+    // so that each outline point finds its control point by bisection.
+    struct Control
+    {
+        double x, y;
+        size_t index;
+    };
+    std::vector<Control> sorted;
+    sorted.reserve(controlPoints.size());
+    for (size_t i = 0; i < controlPoints.size(); ++i) {
+        const osg::Vec3d& c = controlPoints[i];
+        if (!std::isnan(c.x()) && !std::isnan(c.y())) {
+            sorted.push_back({c.x(), c.y(), i});
+        }
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Control& a, const Control& b) {
+        return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.index < b.index);
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const Control& a, const Control& b) { return a.x == b.x && a.y == b.y; }),
+                 sorted.end());
+    const size_t none = controlPoints.size();
+    // The first control point (in their order) within 1e-16 of p on both axes.
+    auto matchOf = [&](const ZRPoint& p) {
+        size_t best = none;
+        auto run = std::lower_bound(sorted.begin(), sorted.end(), p.x - 1e-16,
+                                    [](const Control& c, double x) { return c.x < x; });
+        while (run != sorted.end() && run->x <= p.x + 1e-16) {
+            const double x = run->x;
+            const auto runEnd =
+                std::upper_bound(run, sorted.end(), x, [](double v, const Control& c) { return v < c.x; });
+            if (std::fabs(p.x - x) < 1e-16) {
+                auto c = std::lower_bound(run, runEnd, p.y - 1e-16, [](const Control& k, double y) { return k.y < y; });
+                for (; c != runEnd && c->y <= p.y + 1e-16; ++c) {
+                    if (std::fabs(p.y - c->y) < 1e-16) {
+                        best = std::min(best, c->index);
+                    }
+                }
+            }
+            run = runEnd;
+        }
+        return best;
+    };
+
     std::vector<osg::Vec3d> result;
     result.reserve(outline.size());
     std::vector<size_t> anchors;
     for (size_t j = 0; j < outline.size(); ++j) {
         const ZRPoint& p = outline[j];
         double z = 0.0;
-        for (const osg::Vec3d& c : controlPoints) {
-            if (std::fabs(p.x - c.x()) < 1e-16 && std::fabs(p.y - c.y()) < 1e-16) {
-                z = c.z();
-                anchors.push_back(j);
-                break;
-            }
+        const size_t match = matchOf(p);
+        if (match != none) {
+            z = controlPoints[match].z();
+            anchors.push_back(j);
         }
         result.emplace_back(p.x, p.y, z);
     }

@@ -345,6 +345,11 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
         }
         if (colorBands.size() == 2)
             colorBands.resize(1);
+        if (colorBands.empty()) {
+            // A lone alpha band carries the only values there are: show them as grey.
+            colorBands.push_back(alpha);
+            alpha = 0;
+        }
         std::vector<int> dstBands;
         for (size_t i = 0; i < colorBands.size(); ++i)
             dstBands.push_back(static_cast<int>(i) + 1);

@@ -131,19 +131,28 @@ Status TMSTileSource::readTileMap(const std::string& text)
     }
 
     osg::ref_ptr<const Profile> profile;
-    if (_tmsOptions.profile().isSet())
+    if (_tmsOptions.profile().isSet()) {
+        const Status counts = Profile::check(_tmsOptions.profile().get());
+        if (counts.isError())
+            return counts;
         profile = Profile::create(_tmsOptions.profile().get());
-    else if (profileName == "global-geodetic" || profileName == "geodetic")
+    } else if (profileName == "global-geodetic" || profileName == "geodetic")
         profile = Registry::instance()->getGlobalGeodeticProfile();
     else if (profileName == "global-mercator" || profileName == "mercator" || profileName == "spherical-mercator")
         profile = Registry::instance()->getSphericalMercatorProfile();
     else if (!srs.empty() && hasBox) {
-        unsigned wide = 0, high = 0;
+        double wide = 0, high = 0;
         if (upp0 > 0 && tileWidth > 0) {
-            wide = static_cast<unsigned>(std::max(1.0, std::round((xmax - xmin) / (upp0 * tileWidth))));
-            high = static_cast<unsigned>(std::max(1.0, std::round((ymax - ymin) / (upp0 * tileWidth))));
+            wide = std::max(1.0, std::round((xmax - xmin) / (upp0 * tileWidth)));
+            high = std::max(1.0, std::round((ymax - ymin) / (upp0 * tileWidth)));
         }
-        profile = Profile::create(srs, xmin, ymin, xmax, ymax, "", wide, high);
+        // Counted as numbers first: a tiny units-per-pixel asks for more
+        // tiles than any profile takes.
+        const Status counts = Profile::checkTileCounts(wide, high);
+        if (counts.isError())
+            return Status(Status::ConfigurationError, "The tile map's units-per-pixel: " + counts.message());
+        profile =
+            Profile::create(srs, xmin, ymin, xmax, ymax, "", static_cast<unsigned>(wide), static_cast<unsigned>(high));
     }
     if (!profile.valid())
         return Status(Status::ConfigurationError, "The tile map names no usable profile (SRS \"" + srs + "\")");
