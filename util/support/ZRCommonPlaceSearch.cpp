@@ -132,7 +132,11 @@ bool ZRCommon::getRegionInfo(QString keywords, QList<SearchRegionResult>& result
     if (!fetchAnswer(url, answer)) {
         return false;
     }
+    return getRegionInfoFromAnswer(answer, results, wholeNames);
+}
 
+bool ZRCommon::getRegionInfoFromAnswer(const QString& answer, QList<SearchRegionResult>& results, bool wholeNames)
+{
     QStringList names, lngs, lats;
     if (!getLatLngsFromJson(answer, names, lngs, lats)) {
         return false;
