@@ -218,13 +218,13 @@ std::vector<std::pair<std::string, std::string>> generatedSeeds(const std::strin
                                       "INSERT INTO metadata VALUES ('format', 'png'), ('bounds', '-180,-85,180,85'),"
                                       "('minzoom', '0'), ('maxzoom', '3'), ('name', 'seed');"
                                       "INSERT INTO tiles VALUES (0, 0, 0, x'89504e470d0a1a0a');"));
-        seeds.emplace_back("endless-tiles.mbtiles",
+        seeds.emplace_back("slow-endless-tiles.mbtiles",
                            sqliteFile(std::string(kMBTilesSchema) +
                                       "INSERT INTO metadata VALUES ('format', 'png');"
                                       "CREATE VIEW tiles AS WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
                                       "SELECT i + 1 FROM n) SELECT 0 AS zoom_level, 0 AS tile_column, "
                                       "0 AS tile_row, x'00' AS tile_data FROM n WHERE length(i) < 0;"));
-        seeds.emplace_back("endless-metadata.mbtiles",
+        seeds.emplace_back("slow-endless-metadata.mbtiles",
                            sqliteFile("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, "
                                       "tile_row INTEGER, tile_data BLOB);"
                                       "CREATE VIEW metadata AS WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "

@@ -336,7 +336,11 @@ std::vector<osg::Vec3d> FeatureNodeStruct::getVec3dVector(std::vector<ZRPoint> o
                                                           std::vector<osg::Vec3d> controlPoints)
 {
     // The control points sorted by position, the first of equal ones kept,
-    // so that each outline point finds its control point by bisection.
+    // so that each outline point finds its control point by bisection. A
+    // point matches a control point at the same position: the tolerance of
+    // 1e-16 this once allowed is below the spacing of doubles for every
+    // coordinate of magnitude 0.5 or more, and tested pairwise it made long
+    // outlines quadratic.
     struct Control
     {
         double x, y;
@@ -350,33 +354,17 @@ std::vector<osg::Vec3d> FeatureNodeStruct::getVec3dVector(std::vector<ZRPoint> o
             sorted.push_back({c.x(), c.y(), i});
         }
     }
-    std::sort(sorted.begin(), sorted.end(), [](const Control& a, const Control& b) {
-        return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.index < b.index);
-    });
+    auto byPosition = [](const Control& a, const Control& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::stable_sort(sorted.begin(), sorted.end(), byPosition);
     sorted.erase(std::unique(sorted.begin(), sorted.end(),
                              [](const Control& a, const Control& b) { return a.x == b.x && a.y == b.y; }),
                  sorted.end());
     const size_t none = controlPoints.size();
-    // The first control point (in their order) within 1e-16 of p on both axes.
+    // The first control point (in their order) at the position of p.
     auto matchOf = [&](const ZRPoint& p) {
-        size_t best = none;
-        auto run = std::lower_bound(sorted.begin(), sorted.end(), p.x - 1e-16,
-                                    [](const Control& c, double x) { return c.x < x; });
-        while (run != sorted.end() && run->x <= p.x + 1e-16) {
-            const double x = run->x;
-            const auto runEnd =
-                std::upper_bound(run, sorted.end(), x, [](double v, const Control& c) { return v < c.x; });
-            if (std::fabs(p.x - x) < 1e-16) {
-                auto c = std::lower_bound(run, runEnd, p.y - 1e-16, [](const Control& k, double y) { return k.y < y; });
-                for (; c != runEnd && c->y <= p.y + 1e-16; ++c) {
-                    if (std::fabs(p.y - c->y) < 1e-16) {
-                        best = std::min(best, c->index);
-                    }
-                }
-            }
-            run = runEnd;
-        }
-        return best;
+        const Control key{p.x, p.y, 0};
+        const auto c = std::lower_bound(sorted.begin(), sorted.end(), key, byPosition);
+        return c != sorted.end() && c->x == p.x && c->y == p.y ? c->index : none;
     };
 
     std::vector<osg::Vec3d> result;

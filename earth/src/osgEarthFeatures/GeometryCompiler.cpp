@@ -153,6 +153,8 @@ bool allFinite(const Vec3dVector& pts)
 
 // Most vertices the tessellation of lines and outlines adds to one feature.
 const size_t kMaxAddedVertices = 1000000;
+// And to all the features of one compile together.
+const size_t kMaxAddedVerticesPerCompile = 8000000;
 
 osg::Vec3d unitVector(double lonDeg, double latDeg)
 {
@@ -442,6 +444,7 @@ private:
     std::map<std::string, osg::ref_ptr<osg::Node>> _models;
     osg::BoundingBoxd _bounds;
     unsigned _numCapped = 0;
+    size_t _compileBudget = kMaxAddedVerticesPerCompile;
 };
 
 // Points of a feature into geographic degrees (longitudes unwrapped); false
@@ -559,7 +562,8 @@ void Builder::add(const Feature* feature, const Geometry* geometry, const Spatia
         interp = feature->geoInterp().get();
 
     const bool hasRenderable = _line || _polygon || _point || _extrusion || _icon || _model || _text;
-    size_t budget = kMaxAddedVertices;
+    size_t budget = std::min(kMaxAddedVertices, _compileBudget);
+    const size_t featureBudget = budget;
     bool capped = false;
 
     for (Part& part : parts) {
@@ -663,6 +667,7 @@ void Builder::add(const Feature* feature, const Geometry* geometry, const Spatia
     }
     if (capped)
         ++_numCapped;
+    _compileBudget -= std::min(_compileBudget, featureBudget - budget);
 }
 
 void Builder::addPoints(const Feature*, const Vec3dVector& pts)
@@ -1378,7 +1383,9 @@ osg::Node* GeometryCompiler::compile(const FeatureList& features, const Style& s
     if (builder.numCapped() > 0) {
         _status = Status(Status::NoError, Stringify() << builder.numCapped()
                                                       << " feature(s) asked for more line tessellation than the "
-                                                      << kMaxAddedVertices << " vertices a feature may add");
+                                                      << kMaxAddedVertices << " vertices a feature (and "
+                                                      << kMaxAddedVerticesPerCompile
+                                                      << " all features of a compile) may add");
         OE_WARN << "Feature compile: " << _status.message() << std::endl;
     }
     return builder.build();

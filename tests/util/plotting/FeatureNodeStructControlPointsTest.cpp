@@ -32,9 +32,20 @@ TEST(FeatureNodeStructControlPoints, ThirtyThousandPointsMatchAtOnce)
     for (int i = 0; i + 3 < n; ++i)
         EXPECT_NEAR(result[i].z(), double(i), 1e-6) << i;
 
-    // Of equal control points the first listed counts, also near zero.
+    // Of equal control points the first listed counts; -0 is 0.
     const std::vector<osg::Vec3d> first =
-        FeatureNodeStruct::getVec3dVector({{0, 0}, {1e-17, 0}}, {{5e-17, 0, 2}, {0, 0, 1}, {0, 0, 3}});
-    EXPECT_EQ(first[0].z(), 2.0);
-    EXPECT_EQ(first[1].z(), 2.0);
+        FeatureNodeStruct::getVec3dVector({{0, 0}, {2, 2}}, {{2, 2, 5}, {-0.0, 0, 1}, {0, 0, 3}, {2, 2, 7}});
+    EXPECT_EQ(first[0].z(), 1.0);
+    EXPECT_EQ(first[1].z(), 5.0);
+
+    // Thirty thousand distinct tiny coordinates near 0, 0 match as fast.
+    std::vector<ZRPoint> tiny;
+    std::vector<osg::Vec3d> tinyControl;
+    for (int i = 0; i < n; ++i) {
+        tiny.emplace_back(i * 1e-300, (n - i) * 1e-300);
+        tinyControl.emplace_back(i * 1e-300 + 5e-301, (n - i) * 1e-300, 1.0);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    FeatureNodeStruct::getVec3dVector(tiny, tinyControl);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count(), 2.0);
 }
