@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-TEST(FeatureNodeStructControlPoints, ThirtyThousandPointsMatchAtOnce)
+TEST(FeatureNodeStructControlPoints, AHundredThousandPointsMatchAtOnce)
 {
-    const int n = 30000;
+    const int n = 100000;
     std::vector<ZRPoint> outline;
     std::vector<osg::Vec3d> control;
     for (int i = 0; i < n; ++i) {
@@ -38,7 +38,7 @@ TEST(FeatureNodeStructControlPoints, ThirtyThousandPointsMatchAtOnce)
     EXPECT_EQ(first[0].z(), 1.0);
     EXPECT_EQ(first[1].z(), 5.0);
 
-    // Thirty thousand distinct tiny coordinates near 0, 0 match as fast.
+    // A hundred thousand distinct tiny coordinates near 0, 0 match as fast.
     std::vector<ZRPoint> tiny;
     std::vector<osg::Vec3d> tinyControl;
     for (int i = 0; i < n; ++i) {
