@@ -90,6 +90,11 @@ const Profile* Profile::create(const SpatialReference* srs, double xmin, double 
 {
     if (!srs || !(xmin < xmax) || !(ymin < ymax))
         return nullptr;
+    // No reference has coordinates this far out; transforming such an
+    // extent can take the projection library very long.
+    const double kMaxCoordinate = 1e12;
+    if (!(std::max({std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)}) <= kMaxCoordinate))
+        return nullptr;
     if (checkTileCounts(numTilesWideAtLod0, numTilesHighAtLod0).isError())
         return nullptr;
     return new Profile(srs, xmin, ymin, xmax, ymax, numTilesWideAtLod0, numTilesHighAtLod0, "");

@@ -9,6 +9,8 @@
 
 #include <osgDB/Options>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -115,7 +117,9 @@ Status TMSTileSource::readTileMap(const std::string& text)
 
     const double xmin = bbox.value("minx", 0.0), ymin = bbox.value("miny", 0.0);
     const double xmax = bbox.value("maxx", 0.0), ymax = bbox.value("maxy", 0.0);
-    const bool hasBox = xmax > xmin && ymax > ymin;
+    // A box beyond any reference's coordinates is no box.
+    const bool hasBox = xmax > xmin && ymax > ymin &&
+                        std::max({std::abs(xmin), std::abs(ymin), std::abs(xmax), std::abs(ymax)}) <= 1e12;
 
     int minLevel = -1, maxLevel = -1;
     double upp0 = 0.0;
