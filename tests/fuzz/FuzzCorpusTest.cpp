@@ -23,6 +23,11 @@ struct Target
 const Target kTargets[] = {QUORVIA_FUZZ_TARGETS(QUORVIA_FUZZ_ENTRY)};
 #undef QUORVIA_FUZZ_ENTRY
 
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
 class FuzzCorpus : public ::testing::TestWithParam<Target>
 {
 };
