@@ -1,4 +1,5 @@
-// A raster whose only band is marked alpha opens and shows its values as grey.
+// Rasters the "gdal" driver must not take as they come: a lone alpha band
+// (shown as grey) and a geotransform that covers no area (refused).
 #include "DriverFixtures.h"
 
 #include <osgEarth/Profile>
@@ -12,7 +13,7 @@
 using namespace osgEarth;
 using namespace quorvia_test;
 
-TEST(GDALAlphaBandTest, LoneAlphaBandIsShownAsGrey)
+TEST(GDALOddRastersTest, LoneAlphaBandIsShownAsGrey)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -44,4 +45,32 @@ TEST(GDALAlphaBandTest, LoneAlphaBandIsShownAsGrey)
     EXPECT_EQ(p.g, 180);
     EXPECT_EQ(p.b, 180);
     EXPECT_EQ(p.a, 255);
+}
+
+TEST(GDALOddRastersTest, GeotransformWithoutAreaIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    GDALAllRegister();
+    const double sizes[] = {0.0, 1e-300};
+    for (double size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.filePath("flat.tif").toStdString();
+        GDALDataset* ds =
+            GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), 8, 4, 1, GDT_Byte, nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {180, size, 0, 0, 0, -size};
+        ds->SetGeoTransform(gt);
+        OGRSpatialReference srs;
+        srs.importFromEPSG(4326);
+        ds->SetSpatialRef(&srs);
+        GDALClose(ds);
+
+        Config conf("image");
+        conf.add("driver", "gdal");
+        conf.add("url", path);
+        osg::ref_ptr<TileSource> source = openSource(conf);
+        ASSERT_TRUE(source->getStatus().isError());
+        EXPECT_NE(source->getStatus().message().find("no area"), std::string::npos) << source->getStatus().message();
+    }
 }
