@@ -460,6 +460,10 @@ bool Builder::prepare(const SpatialReference* srs, Vec3dVector& pts) const
         if (!srs->transform(pts, geo))
             return false;
     }
+    // Latitudes beyond the poles are taken at the pole (far beyond, they
+    // made degenerate rings that the polygon tessellator crawls through).
+    for (osg::Vec3d& p : pts)
+        p.y() = std::clamp(p.y(), -90.0, 90.0);
     unwrapLongitudes(pts);
     return true;
 }
@@ -1381,11 +1385,10 @@ osg::Node* GeometryCompiler::compile(const FeatureList& features, const Style& s
     }
     _status = Status::OK();
     if (builder.numCapped() > 0) {
-        _status = Status(Status::NoError, Stringify() << builder.numCapped()
-                                                      << " feature(s) asked for more line tessellation than the "
-                                                      << kMaxAddedVertices << " vertices a feature (and "
-                                                      << kMaxAddedVerticesPerCompile
-                                                      << " all features of a compile) may add");
+        _status = Status(Status::NoError,
+                         Stringify() << builder.numCapped() << " feature(s) asked for more line tessellation than the "
+                                     << kMaxAddedVertices << " vertices a feature (and " << kMaxAddedVerticesPerCompile
+                                     << " all features of a compile) may add");
         OE_WARN << "Feature compile: " << _status.message() << std::endl;
     }
     return builder.build();

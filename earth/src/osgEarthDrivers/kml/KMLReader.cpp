@@ -168,7 +168,8 @@ std::vector<osg::Vec3d> coordinates(const Element* e)
         const double nan = std::numeric_limits<double>::quiet_NaN();
         osg::Vec3d p(as<double>(parts[0], nan), as<double>(parts[1], nan),
                      parts.size() > 2 ? as<double>(parts[2], nan) : 0.0);
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        // KML latitudes lie within the poles; longitudes may be any number.
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::abs(p.y()) > 90.0)
             continue;
         if (!std::isfinite(p.z()))
             p.z() = 0.0;
