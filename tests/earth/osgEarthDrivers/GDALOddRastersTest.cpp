@@ -13,30 +13,49 @@
 using namespace osgEarth;
 using namespace quorvia_test;
 
+namespace {
+
+// A one-band 64 x 32 Byte GeoTIFF in EPSG:4326 filled with value; the band
+// has the colour interpretation given.
+bool writeOneBand(const std::string& path, const double (&gt)[6], GDALColorInterp interp, unsigned char value)
+{
+    GDALAllRegister();
+    GDALDataset* ds =
+        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), 64, 32, 1, GDT_Byte, nullptr);
+    if (!ds)
+        return false;
+    double copy[6];
+    std::copy(gt, gt + 6, copy);
+    ds->SetGeoTransform(copy);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    ds->SetSpatialRef(&srs);
+    ds->GetRasterBand(1)->SetColorInterpretation(interp);
+    std::vector<unsigned char> values(64 * 32, value);
+    const bool ok =
+        ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 64, 32, values.data(), 64, 32, GDT_Byte, 0, 0) == CE_None;
+    GDALClose(ds);
+    return ok;
+}
+
+osg::ref_ptr<TileSource> openGdal(const std::string& path)
+{
+    Config conf("image");
+    conf.add("driver", "gdal");
+    conf.add("url", path);
+    conf.add("interpolation", "nearest");
+    return openSource(conf);
+}
+
+} // namespace
+
 TEST(GDALOddRastersTest, LoneAlphaBandIsShownAsGrey)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("alpha.tif").toStdString();
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    GDALDataset* ds = driver->Create(path.c_str(), 64, 32, 1, GDT_Byte, nullptr);
-    ASSERT_NE(ds, nullptr);
-    double gt[6] = {-180, 5.625, 0, 90, 0, -5.625};
-    ds->SetGeoTransform(gt);
-    OGRSpatialReference srs;
-    srs.importFromEPSG(4326);
-    ds->SetSpatialRef(&srs);
-    ds->GetRasterBand(1)->SetColorInterpretation(GCI_AlphaBand);
-    std::vector<unsigned char> values(64 * 32, 180);
-    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 64, 32, values.data(), 64, 32, GDT_Byte, 0, 0), CE_None);
-    GDALClose(ds);
-
-    Config conf("image");
-    conf.add("driver", "gdal");
-    conf.add("url", path);
-    conf.add("interpolation", "nearest");
-    osg::ref_ptr<TileSource> source = openSource(conf);
+    ASSERT_TRUE(writeOneBand(path, {-180, 5.625, 0, 90, 0, -5.625}, GCI_AlphaBand, 180));
+    osg::ref_ptr<TileSource> source = openGdal(path);
     ASSERT_TRUE(source->isOK()) << source->getStatus().message();
     osg::ref_ptr<osg::Image> image = source->createImage(TileKey(0, 0, 0, source->getProfile()));
     ASSERT_TRUE(image.valid());
@@ -51,25 +70,11 @@ TEST(GDALOddRastersTest, GeotransformWithoutAreaIsRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    GDALAllRegister();
-    const double sizes[] = {0.0, 1e-300};
-    for (double size : sizes) {
+    for (double size : {0.0, 1e-300}) {
         SCOPED_TRACE(size);
         const std::string path = dir.filePath("flat.tif").toStdString();
-        GDALDataset* ds =
-            GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), 8, 4, 1, GDT_Byte, nullptr);
-        ASSERT_NE(ds, nullptr);
-        double gt[6] = {180, size, 0, 0, 0, -size};
-        ds->SetGeoTransform(gt);
-        OGRSpatialReference srs;
-        srs.importFromEPSG(4326);
-        ds->SetSpatialRef(&srs);
-        GDALClose(ds);
-
-        Config conf("image");
-        conf.add("driver", "gdal");
-        conf.add("url", path);
-        osg::ref_ptr<TileSource> source = openSource(conf);
+        ASSERT_TRUE(writeOneBand(path, {180, size, 0, 0, 0, -size}, GCI_GrayIndex, 7));
+        osg::ref_ptr<TileSource> source = openGdal(path);
         ASSERT_TRUE(source->getStatus().isError());
         EXPECT_NE(source->getStatus().message().find("no area"), std::string::npos) << source->getStatus().message();
     }
