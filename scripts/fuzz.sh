@@ -8,7 +8,9 @@
 #   scripts/fuzz.sh [seconds per target] [target...]
 #
 # Environment: FUZZ_JOBS (targets run at once, default 4), FUZZ_BUILD_JOBS
-# (compile jobs, default 6), FUZZ_BUILD_DIR (default build-fuzz).
+# (compile jobs, default 6), FUZZ_BUILD_DIR (default build-fuzz),
+# FUZZ_TIMEOUT (seconds one input may take before it counts as a finding,
+# default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +25,7 @@ fi
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${FUZZ_JOBS:-4}
 BUILD_JOBS=${FUZZ_BUILD_JOBS:-6}
+TIMEOUT=${FUZZ_TIMEOUT:-20}
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2
@@ -59,7 +62,7 @@ run_one() {
         cp -n tests/fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
     fi
     local rc=0
-    "$BUILD_DIR/bin/fuzz_$t" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=20 -rss_limit_mb=3072 \
+    "$BUILD_DIR/bin/fuzz_$t" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout="$TIMEOUT" -rss_limit_mb=3072 \
         -print_final_stats=1 -artifact_prefix="$BUILD_DIR/findings/$t-" "$corpus" \
         >"$BUILD_DIR/logs/$t.log" 2>&1 || rc=$?
     local runs
