@@ -25,15 +25,23 @@ namespace quorvia_fuzz {
 
 std::string scratchFolder()
 {
-    static const std::string folder = [] {
+    // Kept for the whole process (never destroyed), so that the clean-up at
+    // its end can still name it.
+    static const std::string* const folder = [] {
         std::error_code ec;
         const std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path(ec);
         const std::filesystem::path dir = base / ("quorvia-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir, ec);
-        return dir.string();
+        auto* path = new std::string(dir.string());
+        // The folder goes when the process ends normally.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchFolder(), ignored);
+        });
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string scratchFile(const std::string& name, const uint8_t* data, size_t size)
