@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -334,18 +335,48 @@ std::vector<osg::Vec3d> FeatureNodeStruct::getVec3dVector(std::string key, std::
 std::vector<osg::Vec3d> FeatureNodeStruct::getVec3dVector(std::vector<ZRPoint> outline,
                                                           std::vector<osg::Vec3d> controlPoints)
 {
+    // The control points sorted by position, the first of equal ones kept,
+    // so that each outline point finds its control point by bisection. A
+    // point matches a control point at the same position: the tolerance of
+    // 1e-16 this once allowed is below the spacing of doubles for every
+    // coordinate of magnitude 0.5 or more, and tested pairwise it made long
+    // outlines quadratic.
+    struct Control
+    {
+        double x, y;
+        size_t index;
+    };
+    std::vector<Control> sorted;
+    sorted.reserve(controlPoints.size());
+    for (size_t i = 0; i < controlPoints.size(); ++i) {
+        const osg::Vec3d& c = controlPoints[i];
+        if (!std::isnan(c.x()) && !std::isnan(c.y())) {
+            sorted.push_back({c.x(), c.y(), i});
+        }
+    }
+    auto byPosition = [](const Control& a, const Control& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::stable_sort(sorted.begin(), sorted.end(), byPosition);
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const Control& a, const Control& b) { return a.x == b.x && a.y == b.y; }),
+                 sorted.end());
+    const size_t none = controlPoints.size();
+    // The first control point (in their order) at the position of p.
+    auto matchOf = [&](const ZRPoint& p) {
+        const Control key{p.x, p.y, 0};
+        const auto c = std::lower_bound(sorted.begin(), sorted.end(), key, byPosition);
+        return c != sorted.end() && c->x == p.x && c->y == p.y ? c->index : none;
+    };
+
     std::vector<osg::Vec3d> result;
     result.reserve(outline.size());
     std::vector<size_t> anchors;
     for (size_t j = 0; j < outline.size(); ++j) {
         const ZRPoint& p = outline[j];
         double z = 0.0;
-        for (const osg::Vec3d& c : controlPoints) {
-            if (std::fabs(p.x - c.x()) < 1e-16 && std::fabs(p.y - c.y()) < 1e-16) {
-                z = c.z();
-                anchors.push_back(j);
-                break;
-            }
+        const size_t match = matchOf(p);
+        if (match != none) {
+            z = controlPoints[match].z();
+            anchors.push_back(j);
         }
         result.emplace_back(p.x, p.y, z);
     }

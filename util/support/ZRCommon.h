@@ -132,6 +132,8 @@ public:
     // Place search over the input-tips service; false when the service is not
     // configured, unreachable, slow beyond its time limit, or its answer is unusable.
     static bool getRegionInfo(QString keywords, QList<SearchRegionResult>& results, bool wholeNames);
+    // The places of one answer of the service, appended to results; false when none is usable.
+    static bool getRegionInfoFromAnswer(const QString& answer, QList<SearchRegionResult>& results, bool wholeNames);
 
     // --- Text ---
     static std::wstring convertUTF8toUTF16(const std::string& s);

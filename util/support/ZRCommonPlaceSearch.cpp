@@ -16,12 +16,16 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 const char* const kInputTipsPath = "/v3/assistant/inputtips";
 // The search is biased toward this point: longitude, an encoded comma, latitude.
 const char* const kBiasLocation = "116.43180230827696%2C39.9420065288222";
 const int kDefaultTimeoutMs = 10000;
+// Longest answer taken; a longer (or endless) one is broken off.
+const qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
 // The request URL, or an invalid URL when the service is not configured.
 QUrl inputTipsUrl(const QString& keywords)
@@ -72,6 +76,15 @@ bool fetchAnswer(const QUrl& url, QString& answer)
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool tooLong = false;
+    QByteArray body;
+    QObject::connect(reply, &QIODevice::readyRead, &loop, [&]() {
+        body += reply->read(kMaxAnswerBytes + 1 - body.size());
+        if (body.size() > kMaxAnswerBytes) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&]() {
         timedOut = true;
@@ -85,8 +98,15 @@ bool fetchAnswer(const QUrl& url, QString& answer)
 
     // The error text names the URL, which holds the key: report the code only.
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = reply->readAll();
+    if (!tooLong) {
+        body += reply->read(kMaxAnswerBytes + 1 - body.size());
+        tooLong = body.size() > kMaxAnswerBytes;
+    }
     reply->deleteLater();
+    if (tooLong) {
+        qWarning("Place search: the answer is longer than %lld bytes", static_cast<long long>(kMaxAnswerBytes));
+        return false;
+    }
     if (timedOut) {
         qWarning("Place search: the service did not answer within %d ms", timeoutMs);
         return false;
@@ -112,7 +132,11 @@ bool ZRCommon::getRegionInfo(QString keywords, QList<SearchRegionResult>& result
     if (!fetchAnswer(url, answer)) {
         return false;
     }
+    return getRegionInfoFromAnswer(answer, results, wholeNames);
+}
 
+bool ZRCommon::getRegionInfoFromAnswer(const QString& answer, QList<SearchRegionResult>& results, bool wholeNames)
+{
     QStringList names, lngs, lats;
     if (!getLatLngsFromJson(answer, names, lngs, lats)) {
         return false;
@@ -120,14 +144,22 @@ bool ZRCommon::getRegionInfo(QString keywords, QList<SearchRegionResult>& result
     if (names.isEmpty() || names.size() != lngs.size() || names.size() != lats.size()) {
         return false;
     }
+    bool any = false;
     for (int i = 0; i < names.size(); ++i) {
         QString name = names.at(i);
         if (!wholeNames) {
             name = name.split(QLatin1Char(' '), Qt::KeepEmptyParts).first();
             name.remove(QStringLiteral("中国"));
         }
-        const double lon = lngs.at(i).toDouble();
-        const double lat = lats.at(i).toDouble();
+        // A tip without a usable location (none, not numbers, "nan,inf") is
+        // no place: it is skipped.
+        bool lonOk = false, latOk = false;
+        const double lon = lngs.at(i).toDouble(&lonOk);
+        const double lat = lats.at(i).toDouble(&latOk);
+        if (!lonOk || !latOk || !std::isfinite(lon) || !std::isfinite(lat) || std::abs(lat) > 90.0 ||
+            std::abs(lon) > 180.0) {
+            continue;
+        }
         // The service answers in GCJ-02: one reflection step back to WGS-84.
         double tLat = 0.0, tLon = 0.0;
         transform(lat, lon, tLat, tLon);
@@ -136,6 +168,7 @@ bool ZRCommon::getRegionInfo(QString keywords, QList<SearchRegionResult>& result
         result.lon = 2.0 * lon - tLon;
         result.lat = 2.0 * lat - tLat;
         results.append(result);
+        any = true;
     }
-    return true;
+    return any;
 }

@@ -300,13 +300,22 @@ struct Transfer
     std::string body;
     HeaderList headers;
     ProgressCallback* progress = nullptr;
+    size_t maxBodySize = HTTPRequest::DEFAULT_MAX_BODY_SIZE;
+    bool tooLarge = false;
 };
 
+// Bytes arrive here decoded (gzip, deflate): past the cap the transfer
+// stops, and with it the decoding.
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
-    t->body.append(data, size * count);
-    return size * count;
+    const size_t n = size * count;
+    if (n > t->maxBodySize - std::min(t->maxBodySize, t->body.size())) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->body.append(data, n);
+    return n;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -507,7 +516,7 @@ HTTPResponse::CodeCategory HTTPResponse::getCodeCategory() const
 
 bool HTTPResponse::isOK() const
 {
-    return _code == OK && !_cancelled && !_timedOut;
+    return _code == OK && !_cancelled && !_timedOut && !_failed;
 }
 
 unsigned HTTPResponse::getPartSize(unsigned n) const
@@ -689,6 +698,7 @@ HTTPResponse HTTPClient::get(const HTTPRequest& request, const osgDB::Options* d
 
     Transfer transfer;
     transfer.progress = progress;
+    transfer.maxBodySize = request.getMaxBodySize();
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -711,6 +721,7 @@ HTTPResponse HTTPClient::get(const HTTPRequest& request, const osgDB::Options* d
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBodySize));
 
     curl_slist* headers = nullptr;
     for (const auto& h : request.getHeaders()) {
@@ -754,9 +765,14 @@ HTTPResponse HTTPClient::get(const HTTPRequest& request, const osgDB::Options* d
         }
         response.setBody(contentTypeText, std::move(transfer.body), std::move(transfer.headers));
     } else {
+        // A transfer that broke off after its status line is a failure,
+        // whatever status the server sent.
+        response._failed = true;
         if (result == CURLE_ABORTED_BY_CALLBACK) {
             response._cancelled = true;
             response._message = "cancelled";
+        } else if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            response._message = "the answer is larger than " + std::to_string(transfer.maxBodySize) + " bytes";
         } else {
             response._timedOut = result == CURLE_OPERATION_TIMEDOUT;
             response._message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);

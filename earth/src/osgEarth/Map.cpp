@@ -26,8 +26,12 @@ void Map::init()
     if (_options.profile().isSet())
         _profile = Profile::create(_options.profile().get());
     if (!_profile.valid()) {
-        if (_options.profile().isSet())
-            OE_WARN << "Map \"" << getMapName() << "\": the profile is not understood; using the default" << std::endl;
+        if (_options.profile().isSet()) {
+            const Status counts = Profile::check(_options.profile().get());
+            OE_WARN << "Map \"" << getMapName() << "\": the profile is not understood"
+                    << (counts.isError() ? " (" + counts.message() + ")" : std::string()) << "; using the default"
+                    << std::endl;
+        }
         _profile =
             Profile::createNamed(_options.isGeocentric() ? Profile::GLOBAL_GEODETIC : Profile::SPHERICAL_MERCATOR);
     }

@@ -129,6 +129,20 @@ Config MapDocument::toConfig(const Map* map, const Config& document)
     if (!type.empty())
         mapConf.add("type", type);
     mapConf.add("version", document.hasValue("version") ? document.value("version") : std::string("2"));
+    // The document's leading simple entries were the map element's own
+    // attributes: they stay attributes, which keep their text as it is
+    // (element text is read trimmed).
+    auto isMapKey = [](const std::string& key) {
+        return key == "version" || key == "options" || key == "name" || key == "type";
+    };
+    size_t leading = 0;
+    for (const Config& child : document.children()) {
+        if (!child.isSimple())
+            break;
+        ++leading;
+        if (!isMapKey(child.key()))
+            mapConf.add(child);
+    }
     if (!options.children().empty() || !options.value().empty())
         mapConf.add(options);
 
@@ -137,9 +151,9 @@ Config MapDocument::toConfig(const Map* map, const Config& document)
     for (const auto& layer : layers)
         mapConf.add(layer->getConfig());
 
+    size_t index = 0;
     for (const Config& child : document.children()) {
-        const std::string& key = child.key();
-        if (key == "version" || key == "options" || key == "name" || key == "type")
+        if (index++ < leading || isMapKey(child.key()))
             continue;
         mapConf.add(child);
     }

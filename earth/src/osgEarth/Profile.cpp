@@ -1,11 +1,14 @@
 #include <osgEarth/Profile>
 
+#include <osgEarth/Notify>
 #include <osgEarth/StringUtils>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <unordered_set>
 
 using namespace osgEarth;
 
@@ -25,7 +28,8 @@ Profile::Profile(const SpatialReference* srs, double xmin, double ymin, double x
     : _extent(srs, xmin, ymin, xmax, ymax), _numTilesWideAtLod0(wide), _numTilesHighAtLod0(high), _name(name)
 {
     if (_numTilesWideAtLod0 == 0 || _numTilesHighAtLod0 == 0) {
-        const double ar = _extent.height() > 0.0 ? _extent.width() / _extent.height() : 1.0;
+        const double ar = std::clamp(_extent.height() > 0.0 ? _extent.width() / _extent.height() : 1.0,
+                                     1.0 / MAX_TILES_AT_LOD0, double(MAX_TILES_AT_LOD0));
         if (ar >= 1.0) {
             _numTilesHighAtLod0 = 1;
             _numTilesWideAtLod0 = std::max(1u, unsigned(std::lround(ar)));
@@ -64,10 +68,34 @@ const Profile* Profile::createNamed(const std::string& name)
     return nullptr;
 }
 
+Status Profile::checkTileCounts(double wide, double high)
+{
+    if (!(wide >= 0.0) || !(high >= 0.0) || wide > MAX_TILES_AT_LOD0 || high > MAX_TILES_AT_LOD0 ||
+        wide * high > MAX_TILES_AT_LOD0) {
+        return Status(Status::ConfigurationError, Stringify() << "A profile takes at most " << MAX_TILES_AT_LOD0
+                                                              << " tiles at level 0; " << wide << " x " << high
+                                                              << " were asked for");
+    }
+    return Status::OK();
+}
+
+Status Profile::check(const ProfileOptions& options)
+{
+    return checkTileCounts(options.numTilesWideAtLod0().isSet() ? std::max(0, options.numTilesWideAtLod0().get()) : 0,
+                           options.numTilesHighAtLod0().isSet() ? std::max(0, options.numTilesHighAtLod0().get()) : 0);
+}
+
 const Profile* Profile::create(const SpatialReference* srs, double xmin, double ymin, double xmax, double ymax,
                                unsigned numTilesWideAtLod0, unsigned numTilesHighAtLod0)
 {
     if (!srs || !(xmin < xmax) || !(ymin < ymax))
+        return nullptr;
+    // No reference has coordinates this far out; transforming such an
+    // extent can take the projection library very long.
+    const double kMaxCoordinate = 1e12;
+    if (!(std::max({std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)}) <= kMaxCoordinate))
+        return nullptr;
+    if (checkTileCounts(numTilesWideAtLod0, numTilesHighAtLod0).isError())
         return nullptr;
     return new Profile(srs, xmin, ymin, xmax, ymax, numTilesWideAtLod0, numTilesHighAtLod0, "");
 }
@@ -104,6 +132,11 @@ const Profile* Profile::create(const ProfileOptions& options)
         return create(options.namedProfile().get());
     if (!options.srsString().isSet() || options.srsString()->empty())
         return nullptr;
+    const Status counts = check(options);
+    if (counts.isError()) {
+        OE_WARN << counts.message() << std::endl;
+        return nullptr;
+    }
     const unsigned wide = options.numTilesWideAtLod0().isSet() ? std::max(0, options.numTilesWideAtLod0().get()) : 0;
     const unsigned high = options.numTilesHighAtLod0().isSet() ? std::max(0, options.numTilesHighAtLod0().get()) : 0;
     const std::string vsrs = options.vsrsString().isSet() ? options.vsrsString().get() : "";
@@ -198,11 +231,17 @@ void Profile::addIntersectingTiles(const GeoExtent& part, unsigned lod, std::vec
     const unsigned cx1 = cell(std::max(x0 + ex, x1 - ex), w, wide);
     const unsigned cy0 = cell(y0 + ey, h, high);
     const unsigned cy1 = cell(std::max(y0 + ey, y1 - ey), h, high);
+    // The keys found so far at this level, to leave out the ones found again.
+    auto id = [](unsigned x, unsigned y) { return (std::uint64_t(x) << 32) | y; };
+    std::unordered_set<std::uint64_t> known;
+    for (const TileKey& k : out_keys)
+        if (k.getLOD() == lod &&
+            (k.getProfile() == this || (k.getProfile() && k.getProfile()->isHorizEquivalentTo(this))))
+            known.insert(id(k.getTileX(), k.getTileY()));
     for (unsigned y = cy0; y <= cy1; ++y) {
         for (unsigned x = cx0; x <= cx1; ++x) {
-            TileKey key(lod, x, y, this);
-            if (std::find(out_keys.begin(), out_keys.end(), key) == out_keys.end())
-                out_keys.push_back(key);
+            if (known.empty() || known.count(id(x, y)) == 0)
+                out_keys.emplace_back(lod, x, y, this);
         }
     }
 }

@@ -88,8 +88,12 @@ Status TerrainLayer::openImplementation()
     if (s.isError())
         return s;
 
-    if (!_profile.valid() && opt.driver().profile().isSet())
+    if (!_profile.valid() && opt.driver().profile().isSet()) {
+        const Status counts = Profile::check(opt.driver().profile().get());
+        if (counts.isError())
+            return counts;
         _profile = Profile::create(opt.driver().profile().get());
+    }
     if (!_profile.valid())
         _profile = _tileSource->getProfile();
     if (!_profile.valid())

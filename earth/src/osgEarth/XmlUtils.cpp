@@ -1,6 +1,7 @@
 #include <osgEarth/StringUtils>
 #include <osgEarth/XmlUtils>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <sstream>
@@ -50,12 +51,14 @@ std::string decodeEntities(const std::string& in)
             out += in[i];
             continue;
         }
-        const std::size_t semi = in.find(';', i + 1);
-        if (semi == std::string::npos || semi - i > 12) {
+        // Entities are short: look for the ";" only that far ahead.
+        const std::size_t window = std::min<std::size_t>(12, in.size() - i - 1);
+        const std::size_t semi = in.substr(i + 1, window).find(';');
+        if (semi == std::string::npos) {
             out += '&';
             continue;
         }
-        const std::string ent = in.substr(i + 1, semi - i - 1);
+        const std::string ent = in.substr(i + 1, semi);
         bool known = true;
         if (ent == "amp")
             out += '&';
@@ -81,7 +84,7 @@ std::string decodeEntities(const std::string& in)
         } else
             known = false;
         if (known)
-            i = semi;
+            i += semi + 1;
         else
             out += '&';
     }

@@ -229,6 +229,8 @@ osg::Node* FeatureModelGraph::compileGroup(GeometryCompiler& compiler, FeatureLi
         if (batch.empty())
             return;
         osg::ref_ptr<osg::Node> node = compiler.compile(batch, style, context);
+        if (!compiler.getStatus().message().empty())
+            _compileNote = compiler.getStatus().message();
         if (node.valid())
             group->addChild(node.get());
         _numFeatures += static_cast<unsigned>(batch.size());
@@ -331,6 +333,8 @@ void FeatureModelGraph::run()
         }
         if (_cancelled)
             status = Status(Status::GeneralError, "The compile was cancelled");
+        else if (!_compileNote.empty())
+            status = Status(Status::NoError, _compileNote);
     }
 
     {

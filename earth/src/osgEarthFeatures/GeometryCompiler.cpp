@@ -6,6 +6,7 @@
 #include <osgEarth/DrapeableNode>
 #include <osgEarth/Notify>
 #include <osgEarth/SpatialReference>
+#include <osgEarth/StringUtils>
 #include <osgEarth/URI>
 #include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/ExtrusionSymbol>
@@ -124,18 +125,36 @@ void windRing(Vec3dVector& ring, bool ccw)
         std::reverse(ring.begin(), ring.end());
 }
 
+// The longitude lon moved by whole turns to within 180 degrees of ref.
+double nearLongitude(double lon, double ref)
+{
+    double d = std::fmod(lon - ref, 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d < -180.0)
+        d += 360.0;
+    return ref + d;
+}
+
 // Keeps consecutive longitudes within 180 degrees of each other.
 void unwrapLongitudes(Vec3dVector& pts)
 {
-    for (size_t i = 1; i < pts.size(); ++i) {
-        double lon = pts[i].x();
-        while (lon - pts[i - 1].x() > 180.0)
-            lon -= 360.0;
-        while (lon - pts[i - 1].x() < -180.0)
-            lon += 360.0;
-        pts[i].x() = lon;
-    }
+    for (size_t i = 1; i < pts.size(); ++i)
+        pts[i].x() = nearLongitude(pts[i].x(), pts[i - 1].x());
 }
+
+bool allFinite(const Vec3dVector& pts)
+{
+    for (const osg::Vec3d& p : pts)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+            return false;
+    return true;
+}
+
+// Most vertices the tessellation of lines and outlines adds to one feature.
+const size_t kMaxAddedVertices = 1000000;
+// And to all the features of one compile together.
+const size_t kMaxAddedVerticesPerCompile = 8000000;
 
 osg::Vec3d unitVector(double lonDeg, double latDeg)
 {
@@ -188,11 +207,7 @@ osg::Vec3d interpolate(const osg::Vec3d& a, const osg::Vec3d& b, double t, GeoIn
     const double lat = osg::RadiansToDegrees(std::asin(std::clamp(v.z(), -1.0, 1.0)));
     // Stay on the unwrapped side of the segment.
     const double ref = a.x() + (b.x() - a.x()) * t;
-    while (lon - ref > 180.0)
-        lon -= 360.0;
-    while (lon - ref < -180.0)
-        lon += 360.0;
-    return osg::Vec3d(lon, lat, z);
+    return osg::Vec3d(nearLongitude(lon, ref), lat, z);
 }
 
 // How a line is split: a fixed number of pieces per segment, a longest piece
@@ -204,42 +219,69 @@ struct Split
     double maxDegrees = 0.0;
 };
 
-unsigned piecesOf(const osg::Vec3d& a, const osg::Vec3d& b, const Split& split, GeoInterpolation interp)
+// Pieces of one segment, at least 1; a length that is not a number gives 1.
+double piecesOf(const osg::Vec3d& a, const osg::Vec3d& b, const Split& split, GeoInterpolation interp)
 {
     if (split.segments > 0)
         return split.segments;
+    double pieces = 1.0;
     const double len = segmentLength(a, b, interp);
     if (split.maxLength > 0.0)
-        return std::max(1u, static_cast<unsigned>(std::ceil(len / split.maxLength - 1e-9)));
-    if (split.maxDegrees > 0.0) {
-        const double deg = osg::RadiansToDegrees(len / kEarthRadius);
-        return std::max(1u, static_cast<unsigned>(std::ceil(deg / split.maxDegrees - 1e-9)));
+        pieces = std::ceil(len / split.maxLength - 1e-9);
+    else if (split.maxDegrees > 0.0)
+        pieces = std::ceil(osg::RadiansToDegrees(len / kEarthRadius) / split.maxDegrees - 1e-9);
+    return std::isfinite(pieces) ? std::max(1.0, pieces) : 1.0;
+}
+
+// Whole pieces per segment, scaled down evenly so that at most budget points
+// are added; budget is reduced by what was added and capped is set when
+// the pieces asked for did not fit.
+std::vector<size_t> fitPieces(const std::vector<double>& wanted, size_t& budget, bool& capped)
+{
+    double added = 0.0;
+    for (double w : wanted)
+        added += w - 1.0;
+    const double scale = added > double(budget) ? double(budget) / added : 1.0;
+    if (scale < 1.0)
+        capped = true;
+    std::vector<size_t> out;
+    out.reserve(wanted.size());
+    size_t used = 0;
+    for (double w : wanted) {
+        const size_t extra = static_cast<size_t>(std::floor((w - 1.0) * scale));
+        out.push_back(1 + extra);
+        used += extra;
     }
-    return 1;
+    budget -= std::min(budget, used);
+    return out;
 }
 
 // Splits every segment of a geographic line (closed: the closing segment too,
 // whose end point is not repeated).
-Vec3dVector tessellate(const Vec3dVector& pts, bool closed, const Split& split, GeoInterpolation interp)
+Vec3dVector tessellate(const Vec3dVector& pts, bool closed, const Split& split, GeoInterpolation interp, size_t& budget,
+                       bool& capped)
 {
     if (pts.size() < 2)
         return pts;
-    Vec3dVector out;
     const size_t n = pts.size();
     const size_t segs = closed ? n : n - 1;
+    auto endOf = [&](size_t i) {
+        osg::Vec3d b = pts[(i + 1) % n];
+        if (closed && i + 1 == n)
+            b.x() = nearLongitude(b.x(), pts[i].x());
+        return b;
+    };
+    std::vector<double> wanted(segs);
+    for (size_t i = 0; i < segs; ++i)
+        wanted[i] = piecesOf(pts[i], endOf(i), split, interp);
+    const std::vector<size_t> pieces = fitPieces(wanted, budget, capped);
+    Vec3dVector out;
     for (size_t i = 0; i < segs; ++i) {
         const osg::Vec3d& a = pts[i];
-        osg::Vec3d b = pts[(i + 1) % n];
-        if (closed && i + 1 == n) {
-            while (b.x() - a.x() > 180.0)
-                b.x() -= 360.0;
-            while (b.x() - a.x() < -180.0)
-                b.x() += 360.0;
-        }
-        const unsigned pieces = piecesOf(a, b, split, interp);
+        const osg::Vec3d b = endOf(i);
         out.push_back(a);
-        for (unsigned k = 1; k < pieces; ++k)
-            out.push_back(interpolate(a, b, double(k) / pieces, interp));
+        for (size_t k = 1; k < pieces[i]; ++k)
+            out.push_back(interpolate(a, b, double(k) / pieces[i], interp));
     }
     if (!closed)
         out.push_back(pts.back());
@@ -247,18 +289,19 @@ Vec3dVector tessellate(const Vec3dVector& pts, bool closed, const Split& split, 
 }
 
 // Splits segments of points without a reference linearly.
-Vec3dVector tessellateLinear(const Vec3dVector& pts, bool closed, unsigned segments)
+Vec3dVector tessellateLinear(const Vec3dVector& pts, bool closed, unsigned segments, size_t& budget, bool& capped)
 {
     if (pts.size() < 2 || segments < 2)
         return pts;
-    Vec3dVector out;
     const size_t n = pts.size();
     const size_t segs = closed ? n : n - 1;
+    const std::vector<size_t> pieces = fitPieces(std::vector<double>(segs, double(segments)), budget, capped);
+    Vec3dVector out;
     for (size_t i = 0; i < segs; ++i) {
         const osg::Vec3d& a = pts[i];
         const osg::Vec3d& b = pts[(i + 1) % n];
-        for (unsigned k = 0; k < segments; ++k)
-            out.push_back(a + (b - a) * (double(k) / segments));
+        for (size_t k = 0; k < pieces[i]; ++k)
+            out.push_back(a + (b - a) * (double(k) / pieces[i]));
     }
     if (!closed)
         out.push_back(pts.back());
@@ -315,6 +358,8 @@ public:
 
     void add(const Feature* feature, const Geometry* geometry, const SpatialReference* srs);
     osg::Node* build();
+    // Features whose tessellation was cut short by the vertex cap.
+    unsigned numCapped() const { return _numCapped; }
 
 private:
     struct Mesh
@@ -398,12 +443,16 @@ private:
     std::map<std::string, osg::ref_ptr<osg::Image>> _images;
     std::map<std::string, osg::ref_ptr<osg::Node>> _models;
     osg::BoundingBoxd _bounds;
+    unsigned _numCapped = 0;
+    size_t _compileBudget = kMaxAddedVerticesPerCompile;
 };
 
 // Points of a feature into geographic degrees (longitudes unwrapped); false
 // when they cannot be transformed.
 bool Builder::prepare(const SpatialReference* srs, Vec3dVector& pts) const
 {
+    if (!allFinite(pts))
+        return false;
     if (!georeferenced())
         return true;
     const SpatialReference* geo = _mapSRS->getGeographicSRS();
@@ -411,6 +460,10 @@ bool Builder::prepare(const SpatialReference* srs, Vec3dVector& pts) const
         if (!srs->transform(pts, geo))
             return false;
     }
+    // Latitudes beyond the poles are taken at the pole (far beyond, they
+    // made degenerate rings that the polygon tessellator crawls through).
+    for (osg::Vec3d& p : pts)
+        p.y() = std::clamp(p.y(), -90.0, 90.0);
     unwrapLongitudes(pts);
     return true;
 }
@@ -513,6 +566,9 @@ void Builder::add(const Feature* feature, const Geometry* geometry, const Spatia
         interp = feature->geoInterp().get();
 
     const bool hasRenderable = _line || _polygon || _point || _extrusion || _icon || _model || _text;
+    size_t budget = std::min(kMaxAddedVertices, _compileBudget);
+    const size_t featureBudget = budget;
+    bool capped = false;
 
     for (Part& part : parts) {
         Vec3dVector pts = part.points;
@@ -566,8 +622,8 @@ void Builder::add(const Feature* feature, const Geometry* geometry, const Spatia
         const Split split = lineSplit();
         auto densify = [&](const Vec3dVector& v, bool closed) {
             if (!georeferenced())
-                return tessellateLinear(v, closed, split.segments);
-            return tessellate(v, closed, split, interp);
+                return tessellateLinear(v, closed, split.segments, budget, capped);
+            return tessellate(v, closed, split, interp, budget, capped);
         };
 
         if (_extrusion && pts.size() >= 2) {
@@ -613,6 +669,9 @@ void Builder::add(const Feature* feature, const Geometry* geometry, const Spatia
                         addLine(feature, densify(h, true), true);
         }
     }
+    if (capped)
+        ++_numCapped;
+    _compileBudget -= std::min(_compileBudget, featureBudget - budget);
 }
 
 void Builder::addPoints(const Feature*, const Vec3dVector& pts)
@@ -1323,6 +1382,14 @@ osg::Node* GeometryCompiler::compile(const FeatureList& features, const Style& s
         if (!f.valid() || !f->getGeometry())
             continue;
         builder.add(f.get(), f->getGeometry(), f->getSRS() ? f->getSRS() : context.getSRS());
+    }
+    _status = Status::OK();
+    if (builder.numCapped() > 0) {
+        _status = Status(Status::NoError,
+                         Stringify() << builder.numCapped() << " feature(s) asked for more line tessellation than the "
+                                     << kMaxAddedVertices << " vertices a feature (and " << kMaxAddedVerticesPerCompile
+                                     << " all features of a compile) may add");
+        OE_WARN << "Feature compile: " << _status.message() << std::endl;
     }
     return builder.build();
 }

@@ -18,6 +18,28 @@ using namespace osgEarth::Features;
 
 namespace {
 
+// Collections nested deeper than this are neither read nor written (the
+// same limit as the engine's XML reader), so the recursive readers and
+// writers stay well within the stack.
+const size_t kMaxNesting = 512;
+
+// Whether collections nest deeper than kMaxNesting, found without recursion.
+bool nestsTooDeep(const Geometry* g)
+{
+    std::vector<std::pair<const Geometry*, size_t>> todo{{g, 0}};
+    while (!todo.empty()) {
+        const auto [geom, depth] = todo.back();
+        todo.pop_back();
+        if (!geom || geom->getType() != Geometry::TYPE_MULTI)
+            continue;
+        if (depth >= kMaxNesting)
+            return true;
+        for (const osg::ref_ptr<Geometry>& part : static_cast<const MultiGeometry*>(geom)->getComponents())
+            todo.emplace_back(part.get(), depth + 1);
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- writing
 
 bool hasZ(const Geometry* g)
@@ -259,11 +281,15 @@ private:
         empty = w == "EMPTY";
         return true;
     }
-    Geometry* geometry()
+    Geometry* geometry(size_t depth = 0)
     {
         const std::string tag = word();
         if (tag.empty())
             return nullptr;
+        if (tag == "GEOMETRYCOLLECTION" && depth >= kMaxNesting) {
+            _tooDeep = true;
+            return nullptr;
+        }
         _dims.clear();
         bool empty = false;
         header(empty);
@@ -325,7 +351,9 @@ private:
             osg::ref_ptr<MultiGeometry> multi = new MultiGeometry();
             do {
                 const size_t at = _i;
-                osg::ref_ptr<Geometry> part = geometry();
+                osg::ref_ptr<Geometry> part = geometry(depth + 1);
+                if (_tooDeep)
+                    return nullptr;
                 if (!part.valid()) {
                     // An empty member is skipped; anything else is an error.
                     _i = at;
@@ -348,6 +376,7 @@ private:
     const std::string& _s;
     size_t _i;
     std::string _dims;
+    bool _tooDeep = false;
 };
 
 // ---------------------------------------------------------------- GeoJSON
@@ -500,8 +529,10 @@ Polygon* readPolygon(const QJsonValue& v)
     return poly.release();
 }
 
-Geometry* readJsonGeometry(const QJsonObject& o)
+Geometry* readJsonGeometry(const QJsonObject& o, size_t depth = 0)
 {
+    if (depth > kMaxNesting)
+        return nullptr;
     const QString type = o["type"].toString();
     const QJsonValue coords = o["coordinates"];
     if (type == "Point") {
@@ -541,7 +572,7 @@ Geometry* readJsonGeometry(const QJsonObject& o)
             return nullptr;
         osg::ref_ptr<MultiGeometry> multi = new MultiGeometry();
         for (const QJsonValue& part : geoms.toArray()) {
-            Geometry* g = part.isObject() ? readJsonGeometry(part.toObject()) : nullptr;
+            Geometry* g = part.isObject() ? readJsonGeometry(part.toObject(), depth + 1) : nullptr;
             if (!g)
                 return nullptr;
             multi->add(g);
@@ -555,7 +586,7 @@ Geometry* readJsonGeometry(const QJsonObject& o)
 
 std::string GeometryUtils::geometryToWKT(const Geometry* geometry)
 {
-    if (!geometry)
+    if (!geometry || nestsTooDeep(geometry))
         return "";
     WktWriter writer{hasZ(geometry)};
     std::string tag;
@@ -574,7 +605,7 @@ Geometry* GeometryUtils::geometryFromWKT(const std::string& wkt)
 
 std::string GeometryUtils::geometryToGeoJSON(const Geometry* geometry)
 {
-    if (!geometry)
+    if (!geometry || nestsTooDeep(geometry))
         return "";
     bool ok = false;
     const QJsonObject o = jsonGeometry(geometry, hasZ(geometry), ok);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace osgEarth {
 namespace Symbology {
@@ -154,13 +155,14 @@ private:
 std::vector<std::string> variableNames(const std::string& s)
 {
     std::vector<std::string> names;
+    std::set<std::string> seen;
     std::size_t p = 0;
     while ((p = s.find('[', p)) != std::string::npos) {
         const std::size_t end = s.find(']', p + 1);
         if (end == std::string::npos)
             break;
         const std::string name = s.substr(p + 1, end - p - 1);
-        if (std::find(names.begin(), names.end(), name) == names.end())
+        if (seen.insert(name).second)
             names.push_back(name);
         p = end + 1;
     }
@@ -189,10 +191,13 @@ NumericExpression::NumericExpression(const Config& conf)
 void NumericExpression::init()
 {
     _vars.clear();
+    _index.clear();
     _values.clear();
     unsigned i = 0;
-    for (const std::string& name : variableNames(_src))
+    for (const std::string& name : variableNames(_src)) {
+        _index[name] = i;
         _vars.emplace_back(name, i++);
+    }
     _values.assign(_vars.size(), 0.0);
 }
 
@@ -204,10 +209,9 @@ void NumericExpression::set(const Variable& var, double value)
 
 void NumericExpression::set(const std::string& name, double value)
 {
-    for (const Variable& v : _vars) {
-        if (v.first == name)
-            set(v, value);
-    }
+    auto i = _index.find(name);
+    if (i != _index.end())
+        _values[i->second] = value;
 }
 
 double NumericExpression::eval() const
@@ -215,11 +219,8 @@ double NumericExpression::eval() const
     if (_src.empty())
         return std::numeric_limits<double>::quiet_NaN();
     std::function<double(const std::string&)> lookup = [this](const std::string& name) {
-        for (const Variable& v : _vars) {
-            if (v.first == name)
-                return _values[v.second];
-        }
-        return 0.0;
+        auto i = _index.find(name);
+        return i != _index.end() ? _values[i->second] : 0.0;
     };
     double out = 0.0;
     Evaluator e(_src, lookup);
@@ -267,6 +268,7 @@ void StringExpression::init()
 {
     _pieces.clear();
     _vars.clear();
+    _index.clear();
     std::string literal;
     std::size_t i = 0;
     auto flushLiteral = [&]() {
@@ -294,12 +296,9 @@ void StringExpression::init()
             }
             flushLiteral();
             const std::string name = _src.substr(i + 1, end - i - 1);
-            unsigned index = static_cast<unsigned>(_vars.size());
-            for (const Variable& v : _vars) {
-                if (v.first == name)
-                    index = v.second;
-            }
-            if (index == _vars.size())
+            const auto known = _index.emplace(name, static_cast<unsigned>(_vars.size()));
+            const unsigned index = known.first->second;
+            if (known.second)
                 _vars.emplace_back(name, index);
             _pieces.push_back(Piece{true, name, index});
             i = end + 1;
@@ -320,10 +319,9 @@ void StringExpression::set(const Variable& var, const std::string& value)
 
 void StringExpression::set(const std::string& name, const std::string& value)
 {
-    for (const Variable& v : _vars) {
-        if (v.first == name)
-            set(v, value);
-    }
+    auto i = _index.find(name);
+    if (i != _index.end())
+        _values[i->second] = value;
 }
 
 const std::string& StringExpression::eval() const

@@ -23,6 +23,20 @@ using namespace osgEarth::Util;
 
 namespace {
 
+// Every step of a statement gets a budget of SQLite virtual-machine
+// instructions (counted a thousand at a time by the progress handler), so a
+// store whose "tiles" or "metadata" is a view that never ends cannot hang
+// the reader: the step fails as interrupted. Rows of a long listing each get
+// a fresh budget. Statements run on the calling thread, so the count is
+// kept per thread.
+const long kStepBudget = 25000; // thousands of instructions (about half a second)
+thread_local long t_stepTicks = 0;
+
+int onProgress(void*)
+{
+    return ++t_stepTicks > kStepBudget ? 1 : 0;
+}
+
 // A prepared statement, finalized when it goes out of scope. Every value
 // reaches SQL through bind(); no statement is built from outside text.
 class Statement
@@ -51,7 +65,11 @@ public:
         return sqlite3_bind_blob(_stmt, i, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
 
-    int step() { return sqlite3_step(_stmt); }
+    int step()
+    {
+        t_stepTicks = 0;
+        return sqlite3_step(_stmt);
+    }
 
     std::string columnBytes(int i) const
     {
@@ -228,6 +246,7 @@ void MBTiles::open(OpenMode mode)
         failSql("cannot open the file");
     } else {
         sqlite3_busy_timeout(_db, 5000);
+        sqlite3_progress_handler(_db, 1000, onProgress, nullptr);
         if (mode == MODE_CREATE ? ensureTables() : checkTables()) {
             _format = normalizeFormat(metaDataLocked("format"));
             if (_lastError.empty()) {
@@ -243,6 +262,7 @@ void MBTiles::open(OpenMode mode)
 bool MBTiles::exec(const char* sql)
 {
     char* message = nullptr;
+    t_stepTicks = 0;
     if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(_db);
         sqlite3_free(message);

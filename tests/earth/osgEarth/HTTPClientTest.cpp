@@ -4,6 +4,7 @@
 #include <osgEarth/HTTPClient>
 #include <osgEarth/Notify>
 #include <osgEarth/Progress>
+#include <osgEarth/URI>
 
 #include <osg/Notify>
 #include <osgDB/Options>
@@ -61,6 +62,16 @@ LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request)
                      "--sep--\r\n";
     } else if (t.compare(0, 5, "/echo") == 0) {
         reply.body = "echo";
+    } else if (t == "/big") {
+        reply.body.assign(3 * 1024 * 1024, 'a');
+    } else if (t == "/bomb") {
+        // 32 MiB of zeros, deflated to a few kilobytes.
+        const QByteArray packed = qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9);
+        reply.body.assign(packed.constData() + 4, static_cast<size_t>(packed.size() - 4));
+        reply.headers = {{"Content-Encoding", "deflate"}};
+    } else if (t == "/short") {
+        reply.body = "only the start";
+        reply.announcedLength = 100000;
     } else {
         reply.status = 404;
         reply.body = "not here";
@@ -555,4 +566,50 @@ TEST(ProxySettingsTest, ConfigRoundTripKeepsOrderAndUnknownKeys)
     bad.add("host", "h");
     bad.add("port", "eighty");
     EXPECT_EQ(ProxySettings(bad).port(), 8080);
+}
+
+// Answers not to take as they come: bodies over the request's cap (also once
+// decoded), and transfers that break off after a 200 status line.
+TEST_F(HTTPClientTest, BodiesOverTheCapFailAlsoWhenDecoded)
+{
+    struct Case
+    {
+        const char* path;
+        size_t cap;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/hello", 1024, true},
+        {"/big", 1024 * 1024, false},
+        {"/big", 4 * 1024 * 1024, true},
+        {"/bomb", 1024 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + std::string(" cap ") + std::to_string(c.cap));
+        HTTPRequest request(server.url(c.path));
+        request.setMaxBodySize(c.cap);
+        const HTTPResponse r = HTTPClient::get(request);
+        EXPECT_EQ(r.isOK(), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(r.getMessage().find("larger than"), std::string::npos) << r.getMessage();
+        }
+    }
+    // The default cap still takes ordinary answers.
+    EXPECT_GE(HTTPRequest::DEFAULT_MAX_BODY_SIZE, 16u * 1024 * 1024);
+    EXPECT_TRUE(HTTPClient::get(server.url("/big")).isOK());
+}
+
+TEST_F(HTTPClientTest, ABodyCutShortAfterStatus200IsAFailure)
+{
+    const HTTPResponse r = HTTPClient::get(server.url("/short"));
+    EXPECT_EQ(r.getCode(), 200u);
+    EXPECT_FALSE(r.isOK());
+    EXPECT_FALSE(r.getMessage().empty());
+
+    std::string text = "old";
+    EXPECT_FALSE(HTTPClient::readString(server.url("/short"), text).isOK());
+    EXPECT_TRUE(text.empty());
+
+    const ReadResult read = URI(server.url("/short")).readString();
+    EXPECT_FALSE(read.succeeded());
 }

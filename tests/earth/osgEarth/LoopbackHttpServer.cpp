@@ -203,7 +203,10 @@ void LoopbackHttpServer::serve(int fd)
     for (const auto& h : reply.headers) {
         out += h.first + ": " + h.second + "\r\n";
     }
-    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    out += "Content-Length: " +
+           std::to_string(reply.announcedLength >= 0 ? static_cast<unsigned long long>(reply.announcedLength)
+                                                     : static_cast<unsigned long long>(reply.body.size())) +
+           "\r\n";
     out += "Connection: close\r\n\r\n";
     out += reply.body;
     sendAll(fd, out);

@@ -33,6 +33,9 @@ public:
         Headers headers;
         std::string body;
         bool hang = false;
+        // Content-Length announced when not negative (else the body's size):
+        // a larger one makes a body cut short.
+        long long announcedLength = -1;
     };
 
     typedef std::function<Reply(const Request&)> Handler;

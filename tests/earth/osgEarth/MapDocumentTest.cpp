@@ -380,3 +380,18 @@ TEST(MapDocumentTest, OsgDbWritesTheMapNodesDocument)
     EXPECT_FALSE(osgDB::writeNodeFile(*plain, none));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(none)));
 }
+
+TEST(MapDocumentTest, UnknownAttributesKeepTheirTextThroughASave)
+{
+    const std::string text = "<map name=\"m\" marker=\" x \" note=\"a  b \"><options><terrain min_lod=\"2\"/></options>"
+                             "<image name=\"i\" driver=\"debug\"/><extra> kept </extra></map>";
+    osg::ref_ptr<Map> map = readText(text);
+    ASSERT_TRUE(map.valid());
+    osg::ref_ptr<Map> again = readText(written(map.get()));
+    ASSERT_TRUE(again.valid());
+    const Config doc = again->getDocumentConfig();
+    EXPECT_EQ(doc.value("marker"), " x ");
+    EXPECT_EQ(doc.value("note"), "a  b ");
+    EXPECT_EQ(doc.value("extra"), "kept");
+    EXPECT_EQ(again->getNumLayers(), 1u);
+}

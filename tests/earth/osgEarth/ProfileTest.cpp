@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 using namespace osgEarth;
 
@@ -212,4 +214,34 @@ TEST(TileKey, ParentsChildrenAndText)
     EXPECT_DOUBLE_EQ(key.getExtent().west(), 45);
     EXPECT_DOUBLE_EQ(key.getExtent().north(), 45);
     EXPECT_TRUE(TileKey(1, 0, 0, geo) < TileKey(1, 0, 1, geo));
+}
+
+TEST(Profile, TileCountsAtLevelZeroAreCapped)
+{
+    ProfileOptions huge;
+    huge.srsString() = "wgs84";
+    huge.numTilesWideAtLod0() = 100000;
+    huge.numTilesHighAtLod0() = 100000;
+    EXPECT_EQ(Profile::create(huge), nullptr);
+    const Status why = Profile::check(huge);
+    ASSERT_TRUE(why.isError());
+    EXPECT_NE(why.message().find("100000"), std::string::npos) << why.message();
+    EXPECT_EQ(Profile::create(SpatialReference::create("wgs84"), -180, -90, 180, 90, 70000, 1), nullptr);
+    EXPECT_TRUE(Profile::checkTileCounts(3.9e303, 1).isError());
+    EXPECT_TRUE(Profile::checkTileCounts(std::nan(""), 1).isError());
+    EXPECT_TRUE(Profile::checkTileCounts(256, 256).isOK());
+
+    // The largest profile allowed lists its tiles at once: keys found again
+    // across the antimeridian are left out without a search per key.
+    osg::ref_ptr<const Profile> big = Profile::create(SpatialReference::create("wgs84"), -180, -90, 180, 90, 256, 256);
+    ASSERT_TRUE(big.valid());
+    std::vector<TileKey> roots;
+    big->getRootKeys(roots);
+    EXPECT_EQ(roots.size(), 65536u);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<TileKey> keys;
+    big->getIntersectingTiles(GeoExtent(big->getSRS(), -180, -90, 180, 90), 0, keys);
+    big->getIntersectingTiles(GeoExtent(big->getSRS(), -180, -90, 180, 90), 0, keys);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+    EXPECT_EQ(keys.size(), 65536u);
 }

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -153,4 +154,25 @@ TEST(XmlUtilsTest, LoadsFilesThroughUris)
     EXPECT_EQ(URI(url).full(), dir.filePath("tiles/a.tif").toStdString());
 
     EXPECT_FALSE(osg::ref_ptr<XmlDocument>(XmlDocument::load(dir.filePath("missing.earth").toStdString())).valid());
+}
+
+TEST(XmlUtilsTest, StrayAmpersandsAreDecodedInLinearTime)
+{
+    // A megabyte of "&" (and URLs full of "&" separators) reads at once.
+    const std::string text = "<a href=\"" + std::string(1 << 20, '&') + "\">" + std::string(1 << 20, '&') + "</a>";
+    std::istringstream in(text);
+    const auto t0 = std::chrono::steady_clock::now();
+    osg::ref_ptr<XmlDocument> doc = XmlDocument::load(in);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(doc.valid());
+    EXPECT_LT(seconds, 1.5);
+    const Config conf = doc->getConfig().child("a");
+    EXPECT_EQ(conf.value("href").size(), size_t(1) << 20);
+    EXPECT_EQ(conf.value().size(), size_t(1) << 20);
+
+    // Entities right at the end and a ";" just out of reach still behave.
+    std::istringstream tail("<a>x &amp; &lt;&#65;&;&abcdefghijklm;</a>");
+    osg::ref_ptr<XmlDocument> small = XmlDocument::load(tail);
+    ASSERT_TRUE(small.valid());
+    EXPECT_EQ(small->getConfig().child("a").value(), "x & <A&;&abcdefghijklm;");
 }

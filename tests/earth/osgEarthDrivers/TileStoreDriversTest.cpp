@@ -314,3 +314,31 @@ TEST(MBTilesTileSourceTest, StoreWrittenThenReadBack)
 }
 
 } // namespace
+
+TEST(TMSTileSourceTest, TileMapsAskingForTooManyTilesAreRefused)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    // A units-per-pixel of 1e-300 over a whole-world box: 3.9e303 tiles.
+    const char* texts[] = {
+        "<TileMap><SRS>EPSG:4326</SRS><BoundingBox minx=\"-180\" miny=\"-90\" maxx=\"180\" maxy=\"90\"/>"
+        "<TileFormat width=\"256\" extension=\"png\"/><TileSets profile=\"local\">"
+        "<TileSet href=\"0\" units-per-pixel=\"1e-300\" order=\"0\"/></TileSets></TileMap>",
+        "<TileMap><SRS>EPSG:4326</SRS><BoundingBox minx=\"-180\" miny=\"-90\" maxx=\"180\" maxy=\"90\"/>"
+        "<TileFormat width=\"256\" extension=\"png\"/><TileSets profile=\"local\">"
+        "<TileSet href=\"0\" units-per-pixel=\"0.0001\" order=\"0\"/></TileSets></TileMap>",
+    };
+    for (const char* text : texts) {
+        QFile f(QString::fromStdString(folder + "/tms.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        Config conf("image");
+        conf.add("driver", "tms");
+        conf.add("url", folder);
+        osg::ref_ptr<TileSource> reader = openSource(conf);
+        ASSERT_TRUE(reader->getStatus().isError());
+        EXPECT_NE(reader->getStatus().message().find("tiles at level 0"), std::string::npos)
+            << reader->getStatus().message();
+    }
+}

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -499,4 +500,35 @@ TEST_F(MBTilesTest, StoreWrittenByGdalReadsBack)
         EXPECT_NEAR(image->getColor(128, 128).r(), c.r, 0.01);
         EXPECT_NEAR(image->getColor(128, 128).b(), c.b, 0.01);
     }
+}
+
+TEST_F(MBTilesTest, EndlessViewsFailInsteadOfHanging)
+{
+    // "tiles" or "metadata" as a view over a recursion that never ends.
+    const QString endless = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n) ";
+    const QString endlessTiles = dir.filePath("tiles.mbtiles");
+    EXPECT_EQ(runSqlite3(endlessTiles, "CREATE TABLE metadata (name TEXT, value TEXT);"
+                                       "INSERT INTO metadata VALUES ('format', 'png');"
+                                       "CREATE VIEW tiles AS " +
+                                           endless +
+                                           "SELECT 1 AS zoom_level, 0 AS tile_column, 0 AS tile_row, "
+                                           "x'00' AS tile_data FROM n WHERE length(i) < 0;"),
+              "");
+    const QString endlessMeta = dir.filePath("meta.mbtiles");
+    EXPECT_EQ(runSqlite3(endlessMeta, "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, "
+                                      "tile_row INTEGER, tile_data BLOB);"
+                                      "CREATE VIEW metadata AS " +
+                                          endless +
+                                          "SELECT 'k' || i AS name, 'v' AS value FROM n WHERE length(i) < 0;"),
+              "");
+
+    const auto t0 = std::chrono::steady_clock::now();
+    MBTiles tiles(endlessTiles.toStdString(), MBTiles::MODE_READ);
+    ASSERT_TRUE(tiles.isOpen()) << tiles.getLastError();
+    EXPECT_EQ(tiles.getStrBuffer(0, 0, 1), "");
+    EXPECT_FALSE(tiles.getLastError().empty());
+    MBTiles meta(endlessMeta.toStdString(), MBTiles::MODE_READ);
+    EXPECT_FALSE(meta.isOpen());
+    EXPECT_FALSE(meta.getLastError().empty());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 20.0);
 }

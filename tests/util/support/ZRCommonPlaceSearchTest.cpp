@@ -108,22 +108,22 @@ TEST_F(PlaceSearch, RequestCarriesTheQueryInOrderAndTheJsonHeader)
 TEST_F(PlaceSearch, TipsBecomeWgs84ResultsNamedByChoice)
 {
     m_server.body = QString::fromUtf8("{\"tips\":[{\"name\":\"北京 中国\",\"location\":\"116.40624278,39.90140353\"},"
-                                      "{\"name\":\"Nowhere\",\"location\":[]}]}")
+                                      "{\"name\":\"Nowhere\",\"location\":[]},"
+                                      "{\"name\":\"Empty\",\"location\":\"\"},"
+                                      "{\"name\":\"Odd\",\"location\":\"nan,inf\"},"
+                                      "{\"name\":\"Words\",\"location\":\"east,north\"}]}")
                         .toUtf8();
     QList<SearchRegionResult> results;
     results.append({"kept", 1, 2});
     ASSERT_TRUE(ZRCommon::getRegionInfo("Beijing", results, false));
-    ASSERT_EQ(results.size(), 3);
+    // Tips without a usable location are no places: they are skipped.
+    ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].name, "kept");
     EXPECT_EQ(results[1].name, QString::fromUtf8("北京"));
     // The answer is GCJ-02: the reflection step moves it back near the WGS-84 point.
     EXPECT_NEAR(results[1].lon, 116.4, 2e-5);
     EXPECT_NEAR(results[1].lat, 39.9, 2e-5);
     EXPECT_NE(results[1].lon, 116.40624278);
-    // No location: 0, 0, which lies outside China and stays.
-    EXPECT_EQ(results[2].name, "Nowhere");
-    EXPECT_EQ(results[2].lon, 0.0);
-    EXPECT_EQ(results[2].lat, 0.0);
 
     QList<SearchRegionResult> whole;
     ASSERT_TRUE(ZRCommon::getRegionInfo("Beijing", whole, true));
@@ -132,13 +132,18 @@ TEST_F(PlaceSearch, TipsBecomeWgs84ResultsNamedByChoice)
 
 TEST_F(PlaceSearch, UnusableAnswersLeaveTheListAsItWas)
 {
-    const QByteArray answers[] = {"not json", "{\"status\":\"1\"}", "{\"tips\":[]}", ""};
+    // Also tips that all lack a location, and an answer too long to be one
+    // (a server that never stops sending is broken off the same way).
+    const QByteArray tooLong = "{\"tips\":[" + QByteArray(5 * 1024 * 1024, ' ') + "]}";
+    const QByteArray answers[] = {
+        "not json", "{\"status\":\"1\"}", "{\"tips\":[]}", "", "{\"tips\":[{\"name\":\"A\",\"location\":\"nan,nan\"}]}",
+        tooLong};
     for (const QByteArray& answer : answers) {
         m_server.body = answer;
         m_server.request.clear();
         QList<SearchRegionResult> results;
         results.append({"kept", 1, 2});
-        EXPECT_FALSE(ZRCommon::getRegionInfo("x", results, true)) << answer.constData();
+        EXPECT_FALSE(ZRCommon::getRegionInfo("x", results, true)) << answer.left(80).constData();
         ASSERT_EQ(results.size(), 1);
         EXPECT_EQ(results[0].name, "kept");
     }

@@ -286,6 +286,16 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
         double ys[4] = {gt[3], gt[3] + w * gt[4], gt[3] + h * gt[5], gt[3] + w * gt[4] + h * gt[5]};
         raster->extent = GeoExtent(raster->srs.get(), *std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
                                    *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4));
+        // A geotransform without area (zero, tiny or not finite pixel sizes)
+        // places the raster nowhere; warping from it sends the projection
+        // library into an endless recursion.
+        if (!raster->extent.isValid() || !std::isfinite(raster->extent.width()) ||
+            !std::isfinite(raster->extent.height()) || !(raster->extent.width() > 0.0) ||
+            !(raster->extent.height() > 0.0)) {
+            if (firstError.empty())
+                firstError = "\"" + name + "\" has a geotransform that covers no area";
+            continue;
+        }
 
         // A palette band is expanded to RGBA once, through an in-memory VRT.
         GDALRasterBandH band1 = GDALGetRasterBand(ds, 1);
@@ -453,6 +463,11 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
         }
         if (colorBands.size() == 2)
             colorBands.resize(1);
+        if (colorBands.empty()) {
+            // A lone alpha band carries the only values there are: show them as grey.
+            colorBands.push_back(alpha);
+            alpha = 0;
+        }
         std::vector<int> dstBands;
         for (size_t i = 0; i < colorBands.size(); ++i)
             dstBands.push_back(static_cast<int>(i) + 1);

@@ -9,6 +9,7 @@
 #include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/PolygonSymbol>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
@@ -43,6 +44,10 @@ namespace {
 // Largest "doc.kml" taken from an archive.
 const std::uint64_t kMaxKmlBytes = 256ull * 1024 * 1024;
 
+// Deeper documents are refused, as the engine's XML reader does, so that the
+// recursive walks over the elements stay well within the stack.
+const size_t kMaxDepth = 512;
+
 // A parsed KML element: local name (namespace prefix dropped), attributes,
 // text and children in order.
 struct Element
@@ -71,14 +76,24 @@ struct Element
     }
 };
 
-std::unique_ptr<Element> parse(const QByteArray& bytes, std::string& error)
+std::unique_ptr<Element> parse(const std::string& text, std::string& error)
 {
-    QXmlStreamReader xml(bytes);
+    // Read through a device over the text itself: the reader then decodes it
+    // a block at a time instead of holding a UTF-16 copy of all of it.
+    QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<int>(text.size()));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     std::unique_ptr<Element> root;
     std::vector<Element*> stack;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            if (stack.size() >= kMaxDepth) {
+                error = Stringify() << "KML nested deeper than " << kMaxDepth << " elements at line "
+                                    << xml.lineNumber();
+                return nullptr;
+            }
             auto e = std::make_unique<Element>();
             e->name = xml.name().toString().toStdString();
             for (const QXmlStreamAttribute& a : xml.attributes())
@@ -153,9 +168,10 @@ std::vector<osg::Vec3d> coordinates(const Element* e)
         const double nan = std::numeric_limits<double>::quiet_NaN();
         osg::Vec3d p(as<double>(parts[0], nan), as<double>(parts[1], nan),
                      parts.size() > 2 ? as<double>(parts[2], nan) : 0.0);
-        if (std::isnan(p.x()) || std::isnan(p.y()))
+        // KML latitudes lie within the poles; longitudes may be any number.
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::abs(p.y()) > 90.0)
             continue;
-        if (std::isnan(p.z()))
+        if (!std::isfinite(p.z()))
             p.z() = 0.0;
         out.push_back(p);
     }
@@ -473,7 +489,11 @@ osg::ref_ptr<osg::Node> KMLReader::readText(const std::string& text, const std::
                                             const osgDB::Options* dbOptions)
 {
     _error.clear();
-    std::unique_ptr<Element> root = parse(QByteArray::fromStdString(text), _error);
+    if (text.size() > size_t(std::numeric_limits<int>::max())) {
+        _error = "the KML text is too large";
+        return nullptr;
+    }
+    std::unique_ptr<Element> root = parse(text, _error);
     if (!root)
         return nullptr;
     Builder builder(_mapNode, _options, referrer, dbOptions, _archiveImages);
@@ -525,20 +545,29 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
         // archive, next to the document entry.
         const char* docName = zip_get_name(archive, zip_uint64_t(index), 0);
         const std::string docFolder = docName ? osgDB::getFilePath(docName) : std::string();
-        _archiveImages = [archive, docFolder, dbOptions](const std::string& href) -> osg::Image* {
+        // Each entry is decompressed and decoded once, however many
+        // placemarks use it; placemarks share the image.
+        auto decoded = std::make_shared<std::map<zip_int64_t, osg::ref_ptr<osg::Image>>>();
+        _archiveImages = [archive, docFolder, dbOptions, decoded](const std::string& href) -> osg::Image* {
             std::string name = docFolder.empty() ? href : docFolder + "/" + href;
             while (name.rfind("./", 0) == 0)
                 name = name.substr(2);
-            std::string bytes;
-            if (!readEntry(archive, zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE), bytes))
+            const zip_int64_t entry = zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+            if (entry < 0)
                 return nullptr;
+            auto known = decoded->find(entry);
+            if (known != decoded->end())
+                return known->second.get();
+            osg::ref_ptr<osg::Image>& image = (*decoded)[entry];
+            std::string bytes;
             osgDB::ReaderWriter* rw =
                 osgDB::Registry::instance()->getReaderWriterForExtension(osgDB::getLowerCaseFileExtension(name));
-            if (!rw)
+            if (!rw || !readEntry(archive, entry, bytes))
                 return nullptr;
             std::istringstream in(bytes);
             osgDB::ReaderWriter::ReadResult r = rw->readImage(in, dbOptions);
-            return r.takeImage();
+            image = r.takeImage();
+            return image.get();
         };
         osg::ref_ptr<osg::Node> node = readText(text, path, dbOptions);
         _archiveImages = nullptr;

@@ -10,6 +10,8 @@
 
 #include <osgDB/Options>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -116,7 +118,9 @@ Status TMSTileSource::readTileMap(const std::string& text)
 
     const double xmin = bbox.value("minx", 0.0), ymin = bbox.value("miny", 0.0);
     const double xmax = bbox.value("maxx", 0.0), ymax = bbox.value("maxy", 0.0);
-    const bool hasBox = xmax > xmin && ymax > ymin;
+    // A box beyond any reference's coordinates is no box.
+    const bool hasBox = xmax > xmin && ymax > ymin &&
+                        std::max({std::abs(xmin), std::abs(ymin), std::abs(xmax), std::abs(ymax)}) <= 1e12;
 
     int minLevel = -1, maxLevel = -1;
     double upp0 = 0.0;
@@ -132,19 +136,28 @@ Status TMSTileSource::readTileMap(const std::string& text)
     }
 
     osg::ref_ptr<const Profile> profile;
-    if (_tmsOptions.profile().isSet())
+    if (_tmsOptions.profile().isSet()) {
+        const Status counts = Profile::check(_tmsOptions.profile().get());
+        if (counts.isError())
+            return counts;
         profile = Profile::create(_tmsOptions.profile().get());
-    else if (profileName == "global-geodetic" || profileName == "geodetic")
+    } else if (profileName == "global-geodetic" || profileName == "geodetic")
         profile = Registry::instance()->getGlobalGeodeticProfile();
     else if (profileName == "global-mercator" || profileName == "mercator" || profileName == "spherical-mercator")
         profile = Registry::instance()->getSphericalMercatorProfile();
     else if (!srs.empty() && hasBox) {
-        unsigned wide = 0, high = 0;
+        double wide = 0, high = 0;
         if (upp0 > 0 && tileWidth > 0) {
-            wide = static_cast<unsigned>(std::max(1.0, std::round((xmax - xmin) / (upp0 * tileWidth))));
-            high = static_cast<unsigned>(std::max(1.0, std::round((ymax - ymin) / (upp0 * tileWidth))));
+            wide = std::max(1.0, std::round((xmax - xmin) / (upp0 * tileWidth)));
+            high = std::max(1.0, std::round((ymax - ymin) / (upp0 * tileWidth)));
         }
-        profile = Profile::create(srs, xmin, ymin, xmax, ymax, "", wide, high);
+        // Counted as numbers first: a tiny units-per-pixel asks for more
+        // tiles than any profile takes.
+        const Status counts = Profile::checkTileCounts(wide, high);
+        if (counts.isError())
+            return Status(Status::ConfigurationError, "The tile map's units-per-pixel: " + counts.message());
+        profile =
+            Profile::create(srs, xmin, ymin, xmax, ymax, "", static_cast<unsigned>(wide), static_cast<unsigned>(high));
     }
     if (!profile.valid())
         return Status(Status::ConfigurationError, "The tile map names no usable profile (SRS \"" + srs + "\")");

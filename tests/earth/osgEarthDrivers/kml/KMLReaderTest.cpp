@@ -315,3 +315,77 @@ TEST_F(KMLReaderTest, MalformedInputGivesAnErrorNotACrash)
     EXPECT_FALSE(read(noDoc, &message).valid());
     EXPECT_NE(message.find("doc.kml"), std::string::npos);
 }
+
+TEST_F(KMLReaderTest, DeepNestingIsRefusedWithAMessage)
+{
+    // Far deeper than any real document: the reader says so instead of
+    // running out of stack while building or destroying the elements.
+    const int depth = 50000;
+    QByteArray text = "<kml>";
+    for (int i = 0; i < depth; ++i)
+        text += "<Folder>";
+    text += "<Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Folder>";
+    text += "</kml>";
+    const QString path = dir.filePath("deep.kml");
+    writeFile(path, text);
+    std::string message;
+    EXPECT_FALSE(read(path, &message).valid());
+    EXPECT_NE(message.find("deeper"), std::string::npos) << message;
+
+    // 500 levels are still read.
+    QByteArray fine = "<kml>";
+    for (int i = 0; i < 500; ++i)
+        fine += "<Folder>";
+    fine += "<Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>";
+    for (int i = 0; i < 500; ++i)
+        fine += "</Folder>";
+    fine += "</kml>";
+    writeFile(path, fine);
+    EXPECT_EQ(annotations(read(path).get()).size(), 1u);
+}
+
+TEST_F(KMLReaderTest, InfiniteAndHugeLongitudesDoNotHang)
+{
+    // "inf" tuples are skipped; a huge but finite longitude is drawn
+    // without stepping through it a turn at a time.
+    const QString path = dir.filePath("huge.kml");
+    writeFile(path, "<kml><Document>"
+                    "<Placemark><name>Inf</name><LineString><coordinates>inf,0 1,1 -inf,2</coordinates>"
+                    "</LineString></Placemark>"
+                    "<Placemark><name>Huge</name><LineString><coordinates>1e300,0 0,1 1e308,2</coordinates>"
+                    "</LineString></Placemark>"
+                    "</Document></kml>");
+    osg::ref_ptr<osg::Node> node = read(path);
+    ASSERT_TRUE(node.valid());
+    const auto nodes = annotations(node.get());
+    ASSERT_EQ(nodes.size(), 1u);
+    auto* line = dynamic_cast<FeatureNode*>(nodes[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getName(), "Huge");
+}
+
+TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
+{
+    QImage icon(8, 8, QImage::Format_RGBA8888);
+    icon.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    QByteArray doc = "<kml><Document><Style id=\"s\"><IconStyle><Icon><href>icon.png</href></Icon></IconStyle>"
+                     "</Style>";
+    for (int i = 0; i < 50; ++i)
+        doc += "<Placemark><styleUrl>#s</styleUrl><Point><coordinates>" + QByteArray::number(i) +
+               ",1</coordinates></Point></Placemark>";
+    doc += "</Document></kml>";
+    const QString path = dir.filePath("shared.kmz");
+    zipEntries(path, {{"doc.kml", doc}, {"icon.png", png}});
+    const auto nodes = annotations(read(path).get());
+    ASSERT_EQ(nodes.size(), 50u);
+    const osg::Image* first = static_cast<PlaceNode*>(nodes[0])->getIconImage();
+    ASSERT_NE(first, nullptr);
+    for (AnnotationNode* n : nodes)
+        EXPECT_EQ(static_cast<PlaceNode*>(n)->getIconImage(), first);
+}
