@@ -46,6 +46,8 @@ public:
     QDockWidget* sceneDock() const { return m_sceneDock; }
     QDockWidget* propertyDock() const { return m_propertyDock; }
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
+    // The place search, a new modeless dialog under the scene dock each time.
+    class LocationDlg* openLocationDialog();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
 
     // The registry-wide options carrying the plug-in data the libraries read.
@@ -97,6 +99,7 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
+    void buildConvertRibbon(); // MainWindowConvert.cpp
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void publishPluginData();

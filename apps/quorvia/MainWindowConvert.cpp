@@ -1,0 +1,67 @@
+// The host's "Tools" and "Help" pages: the conversion and utility dialogs.
+// Until the command object routes these commands, the window opens the
+// dialogs itself: each one a new dialog under the scene dock, at the dock's
+// point (530, 5); the place search modeless, the others modal.
+#include "AboutDialog.h"
+#include "LocationDlg.h"
+#include "MainWindow.h"
+#include "RibbonBar.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+#include "SceneWidget.h"
+
+#include <QAction>
+#include <functional>
+
+namespace {
+
+void placeAtDock(QWidget* dialog, QWidget* dock)
+{
+    if (dock) {
+        dialog->move(dock->mapToGlobal(QPoint(530, 5)));
+    }
+}
+
+} // namespace
+
+void MainWindow::buildConvertRibbon()
+{
+    struct Entry
+    {
+        const char* name;
+        const char* text;
+        std::function<void()> run;
+    };
+    const auto addGroup = [this](Qtitan::RibbonPage* page, const QString& title, const std::vector<Entry>& entries) {
+        Qtitan::RibbonGroup* group = page->addGroup(title);
+        for (const Entry& e : entries) {
+            QAction* action = group->addAction(QIcon(), tr(e.text));
+            action->setObjectName(QLatin1String(e.name));
+            addAction(action);
+            connect(action, &QAction::triggered, this, e.run);
+        }
+    };
+    Qtitan::RibbonPage* tools = m_ribbon->addPage(tr("Tools"));
+    addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", [this] { openLocationDialog(); }}});
+    Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
+    addGroup(help, tr("Help"), {{"actionAbout", "About", [this] {
+                                     auto* about = new AboutDialog(this);
+                                     about->setAttribute(Qt::WA_DeleteOnClose);
+                                     about->exec();
+                                 }}});
+}
+
+LocationDlg* MainWindow::openLocationDialog()
+{
+    QWidget* dock = m_sceneWidget;
+    auto* dialog = new LocationDlg(dock ? dock : this);
+    dialog->setWindowFlag(Qt::Window);
+    if (m_sceneWidget) {
+        // the dock's slot is private: connected by its signature
+        connect(dialog, SIGNAL(sentPlaceNode(osgEarth::Annotation::PlaceNode*)), m_sceneWidget,
+                SLOT(on_recPlaceNode(osgEarth::Annotation::PlaceNode*)));
+    }
+    placeAtDock(dialog, dock);
+    dialog->show();
+    return dialog;
+}
