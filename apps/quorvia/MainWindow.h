@@ -100,6 +100,8 @@ private:
     void buildRibbon();
     void buildFlightRibbon();
     void buildConvertRibbon(); // MainWindowConvert.cpp
+    QWidget* toolParent();
+    void runModalTool(class QDialog* dialog);
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void publishPluginData();

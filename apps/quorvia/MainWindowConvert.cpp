@@ -5,6 +5,7 @@
 #include "AboutDialog.h"
 #include "LocationDlg.h"
 #include "MainWindow.h"
+#include "OsgConvDlg.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
@@ -42,6 +43,9 @@ void MainWindow::buildConvertRibbon()
         }
     };
     Qtitan::RibbonPage* tools = m_ribbon->addPage(tr("Tools"));
+    addGroup(tools, tr("Conversion"),
+             {{"actionModelConv", "Model Conversion", [this] { runModalTool(new OsgConvDlg(0, toolParent())); }},
+              {"actionImageConv", "Image Conversion", [this] { runModalTool(new OsgConvDlg(1, toolParent())); }}});
     addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", [this] { openLocationDialog(); }}});
     Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
     addGroup(help, tr("Help"), {{"actionAbout", "About", [this] {
@@ -51,17 +55,29 @@ void MainWindow::buildConvertRibbon()
                                  }}});
 }
 
+QWidget* MainWindow::toolParent()
+{
+    return m_sceneWidget ? static_cast<QWidget*>(m_sceneWidget) : this;
+}
+
+void MainWindow::runModalTool(QDialog* dialog)
+{
+    // A closed tool lives on under the dock, so a run under way still ends there.
+    dialog->setWindowFlag(Qt::Window);
+    placeAtDock(dialog, m_sceneWidget);
+    dialog->exec();
+}
+
 LocationDlg* MainWindow::openLocationDialog()
 {
-    QWidget* dock = m_sceneWidget;
-    auto* dialog = new LocationDlg(dock ? dock : this);
+    auto* dialog = new LocationDlg(toolParent());
     dialog->setWindowFlag(Qt::Window);
     if (m_sceneWidget) {
         // the dock's slot is private: connected by its signature
         connect(dialog, SIGNAL(sentPlaceNode(osgEarth::Annotation::PlaceNode*)), m_sceneWidget,
                 SLOT(on_recPlaceNode(osgEarth::Annotation::PlaceNode*)));
     }
-    placeAtDock(dialog, dock);
+    placeAtDock(dialog, m_sceneWidget);
     dialog->show();
     return dialog;
 }

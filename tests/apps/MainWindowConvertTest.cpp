@@ -2,6 +2,7 @@
 #include "AboutDialog.h"
 #include "LocationDlg.h"
 #include "MainWindow.h"
+#include "OsgConvDlg.h"
 #include "SceneWidget.h"
 
 #include <QAction>
@@ -47,4 +48,24 @@ TEST(MainWindowConvert, AboutOpensTheAboutBox)
     });
     action(window, "actionAbout")->trigger();
     EXPECT_TRUE(seen);
+}
+
+TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    for (const char* name : {"actionModelConv", "actionImageConv"}) {
+        ASSERT_NE(action(window, name), nullptr) << name;
+        QWidget* seen = nullptr;
+        QTimer::singleShot(0, [&seen] {
+            seen = QApplication::activeModalWidget();
+            if (seen) {
+                seen->close();
+            }
+        });
+        action(window, name)->trigger();
+        ASSERT_NE(qobject_cast<OsgConvDlg*>(seen), nullptr) << name;
+        EXPECT_EQ(seen->parentWidget(), window.sceneWidget()) << name;
+    }
 }
