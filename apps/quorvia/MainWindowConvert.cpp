@@ -10,6 +10,7 @@
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
 #include "SceneWidget.h"
+#include "VectorCuttingDlg.h"
 
 #include <QAction>
 #include <functional>
@@ -45,7 +46,8 @@ void MainWindow::buildConvertRibbon()
     Qtitan::RibbonPage* tools = m_ribbon->addPage(tr("Tools"));
     addGroup(tools, tr("Conversion"),
              {{"actionModelConv", "Model Conversion", [this] { runModalTool(new OsgConvDlg(0, toolParent())); }},
-              {"actionImageConv", "Image Conversion", [this] { runModalTool(new OsgConvDlg(1, toolParent())); }}});
+              {"actionImageConv", "Image Conversion", [this] { runModalTool(new OsgConvDlg(1, toolParent())); }},
+              {"actionVectorCutting", "Vector Cutting", [this] { runModalTool(new VectorCuttingDlg(toolParent())); }}});
     addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", [this] { openLocationDialog(); }}});
     Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
     addGroup(help, tr("Help"), {{"actionAbout", "About", [this] {

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "OsgConvDlg.h"
 #include "SceneWidget.h"
+#include "VectorCuttingDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +56,7 @@ TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     MainWindow window;
-    for (const char* name : {"actionModelConv", "actionImageConv"}) {
+    for (const char* name : {"actionModelConv", "actionImageConv", "actionVectorCutting"}) {
         ASSERT_NE(action(window, name), nullptr) << name;
         QWidget* seen = nullptr;
         QTimer::singleShot(0, [&seen] {
@@ -65,7 +66,7 @@ TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
             }
         });
         action(window, name)->trigger();
-        ASSERT_NE(qobject_cast<OsgConvDlg*>(seen), nullptr) << name;
+        ASSERT_TRUE(qobject_cast<OsgConvDlg*>(seen) || qobject_cast<VectorCuttingDlg*>(seen)) << name;
         EXPECT_EQ(seen->parentWidget(), window.sceneWidget()) << name;
     }
 }
