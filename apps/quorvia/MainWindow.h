@@ -48,6 +48,8 @@ public:
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
     // The place search, a new modeless dialog under the scene dock each time.
     class LocationDlg* openLocationDialog();
+    // The update check with the addresses of the settings; null when none is set.
+    class QSimpleUpdater* checkForUpdates();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
 
     // The registry-wide options carrying the plug-in data the libraries read.

@@ -6,6 +6,7 @@
 #include "LocationDlg.h"
 #include "MainWindow.h"
 #include "OsgConvDlg.h"
+#include "QSimpleUpdater.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
@@ -13,6 +14,8 @@
 #include "VectorCuttingDlg.h"
 
 #include <QAction>
+#include <QSettings>
+#include <QStatusBar>
 #include <functional>
 
 namespace {
@@ -50,11 +53,13 @@ void MainWindow::buildConvertRibbon()
               {"actionVectorCutting", "Vector Cutting", [this] { runModalTool(new VectorCuttingDlg(toolParent())); }}});
     addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", [this] { openLocationDialog(); }}});
     Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
-    addGroup(help, tr("Help"), {{"actionAbout", "About", [this] {
-                                     auto* about = new AboutDialog(this);
-                                     about->setAttribute(Qt::WA_DeleteOnClose);
-                                     about->exec();
-                                 }}});
+    addGroup(help, tr("Help"),
+             {{"actionCheckUpdates", "Check for Updates", [this] { checkForUpdates(); }},
+              {"actionAbout", "About", [this] {
+                   auto* about = new AboutDialog(this);
+                   about->setAttribute(Qt::WA_DeleteOnClose);
+                   about->exec();
+               }}});
 }
 
 QWidget* MainWindow::toolParent()
@@ -82,4 +87,26 @@ LocationDlg* MainWindow::openLocationDialog()
     placeAtDock(dialog, m_sceneWidget);
     dialog->show();
     return dialog;
+}
+
+QSimpleUpdater* MainWindow::checkForUpdates()
+{
+    // The three server addresses and the installers' verification key are
+    // settings of the installation ("Quorvia"/"Update"), never built in.
+    QSettings settings(QStringLiteral("Quorvia"), QStringLiteral("Update"));
+    const QString reference = settings.value(QStringLiteral("referenceUrl")).toString();
+    if (reference.isEmpty()) {
+        statusBar()->showMessage(tr("No update server is configured."), 5000);
+        return nullptr;
+    }
+    auto* updater = findChild<QSimpleUpdater*>();
+    if (!updater) {
+        updater = new QSimpleUpdater(this);
+    }
+    updater->setReferenceUrl(reference);
+    updater->setChangelogUrl(settings.value(QStringLiteral("changelogUrl")).toString());
+    updater->setDownloadUrl(settings.value(QStringLiteral("downloadUrl")).toString());
+    updater->setVerificationKey(settings.value(QStringLiteral("verificationKey")).toString());
+    updater->checkForUpdates();
+    return updater;
 }

@@ -3,6 +3,7 @@
 #include "LocationDlg.h"
 #include "MainWindow.h"
 #include "OsgConvDlg.h"
+#include "QSimpleUpdater.h"
 #include "SceneWidget.h"
 #include "VectorCuttingDlg.h"
 
@@ -69,4 +70,17 @@ TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
         ASSERT_TRUE(qobject_cast<OsgConvDlg*>(seen) || qobject_cast<VectorCuttingDlg*>(seen)) << name;
         EXPECT_EQ(seen->parentWidget(), window.sceneWidget()) << name;
     }
+}
+
+TEST(MainWindowConvert, CheckForUpdatesNeedsAConfiguredServer)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    ASSERT_NE(action(window, "actionCheckUpdates"), nullptr);
+    EXPECT_EQ(window.checkForUpdates(), nullptr);
+    QSettings("Quorvia", "Update").setValue("referenceUrl", "http://127.0.0.1:1/ref");
+    QSimpleUpdater* updater = window.checkForUpdates();
+    ASSERT_NE(updater, nullptr);
+    updater->setSilent(true);
 }
