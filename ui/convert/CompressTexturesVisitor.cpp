@@ -69,6 +69,8 @@ osg::Image* imageOf(osg::Texture* texture)
 bool CompressTexturesVisitor::compressImages()
 {
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+    traits->readDISPLAY();
+    traits->setUndefinedScreenDetailsToDefaultScreen();
     traits->x = 0;
     traits->y = 0;
     traits->width = 1;
