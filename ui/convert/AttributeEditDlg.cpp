@@ -106,9 +106,12 @@ QMap<QString, QString> AttributeEditDlg::parse(const QString& text, QStringList&
 {
     QMap<QString, QString> result;
     for (const QString& piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList parts = piece.split(QLatin1Char(':'));
-        names.append(parts.first());
-        result.insert(parts.first(), parts.last());
+        // Names cannot hold a ":", values can (a web address): the value is
+        // everything after the first one.
+        const int colon = piece.indexOf(QLatin1Char(':'));
+        const QString name = colon < 0 ? piece : piece.left(colon);
+        names.append(name);
+        result.insert(name, colon < 0 ? piece : piece.mid(colon + 1));
     }
     return result;
 }

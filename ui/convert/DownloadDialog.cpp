@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -113,7 +114,7 @@ QByteArray DownloadDialog::fetch(const QUrl& address)
 void DownloadDialog::beginDownload(const QUrl& address, QString v)
 {
     version = std::move(v);
-    const QByteArray pointer = fetch(address);
+    const QByteArray pointer = isSecure(address) ? fetch(address) : QByteArray();
     if (!pointer.isEmpty()) {
         url = QUrl(QString::fromUtf8(pointer).trimmed(), QUrl::TolerantMode);
     }
@@ -130,6 +131,11 @@ void DownloadDialog::downloadStart()
     lastUpdate = 0;
     stopped = false;
     receivedBytes = 0;
+    if (!isSecure(url)) {
+        reply = nullptr;
+        downloadError();
+        return;
+    }
     // The installer is written as it arrives, into a part file that becomes
     // the installer once the transfer is complete.
     QDir().mkpath(downloadFolder());
@@ -146,6 +152,20 @@ void DownloadDialog::downloadStart()
     });
     connect(reply, &QNetworkReply::finished, this, &DownloadDialog::downloadFinished);
     pathLabel->setText(downloadFolder() + QLatin1Char('/'));
+}
+
+QString DownloadDialog::installerFileName(const QString& appName, const QString& v, const QUrl& address)
+{
+    const auto keep = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+        return text;
+    };
+    const QString suffix = keep(QFileInfo(address.path()).suffix());
+    QString name = keep(appName + v + QStringLiteral("_64bit"));
+    while (name.startsWith(QLatin1Char('.'))) {
+        name.remove(0, 1); // never a hidden file or a parent folder
+    }
+    return name + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
 QString DownloadDialog::sizeText(float bytes)
@@ -235,9 +255,8 @@ void DownloadDialog::downloadFinished()
     stopButton->setText(tr("Close"));
     downloadLabel->setText(tr("Download complete!"));
     timeLabel->setText(tr("The installer will open in a separate window..."));
-    const QString suffix = QFileInfo(url.path()).suffix();
-    const QString path = downloadFolder() + QLatin1Char('/') + QCoreApplication::applicationName() + version +
-                         QStringLiteral("_64bit") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    const QString path =
+        downloadFolder() + QLatin1Char('/') + installerFileName(QCoreApplication::applicationName(), version, url);
     qDebug() << path;
     QFile::remove(path);
     if (!partFile.rename(path)) {

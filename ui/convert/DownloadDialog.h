@@ -29,6 +29,13 @@ public:
     // True when signature is a valid signature of file under pemKey (SHA-256).
     static bool verifySignature(const QString& file, const QByteArray& signature, const QString& pemKey);
 
+    // The installer's file name: the application name, the version and
+    // "_64bit" with the address's own suffix, keeping only letters, digits,
+    // ".", "_" and "-" of the server's texts.
+    static QString installerFileName(const QString& appName, const QString& version, const QUrl& address);
+    // The pointer and the installer are fetched over https only.
+    static bool isSecure(const QUrl& address) { return address.scheme() == QLatin1String("https"); }
+
     static QString sizeText(float bytes);
     static QString speedText(qint64 bytesPerSecond);
     // "unknown" when the speed is 0 (no estimate).

@@ -56,7 +56,8 @@ TEST(AttributeText, ParseAndCompose)
         const char* composed;
     } cases[] = {
         {"a:1;b:2;a:3", {"a", "b", "a"}, {"3", "2", "3"}, "a:3;b:2;a:3"},
-        {"site:https://x.org", {"site"}, {"//x.org"}, "site://x.org"},
+        {"site:https://x.org", {"site"}, {"https://x.org"}, "site:https://x.org"},
+        {"type:a:b", {"type"}, {"a:b"}, "type:a:b"},
         {"lone;;", {"lone"}, {"lone"}, "lone:lone"},
         {"", {}, {}, ""},
     };

@@ -48,10 +48,7 @@ class LocationDlgTest : public ConvertFixture
 protected:
     QDoubleSpinBox* box(LocationDlg& d, const char* name) { return d.findChild<QDoubleSpinBox*>(name); }
     QString text(LocationDlg& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
-    void click(LocationDlg& d, const char* name)
-    {
-        d.findChild<QAbstractButton*>(name)->click();
-    }
+    void click(LocationDlg& d, const char* name) { d.findChild<QAbstractButton*>(name)->click(); }
 };
 
 } // namespace
@@ -104,7 +101,7 @@ TEST_F(LocationDlgTest, DmsModeGoesToTheConvertedPointAndModesKeepTheirOwnValues
         box(d, "latSpinBox2")->setValue(15);
         EXPECT_EQ(text(d, "latLabel"), "-33.250000Degree");
         int sent = 0;
-    QObject::connect(&d, &LocationDlg::sentPlaceNode, [&sent] { ++sent; });
+        QObject::connect(&d, &LocationDlg::sentPlaceNode, [&sent] { ++sent; });
         click(d, "locationPushButton");
         ASSERT_EQ(d.marks.size(), 1u);
         EXPECT_DOUBLE_EQ(d.marks[0].x(), 116.5);

@@ -38,6 +38,15 @@ TEST(DownloadDialog, SizeSpeedAndRemainingTexts)
     EXPECT_EQ(DownloadDialog::remainingText(36000, 1), "About 10 hours");
 }
 
+TEST(DownloadDialog, InstallerNamesStayInTheDownloadFolderAndAddressesMustBeHttps)
+{
+    EXPECT_EQ(DownloadDialog::installerFileName("Quorvia", "2.1.0", QUrl("https://h/setup.run")),
+              "Quorvia2.1.0_64bit.run");
+    EXPECT_EQ(DownloadDialog::installerFileName("", "../../etc/x", QUrl("https://h/a.b/c")), "etcx_64bit");
+    EXPECT_TRUE(DownloadDialog::isSecure(QUrl("https://h/x")));
+    EXPECT_FALSE(DownloadDialog::isSecure(QUrl("http://h/x")));
+}
+
 TEST(DownloadDialog, SignatureCheck)
 {
     QTemporaryDir dir;
