@@ -228,3 +228,25 @@ TEST_F(VectorCuttingDlgTest, ABlockSizeBeyondTheProgressRangeIsRefused)
     EXPECT_EQ(dialog.refusals, 1);
     EXPECT_FALSE(dialog.worker()->isRunning());
 }
+
+TEST_F(VectorCuttingDlgTest, StopEndsTheCutAfterItsBlockAndReturnsToIdleOnce)
+{
+    QTemporaryDir dir;
+    const QString source = writeSource(dir.path(), {box(-179, 179, -89, 89)});
+    TestVectorCuttingDlg dialog;
+    dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(source);
+    dialog.findChild<QDoubleSpinBox*>("widthSpinBox")->setValue(1);
+    dialog.findChild<QDoubleSpinBox*>("heightSpinBox")->setValue(1);
+    dialog.folder = dir.path() + "/out";
+    QDir().mkpath(dialog.folder);
+    dialog.findChild<QPushButton*>("cuttingPushButton")->click();
+    auto* stop = dialog.findChild<QPushButton*>("stopPushButton");
+    EXPECT_TRUE(stop->isEnabled());
+    stop->click();
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dialog.opened.isEmpty(); }, 20000));
+    EXPECT_FALSE(dialog.worker()->isRunning());
+    quorvia_test::spin(100);
+    EXPECT_EQ(dialog.opened.size(), 1);
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
+    EXPECT_LT(QDir(dialog.folder).entryList({"*.shp"}).size(), 64800);
+}
