@@ -36,6 +36,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     buildRibbon();
     buildFlightRibbon();
     buildPackagerRibbon();
+    buildConvertRibbon();
 
     m_view3d = new osgEarth::QtGui::ViewWidget;
     m_view2d = new osgEarth::QtGui::ViewWidget;
@@ -196,6 +197,15 @@ void MainWindow::on_actionSaveAs_triggered()
     if (!saveDocument(path, &error)) {
         QMessageBox::warning(this, tr("Save map"), error);
     }
+}
+
+Qtitan::RibbonPage* MainWindow::ribbonPage(const QString& title)
+{
+    for (int i = 0; i < m_ribbon->getPageCount(); ++i) {
+        if (m_ribbon->page(i)->title() == title)
+            return m_ribbon->page(i);
+    }
+    return m_ribbon->addPage(title);
 }
 
 void MainWindow::buildRibbon()

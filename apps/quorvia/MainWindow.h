@@ -53,6 +53,10 @@ public:
     QDockWidget* sceneDock() const { return m_sceneDock; }
     QDockWidget* propertyDock() const { return m_propertyDock; }
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
+    // The place search, a new modeless dialog under the scene dock each time.
+    class LocationDlg* openLocationDialog();
+    // The update check with the addresses of the settings; null when none is set.
+    class QSimpleUpdater* checkForUpdates();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
     HandleSolts* commands() const { return m_commands; }
 
@@ -113,7 +117,12 @@ private slots:
 
 private:
     void buildRibbon();
+    // The ribbon page of that title, added when there is none yet.
+    Qtitan::RibbonPage* ribbonPage(const QString& title);
     void buildFlightRibbon();
+    void buildConvertRibbon(); // MainWindowConvert.cpp
+    QWidget* toolParent();
+    void runModalTool(class QDialog* dialog);
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void buildPackagerRibbon();

@@ -38,7 +38,7 @@ struct MainWindow::PackagerRun
 
 void MainWindow::buildPackagerRibbon()
 {
-    Qtitan::RibbonPage* page = m_ribbon->addPage(tr("Tools"));
+    Qtitan::RibbonPage* page = ribbonPage(tr("Tools"));
     Qtitan::RibbonGroup* group = page->addGroup(tr("Tile packager"));
     QAction* action = group->addAction(QIcon(), tr("Export Tiles"));
     action->setObjectName("actionExportTiles");

@@ -29,10 +29,11 @@ TEST_F(SceneDialogs, TheAttributeEditorTakesTheStoredTemplateForAnElementWithout
     place.set("name", "p");
     m_dock->openAttributeEditDlg(place, 0, nullptr);
     ASSERT_NE(m_dock->attributeEditDlg, nullptr);
-    EXPECT_EQ(m_dock->attributeEditDlg->getConfig().value("description"), "unit:first;type:a:b;;lone");
+    // The template gives the names only, each with an empty value; the element keeps no description.
+    EXPECT_FALSE(m_dock->attributeEditDlg->getConfig().hasChild("description"));
     EXPECT_EQ(m_dock->attributeEditDlg->getNames(), (QStringList{"unit", "type", "lone"}));
-    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("type"), "b");
-    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("lone"), "lone");
+    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("type"), "");
+    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("lone"), "");
     // An element's own description wins; the editor is made once.
     AttributeEditDlg* first = m_dock->attributeEditDlg;
     place.set("description", "size:3");

@@ -1,0 +1,86 @@
+// The host's "Tools" and "Help" pages open the conversion and utility dialogs.
+#include "AboutDialog.h"
+#include "LocationDlg.h"
+#include "MainWindow.h"
+#include "OsgConvDlg.h"
+#include "QSimpleUpdater.h"
+#include "SceneWidget.h"
+#include "VectorCuttingDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction* action(MainWindow& w, const char* name)
+{
+    return w.findChild<QAction*>(QLatin1String(name));
+}
+
+} // namespace
+
+TEST(MainWindowConvert, PlaceSearchOpensANewModelessDialogUnderTheDockEachTime)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    ASSERT_NE(action(window, "actionLocation"), nullptr);
+    action(window, "actionLocation")->trigger();
+    action(window, "actionLocation")->trigger();
+    const QList<LocationDlg*> dialogs = window.sceneWidget()->findChildren<LocationDlg*>();
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    EXPECT_FALSE(dialogs[0]->isModal());
+}
+
+TEST(MainWindowConvert, AboutOpensTheAboutBox)
+{
+    MainWindow window;
+    ASSERT_NE(action(window, "actionAbout"), nullptr);
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        if (auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            about->close();
+        }
+    });
+    action(window, "actionAbout")->trigger();
+    EXPECT_TRUE(seen);
+}
+
+TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    for (const char* name : {"actionModelConv", "actionImageConv", "actionVectorCutting"}) {
+        ASSERT_NE(action(window, name), nullptr) << name;
+        QWidget* seen = nullptr;
+        QTimer::singleShot(0, [&seen] {
+            seen = QApplication::activeModalWidget();
+            if (seen) {
+                seen->close();
+            }
+        });
+        action(window, name)->trigger();
+        ASSERT_TRUE(qobject_cast<OsgConvDlg*>(seen) || qobject_cast<VectorCuttingDlg*>(seen)) << name;
+        EXPECT_EQ(seen->parentWidget(), window.sceneWidget()) << name;
+    }
+}
+
+TEST(MainWindowConvert, CheckForUpdatesNeedsAConfiguredServer)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    ASSERT_NE(action(window, "actionCheckUpdates"), nullptr);
+    EXPECT_EQ(window.checkForUpdates(), nullptr);
+    QSettings("Quorvia", "Update").setValue("referenceUrl", "http://127.0.0.1:1/ref");
+    QSimpleUpdater* updater = window.checkForUpdates();
+    ASSERT_NE(updater, nullptr);
+    updater->setSilent(true);
+}

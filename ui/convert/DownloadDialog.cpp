@@ -1,0 +1,350 @@
+#include "DownloadDialog.h"
+
+#include "AboutDialog.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <cmath>
+
+DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent)
+{
+    setObjectName(QStringLiteral("DownloadDialog"));
+    resize(338, 222);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    setWindowTitle(QStringLiteral("Software Updater"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(12, 12, 12, 12);
+    auto* title = new QVBoxLayout;
+    title->setObjectName(QStringLiteral("verticalLayout_title"));
+    outer->addLayout(title);
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("progressFrame"));
+    auto* rows = new QVBoxLayout(frame);
+    rows->setSpacing(0);
+    downloadLabel = new QLabel(tr("Downloading updates"));
+    downloadLabel->setObjectName(QStringLiteral("downloadLabel"));
+    QFont bold = downloadLabel->font();
+    bold.setWeight(75);
+    downloadLabel->setFont(bold);
+    rows->addWidget(downloadLabel);
+    progressBar = new QProgressBar;
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setValue(0);
+    rows->addWidget(progressBar);
+    timeLabel = new QLabel(tr("Time remaining: 0 minutes"));
+    timeLabel->setObjectName(QStringLiteral("timeLabel"));
+    rows->addWidget(timeLabel);
+    rows->addStretch();
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(new QLabel(tr("Download Path: ")));
+    pathLabel = new QLabel;
+    pathLabel->setObjectName(QStringLiteral("pathLabel"));
+    pathRow->addWidget(pathLabel);
+    pathRow->addStretch();
+    rows->addLayout(pathRow);
+    title->addWidget(frame);
+    auto* buttonFrame = new QWidget;
+    buttonFrame->setObjectName(QStringLiteral("buttonFrame"));
+    auto* buttons = new QHBoxLayout(buttonFrame);
+    buttons->setContentsMargins(12, 12, 12, 12);
+    buttons->addStretch();
+    openButton = new QPushButton(tr("Open"));
+    openButton->setObjectName(QStringLiteral("openButton"));
+    stopButton = new QPushButton(tr("Stop"));
+    stopButton->setObjectName(QStringLiteral("stopButton"));
+    buttons->addWidget(openButton);
+    buttons->addWidget(stopButton);
+    title->addWidget(buttonFrame);
+    setModal(false);
+    initTitle();
+    titleLabel->setText(tr("Software Updater"));
+    setVerticalLayout(title, 0, 0, 5);
+    setWindowIcon(QIcon());
+    connect(openButton, &QPushButton::clicked, this, &DownloadDialog::installUpdate);
+    connect(stopButton, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);
+    openButton->setEnabled(false);
+    openButton->hide();
+    manager = new QNetworkAccessManager(this);
+}
+
+DownloadDialog::~DownloadDialog() = default;
+
+QString DownloadDialog::downloadFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/Quorvia_Downloads");
+}
+
+QByteArray DownloadDialog::fetch(const QUrl& address)
+{
+    if (!qApp) {
+        qDebug() << "DownloadDialog : QEventLoop cannot be used without QApplication";
+        return QByteArray();
+    }
+    QNetworkAccessManager temporary;
+    QNetworkReply* r = temporary.get(QNetworkRequest(QUrl::fromEncoded(address.toEncoded())));
+    QEventLoop loop;
+    connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!r->isFinished()) {
+        loop.exec();
+    }
+    const QByteArray body = r->error() == QNetworkReply::NoError ? r->readAll() : QByteArray();
+    r->deleteLater();
+    return body;
+}
+
+void DownloadDialog::beginDownload(const QUrl& address, QString v)
+{
+    version = std::move(v);
+    const QByteArray pointer = isSecure(address) ? fetch(address) : QByteArray();
+    if (!pointer.isEmpty()) {
+        url = QUrl(QString::fromUtf8(pointer).trimmed(), QUrl::TolerantMode);
+    }
+    progressBar->setValue(0);
+    stopButton->setText(tr("Stop"));
+    downloadLabel->setText(tr("Downloading updates"));
+    timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
+    downloadStart();
+    showNormal();
+}
+
+void DownloadDialog::downloadStart()
+{
+    lastUpdate = 0;
+    stopped = false;
+    receivedBytes = 0;
+    if (!isSecure(url)) {
+        reply = nullptr;
+        downloadError();
+        return;
+    }
+    // The installer is written as it arrives, into a part file that becomes
+    // the installer once the transfer is complete.
+    QDir().mkpath(downloadFolder());
+    partFile.close();
+    partFile.setFileName(downloadFolder() + QStringLiteral("/download.part"));
+    partFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    reply = manager->get(QNetworkRequest(url));
+    startTime = QDateTime::currentSecsSinceEpoch();
+    connect(reply, &QNetworkReply::downloadProgress, this, &DownloadDialog::updateProgress);
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        if (reply && partFile.isOpen()) {
+            partFile.write(reply->readAll());
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, &DownloadDialog::downloadFinished);
+    pathLabel->setText(downloadFolder() + QLatin1Char('/'));
+}
+
+QString DownloadDialog::installerFileName(const QString& appName, const QString& v, const QUrl& address)
+{
+    const auto keep = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+        return text;
+    };
+    const QString suffix = keep(QFileInfo(address.path()).suffix());
+    QString name = keep(appName + v + QStringLiteral("_64bit"));
+    while (name.startsWith(QLatin1Char('.'))) {
+        name.remove(0, 1); // never a hidden file or a parent folder
+    }
+    return name + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+QString DownloadDialog::sizeText(float bytes)
+{
+    if (bytes < 1024) {
+        return tr("%1 bytes").arg(double(bytes), 0, 'g', 6);
+    }
+    if (bytes < 1048576) {
+        return tr("%1 KB").arg(double(bytes / 1024), 0, 'g', 6);
+    }
+    return tr("%1 MB").arg(double(bytes / 1048576), 0, 'g', 6);
+}
+
+QString DownloadDialog::speedText(qint64 speed)
+{
+    if (speed > 1 && speed < 1024) {
+        return tr("%1 bytes/s").arg(speed);
+    }
+    if (speed < 1048576) {
+        return tr("%1 KB/s").arg(double(speed) / 1024, 0, 'g', 6);
+    }
+    return tr("%1 MB/s").arg(double(speed) / 1048576, 0, 'g', 6);
+}
+
+QString DownloadDialog::remainingText(qint64 remaining, qint64 speed)
+{
+    if (speed <= 0) {
+        return tr("unknown"); // no estimate below one byte per second
+    }
+    const qint64 seconds = remaining / speed;
+    if (seconds > 7200) {
+        return tr("About %1 hours").arg(qRound(seconds / 3600.0));
+    }
+    if (seconds > 60) {
+        return tr("About %1 minutes").arg(qRound(seconds / 60.0));
+    }
+    return tr("%1 seconds").arg(seconds);
+}
+
+void DownloadDialog::updateProgress(qint64 received, qint64 total)
+{
+    if (total < 1 || received < 1) {
+        progressBar->setMinimum(0);
+        progressBar->setMaximum(0);
+        progressBar->setValue(-1);
+        downloadLabel->setText(tr("Downloading updates"));
+        timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("Unknown"));
+        return;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    receivedBytes = received;
+    progressBar->setRange(0, 100);
+    progressBar->setValue(int(received * 100 / total));
+    downloadLabel->setText(tr("Downloading updates") + QStringLiteral(" (") + sizeText(float(received)) +
+                           QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + sizeText(float(total)) + QLatin1Char(')'));
+    if (now != lastUpdate && now != startTime) {
+        const qint64 speed = received / (now - startTime);
+        timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + remainingText(total - received, speed) +
+                           tr("    ") + speedText(speed));
+    }
+    lastUpdate = now;
+}
+
+void DownloadDialog::downloadFinished()
+{
+    QNetworkReply* finished = reply;
+    reply = nullptr;
+    if (finished) {
+        finished->deleteLater();
+        if (partFile.isOpen() && finished->error() == QNetworkReply::NoError) {
+            partFile.write(finished->readAll());
+        }
+    }
+    partFile.close();
+    const bool failed = !finished || finished->error() != QNetworkReply::NoError;
+    if (receivedBytes == 0 || stopped || failed) {
+        const bool partial = receivedBytes != 0;
+        partFile.remove();
+        receivedBytes = 0;
+        if (failed && !stopped && partial) {
+            downloadError();
+        } else {
+            close();
+        }
+        return;
+    }
+    stopButton->setText(tr("Close"));
+    downloadLabel->setText(tr("Download complete!"));
+    timeLabel->setText(tr("The installer will open in a separate window..."));
+    const QString path =
+        downloadFolder() + QLatin1Char('/') + installerFileName(QCoreApplication::applicationName(), version, url);
+    qDebug() << path;
+    QFile::remove(path);
+    if (!partFile.rename(path)) {
+        receivedBytes = 0;
+        return;
+    }
+    filePath = path;
+    receivedBytes = 0;
+    if (QFile::exists(path)) {
+        hide();
+        openDownload();
+    } else {
+        downloadError();
+    }
+}
+
+bool DownloadDialog::verifySignature(const QString& file, const QByteArray& signature, const QString& pemKey)
+{
+    if (pemKey.trimmed().isEmpty() || signature.isEmpty()) {
+        return false;
+    }
+    QTemporaryDir dir;
+    QFile key(dir.filePath(QStringLiteral("key.pem"))), sig(dir.filePath(QStringLiteral("installer.sig")));
+    if (!key.open(QIODevice::WriteOnly) || !sig.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    key.write(pemKey.toUtf8());
+    sig.write(signature);
+    key.close();
+    sig.close();
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"), key.fileName(),
+                   QStringLiteral("-signature"), sig.fileName(), file});
+    if (!openssl.waitForFinished(30000)) {
+        openssl.kill();
+        return false;
+    }
+    return openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+void DownloadDialog::openDownload()
+{
+    if (filePath.isEmpty()) {
+        return;
+    }
+    const QUrl file(filePath.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") + filePath
+                                                          : QStringLiteral("file:///") + filePath,
+                    QUrl::TolerantMode);
+    // The detached signature lies beside the installer on the server.
+    QUrl signatureUrl = url;
+    signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
+    if (!verifySignature(filePath, fetch(signatureUrl), verificationKey)) {
+        downloadError();
+        return;
+    }
+    emit installerReady(filePath);
+    if (!openInstaller(file)) {
+        downloadError();
+    }
+}
+
+bool DownloadDialog::openInstaller(const QUrl& file)
+{
+    return QDesktopServices::openUrl(file);
+}
+
+void DownloadDialog::installUpdate()
+{
+    openDownload();
+}
+
+void DownloadDialog::downloadError()
+{
+    show();
+    stopButton->setText(tr("Close"));
+    downloadLabel->setText(tr("Download Error"));
+    timeLabel->setOpenExternalLinks(true);
+    const QString site = AboutDialog::supportUrl();
+    timeLabel->setText(tr("Please download from the website") + QStringLiteral(" <a href=\"") + site +
+                       QStringLiteral("\"><span style=\"color:green;\">") + site + QStringLiteral("</span></a>"));
+}
+
+void DownloadDialog::cancelDownload()
+{
+    if (reply && reply->isRunning()) {
+        stopped = true;
+        reply->abort();
+    }
+    close();
+}

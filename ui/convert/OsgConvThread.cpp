@@ -1,0 +1,77 @@
+#include "OsgConvThread.h"
+
+#include "OsgConvDlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+OsgConvThread::OsgConvThread(QStringList list, OsgConvDlg* d, QObject* parent)
+    : QThread(parent), dialog(d), formats(std::move(list))
+{
+}
+
+void OsgConvThread::setConvParams(QString in, QString out, QString fmt, bool dir, int m)
+{
+    inPath = std::move(in);
+    outPath = std::move(out);
+    format = std::move(fmt);
+    dirMode = dir;
+    mode = m;
+}
+
+void OsgConvThread::collectFiles(const QString& inDir, const QString& outDir, const QString& inRoot,
+                                 const QString& outRoot)
+{
+    QDir dir(inDir);
+    if (inDir.isEmpty() || !dir.exists()) {
+        return;
+    }
+    const QString outRootClean = QDir::cleanPath(QFileInfo(outRoot).absoluteFilePath());
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            if (QDir::cleanPath(entry.absoluteFilePath()) == outRootClean) {
+                continue; // the output lies inside the input: never convert what this run writes
+            }
+            QString relative = entry.absoluteFilePath();
+            relative.remove(inRoot);
+            const QString out = outRoot + relative;
+            QDir().mkpath(out);
+            collectFiles(entry.absoluteFilePath(), out, inRoot, outRoot);
+        } else if (formats.contains(entry.suffix(), Qt::CaseInsensitive)) {
+            const QString name = entry.fileName();
+            const QString outName = name.left(name.size() - entry.suffix().size()) + format;
+            outFiles.append(outDir + QLatin1Char('/') + outName);
+            inFiles.append(inDir + QLatin1Char('/') + name);
+        }
+    }
+}
+
+void OsgConvThread::run()
+{
+    if (!dirMode) {
+        if (mode == 0) {
+            dialog->convModel(inPath, outPath);
+        } else {
+            dialog->convImage(inPath, outPath);
+        }
+    } else {
+        const QString inRoot = inPath.isEmpty() ? QString() : QFileInfo(inPath).absoluteFilePath();
+        inFiles.clear();
+        outFiles.clear();
+        collectFiles(inRoot, outPath, inRoot, outPath);
+        if (!inFiles.isEmpty()) {
+            emit setProgressBarMax(inFiles.size());
+        }
+        for (int i = 0; i < inFiles.size() && !isInterruptionRequested(); ++i) {
+            emit setProgressBarVal(i);
+            if (mode == 0) {
+                dialog->convModel(inFiles[i], outFiles[i]);
+            } else {
+                dialog->convImage(inFiles[i], outFiles[i]);
+            }
+        }
+    }
+    emit endOsgConvThread();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The worker of the model and image conversion: one file, or every file of a
+// folder tree whose suffix is in the format list, converted by its dialog.
+#include <QStringList>
+#include <QThread>
+
+class OsgConvDlg;
+
+class OsgConvThread : public QThread
+{
+    Q_OBJECT
+public:
+    OsgConvThread(QStringList formats, OsgConvDlg* dialog, QObject* parent = nullptr);
+
+    void setConvParams(QString inPath, QString outPath, QString format, bool dirMode, int mode);
+    // Depth first, subfolders before files: the output tree mirrors the input
+    // tree under outRoot. The output root itself is never walked.
+    void collectFiles(const QString& inDir, const QString& outDir, const QString& inRoot, const QString& outRoot);
+
+    const QStringList& inputFiles() const { return inFiles; }
+    const QStringList& outputFiles() const { return outFiles; }
+
+signals:
+    void endOsgConvThread();
+    void setProgressBarMax(int max);
+    void setProgressBarVal(int value);
+
+protected:
+    void run() override;
+
+private:
+    OsgConvDlg* dialog;
+    QString inPath;
+    QString outPath;
+    QString format;
+    QStringList formats;
+    QStringList outFiles;
+    QStringList inFiles;
+    bool dirMode = false;
+    int mode = 0;
+};
