@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     setMenuWidget(m_ribbon);
     buildRibbon();
     buildFlightRibbon();
+    buildAnalysisRibbon();
 
     m_view3d = new osgEarth::QtGui::ViewWidget;
     m_view2d = new osgEarth::QtGui::ViewWidget;
@@ -129,6 +130,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
     bindDocks();
+    applyDocumentEffects();
     m_viewEffects->documentOpened(node3d.get());
     setDocumentPath(path);
     m_frames->requestFrames();

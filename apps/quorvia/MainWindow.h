@@ -24,6 +24,8 @@ class FrameScheduler;
 class PropertyWidget;
 class SceneWidget;
 class MainWindowView;
+class contourMap;
+class verticalScale;
 
 namespace Qtitan {
 class RibbonBar;
@@ -97,6 +99,12 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
+    // Terrain analyses and styling (MainWindowAnalysis.cpp).
+    void buildAnalysisRibbon();
+    void placeAnalysisPanel(QWidget* panel);
+    void openContourMap(bool show);
+    void openVerticalScale(bool show);
+    void applyDocumentEffects();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void publishPluginData();
@@ -128,4 +136,6 @@ private:
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
     osg::ref_ptr<PickHandler> m_pickHandler;
     MainWindowView* m_viewEffects = nullptr;
+    contourMap* m_contourMap = nullptr;
+    verticalScale* m_verticalScale = nullptr;
 };

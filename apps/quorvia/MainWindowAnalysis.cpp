@@ -1,0 +1,98 @@
+// The host's terrain analysis and styling commands, on the ribbon page
+// "Analysis". Each panel is made on its first use with the scene dock as
+// parent, kept, initialised with the open map at every use and placed at the
+// dock's point (530, 5). A document just opened gets the terrain effects its
+// blocks switch on.
+#include "MainWindow.h"
+
+#include "FrameScheduler.h"
+#include "ImageLayersProperty.h"
+#include "RibbonBar.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+#include "SceneWidget.h"
+#include "TerrainEffectBlock.h"
+#include "contourMap.h"
+#include "verticalScale.h"
+
+#include <QAction>
+#include <QStatusBar>
+#include <functional>
+
+namespace {
+QWidget* dockContent(SceneWidget* dock)
+{
+    return dock->widget() ? dock->widget() : dock;
+}
+} // namespace
+
+void MainWindow::buildAnalysisRibbon()
+{
+    Qtitan::RibbonPage* page = m_ribbon->addPage(tr("Analysis"));
+    Qtitan::RibbonGroup* styling = page->addGroup(tr("Terrain styling"));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        std::function<void()> run;
+    } actions[] = {
+        {"actionContourMap", "Nature Shader", [this] { openContourMap(true); }},
+        {"actionVerticalScale", "vertical scale", [this] { openVerticalScale(true); }},
+    };
+    for (const auto& a : actions) {
+        QAction* action = styling->addAction(QIcon(), tr(a.text));
+        action->setObjectName(a.name);
+        addAction(action);
+        connect(action, &QAction::triggered, this, a.run);
+    }
+}
+
+void MainWindow::placeAnalysisPanel(QWidget* panel)
+{
+    panel->move(m_sceneWidget->mapToGlobal(QPoint(530, 5)));
+    panel->show();
+}
+
+void MainWindow::openContourMap(bool show)
+{
+    if (!m_app._mapNode.valid() || !m_sceneWidget) {
+        statusBar()->showMessage(tr("Open a map first."), 5000);
+        return;
+    }
+    if (!m_contourMap) {
+        m_contourMap = new contourMap(tr("Nature Shader"), dockContent(m_sceneWidget));
+    }
+    m_contourMap->init(m_sceneWidget->imageProperty, m_sceneWidget->getTypeItem(SceneImage), m_app._mapNode);
+    if (show) {
+        placeAnalysisPanel(m_contourMap);
+    }
+    m_frames->requestFrames();
+}
+
+void MainWindow::openVerticalScale(bool show)
+{
+    if (!m_app._mapNode.valid() || !m_sceneWidget) {
+        statusBar()->showMessage(tr("Open a map first."), 5000);
+        return;
+    }
+    if (!m_verticalScale) {
+        m_verticalScale = new verticalScale(tr("vertical scale"), dockContent(m_sceneWidget));
+    }
+    m_verticalScale->init(m_app._mapNode);
+    if (show) {
+        placeAnalysisPanel(m_verticalScale);
+    }
+    m_frames->requestFrames();
+}
+
+void MainWindow::applyDocumentEffects()
+{
+    // A panel that exists re-reads the new document (and forgets the effect
+    // of the map node before); one that does not is made when its block is on.
+    if (m_contourMap || TerrainEffectBlock::isOn(TerrainEffectBlock::read(m_app._mapNode.get(), "contour_map"))) {
+        openContourMap(false);
+    }
+    if (m_verticalScale || TerrainEffectBlock::isOn(TerrainEffectBlock::read(m_app._mapNode.get(), "vertical_scale"))) {
+        openVerticalScale(false);
+    }
+}
