@@ -24,6 +24,7 @@ class FrameScheduler;
 class PropertyWidget;
 class SceneWidget;
 class MainWindowView;
+class colorramp;
 class contourMap;
 class verticalScale;
 
@@ -105,6 +106,7 @@ private:
     void openContourMap(bool show);
     void openVerticalScale(bool show);
     void applyDocumentEffects();
+    void openColorRamp(void (colorramp::*add)());
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void publishPluginData();
@@ -136,6 +138,7 @@ private:
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
     osg::ref_ptr<PickHandler> m_pickHandler;
     MainWindowView* m_viewEffects = nullptr;
+    colorramp* m_colorRamp = nullptr;
     contourMap* m_contourMap = nullptr;
     verticalScale* m_verticalScale = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "RibbonPage.h"
 #include "SceneWidget.h"
 #include "TerrainEffectBlock.h"
+#include "colorramp.h"
 #include "contourMap.h"
 #include "verticalScale.h"
 
@@ -44,6 +45,52 @@ void MainWindow::buildAnalysisRibbon()
         action->setObjectName(a.name);
         addAction(action);
         connect(action, &QAction::triggered, this, a.run);
+    }
+
+    Qtitan::RibbonGroup* ramps = page->addGroup(tr("Colour ramps"));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        void (colorramp::*add)();
+    } presets[] = {
+        {"actionAtlasShader", "atlas shader", &colorramp::addAtlasShader},
+        {"actionColorRampShader", "colorRamp shader", &colorramp::addColorRampShader},
+        {"actionContourmapShader", "contourmap shader", &colorramp::addContourmapShader},
+        {"actionGlobalShader", "global shader", &colorramp::addGlobalShader},
+        {"actionGradientShader", "gradient shader", &colorramp::addGradientShader},
+        {"actionHSVShader", "HSV shader", &colorramp::addHSVShader},
+        {"actionNDVIShader", "NDVI shader", &colorramp::addNDVIShader},
+        {"actionNDWIShader", "NDWI shader", &colorramp::addNDWIShader},
+        {"actionCustomShader", "Custom shader", nullptr},
+    };
+    for (const auto& p : presets) {
+        QAction* action = ramps->addAction(QIcon(), tr(p.text));
+        action->setObjectName(p.name);
+        addAction(action);
+        auto add = p.add;
+        connect(action, &QAction::triggered, this, [this, add] { openColorRamp(add); });
+    }
+}
+
+void MainWindow::openColorRamp(void (colorramp::*add)())
+{
+    if (!m_app._mapNode.valid() || !m_sceneWidget) {
+        statusBar()->showMessage(tr("Open a map first."), 5000);
+        return;
+    }
+    // Every command makes a new editor; the one before goes.
+    if (m_colorRamp) {
+        m_colorRamp->close();
+        m_colorRamp->deleteLater();
+    }
+    m_colorRamp = new colorramp(QString(), dockContent(m_sceneWidget));
+    m_colorRamp->init(m_sceneWidget->imageProperty, m_sceneWidget, m_app._mapNode);
+    if (add) {
+        (m_colorRamp->*add)();
+        m_frames->requestFrames();
+    } else {
+        placeAnalysisPanel(m_colorRamp);
     }
 }
 
