@@ -7,6 +7,7 @@
 
 #include "FrameScheduler.h"
 #include "ImageLayersProperty.h"
+#include "PublicProperty.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
@@ -70,6 +71,36 @@ void MainWindow::buildAnalysisRibbon()
         addAction(action);
         auto add = p.add;
         connect(action, &QAction::triggered, this, [this, add] { openColorRamp(add); });
+    }
+
+    Qtitan::RibbonGroup* filters = page->addGroup(tr("Image adjustments"));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        void (ImageLayersProperty::*run)();
+    } adjustments[] = {
+        {"actionBrightnessContrast", "brightness_contrast", &ImageLayersProperty::on_brightnessContrast},
+        {"actionChromaKey", "chroma_key", &ImageLayersProperty::on_chromaKey},
+        {"actionCmyk", "cmyk", &ImageLayersProperty::on_cmyk},
+        {"actionGamma", "gamma", &ImageLayersProperty::on_gamma},
+        {"actionHsl", "hsl", &ImageLayersProperty::on_hsl},
+        {"actionRgb", "rgb", &ImageLayersProperty::on_rgb},
+        {"actionGlsl", "glsl", &ImageLayersProperty::on_glsl},
+    };
+    for (const auto& a : adjustments) {
+        QAction* action = filters->addAction(QIcon(), PublicProperty::getTranslateString(a.text));
+        action->setObjectName(a.name);
+        addAction(action);
+        auto run = a.run;
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (m_sceneWidget && m_sceneWidget->imageProperty && m_app._mapNode.valid()) {
+                (m_sceneWidget->imageProperty->*run)();
+                m_frames->requestFrames();
+            } else {
+                statusBar()->showMessage(tr("Open a map first."), 5000);
+            }
+        });
     }
 }
 
