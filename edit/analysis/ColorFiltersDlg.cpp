@@ -268,9 +268,19 @@ void ColorFiltersDlg::setColorFiltersVal(osg::ref_ptr<osgEarth::Map> map, const 
     qDebug() << key;
     const QMap<QString, QtVariantProperty*> properties = imageLayersProperty->getQtVariantPropertys();
     auto it = properties.find(key);
-    if (it != properties.end() && it.value()) {
-        it.value()->setValue(value);
+    if (it == properties.end() || !it.value()) {
+        return;
     }
+    QtVariantProperty* property = it.value();
+    if (property->propertyType() == QtVariantPropertyManager::enumTypeId()) {
+        // A choice row holds the index of its text.
+        const int choice = property->attributeValue("enumNames").toStringList().indexOf(value.toString());
+        if (choice >= 0) {
+            property->setValue(choice);
+        }
+        return;
+    }
+    property->setValue(value);
 }
 
 void ColorFiltersDlg::onChannelMoved(int channel, int position)
