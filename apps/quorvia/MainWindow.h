@@ -26,6 +26,7 @@ class SceneWidget;
 class MainWindowView;
 class colorramp;
 class contourMap;
+class LosDialog;
 class verticalScale;
 
 namespace Qtitan {
@@ -107,6 +108,7 @@ private:
     void openVerticalScale(bool show);
     void applyDocumentEffects();
     void openColorRamp(void (colorramp::*add)());
+    void openLineOfSight();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void publishPluginData();
@@ -140,5 +142,6 @@ private:
     MainWindowView* m_viewEffects = nullptr;
     colorramp* m_colorRamp = nullptr;
     contourMap* m_contourMap = nullptr;
+    LosDialog* m_losDialog = nullptr;
     verticalScale* m_verticalScale = nullptr;
 };

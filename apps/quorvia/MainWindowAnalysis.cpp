@@ -7,12 +7,14 @@
 
 #include "FrameScheduler.h"
 #include "ImageLayersProperty.h"
+#include "LosDialog.h"
 #include "PublicProperty.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
 #include "SceneWidget.h"
 #include "TerrainEffectBlock.h"
+#include "ZRStringUtil.h"
 #include "colorramp.h"
 #include "contourMap.h"
 #include "verticalScale.h"
@@ -72,6 +74,12 @@ void MainWindow::buildAnalysisRibbon()
         auto add = p.add;
         connect(action, &QAction::triggered, this, [this, add] { openColorRamp(add); });
     }
+
+    Qtitan::RibbonGroup* analyses = page->addGroup(tr("Analyses"));
+    QAction* los = analyses->addAction(QIcon(), tr("line of sight"));
+    los->setObjectName("actionIntervisibility");
+    addAction(los);
+    connect(los, &QAction::triggered, this, &MainWindow::openLineOfSight);
 
     Qtitan::RibbonGroup* filters = page->addGroup(tr("Image adjustments"));
     const struct
@@ -173,4 +181,18 @@ void MainWindow::applyDocumentEffects()
     if (m_verticalScale || TerrainEffectBlock::isOn(TerrainEffectBlock::read(m_app._mapNode.get(), "vertical_scale"))) {
         openVerticalScale(false);
     }
+}
+
+void MainWindow::openLineOfSight()
+{
+    if (!m_app._mapNode.valid() || !m_sceneWidget) {
+        statusBar()->showMessage(tr("Open a map first."), 5000);
+        return;
+    }
+    if (!m_losDialog) {
+        m_losDialog = new LosDialog(tr("line of sight"), dockContent(m_sceneWidget));
+    }
+    m_losDialog->init(m_app._mapNode, m_app._root);
+    placeAnalysisPanel(m_losDialog);
+    ZRStringUtil::setCurID(10);
 }
