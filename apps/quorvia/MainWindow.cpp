@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "HandleSolts.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     buildDocks();
     installFlightObjects();
     m_viewEffects = new MainWindowView(this);
+    buildCommands();
 
     m_frames = new FrameScheduler(
         m_viewer.get(), [this] { return frame(); }, this);
@@ -73,6 +75,7 @@ MainWindow::~MainWindow()
 {
     m_frames->setRunning(false);
     stopFlight();
+    delete m_commands;
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
     osgDB::Registry* registry = osgDB::Registry::instance();
@@ -132,6 +135,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     bindDocks();
     applyDocumentEffects();
     m_viewEffects->documentOpened(node3d.get());
+    installPickers();
     setDocumentPath(path);
     m_frames->requestFrames();
     statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);

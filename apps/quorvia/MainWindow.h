@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <osg/ref_ptr>
+#include <osg/Uniform>
 #include <osgDB/Options>
+#include <osgEarthUtil/RTTPicker>
 #include <osgViewer/CompositeViewer>
 
 #include "PickHandler.h"
@@ -21,6 +23,7 @@ class ViewWidget;
 class QDockWidget;
 class BaseFly;
 class FrameScheduler;
+class HandleSolts;
 class PropertyWidget;
 class SceneWidget;
 class MainWindowView;
@@ -51,6 +54,7 @@ public:
     QDockWidget* propertyDock() const { return m_propertyDock; }
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
+    HandleSolts* commands() const { return m_commands; }
 
     // The registry-wide options carrying the plug-in data the libraries read.
     osgDB::Options* pluginOptions() const { return m_pluginOptions.get(); }
@@ -121,6 +125,9 @@ private:
     void installManipulators(const osgEarth::Config& document);
     // Shows the failed layers of the document just opened (none: nothing).
     void reportLayerFailures(const QStringList& failures, const QString& document);
+    // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
+    void buildCommands();
+    void installPickers();
 
     Qtitan::RibbonBar* m_ribbon = nullptr;
     osgEarth::QtGui::ViewWidget* m_view3d = nullptr;
@@ -140,6 +147,11 @@ private:
     osg::ref_ptr<osg::Referenced> m_manipulatorBeforeFlight;
     osg::ref_ptr<PickHandler> m_pickHandler;
     MainWindowView* m_viewEffects = nullptr;
+    HandleSolts* m_commands = nullptr;
+    osg::ref_ptr<osg::Uniform> m_highlight3d;
+    osg::ref_ptr<osg::Uniform> m_highlight2d;
+    osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker3d;
+    osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker2d;
     colorramp* m_colorRamp = nullptr;
     contourMap* m_contourMap = nullptr;
     LosDialog* m_losDialog = nullptr;

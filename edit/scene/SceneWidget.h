@@ -12,11 +12,15 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <osg/Node>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
+#include <osgEarthUtil/Controls>
 #include <osgViewer/View>
+#include <string>
+#include <vector>
 
 class AnnotationProperty;
 class AttributeEditDlg;
@@ -81,6 +85,14 @@ public:
     void updataAllLayer(int category, Qt::MouseButton button);
     void setStatusBar();
     void addShapes(QString shapeKey, bool flag, int value);
+    // Imports a file by its suffix: oblique project, KML/KMZ, raster
+    // (image or elevation) or vector layer (SceneWidgetImport.cpp).
+    void addNewLayer(std::string path);
+    // Hands an oblique-photography project (".xml", ".desc" or ".json"
+    // metadata) to the simple-model panel; true when a layer was handed over.
+    bool addObliquePhotographToScene(std::string path);
+    void removeKml();
+    void removeVAPS_XT();
     void openAttributeEditDlg(osgEarth::Config config, int index, osg::Node* node);
 
     // --- categories ---
@@ -168,6 +180,11 @@ public:
 protected:
     // Asks whether to delete what the current category stands for; Yes is true.
     virtual bool confirmDelete();
+    // Where the file import hands a layer over: the image (0), elevation (1)
+    // or vector (4) panel with its values and int, or the simple-model panel
+    // with a project list. Virtual so the import can be followed in tests.
+    virtual void importLayer(int category, std::vector<std::string> values, int code);
+    virtual void importProject(QStringList project);
 
 private slots:
     // Scene tree.
@@ -248,6 +265,14 @@ private:
     QTreeWidgetItem*& categoryItem(int category);
     QString regionStoreName() const;
     void openShapeDialog();
+    static bool endsWithFormat(const std::string& path, const std::string& suffix);
+    static bool endsWithFormat(const std::string& path, const std::vector<std::string>& suffixes);
+    static bool isTms(std::string path);
+    // The layer values of an import: the category's name with its count,
+    // the driver, the path, "map_2d_3d" and no workgroup.
+    std::vector<std::string> importValues(const char* categoryName, QTreeWidgetItem* categoryItem,
+                                          const std::string& driver, const std::string& path);
+    void importKml(const std::string& path);
 
 public:
     ResourceTreeView* resourceTree = nullptr;
@@ -273,7 +298,7 @@ public:
     Qt::CheckState pressCheckState = Qt::Unchecked;
     int currentCategory = -1;
     osg::ref_ptr<osg::Node> kmlNode;
-    osg::ref_ptr<osg::Node> kmlControl;
+    osg::ref_ptr<osgEarth::Util::Controls::Control> kmlControl;
     AttributeEditDlg* attributeEditDlg = nullptr;
     QLineEdit* searchLineEdit = nullptr;
     QTreeWidgetItem* markingItem = nullptr;

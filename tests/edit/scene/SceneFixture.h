@@ -15,6 +15,7 @@
 #include <osgDB/Options>
 #include <osgEarth/Config>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Readable QString and QStringList values in failure messages.
@@ -34,8 +35,22 @@ public:
     using SceneWidget::SceneWidget;
     bool answer = false;
     int questions = 0;
+    // What the file import handed over, instead of reaching the panels.
+    struct Handed
+    {
+        int category;
+        std::vector<std::string> values;
+        int code;
+    };
+    std::vector<Handed> handed;
+    std::vector<QStringList> projects;
 
 protected:
+    void importLayer(int category, std::vector<std::string> values, int code) override
+    {
+        handed.push_back({category, values, code});
+    }
+    void importProject(QStringList project) override { projects.push_back(project); }
     bool confirmDelete() override
     {
         ++questions;

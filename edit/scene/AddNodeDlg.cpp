@@ -1,0 +1,456 @@
+#include "AddNodeDlg.h"
+
+#include "ElevationLayersProperty.h"
+#include "ExtensionsProperty.h"
+#include "FeatureModelLayersProperty.h"
+#include "FeatureSourceLayersProperty.h"
+#include "ImageLayersProperty.h"
+#include "MaskLayerMouseHandler.h"
+#include "ModelLayersProperty.h"
+#include "OtherLayersProperty.h"
+#include "PendingPanelCalls.h"
+#include "PublicProperty.h"
+#include "ViewPointMouseHandler.h"
+#include "ZRStringUtil.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gdal_priv.h>
+#include <osgEarth/SpatialReference>
+#include <osgEarth/URI>
+#include <osgEarthDrivers/feature_ogr/OGRFeatureSource>
+#include <osgEarthFeatures/FeatureCursor>
+
+namespace {
+
+const char* const imageDrivers[] = {"agglite",   "agglitezr", "arcgis",  "bgc",     "colorramp", "debug",   "gdal",
+                                    "google",    "heatmap",   "landuse", "mbtiles", "osg",       "skyview", "tdt",
+                                    "tilecache", "tms",       "vpb",     "wms",     "xyz"};
+const char* const elevationDrivers[] = {"bgc", "feature_elevation", "gdal", "mbtiles", "tms", "vpb", "wms", "xyz"};
+const char* const vectorDrivers[] = {"mapnikvectortiles", "ogr", "raster", "tfs", "wfs", "xyz"};
+const char* const rampElevationDrivers[] = {
+    "agglite", "arcgis", "feature_elevation", "gdal", "osg", "tilecache", "tms", "vpb", "wms", "xyz"};
+const QStringList otherKeys = {"geodetic_graticule", "utm_graticule", "mgrs_graticule", "gars_graticule"};
+const QStringList extensionKeys = {"bumpmap",     "splat",        "lod_blending", "detail", "screen_space_layout",
+                                   "contour_map", "terrainshader"};
+
+const char* const fileFilter = "*.*;;*.shp;;*.tms;;*.xml;;*.tif;;*.dem";
+
+template <size_t N>
+void fillCombo(QComboBox* combo, const char* const (&items)[N], const char* selected)
+{
+    for (const char* item : items) {
+        combo->addItem(QString::fromLatin1(item));
+    }
+    combo->setCurrentText(QString::fromLatin1(selected));
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+AddNodeDlg::AddNodeDlg(int count, int category, QString title, QWidget* parent)
+    : BaseDialog(parent), category(category), count(count)
+{
+    initTitle();
+    titleLabel->setText(title);
+    initLayer();
+}
+
+AddNodeDlg::AddNodeDlg(int count, int category, QString title, osgApp* app, MaskLayersProperty* maskPanel,
+                       QWidget* parent)
+    : BaseDialog(parent), category(category), count(count), maskProperty(maskPanel), app(app)
+{
+    initTitle();
+    titleLabel->setText(title);
+    initLayer();
+}
+
+AddNodeDlg::AddNodeDlg(int count, int category, QString title, osgApp* app, ViewPointProperty* viewPointPanel,
+                       QWidget* parent)
+    : BaseDialog(parent), category(category), count(count), viewPointProperty(viewPointPanel), app(app)
+{
+    initTitle();
+    titleLabel->setText(title);
+    initViewPoint();
+    initialize();
+}
+
+AddNodeDlg::~AddNodeDlg() = default;
+
+QHBoxLayout* AddNodeDlg::addFormRow(QVBoxLayout* rows, const QString& label, QWidget* field)
+{
+    auto* row = new QHBoxLayout;
+    auto* text = new QLabel(label);
+    text->setMinimumWidth(60);
+    row->addWidget(text);
+    row->addWidget(field, 1);
+    rows->addLayout(row);
+    return row;
+}
+
+void AddNodeDlg::addSubmitRow(QVBoxLayout* outer)
+{
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(translated("OK"));
+    ok->setObjectName("okButton");
+    auto* cancel = new QPushButton(translated("cancel"));
+    cancel->setObjectName("cancelButton");
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+    connect(ok, SIGNAL(clicked()), this, SLOT(on_submit()));
+    connect(cancel, SIGNAL(clicked()), this, SLOT(on_cancel()));
+}
+
+QString AddNodeDlg::translated(const char* text) const
+{
+    return QCoreApplication::translate("AddNodeDlg", text);
+}
+
+void AddNodeDlg::initLayer()
+{
+    titleLayout->setContentsMargins(5, 5, 5, 5);
+    auto* outer = new QVBoxLayout;
+    rowsLayout = new QVBoxLayout;
+    const bool keyChoice = category == 6 || category == 8;
+
+    if (!keyChoice) {
+        nameEdit = new QLineEdit;
+        addFormRow(rowsLayout, translated("name"), nameEdit);
+    }
+    if (category != 2 && category != 9) {
+        driverCombo = new QComboBox;
+        addFormRow(rowsLayout, translated("driver"), driverCombo);
+    }
+    if (category == 0 || category == 2 || category == 4) {
+        is2d3dCombo = new QComboBox;
+        is2d3dCombo->addItems({"map_2d_3d", "map_2d", "map_3d"});
+        is2d3dCombo->setCurrentIndex(2);
+        addFormRow(rowsLayout, translated("is2d3d"), is2d3dCombo);
+    }
+    if (!keyChoice) {
+        workGroupEdit = new QLineEdit;
+        addFormRow(rowsLayout, translated("workGroup"), workGroupEdit);
+    }
+    if (!keyChoice && category != 9) {
+        urlEdit = new QLineEdit;
+        QHBoxLayout* row = addFormRow(rowsLayout, translated("url"), urlEdit);
+        auto* choose = new QPushButton(translated("choose"));
+        choose->setObjectName("chooseButton");
+        row->addWidget(choose);
+        connect(choose, SIGNAL(clicked()), this, SLOT(on_choose()));
+    }
+    if (category == 9) {
+        heightSpin = new QDoubleSpinBox;
+        heightSpin->setRange(0, 1000000);
+        heightSpin->setValue(100);
+        addFormRow(rowsLayout, translated("height"), heightSpin);
+    }
+    outer->addLayout(rowsLayout);
+
+    addSubmitRow(outer);
+    setVerticalLayout(outer, 0, 10, 10);
+
+    static const char* const words[] = {"imagelayer", "elevationlayer", "featuremodellayer", "featuresourcelayer",
+                                        "vectorlayer"};
+    if (category >= 0 && category <= 4) {
+        nameEdit->setText(translated(words[category]) + QString::number(count));
+    }
+
+    switch (category) {
+    case 0:
+        fillCombo(driverCombo, imageDrivers, "gdal");
+        break;
+    case 1:
+        fillCombo(driverCombo, elevationDrivers, "gdal");
+        break;
+    case 3:
+    case 4:
+        fillCombo(driverCombo, vectorDrivers, "ogr");
+        break;
+    case 6:
+    case 8:
+        for (const QString& key : category == 6 ? otherKeys : extensionKeys) {
+            driverCombo->addItem(PublicProperty::getTranslateString(key));
+        }
+        driverCombo->setCurrentIndex(0);
+        break;
+    default:
+        break;
+    }
+    // Connected only now, so the defaults above do not reach the slot.
+    if (driverCombo) {
+        connect(driverCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(on_driverCurrentIndexChanged(QString)));
+    }
+    elevationGroupBuilt = false;
+}
+
+void AddNodeDlg::on_driverCurrentIndexChanged(QString driver)
+{
+    if (category != 0) {
+        return;
+    }
+    if (!elevationGroupBuilt) {
+        elevationGroup = new QGroupBox(translated("elevation"));
+        auto* rows = new QVBoxLayout(elevationGroup);
+        elevationNameEdit = new QLineEdit(QStringLiteral("elevation"));
+        addFormRow(rows, translated("name"), elevationNameEdit);
+        elevationDriverCombo = new QComboBox;
+        fillCombo(elevationDriverCombo, rampElevationDrivers, "tms");
+        addFormRow(rows, translated("driver"), elevationDriverCombo);
+        elevationUrlEdit = new QLineEdit;
+        QHBoxLayout* row = addFormRow(rows, translated("url"), elevationUrlEdit);
+        auto* choose = new QPushButton(translated("choose"));
+        choose->setObjectName("chooseEleButton");
+        row->addWidget(choose);
+        connect(choose, SIGNAL(clicked()), this, SLOT(on_chooseEle()));
+        rowsLayout->addWidget(elevationGroup);
+        elevationGroupBuilt = true;
+    }
+    elevationGroup->setVisible(driver == QLatin1String("colorramp"));
+    if (layout()) {
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+}
+
+void AddNodeDlg::on_choose()
+{
+    const QString driver = driverCombo ? driverCombo->currentText() : QString();
+    QString chosen;
+    if (driver == QLatin1String("bgc")) {
+        chosen = QFileDialog::getExistingDirectory(this, translated("Choose Directory"), QString(),
+                                                   QFileDialog::ShowDirsOnly);
+    } else {
+        QString filter = QString::fromLatin1(fileFilter);
+        if (driver == QLatin1String("heatmap")) {
+            filter = QStringLiteral("*.csv");
+        } else if (driver == QLatin1String("colorramp")) {
+            filter = QStringLiteral("*.clr");
+        }
+        chosen = QFileDialog::getOpenFileName(this, translated("choose file"), QString(), filter);
+    }
+    // A cancelled chooser gives an empty text, which replaces the field.
+    urlEdit->setText(chosen);
+}
+
+void AddNodeDlg::on_chooseEle()
+{
+    elevationUrlEdit->setText(
+        QFileDialog::getOpenFileName(this, translated("choose file"), QString(), QString::fromLatin1(fileFilter)));
+}
+
+void AddNodeDlg::on_cancel()
+{
+    close();
+    ZRStringUtil::setCurID(0);
+}
+
+QString AddNodeDlg::url() const
+{
+    return urlEdit ? QString(urlEdit->text()).replace(QLatin1String("&amp;"), QLatin1String("&")) : QString();
+}
+
+QString AddNodeDlg::elevationUrl() const
+{
+    return elevationUrlEdit ? QString(elevationUrlEdit->text()).replace(QLatin1String("&amp;"), QLatin1String("&"))
+                            : QString();
+}
+
+std::vector<std::string> AddNodeDlg::imageValues() const
+{
+    const QString driver = driverCombo->currentText();
+    std::vector<std::string> values{utf8(nameEdit->text()), utf8(driver), utf8(url()),
+                                    utf8(is2d3dCombo->currentText())};
+    if (driver == QLatin1String("colorramp") && elevationGroupBuilt) {
+        values.push_back(utf8(elevationNameEdit->text()));
+        values.push_back(utf8(elevationDriverCombo->currentText()));
+        values.push_back(utf8(elevationUrl()));
+    }
+    values.push_back(utf8(workGroupEdit->text()));
+    return values;
+}
+
+std::vector<std::string> AddNodeDlg::elevationValues() const
+{
+    return {utf8(nameEdit->text()), utf8(driverCombo->currentText()), utf8(url()), "map_3d",
+            utf8(workGroupEdit->text())};
+}
+
+std::vector<std::string> AddNodeDlg::featureModelValues() const
+{
+    return {utf8(nameEdit->text()), utf8(url()), utf8(is2d3dCombo->currentText()), utf8(workGroupEdit->text())};
+}
+
+std::vector<std::string> AddNodeDlg::featureSourceValues() const
+{
+    return {utf8(nameEdit->text()), utf8(driverCombo->currentText()), utf8(url()), utf8(workGroupEdit->text())};
+}
+
+std::vector<std::string> AddNodeDlg::vectorValues() const
+{
+    return {utf8(nameEdit->text()), utf8(driverCombo->currentText()), utf8(url()), utf8(is2d3dCombo->currentText()),
+            utf8(workGroupEdit->text())};
+}
+
+QString AddNodeDlg::chosenKey() const
+{
+    // By index: the combo shows translated labels in the keys' order.
+    const QStringList& keys = category == 6 ? otherKeys : extensionKeys;
+    const int index = driverCombo ? driverCombo->currentIndex() : -1;
+    return index >= 0 && index < keys.size() ? keys.at(index) : QString();
+}
+
+void AddNodeDlg::addImageLayer(ImageLayersProperty* panel)
+{
+    const std::string source = utf8(url());
+    if (!panel || !isValidFormat(this, source, utf8(driverCombo->currentText()))) {
+        return;
+    }
+    panel->addImageLayer(imageValues(), getShapeType(this, source, 0));
+}
+
+void AddNodeDlg::addElevationLayer(ElevationLayersProperty* panel)
+{
+    PendingPanelCalls::addElevationLayer(panel, elevationValues(), 0);
+}
+
+void AddNodeDlg::addFeatureModelLayer(FeatureModelLayersProperty* panel)
+{
+    const int type = getShapeType(this, utf8(url()), 2);
+    if (type != -1) {
+        PendingPanelCalls::addFeatureModelLayer(panel, featureModelValues(), type);
+    }
+}
+
+void AddNodeDlg::addFeatureSourceLayer(FeatureSourceLayersProperty* panel)
+{
+    const int type = getShapeType(this, utf8(url()), 3);
+    if (type != -1) {
+        PendingPanelCalls::addFeatureSourceLayer(panel, featureSourceValues(), type);
+    }
+}
+
+void AddNodeDlg::addModelLayer(ModelLayersProperty* panel)
+{
+    const int type = getShapeType(this, utf8(url()), 4);
+    if (type != -1) {
+        PendingPanelCalls::addModelLayer(panel, vectorValues(), type);
+    }
+}
+
+void AddNodeDlg::addOtherLayer(OtherLayersProperty* panel)
+{
+    if (panel) {
+        panel->addKeyToOtherLayer(chosenKey());
+    }
+}
+
+void AddNodeDlg::addExtensions(ExtensionsProperty* panel)
+{
+    if (panel) {
+        panel->addKeyToExtensions(chosenKey());
+    }
+}
+
+int AddNodeDlg::getShapeType(QWidget* parent, std::string path, int category)
+{
+    osgEarth::Drivers::OGRFeatureOptions options;
+    options.url() = osgEarth::URI(path);
+    osg::ref_ptr<osgEarth::Drivers::OGRFeatureSource> source = new osgEarth::Drivers::OGRFeatureSource(options);
+    if (source->open().isError()) {
+        return 4;
+    }
+    // The source's first feature, whatever its id: many OGR formats number
+    // their features from 1.
+    osg::ref_ptr<osgEarth::Features::FeatureCursor> cursor = source->createFeatureCursor();
+    osg::ref_ptr<osgEarth::Features::Feature> feature =
+        cursor.valid() && cursor->hasMore() ? cursor->nextFeature() : nullptr;
+    if (!feature.valid()) {
+        if (category == 4) {
+            QMessageBox::warning(parent, QCoreApplication::applicationName(),
+                                 QCoreApplication::translate("AddNodeDlg", "Can not open file, not a shapefile : %1")
+                                     .arg(QString::fromUtf8(path.c_str())),
+                                 QMessageBox::Ok);
+        }
+        return -1;
+    }
+    const osgEarth::Symbology::Geometry* geometry = feature->getGeometry();
+    switch (geometry ? geometry->getType() : osgEarth::Symbology::Geometry::TYPE_UNKNOWN) {
+    case osgEarth::Symbology::Geometry::TYPE_POINT:
+    case osgEarth::Symbology::Geometry::TYPE_POINTSET:
+        return 0;
+    case osgEarth::Symbology::Geometry::TYPE_LINESTRING:
+        return 1;
+    case osgEarth::Symbology::Geometry::TYPE_POLYGON:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+bool AddNodeDlg::isValidFormat(QWidget*, std::string path, std::string driver)
+{
+    if (driver != "gdal") {
+        return true;
+    }
+    GDALAllRegister();
+    auto* dataset = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    if (!dataset) {
+        return false;
+    }
+    bool valid = false;
+    const char* wkt = dataset->GetProjectionRef();
+    if (wkt && *wkt) {
+        osg::ref_ptr<osgEarth::SpatialReference> srs = osgEarth::SpatialReference::create(wkt);
+        valid = srs.valid();
+    }
+    if (!valid) {
+        const QFileInfo info(QString::fromUtf8(path.c_str()));
+        const QString prj = info.path() + "/" + info.completeBaseName() + ".prj";
+        osgEarth::ReadResult result = osgEarth::URI(utf8(prj)).readString();
+        if (result.succeeded()) {
+            osg::ref_ptr<osgEarth::SpatialReference> srs = osgEarth::SpatialReference::create(result.getString());
+            valid = srs.valid();
+        }
+    }
+    GDALClose(dataset);
+    return valid;
+}
+
+int AddNodeDlg::isElevationFile(std::string path)
+{
+    GDALAllRegister();
+    auto* dataset = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    if (!dataset) {
+        return 0;
+    }
+    int result = 0;
+    const int bands = dataset->GetRasterCount();
+    if (bands > 0) {
+        result = 1;
+        if (bands == 1) {
+            const int bits = GDALGetDataTypeSizeBits(dataset->GetRasterBand(1)->GetRasterDataType());
+            if (bits == 16 || bits == 32) {
+                result = 2;
+            }
+        }
+    }
+    GDALClose(dataset);
+    return result;
+}

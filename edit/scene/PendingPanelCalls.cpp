@@ -1,0 +1,33 @@
+#include "PendingPanelCalls.h"
+
+// None of these operations exists on its panel yet; see the header.
+
+void PendingPanelCalls::addElevationLayer(ElevationLayersProperty*, std::vector<std::string>, int) {}
+void PendingPanelCalls::addFeatureModelLayer(FeatureModelLayersProperty*, std::vector<std::string>, int) {}
+void PendingPanelCalls::addFeatureSourceLayer(FeatureSourceLayersProperty*, std::vector<std::string>, int) {}
+void PendingPanelCalls::addModelLayer(ModelLayersProperty*, std::vector<std::string>, int) {}
+void PendingPanelCalls::addMaskLayer(MaskLayersProperty*, QStringList, int) {}
+void PendingPanelCalls::addViewPoint(ViewPointProperty*, QStringList) {}
+void PendingPanelCalls::addSimpleLayer(SimpleLayersProperty*, QStringList) {}
+void PendingPanelCalls::onAddOnLineImage(ImageLayersProperty*, QString) {}
+void PendingPanelCalls::onAddOnLineDem(ElevationLayersProperty*, QString) {}
+void PendingPanelCalls::onAddOnLineModel(ModelLayersProperty*, QString) {}
+void PendingPanelCalls::onImageFilter(ImageLayersProperty*, int) {}
+void PendingPanelCalls::setCurrentAnnotation(AnnotationProperty*, osg::Node*, bool, bool) {}
+void PendingPanelCalls::setCurrentIndex(AnnotationProperty*, osg::Node*, bool) {}
+void PendingPanelCalls::editAnnotationNode(AnnotationProperty*, osg::Node*, bool, bool) {}
+void PendingPanelCalls::startMoveAnnotationNode(AnnotationProperty*, osg::Node*, bool, bool) {}
+void PendingPanelCalls::moveAnnotationNode(AnnotationProperty*, double, double, double, bool) {}
+void PendingPanelCalls::endMoveAnnotationNode(AnnotationProperty*, bool& moving, bool, bool)
+{
+    // The panel ends the move and clears the caller's flag.
+    moving = false;
+}
+void PendingPanelCalls::setCurrentSimpleLayer(SimpleLayersProperty*, osg::Node*, bool) {}
+void PendingPanelCalls::setCurrentIndex(SimpleLayersProperty*, osg::Node*, bool) {}
+void PendingPanelCalls::startMoveSimpleLayer(SimpleLayersProperty*, osg::Node*, bool, bool) {}
+void PendingPanelCalls::moveSimpleLayer(SimpleLayersProperty*, double, double, double, bool) {}
+void PendingPanelCalls::endMoveSimpleLayer(SimpleLayersProperty*, bool& moving, bool)
+{
+    moving = false;
+}

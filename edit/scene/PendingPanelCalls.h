@@ -1,0 +1,57 @@
+#pragma once
+// The layer-panel operations the commands, the add-layer dialog and the globe
+// picking call but that the panels do not offer yet. Each one is named after
+// the panel operation it stands for and does nothing (false where it answers)
+// until the panel provides that operation; then the caller switches to the
+// panel and the entry here goes. Keeping them in one place keeps the callers
+// written as they will stay.
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class AnnotationProperty;
+class ElevationLayersProperty;
+class FeatureModelLayersProperty;
+class FeatureSourceLayersProperty;
+class ImageLayersProperty;
+class MaskLayersProperty;
+class ModelLayersProperty;
+class SimpleLayersProperty;
+class ViewPointProperty;
+
+namespace osg {
+class Node;
+}
+
+class PendingPanelCalls
+{
+public:
+    static void addElevationLayer(ElevationLayersProperty* panel, std::vector<std::string> values, int flag);
+    static void addFeatureModelLayer(FeatureModelLayersProperty* panel, std::vector<std::string> values, int type);
+    static void addFeatureSourceLayer(FeatureSourceLayersProperty* panel, std::vector<std::string> values, int type);
+    static void addModelLayer(ModelLayersProperty* panel, std::vector<std::string> values, int type);
+    static void addMaskLayer(MaskLayersProperty* panel, QStringList values, int flag);
+    static void addViewPoint(ViewPointProperty* panel, QStringList values);
+    static void addSimpleLayer(SimpleLayersProperty* panel, QStringList values);
+
+    static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
+    static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
+    static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
+    // The seven colour filter dialogs of the image panel, by filter kind 0..6.
+    static void onImageFilter(ImageLayersProperty* panel, int kind);
+
+    // Annotation panel: selection, edits and moves under the mouse.
+    static void setCurrentAnnotation(AnnotationProperty* panel, osg::Node* node, bool is3D, bool flag);
+    static void setCurrentIndex(AnnotationProperty* panel, osg::Node* node, bool is3D);
+    static void editAnnotationNode(AnnotationProperty* panel, osg::Node* node, bool flag, bool is3D);
+    static void startMoveAnnotationNode(AnnotationProperty* panel, osg::Node* node, bool ctrl, bool is3D);
+    static void moveAnnotationNode(AnnotationProperty* panel, double dx, double dy, double height, bool is3D);
+    static void endMoveAnnotationNode(AnnotationProperty* panel, bool& moving, bool is3D, bool ctrl);
+
+    // Simple-model panel: selection and moves under the mouse.
+    static void setCurrentSimpleLayer(SimpleLayersProperty* panel, osg::Node* node, bool is3D);
+    static void setCurrentIndex(SimpleLayersProperty* panel, osg::Node* node, bool is3D);
+    static void startMoveSimpleLayer(SimpleLayersProperty* panel, osg::Node* node, bool ctrl, bool is3D);
+    static void moveSimpleLayer(SimpleLayersProperty* panel, double x, double y, double height, bool is3D);
+    static void endMoveSimpleLayer(SimpleLayersProperty* panel, bool& moving, bool ctrl);
+};

@@ -1,0 +1,201 @@
+#include "RTTPickCallback.h"
+
+#include "AnnotationProperty.h"
+#include "PendingPanelCalls.h"
+#include "PluginData.h"
+#include "PropertyWidget.h"
+#include "SceneWidget.h"
+#include "SimpleLayersProperty.h"
+
+#include <iostream>
+#include <osg/ValueObject>
+#include <osgEarth/Registry>
+#include <osgEarth/Terrain>
+#include <osgEarthAnnotation/AnnotationNode>
+#include <osgEarthAnnotation/FeatureNode>
+#include <osgEarthAnnotation/LabelNode>
+#include <osgEarthAnnotation/ModelNode>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthFeatures/FeatureIndex>
+
+using osgGA::GUIEventAdapter;
+
+RTTPickCallback::RTTPickCallback(osgEarth::Util::Controls::ControlCanvas*, osg::Uniform* highlightUniform,
+                                 osg::ref_ptr<osgEarth::MapNode> mapNode, SceneWidget* sceneWidget,
+                                 PropertyWidget* propertyDock, bool is3D)
+    : highlightUniform(highlightUniform), mapNode(mapNode), propertyDock(propertyDock), is3D(is3D)
+{
+    if (sceneWidget) {
+        annotationPanel = sceneWidget->annotationProperty;
+        simplePanel = sceneWidget->simpleProperty;
+    }
+    lastPoint = osgEarth::GeoPoint(mapNode.valid() ? mapNode->getMapSRS() : nullptr, 0.0, 0.0, 0.0);
+    view = PluginData::get<osgViewer::View>(is3D ? PluginData::View3d : PluginData::View2d);
+}
+
+osgEarth::GeoPoint RTTPickCallback::getGeoPoint(const GUIEventAdapter& ea) const
+{
+    osgEarth::GeoPoint point;
+    osg::Vec3d world;
+    if (view && mapNode.valid() && mapNode->getTerrain() &&
+        mapNode->getTerrain()->getWorldCoordsUnderMouse(view, ea.getX(), ea.getY(), world)) {
+        point.fromWorld(mapNode->getMapSRS(), world);
+    }
+    return point;
+}
+
+bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAdapter&)
+{
+    const GUIEventAdapter::EventType type = ea.getEventType();
+    if (type == GUIEventAdapter::FRAME) {
+        return false;
+    }
+    pickMode = 0;
+    if (type == GUIEventAdapter::PUSH && ea.getButton() == GUIEventAdapter::LEFT_MOUSE_BUTTON) {
+        pickMode = 2;
+        return true;
+    }
+    if (type == GUIEventAdapter::MOVE) {
+        currentPoint = getGeoPoint(ea);
+        pickMode = 4;
+        return true;
+    }
+    if (type == GUIEventAdapter::PUSH && ea.getButton() == GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
+        pickMode = 1;
+        return true;
+    }
+    if (type == GUIEventAdapter::KEYUP && ea.getKey() == 'i') {
+        pickMode = 5;
+        return true;
+    }
+    if (type == GUIEventAdapter::KEYUP && ea.getKey() == GUIEventAdapter::KEY_Delete) {
+        // Removes the last object hovered or picked, without asking.
+        if (lastKind == 2 && annotationPanel) {
+            annotationPanel->deleteNode();
+            PendingPanelCalls::setCurrentIndex(annotationPanel, nullptr, is3D);
+        } else if (lastKind == 3 && simplePanel) {
+            simplePanel->deleteNode();
+            PendingPanelCalls::setCurrentIndex(simplePanel, nullptr, is3D);
+        }
+        return true;
+    }
+    const unsigned mods = ea.getModKeyMask();
+    altDown = (mods & (GUIEventAdapter::MODKEY_LEFT_ALT | GUIEventAdapter::MODKEY_RIGHT_ALT)) != 0;
+    ctrlDown = (mods & (GUIEventAdapter::MODKEY_LEFT_CTRL | GUIEventAdapter::MODKEY_RIGHT_CTRL)) != 0;
+    if (type == GUIEventAdapter::DRAG && (altDown || ctrlDown)) {
+        pickMode = 3;
+        const osgEarth::GeoPoint point = getGeoPoint(ea);
+        // No terrain under the mouse: this step is skipped, the object stays
+        // at the last point (rather than jumping to (0, 0)).
+        if (!point.isValid()) {
+            return true;
+        }
+        currentPoint = point;
+        if (moving) {
+            if (moveKind == 2) {
+                PendingPanelCalls::moveAnnotationNode(annotationPanel, currentPoint.x() - lastPoint.x(),
+                                                      currentPoint.y() - lastPoint.y(), currentPoint.z(), is3D);
+            } else if (moveKind == 3) {
+                PendingPanelCalls::moveSimpleLayer(simplePanel, currentPoint.x(), currentPoint.y(), currentPoint.z(),
+                                                   is3D);
+            }
+        }
+        lastPoint = currentPoint;
+        return true;
+    }
+    if (moveKind == 2) {
+        PendingPanelCalls::endMoveAnnotationNode(annotationPanel, moving, is3D, ctrlDown);
+    } else if (moveKind == 3) {
+        PendingPanelCalls::endMoveSimpleLayer(simplePanel, moving, ctrlDown);
+    }
+    moveKind = 0;
+    return false;
+}
+
+void RTTPickCallback::onHit(osgEarth::ObjectID id)
+{
+    osgEarth::ObjectIndex* index = osgEarth::Registry::instance()->getObjectIndex();
+    if (!index) {
+        return;
+    }
+    osg::ref_ptr<osg::Referenced> object = index->getObject(id);
+    auto* features = dynamic_cast<osgEarth::Features::FeatureIndex*>(object.get());
+    if (features && features->getFeature(id)) {
+        lastKind = 1;
+    } else if (auto* annotation = dynamic_cast<osgEarth::Annotation::AnnotationNode*>(object.get())) {
+        // Place, feature, label and model nodes are all annotation nodes.
+        if (!moving) {
+            editAnnotation(annotation, id);
+        }
+    } else if (auto* group = dynamic_cast<osg::Group*>(object.get())) {
+        bool maskEnabled = false;
+        group->getUserValue("mask_enabled", maskEnabled);
+        editSimpleNode(group, id);
+        if (maskEnabled) {
+            return;
+        }
+    } else {
+        return;
+    }
+    if (highlightUniform) {
+        highlightUniform->set(static_cast<unsigned>(id));
+    }
+}
+
+void RTTPickCallback::onMiss()
+{
+    if (highlightUniform) {
+        highlightUniform->set(0u);
+    }
+}
+
+void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
+{
+    lastKind = 2;
+    if (!annotationPanel) {
+        return;
+    }
+    if (pickMode == 1) {
+        std::cout << "anno   " << node->getName() << std::endl;
+        PendingPanelCalls::editAnnotationNode(annotationPanel, node, false, is3D);
+    } else if (pickMode == 2) {
+        PendingPanelCalls::setCurrentAnnotation(annotationPanel, node, is3D, false);
+        if (annotationPanel->getLayIndex() != -2 && propertyDock) {
+            propertyDock->addSceneProperty(annotationPanel);
+        }
+    } else if (pickMode == 3) {
+        PendingPanelCalls::startMoveAnnotationNode(annotationPanel, node, ctrlDown, is3D);
+        if (moveKind == 0) {
+            moveKind = 2;
+        }
+        lastPoint = currentPoint;
+        moving = true;
+    }
+    if (pickMode == 4) {
+        PendingPanelCalls::setCurrentIndex(annotationPanel, node, is3D);
+    }
+}
+
+void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
+{
+    lastKind = 3;
+    if (!simplePanel) {
+        return;
+    }
+    if (pickMode == 2) {
+        PendingPanelCalls::setCurrentSimpleLayer(simplePanel, node, is3D);
+        if (simplePanel->getLayIndex() != -2 && propertyDock) {
+            propertyDock->addSceneProperty(simplePanel);
+        }
+    } else if (pickMode == 3) {
+        PendingPanelCalls::startMoveSimpleLayer(simplePanel, node, ctrlDown, is3D);
+        if (moveKind == 0) {
+            moveKind = 3;
+        }
+        lastPoint = currentPoint;
+        moving = true;
+    }
+    if (pickMode == 4) {
+        PendingPanelCalls::setCurrentIndex(simplePanel, node, is3D);
+    }
+}

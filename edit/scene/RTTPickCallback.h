@@ -1,0 +1,75 @@
+#pragma once
+// Connects object picking on one view (the 3D globe or the 2D map) to the
+// editing panels: a left press selects the annotation or simple model under
+// the mouse and shows its panel, hovering makes it the panel's current one,
+// Delete removes the last object hovered, and an Alt or Ctrl drag moves it.
+// The id of the picked object goes into the host's highlight uniform.
+#include <osg/Uniform>
+#include <osg/ref_ptr>
+#include <osgEarth/GeoData>
+#include <osgEarth/MapNode>
+#include <osgEarth/Picker>
+#include <osgViewer/View>
+
+class AnnotationProperty;
+class PropertyWidget;
+class SceneWidget;
+class SimpleLayersProperty;
+
+namespace osgEarth {
+namespace Util {
+namespace Controls {
+class ControlCanvas;
+}
+} // namespace Util
+} // namespace osgEarth
+
+class RTTPickCallback : public osgEarth::Picker::Callback
+{
+public:
+    RTTPickCallback(osgEarth::Util::Controls::ControlCanvas* canvas, osg::Uniform* highlightUniform,
+                    osg::ref_ptr<osgEarth::MapNode> mapNode, SceneWidget* sceneWidget, PropertyWidget* propertyDock,
+                    bool is3D);
+    RTTPickCallback(const RTTPickCallback&) = default;
+    RTTPickCallback& operator=(const RTTPickCallback&) = default;
+
+    void onHit(osgEarth::ObjectID id) override;
+    void onMiss() override;
+    bool accept(const osgGA::GUIEventAdapter& ea, const osgGA::GUIActionAdapter& aa) override;
+
+    // State, for the host's status and for tests.
+    int getPickMode() const { return pickMode; }
+    int getLastKind() const { return lastKind; }
+    int getMoveKind() const { return moveKind; }
+    bool isMoving() const { return moving; }
+    bool getCtrlDown() const { return ctrlDown; }
+    const osgEarth::GeoPoint& getLastPoint() const { return lastPoint; }
+    const osgEarth::GeoPoint& getCurrentPoint() const { return currentPoint; }
+    osgViewer::View* getView() const { return view; }
+
+protected:
+    ~RTTPickCallback() override = default;
+
+    // The terrain point under the event's mouse; invalid where there is none.
+    virtual osgEarth::GeoPoint getGeoPoint(const osgGA::GUIEventAdapter& ea) const;
+
+private:
+    void editAnnotation(osg::Node* node, osgEarth::ObjectID id);
+    void editSimpleNode(osg::Node* node, osgEarth::ObjectID id);
+
+    osgViewer::View* view = nullptr;
+    osg::Uniform* highlightUniform = nullptr;
+    osg::ref_ptr<osgEarth::MapNode> mapNode;
+    AnnotationProperty* annotationPanel = nullptr;
+    SimpleLayersProperty* simplePanel = nullptr;
+    PropertyWidget* propertyDock = nullptr;
+    osgEarth::GeoPoint lastPoint;
+    osgEarth::GeoPoint currentPoint;
+    int lastKind = 0;
+    int moveKind = 0;
+    int pickMode = 0;
+    bool altDown = false;
+    bool ctrlDown = false;
+    bool moving = false;
+    bool is3D = true;
+};

@@ -1,0 +1,274 @@
+// The add-layer dialog: its rows and lists per category, the value lists it
+// hands to the panels, and its three source probes on files made here.
+#include "AddNodeDlg.h"
+#include "MaskLayerMouseHandler.h"
+#include "SourceFixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <osgEarth/SpatialReference>
+#include <osgGA/EventQueue>
+#include <osgViewer/View>
+
+using namespace SourceFixtures;
+
+namespace {
+
+std::string at(const QTemporaryDir& dir, const char* name)
+{
+    return dir.filePath(name).toStdString();
+}
+
+// Answers the warning box that a probe may show, counting it.
+struct WarningCounter
+{
+    int shown = 0;
+    void arm()
+    {
+        QTimer::singleShot(0, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++shown;
+                box->accept();
+            }
+        });
+    }
+};
+
+} // namespace
+
+TEST(AddNodeDlgProbes, RastersAndVectorsGiveTheirCodes)
+{
+    QTemporaryDir dir;
+    writeTiff(at(dir, "dem16.tif"), 1, GDT_Int16);
+    writeTiff(at(dir, "dem32.tif"), 1, GDT_Float32);
+    writeTiff(at(dir, "rgb.tif"), 3, GDT_Byte);
+    writeTiff(at(dir, "grey8.tif"), 1, GDT_Byte);
+    writeTiff(at(dir, "noprj.tif"), 3, GDT_Byte, false);
+    writeTiff(at(dir, "withprj.tif"), 3, GDT_Byte, false);
+    writePrj(at(dir, "withprj.tif"));
+    writeVector(at(dir, "points.shp"), "ESRI Shapefile", wkbPoint, 2);
+    writeVector(at(dir, "lines.shp"), "ESRI Shapefile", wkbLineString, 1);
+    writeVector(at(dir, "polygons.shp"), "ESRI Shapefile", wkbPolygon, 1);
+    writeVector(at(dir, "empty.shp"), "ESRI Shapefile", wkbPolygon, 0);
+    // GeoPackages number their features from 1.
+    writeVector(at(dir, "areas.gpkg"), "GPKG", wkbPolygon, 1);
+
+    const struct
+    {
+        const char* file;
+        int elevation;
+    } rasters[] = {{"dem16.tif", 2}, {"dem32.tif", 2}, {"rgb.tif", 1}, {"grey8.tif", 1}, {"missing.tif", 0}};
+    for (const auto& r : rasters) {
+        EXPECT_EQ(AddNodeDlg::isElevationFile(at(dir, r.file)), r.elevation) << r.file;
+    }
+
+    const struct
+    {
+        const char* file;
+        const char* driver;
+        bool valid;
+    } formats[] = {{"rgb.tif", "gdal", true},
+                   {"noprj.tif", "gdal", false},
+                   {"withprj.tif", "gdal", true},
+                   {"missing.tif", "gdal", false},
+                   {"missing.tif", "tms", true}};
+    for (const auto& f : formats) {
+        EXPECT_EQ(AddNodeDlg::isValidFormat(nullptr, at(dir, f.file), f.driver), f.valid) << f.file << " " << f.driver;
+    }
+
+    const struct
+    {
+        const char* file;
+        int category;
+        int code;
+        int warnings;
+    } shapes[] = {{"points.shp", 4, 0, 0}, {"lines.shp", 4, 1, 0},  {"polygons.shp", 4, 2, 0}, {"empty.shp", 2, -1, 0},
+                  {"empty.shp", 3, -1, 0}, {"empty.shp", 4, -1, 1}, {"nothing.shp", 4, 4, 0},  {"areas.gpkg", 4, 2, 0}};
+    for (const auto& s : shapes) {
+        WarningCounter warnings;
+        warnings.arm();
+        EXPECT_EQ(AddNodeDlg::getShapeType(nullptr, at(dir, s.file), s.category), s.code) << s.file;
+        QApplication::processEvents();
+        EXPECT_EQ(warnings.shown, s.warnings) << s.file << " category " << s.category;
+    }
+}
+
+TEST(AddNodeDlgForm, RowsAndDriversFollowTheCategory)
+{
+    const struct
+    {
+        int category;
+        bool name, driver, view, workgroup, url, height;
+        int drivers;
+        const char* selected;
+        const char* defaultName;
+    } cases[] = {
+        {0, true, true, true, true, true, false, 19, "gdal", "imagelayer3"},
+        {1, true, true, false, true, true, false, 8, "gdal", "elevationlayer3"},
+        {2, true, false, true, true, true, false, 0, "", "featuremodellayer3"},
+        {3, true, true, false, true, true, false, 6, "ogr", "featuresourcelayer3"},
+        {4, true, true, true, true, true, false, 6, "ogr", "vectorlayer3"},
+        {6, false, true, false, false, false, false, 4, nullptr, nullptr},
+        {8, false, true, false, false, false, false, 7, nullptr, nullptr},
+        {9, true, false, false, true, false, true, 0, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        AddNodeDlg dlg(3, c.category, "title");
+        SCOPED_TRACE(c.category);
+        EXPECT_EQ(dlg.nameEdit != nullptr, c.name);
+        EXPECT_EQ(dlg.driverCombo != nullptr, c.driver);
+        EXPECT_EQ(dlg.is2d3dCombo != nullptr, c.view);
+        EXPECT_EQ(dlg.workGroupEdit != nullptr, c.workgroup);
+        EXPECT_EQ(dlg.urlEdit != nullptr, c.url);
+        EXPECT_EQ(dlg.heightSpin != nullptr, c.height);
+        if (dlg.driverCombo) {
+            EXPECT_EQ(dlg.driverCombo->count(), c.drivers);
+            if (c.selected) {
+                EXPECT_EQ(dlg.driverCombo->currentText().toStdString(), c.selected);
+            }
+        }
+        if (dlg.is2d3dCombo) {
+            EXPECT_EQ(dlg.is2d3dCombo->currentText().toStdString(), "map_3d");
+            EXPECT_EQ(dlg.is2d3dCombo->count(), 3);
+        }
+        if (c.defaultName) {
+            EXPECT_EQ(dlg.nameEdit->text().toStdString(), c.defaultName);
+        }
+        // The defaults did not reach the colour-ramp slot.
+        EXPECT_FALSE(dlg.elevationGroupBuilt);
+    }
+}
+
+TEST(AddNodeDlgForm, ColourRampAddsTheElevationSourceAndAmpEntitiesAreDecoded)
+{
+    AddNodeDlg dlg(1, 0, "add image");
+    dlg.urlEdit->setText("http://host/t?a=1&amp;b=2&c=3");
+    dlg.workGroupEdit->setText("wg");
+    dlg.driverCombo->setCurrentText("colorramp");
+    ASSERT_TRUE(dlg.elevationGroupBuilt);
+    EXPECT_FALSE(dlg.elevationGroup->isHidden());
+    EXPECT_EQ(dlg.elevationNameEdit->text().toStdString(), "elevation");
+    EXPECT_EQ(dlg.elevationDriverCombo->currentText().toStdString(), "tms");
+    dlg.elevationUrlEdit->setText("e?x=1&amp;y=2");
+
+    const std::vector<std::string> ramp = dlg.imageValues();
+    const std::vector<std::string> expected{
+        "imagelayer1", "colorramp", "http://host/t?a=1&b=2&c=3", "map_3d", "elevation", "tms", "e?x=1&y=2", "wg"};
+    EXPECT_EQ(ramp, expected);
+
+    dlg.driverCombo->setCurrentText("xyz");
+    EXPECT_TRUE(dlg.elevationGroup->isHidden());
+    EXPECT_EQ(dlg.imageValues().size(), 5u);
+}
+
+TEST(AddNodeDlgForm, ValueListsPerCategoryAndKeysByIndex)
+{
+    AddNodeDlg elevation(2, 1, "t");
+    elevation.urlEdit->setText("dem.tif");
+    EXPECT_EQ(elevation.elevationValues(),
+              (std::vector<std::string>{"elevationlayer2", "gdal", "dem.tif", "map_3d", ""}));
+
+    AddNodeDlg featureModel(1, 2, "t");
+    featureModel.urlEdit->setText("a.shp");
+    EXPECT_EQ(featureModel.featureModelValues(),
+              (std::vector<std::string>{"featuremodellayer1", "a.shp", "map_3d", ""}));
+
+    AddNodeDlg vector(1, 4, "t");
+    vector.is2d3dCombo->setCurrentIndex(0);
+    EXPECT_EQ(vector.vectorValues(), (std::vector<std::string>{"vectorlayer1", "ogr", "", "map_2d_3d", ""}));
+
+    AddNodeDlg other(1, 6, "t");
+    EXPECT_EQ(other.chosenKey().toStdString(), "geodetic_graticule");
+    other.driverCombo->setCurrentIndex(3);
+    EXPECT_EQ(other.chosenKey().toStdString(), "gars_graticule");
+    AddNodeDlg extensions(1, 8, "t");
+    extensions.driverCombo->setCurrentIndex(6);
+    EXPECT_EQ(extensions.chosenKey().toStdString(), "terrainshader");
+}
+
+namespace {
+
+// The outline handler with the terrain replaced by the window position.
+struct FlatMaskHandler : public MaskLayerMouseHandler
+{
+    using MaskLayerMouseHandler::MaskLayerMouseHandler;
+
+protected:
+    bool pointUnderMouse(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter&, osgEarth::GeoPoint& out) override
+    {
+        out = osgEarth::GeoPoint(osgEarth::SpatialReference::get("wgs84"), ea.getX() / 10.0, ea.getY() / 10.0, 0.0);
+        return true;
+    }
+};
+
+struct Events
+{
+    osg::ref_ptr<osgGA::EventQueue> queue = new osgGA::EventQueue;
+    osg::ref_ptr<osgViewer::View> view = new osgViewer::View;
+
+    bool send(MaskLayerMouseHandler& handler, osgGA::GUIEventAdapter* ea) { return handler.handle(*ea, *view); }
+    bool press(MaskLayerMouseHandler& h, float x, float y) { return send(h, queue->mouseButtonPress(x, y, 1)); }
+    bool release(MaskLayerMouseHandler& h, float x, float y) { return send(h, queue->mouseButtonRelease(x, y, 1)); }
+    bool doubleClick(MaskLayerMouseHandler& h, float x, float y)
+    {
+        return send(h, queue->mouseDoubleButtonPress(x, y, 1));
+    }
+    void click(MaskLayerMouseHandler& h, float x, float y)
+    {
+        press(h, x, y);
+        release(h, x, y);
+    }
+};
+
+} // namespace
+
+TEST(AddNodeDlgCapture, FourClicksGiveAFourPointOutlineWrittenInTheCLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AddNodeDlg dlg(1, 9, "add mask");
+    dlg.nameEdit->setText("mask");
+    osg::ref_ptr<FlatMaskHandler> handler = new FlatMaskHandler(&dlg, nullptr);
+    Events events;
+
+    events.click(*handler, 10, 20);
+    events.click(*handler, 30, 20);
+    // A press and a release one pixel apart add no point.
+    events.press(*handler, 40, 40);
+    events.release(*handler, 41, 40);
+    events.click(*handler, 30, 40);
+    // The window system's double click: press, release, double click, release.
+    events.press(*handler, 15, 45);
+    events.release(*handler, 15, 45);
+    EXPECT_TRUE(events.doubleClick(*handler, 15, 45));
+    EXPECT_FALSE(events.release(*handler, 15, 45));
+    EXPECT_TRUE(handler->finished);
+
+    EXPECT_EQ(dlg.getMaskWkt().toStdString(), "POLYGON((1 2 height,3 2 height,3 4 height,1.5 4.5 height))");
+    const QStringList values = dlg.maskValues();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values.at(1).toStdString(), "POLYGON((1 2 100.00,3 2 100.00,3 4 100.00,1.5 4.5 100.00))");
+    QLocale::setDefault(saved);
+}
+
+TEST(AddNodeDlgCapture, ADoubleClickWithTooFewPointsHandsNothingOver)
+{
+    AddNodeDlg dlg(1, 9, "add mask");
+    osg::ref_ptr<FlatMaskHandler> handler = new FlatMaskHandler(&dlg, nullptr);
+    Events events;
+    events.click(*handler, 10, 10);
+    events.press(*handler, 20, 20);
+    events.release(*handler, 20, 20);
+    EXPECT_TRUE(events.doubleClick(*handler, 20, 20));
+    EXPECT_TRUE(dlg.getMaskWkt().isEmpty());
+    // Moves outside a drawing are ignored and not consumed.
+    EXPECT_FALSE(events.send(*handler, events.queue->mouseMotion(5, 5)));
+}

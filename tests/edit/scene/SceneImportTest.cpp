@@ -1,0 +1,247 @@
+// Layer import by file type: which panel gets which values for each suffix,
+// the oblique-project position rules, and the KML annotation list.
+#include "AnnoGraphControlFactory.h"
+#include "SceneFixture.h"
+#include "SourceFixtures.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <osgEarthAnnotation/AnnotationData>
+
+using namespace SourceFixtures;
+
+class SceneImport : public SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        makeScene({});
+        bind();
+    }
+    std::string file(const char* name) const { return path(QStringLiteral("import/") + name).toStdString(); }
+    void write(const char* name, const QByteArray& text) const
+    {
+        QFile f(QString::fromStdString(file(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // Imports path, answering (and counting) a warning box.
+    int import(const std::string& p)
+    {
+        int warnings = 0;
+        QTimer::singleShot(0, [&warnings] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++warnings;
+                box->accept();
+            }
+        });
+        m_dock->addNewLayer(p);
+        QApplication::processEvents();
+        return warnings;
+    }
+};
+
+TEST_F(SceneImport, EachSuffixReachesItsPanel)
+{
+    QDir().mkpath(path("import"));
+    writeTiff(file("DEM.TIF"), 1, GDT_Int16);
+    writeTiff(file("rgb.tif"), 3, GDT_Byte);
+    writeTiff(file("chart.GNB"), 3, GDT_Byte);
+    writeTiff(file("chart.GNI"), 3, GDT_Byte);
+    write("tiles.mbtiles", "");
+    write("cache.db", "");
+    write("tilemap.xml", "<?xml version=\"1.0\"?><TileMap version=\"1.0.0\"><Title>t</Title></TileMap>");
+    write("other.xml", "<?xml version=\"1.0\"?><Something/>");
+    write("tileset.json", "{\"asset\":{}}");
+    writeVector(file("a.GeoJSON"), "GeoJSON", wkbLineString, 1);
+    writeVector(file("b.geojson"), "GeoJSON", wkbPoint, 1);
+
+    const struct
+    {
+        const char* name;
+        int category; // -1: nothing handed over
+        const char* layerName;
+        const char* driver;
+        int code;
+        int warnings;
+    } cases[] = {
+        {"DEM.TIF", 1, "elevationlayers0", "gdal", -1, 0},
+        {"rgb.tif", 0, "imagelayers0", "gdal", -1, 0},
+        {"tiles.mbtiles", 0, "imagelayers0", "mbtiles", -1, 0},
+        {"cache.db", 0, "imagelayers0", "mbtiles", -1, 0},
+        {"tilemap.xml", 0, "imagelayers0", "tms", -1, 0},
+        {"other.xml", -1, nullptr, nullptr, 0, 1},
+        {"tileset.json", -1, nullptr, nullptr, 0, 0},
+        {"a.GeoJSON", 4, "vectorlayers0", "ogr", 1, 0},
+        {"b.geojson", 4, "vectorlayers0", "ogr", 0, 0},
+        {"chart.GNB", 0, "imagelayers0", "gdal", -1, 0},
+        {"chart.GNI", -1, nullptr, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dock->handed.clear();
+        EXPECT_EQ(import(file(c.name)), c.warnings);
+        EXPECT_TRUE(m_dock->projects.empty());
+        if (c.category < 0) {
+            EXPECT_TRUE(m_dock->handed.empty());
+            continue;
+        }
+        ASSERT_EQ(m_dock->handed.size(), 1u);
+        const TestSceneWidget::Handed& h = m_dock->handed.front();
+        EXPECT_EQ(h.category, c.category);
+        EXPECT_EQ(h.code, c.code);
+        EXPECT_EQ(h.values, (std::vector<std::string>{c.layerName, c.driver, file(c.name), "map_2d_3d", ""}));
+    }
+}
+
+TEST_F(SceneImport, ObliqueProjectsTakeTheirPositionOrAreRefused)
+{
+    QDir().mkpath(path("import/site"));
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        const char* position; // null: refused
+    } cases[] = {
+        {"site/enu.xml", "<ModelMetadata><SRS>ENU:30.5,114.3</SRS></ModelMetadata>", "114.3 30.5 120"},
+        {"site/enuneg.xml", "<ModelMetadata><SRS>ENU: 30.5, 114.3, -4</SRS></ModelMetadata>", "114.3 30.5 120"},
+        {"site/enualt.xml", "<ModelMetadata><SRS>ENU:30.5,114.3,15</SRS></ModelMetadata>", "114.3 30.5 15"},
+        {"site/short.xml", "<ModelMetadata><SRS>ENU:30.5</SRS></ModelMetadata>", nullptr},
+        {"site/empty.xml", "<ModelMetadata><SRS></SRS></ModelMetadata>", nullptr},
+        {"site/plain.desc", "name x\nSRS 114.1 30.2 50\n", "114.1 30.2 50"},
+        {"site/nosrs.desc", "name x\n", nullptr},
+        {"site/noroot.json", "{\"asset\":{}}", nullptr},
+        {"site/short.json", "{\"root\":{\"transform\":[1,0,0]}}", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.text);
+        m_dock->projects.clear();
+        const bool handed = m_dock->addObliquePhotographToScene(file(c.name));
+        EXPECT_EQ(handed, c.position != nullptr);
+        if (c.position) {
+            ASSERT_EQ(m_dock->projects.size(), 1u);
+            EXPECT_EQ(m_dock->projects.front(),
+                      (QStringList{"site", QString::fromStdString(file(c.name)), QString::fromLatin1(c.position)}));
+        } else {
+            EXPECT_TRUE(m_dock->projects.empty());
+        }
+    }
+    // A metadata file that is a project is not tried as a tile map.
+    m_dock->handed.clear();
+    EXPECT_EQ(import(file("site/enu.xml")), 0);
+    EXPECT_TRUE(m_dock->handed.empty());
+    EXPECT_FALSE(m_dock->addObliquePhotographToScene(file("site/missing.xml")));
+}
+
+namespace {
+
+osg::ref_ptr<osg::Group> annotated(const std::string& name, bool withViewpoint)
+{
+    osg::ref_ptr<osg::Group> node = new osg::Group;
+    auto* data = new osgEarth::Annotation::AnnotationData;
+    data->setName(name);
+    if (withViewpoint) {
+        data->setViewpoint(osgEarth::Viewpoint("look", 114, 30, 0, 0, -45, 1000));
+    }
+    node->setUserData(data);
+    return node;
+}
+
+} // namespace
+
+TEST(AnnoGraphControls, RowsNameIndentAndViewpoints)
+{
+    using namespace osgEarth::Util::Controls;
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    osg::ref_ptr<osg::Group> folder = annotated("  Folder ", false);
+    osg::ref_ptr<osg::Group> place = annotated("", true);
+    osg::ref_ptr<osg::Group> plain = new osg::Group;
+    osg::ref_ptr<osg::Group> deeper = annotated("deep", false);
+    deeper->setNodeMask(0);
+    root->addChild(folder.get());
+    folder->addChild(place.get());
+    folder->addChild(plain.get());
+    plain->addChild(deeper.get());
+
+    osg::ref_ptr<Control> control = AnnoGraphControlFactory().create(root.get(), nullptr);
+    auto* grid = dynamic_cast<Grid*>(control.get());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->getNumRows(), 3u);
+    const struct
+    {
+        const char* name;
+        float indent;
+        bool checked;
+        bool flies;
+    } rows[] = {{"Folder", 0, true, false}, {"<unnamed>", 20, true, true}, {"deep", 40, false, false}};
+    for (unsigned r = 0; r < 3; ++r) {
+        SCOPED_TRACE(rows[r].name);
+        auto* box = dynamic_cast<CheckBoxControl*>(grid->getControl(0, r));
+        auto* label = dynamic_cast<LabelControl*>(grid->getControl(1, r));
+        ASSERT_TRUE(box && label);
+        EXPECT_EQ(label->text(), rows[r].name);
+        EXPECT_FLOAT_EQ(label->margin().left(), rows[r].indent);
+        EXPECT_EQ(box->getValue(), rows[r].checked);
+        EXPECT_EQ(!label->getEventHandlers().empty(), rows[r].flies);
+    }
+    // The check box hides and shows its node.
+    auto* box = dynamic_cast<CheckBoxControl*>(grid->getControl(0, 1));
+    for (auto& handler : box->getEventHandlers()) {
+        handler->onValueChanged(box, false);
+    }
+    EXPECT_EQ(place->getNodeMask(), 0u);
+    for (auto& handler : box->getEventHandlers()) {
+        handler->onValueChanged(box, true);
+    }
+    EXPECT_EQ(place->getNodeMask(), ~0u);
+
+    osg::ref_ptr<Control> empty = AnnoGraphControlFactory().create(nullptr, nullptr);
+    ASSERT_TRUE(dynamic_cast<Grid*>(empty.get()));
+    EXPECT_EQ(dynamic_cast<Grid*>(empty.get())->getNumRows(), 0u);
+}
+
+TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
+{
+    osg::ref_ptr<osgViewer::View> view3d = new osgViewer::View;
+    osg::ref_ptr<osgViewer::View> view2d = new osgViewer::View;
+    m_dock->removeProperty();
+    m_dock->addSceneProperty(&m_app, view3d, view2d);
+    QDir().mkpath(path("import"));
+    write("places.kml", "<?xml version=\"1.0\"?><kml><Document><name>doc</name><Folder><name>inner</name>"
+                        "<Placemark><Point><coordinates>114,30,0</coordinates></Point>"
+                        "<LookAt><longitude>114</longitude><latitude>30</latitude><range>1000</range></LookAt>"
+                        "</Placemark></Folder></Document></kml>");
+    m_dock->addNewLayer(file("places.kml"));
+    ASSERT_TRUE(m_dock->kmlNode.valid());
+    osg::ref_ptr<osg::Node> firstNode = m_dock->kmlNode;
+    osg::ref_ptr<osgEarth::Util::Controls::Control> firstList = m_dock->kmlControl;
+    ASSERT_TRUE(firstList.valid());
+    auto* grid = dynamic_cast<osgEarth::Util::Controls::Grid*>(firstList.get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(grid->getNumRows(), 1u);
+    bool unnamed = false;
+    for (unsigned r = 0; r < grid->getNumRows(); ++r) {
+        auto* label = dynamic_cast<osgEarth::Util::Controls::LabelControl*>(grid->getControl(1, r));
+        unnamed = unnamed || (label && label->text() == "<unnamed>");
+    }
+    EXPECT_TRUE(unnamed);
+    EXPECT_LT(m_app._mapNode->getChildIndex(firstNode.get()), m_app._mapNode->getNumChildren());
+    // Nothing of a KML goes to the layer panels.
+    EXPECT_TRUE(m_dock->handed.empty());
+
+    m_dock->addNewLayer(file("places.kml"));
+    EXPECT_NE(m_dock->kmlNode.get(), firstNode.get());
+    EXPECT_EQ(m_app._mapNode->getChildIndex(firstNode.get()), m_app._mapNode->getNumChildren());
+    auto* canvas = osgEarth::Util::Controls::ControlCanvas::get(view3d.get());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->getChildIndex(firstList.get()), canvas->getNumChildren());
+    EXPECT_LT(canvas->getChildIndex(m_dock->kmlControl.get()), canvas->getNumChildren());
+
+    m_dock->removeKml();
+    m_dock->removeKml();
+    EXPECT_EQ(m_app._mapNode->getChildIndex(m_dock->kmlNode.get()), m_app._mapNode->getNumChildren());
+}
