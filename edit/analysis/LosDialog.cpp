@@ -147,7 +147,7 @@ LosDialog::LosDialog(QString title, QWidget* parent) : BaseLayersProperty(parent
 
 LosDialog::~LosDialog()
 {
-    if (view && handler.valid()) {
+    if (view.valid() && handler.valid()) {
         view->removeEventHandler(handler.get());
     }
     removeAnalysis();
@@ -180,7 +180,7 @@ void LosDialog::init(osg::ref_ptr<osgEarth::MapNode> node, osg::ref_ptr<osg::Gro
     osgDB::Options* options = osgDB::Registry::instance()->getOptions();
     osgViewer::View* newView =
         options ? static_cast<osgViewer::View*>(const_cast<void*>(options->getPluginData("osgViewer::View"))) : nullptr;
-    if (view && handler.valid()) {
+    if (view.valid() && handler.valid()) {
         view->removeEventHandler(handler.get()); // the tool is replaced, never doubled
     }
     handler = nullptr;
@@ -188,7 +188,7 @@ void LosDialog::init(osg::ref_ptr<osgEarth::MapNode> node, osg::ref_ptr<osg::Gro
     mapNode = node;
     root = sceneRoot;
     clickCount = 0;
-    if (view && mapNode.valid()) {
+    if (view.valid() && mapNode.valid()) {
         handler = new LosMouseHandler(this, mapNode);
         view->addEventHandler(handler.get());
     }
@@ -459,7 +459,7 @@ void LosDialog::on_pushButtonOK_clicked()
 void LosDialog::closeEvent(QCloseEvent* event)
 {
     removeAnalysis();
-    if (view && handler.valid()) {
+    if (view.valid() && handler.valid()) {
         view->removeEventHandler(handler.get());
     }
     ZRStringUtil::setCurID(0);

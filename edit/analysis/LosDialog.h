@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <osg/Group>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 #include <osgEarth/GeoPoint>
 #include <osgEarth/MapNode>
+#include <osgViewer/View>
 
 class LosMouseHandler;
 class QCheckBox;
@@ -91,7 +93,7 @@ private:
     osgEarth::GeoPoint geoAt(const osgEarth::GeoPoint& point, double altitude, bool relative) const;
 
     int mode = 1;
-    osgViewer::View* view = nullptr;
+    osg::observer_ptr<osgViewer::View> view; // the viewer may go before the dialog
     osg::ref_ptr<osgEarth::MapNode> mapNode;
     osg::ref_ptr<osg::Group> root;
     const osgEarth::SpatialReference* geoSRS = nullptr;

@@ -1,7 +1,10 @@
 // The host's terrain styling commands: reached from the ribbon, their blocks
 // saved with the map and their effects back after opening it again.
+#include "LosDialog.h"
+#include "LosMouseHandler.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
+#include "ZRStringUtil.h"
 #include "contourMap.h"
 #include "verticalScale.h"
 
@@ -62,4 +65,29 @@ TEST(MainWindowAnalysis, TerrainStylingSurvivesSaveAndOpen)
     ASSERT_TRUE(third.openDocument(saved, &error)) << error.toStdString();
     EXPECT_FALSE(third.sceneRecord()->_mapNode->getDocumentConfig().hasChild("vertical_scale"));
     EXPECT_EQ(third.sceneRecord()->_mapNode->getTerrainEngine()->getNumEffects(), 0u);
+}
+
+TEST(MainWindowAnalysis, LineOfSightOpensAsATool)
+{
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+        ASSERT_NE(action(window, "actionIntervisibility"), nullptr);
+        action(window, "actionIntervisibility")->trigger();
+        action(window, "actionIntervisibility")->trigger(); // a second use replaces the tool
+        auto* los = window.findChild<LosDialog*>();
+        ASSERT_NE(los, nullptr);
+        EXPECT_TRUE(los->isVisible());
+        EXPECT_EQ(ZRStringUtil::getCurID(), 10);
+        ASSERT_NE(los->mouseHandler(), nullptr);
+        int handlers = 0;
+        for (const auto& h : window.view3d()->getEventHandlers()) {
+            handlers += h.get() == static_cast<osgGA::EventHandler*>(los->mouseHandler()) ? 1 : 0;
+        }
+        EXPECT_EQ(handlers, 1);
+        los->close();
+        EXPECT_EQ(ZRStringUtil::getCurID(), 0);
+        action(window, "actionIntervisibility")->trigger();
+    } // the window goes with the tool open: nothing is left to crash on
+    SUCCEED();
 }
