@@ -4,11 +4,14 @@
 #include "PanelFixture.h"
 #include "ZRStringUtil.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -220,4 +223,34 @@ TEST_F(ColorRampLayers, AFileThatCanNotBeWrittenAddsNoLayer)
     ramp.on_OKPushButton_clicked();
     QDir::setCurrent(dir.path());
     EXPECT_EQ(rampNames(m_app._map.get()), QStringList{"old ramp"});
+}
+
+TEST(ColorRampEditor, SetValueMovesTheStopAndKeepsFollowingIt)
+{
+    TestRamp ramp;
+    ramp.insertValue("0", Qt::red);
+    ramp.insertValue("2500", Qt::green);
+    ramp.insertValue("5000", Qt::blue);
+    ramp.tree()->setCurrentItem(ramp.tree()->topLevelItem(0));
+    // The dialog's changes as they arrive: the stop is taken out at once and
+    // put back at its sorted place by the 1 ms timer.
+    QTimer::singleShot(0, [&ramp] {
+        ramp.on_valueChanged("6000.0");
+        QTimer::singleShot(20, [&ramp] {
+            EXPECT_EQ(ramp.heights(), (QList<QString>{"2500", "5000", "6000.0"}));
+            EXPECT_EQ(ramp.colors()[2], QColor(Qt::red));
+            EXPECT_EQ(ramp.getCurrentIndex(), 2);
+            ramp.on_valueChanged("1000.0"); // the same stop again
+            QTimer::singleShot(20, [&ramp] {
+                EXPECT_EQ(ramp.heights(), (QList<QString>{"1000.0", "2500", "5000"}));
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != &ramp) {
+                        d->reject();
+                    }
+                }
+            });
+        });
+    });
+    ramp.on_changeValuePushButton_clicked();
+    EXPECT_EQ(ramp.heights().size(), 3);
 }
