@@ -37,6 +37,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     buildFlightRibbon();
     buildPackagerRibbon();
     buildConvertRibbon();
+    buildAnalysisRibbon();
 
     m_view3d = new osgEarth::QtGui::ViewWidget;
     m_view2d = new osgEarth::QtGui::ViewWidget;
@@ -137,6 +138,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
     bindDocks();
+    applyDocumentEffects();
     m_viewEffects->documentOpened(node3d.get());
     installPickers();
     setDocumentPath(path);

@@ -28,6 +28,10 @@ class HandleSolts;
 class PropertyWidget;
 class SceneWidget;
 class MainWindowView;
+class colorramp;
+class contourMap;
+class LosDialog;
+class verticalScale;
 
 namespace Qtitan {
 class RibbonBar;
@@ -123,6 +127,14 @@ private:
     void buildConvertRibbon(); // MainWindowConvert.cpp
     QWidget* toolParent();
     void runModalTool(class QDialog* dialog);
+    // Terrain analyses and styling (MainWindowAnalysis.cpp).
+    void buildAnalysisRibbon();
+    void placeAnalysisPanel(QWidget* panel);
+    void openContourMap(bool show);
+    void openVerticalScale(bool show);
+    void applyDocumentEffects();
+    void openColorRamp(void (colorramp::*add)());
+    void openLineOfSight();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void buildPackagerRibbon();
@@ -172,4 +184,8 @@ private:
     PackagerRun* m_export = nullptr;
     QString m_lastExportFolder;
     class MeasureHost* m_measure = nullptr;
+    colorramp* m_colorRamp = nullptr;
+    contourMap* m_contourMap = nullptr;
+    LosDialog* m_losDialog = nullptr;
+    verticalScale* m_verticalScale = nullptr;
 };

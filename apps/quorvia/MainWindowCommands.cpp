@@ -141,13 +141,12 @@ void MainWindow::buildCommands()
                  {"sector search", SLOT(on_drawSectorSearch())}});
 
     // Tools that come with their own subsystems; disabled until then.
-    Qtitan::RibbonPage* tools = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Analysis"));
+    // (The contour map, vertical scale and line of sight have working actions
+    // on the same page, MainWindowAnalysis.cpp.)
+    Qtitan::RibbonPage* tools = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
     addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Analysis")), m_commands,
-                {{"contour map", nullptr},
-                 {"flood analysis", nullptr},
+                {{"flood analysis", nullptr},
                  {"cut-fill analysis", nullptr},
-                 {"line of sight", nullptr},
-                 {"vertical scale", nullptr},
                  {"terrain section", nullptr}});
     addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Models")), m_commands,
                 {{"building edit", nullptr},

@@ -48,6 +48,14 @@ public:
 
 public slots:
     void on_nightImage();
+    // Colour filter editors of the top-most image layer (ImageLayersPropertyColorFilters.cpp).
+    void on_brightnessContrast();
+    void on_chromaKey();
+    void on_cmyk();
+    void on_gamma();
+    void on_hsl();
+    void on_rgb();
+    void on_glsl();
 
 protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;

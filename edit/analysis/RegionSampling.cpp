@@ -1,0 +1,86 @@
+#include "RegionSampling.h"
+
+#include <algorithm>
+#include <osgEarth/GeoMath>
+
+bool RegionSampling::pointInPolygon(double x, double y, const QList<osg::Vec3d>& polygon)
+{
+    bool inside = false;
+    const int n = polygon.size();
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const osg::Vec3d& a = polygon[i];
+        const osg::Vec3d& b = polygon[j];
+        if ((a.y() > y) != (b.y() > y) && x < (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()) + a.x()) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+RegionSampling::Result RegionSampling::getRegionMaxAndMin(const QList<osg::Vec3d>& region, const HeightQuery& height,
+                                                          const osgEarth::SpatialReference* srs)
+{
+    Result r;
+    if (region.isEmpty()) {
+        return r;
+    }
+    r.highest = region.first();
+    r.lowest = region.first();
+    double minX = region.first().x(), maxX = minX, minY = region.first().y(), maxY = minY;
+    for (int i = 1; i < region.size(); ++i) {
+        const osg::Vec3d& p = region[i];
+        if (p.z() > r.highest.z()) {
+            r.highest = p;
+        }
+        if (p.z() < r.lowest.z()) {
+            r.lowest = p;
+        }
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    const double width = osgEarth::GeoMath::distance(osg::Vec3d(minX, maxY, 0), osg::Vec3d(maxX, maxY, 0), srs);
+    const double northSouth = osgEarth::GeoMath::distance(osg::Vec3d(maxX, minY, 0), osg::Vec3d(maxX, maxY, 0), srs);
+    r.cellArea = (northSouth * 0.05) * (width * 0.05);
+
+    const double stepX = (maxX - minX) * 0.05;
+    const double stepY = (maxY - minY) * 0.05;
+    for (double x = minX; x <= maxX; x += stepX) {
+        ++r.columns;
+        int rows = 0;
+        for (double y = minY; y <= maxY; y += stepY) {
+            ++rows;
+            if (pointInPolygon(x, y, region) && height) {
+                const osg::Vec3d sample(x, y, height(x, y));
+                r.samples.append(sample);
+                if (sample.z() > r.highest.z()) {
+                    r.highest = sample;
+                }
+                if (sample.z() < r.lowest.z()) {
+                    r.lowest = sample;
+                }
+            }
+            if (stepY <= 0.0) {
+                break; // one row only
+            }
+        }
+        r.rows = rows;
+        if (stepX <= 0.0) {
+            break; // one column only
+        }
+    }
+    return r;
+}
+
+QList<osg::Vec3d> RegionSampling::getGroundList(const QList<osg::Vec3d>& points, double rise)
+{
+    QList<osg::Vec3d> out;
+    const int n = points.size();
+    for (int i = 0; i < n; ++i) {
+        const osg::Vec3d& a = points[i];
+        const osg::Vec3d& b = points[(i + 1) % n];
+        out << a << osg::Vec3d(a.x(), a.y(), a.z() + rise) << osg::Vec3d(b.x(), b.y(), b.z() + rise) << b;
+    }
+    return out;
+}

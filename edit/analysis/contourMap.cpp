@@ -1,0 +1,201 @@
+#include "contourMap.h"
+
+#include "ImageLayersProperty.h"
+#include "TerrainEffectBlock.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpacerItem>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+#include <osgEarth/TerrainEngineNode>
+#include <osgEarthUtil/ContourMap>
+
+namespace {
+const char* const kBlock = "contour_map";
+}
+
+contourMap::contourMap(QString title, QWidget* parent) : BaseLayersProperty(parent)
+{
+    setObjectName("contourMap");
+    resize(281, 152);
+    setMaximumSize(3000, 1450);
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName("horizontalLayout_4");
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* column = new QVBoxLayout;
+    column->setObjectName("verticalLayout_title");
+    outer->addLayout(column);
+
+    contourMapCheckGroup = new QGroupBox(tr("contourMap"), this);
+    contourMapCheckGroup->setObjectName("contourMapCheckGroup");
+    contourMapCheckGroup->setCheckable(true);
+    contourMapCheckGroup->setChecked(true);
+    contourMapCheckGroup->setFocusPolicy(Qt::NoFocus);
+    auto* groupLayout = new QVBoxLayout(contourMapCheckGroup);
+    grayscaleCheckBox = new QCheckBox(tr("grayscale"), contourMapCheckGroup);
+    grayscaleCheckBox->setObjectName("grayscaleCheckBox");
+    groupLayout->addWidget(grayscaleCheckBox);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("opacity:"), contourMapCheckGroup), 2);
+    opacitySlider = new QSlider(Qt::Horizontal, contourMapCheckGroup);
+    opacitySlider->setObjectName("opacitySlider");
+    opacitySlider->setRange(0, 100);
+    opacitySlider->setSingleStep(10);
+    opacitySlider->setPageStep(1);
+    opacitySlider->setValue(100);
+    row->addWidget(opacitySlider, 9);
+    opacityLabel = new QLabel("1.0", contourMapCheckGroup);
+    opacityLabel->setObjectName("opacityLabel");
+    opacityLabel->setMinimumWidth(40);
+    row->addWidget(opacityLabel, 1);
+    groupLayout->addLayout(row);
+    column->addWidget(contourMapCheckGroup);
+
+    auto* buttons = new QHBoxLayout;
+    resetPushButton = new QPushButton(tr("Reset"), this);
+    resetPushButton->setObjectName("resetPushButton");
+    resetPushButton->setAutoDefault(false);
+    buttons->addWidget(resetPushButton);
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    OKPushButton = new QPushButton(tr("OK"), this);
+    OKPushButton->setObjectName("OKPushButton");
+    OKPushButton->setAutoDefault(true);
+    buttons->addWidget(OKPushButton);
+    column->addLayout(buttons);
+
+    QMetaObject::connectSlotsByName(this);
+    initTitle();
+    titleLabel->setText(title);
+    setVerticalLayout(column, 0, 10, 5);
+    connect(opacitySlider, &QSlider::valueChanged, this, &contourMap::setOpacityChanged);
+    connect(opacitySlider, &QSlider::valueChanged, this, &contourMap::setOpacityLabel);
+}
+
+contourMap::~contourMap() = default;
+
+void contourMap::init(ImageLayersProperty* panel, QTreeWidgetItem* item, osg::ref_ptr<osgEarth::MapNode> node)
+{
+    imageLayersProperty = panel;
+    imageCategoryItem = item;
+    if (node != mapNode) {
+        contourEffect = nullptr; // it belongs to the engine of the map node shown before
+    }
+    mapNode = node;
+    const osgEarth::Config block = TerrainEffectBlock::read(mapNode.get(), kBlock);
+    if (TerrainEffectBlock::isOn(block)) {
+        {
+            QSignalBlocker quiet(contourMapCheckGroup);
+            contourMapCheckGroup->setChecked(true);
+        }
+        rebuildEffect();
+        setImageVisible(false);
+        {
+            QSignalBlocker quiet(opacitySlider);
+            opacitySlider->setValue(TerrainEffectBlock::sliderPosition(block.value("opacity", "1")));
+        }
+        opacityLabel->setText(TerrainEffectBlock::labelText(opacitySlider->value()));
+        grayscaleCheckBox->setChecked(block.value("grayscale") == "true");
+    } else {
+        contourMapCheckGroup->setChecked(false);
+        contourEffect = nullptr;
+    }
+}
+
+void contourMap::rebuildEffect()
+{
+    if (!mapNode.valid() || !mapNode->getTerrainEngine()) {
+        return;
+    }
+    osgEarth::TerrainEngineNode* engine = mapNode->getTerrainEngine();
+    if (contourEffect) {
+        engine->removeEffect(contourEffect);
+    }
+    osg::ref_ptr<osgEarth::Util::ContourMap> effect =
+        new osgEarth::Util::ContourMap(osgEarth::ConfigOptions(TerrainEffectBlock::read(mapNode.get(), kBlock)));
+    contourEffect = effect.get();
+    engine->addEffect(effect.get());
+}
+
+void contourMap::on_contourMapCheckGroup_toggled(bool on)
+{
+    if (on) {
+        osgEarth::Config block = TerrainEffectBlock::read(mapNode.get(), kBlock);
+        block.key() = kBlock;
+        block.update("opacity", opacityLabel->text().toStdString());
+        block.update("grayscale", grayscaleCheckBox->isChecked() ? "true" : "false");
+        TerrainEffectBlock::replace(mapNode.get(), block);
+        rebuildEffect();
+        setImageVisible(false);
+        return;
+    }
+    if (TerrainEffectBlock::isOn(TerrainEffectBlock::read(mapNode.get(), kBlock))) {
+        if (contourEffect && mapNode->getTerrainEngine()) {
+            mapNode->getTerrainEngine()->removeEffect(contourEffect);
+        }
+        TerrainEffectBlock::remove(mapNode.get(), kBlock);
+        setImageVisible(true);
+    }
+    contourEffect = nullptr;
+}
+
+void contourMap::setOpacityChanged(int v)
+{
+    TerrainEffectBlock::setValue(mapNode.get(), kBlock, "opacity", TerrainEffectBlock::storedText(v).toStdString());
+    rebuildEffect();
+}
+
+void contourMap::setOpacityLabel(int v)
+{
+    opacityLabel->setText(TerrainEffectBlock::labelText(v));
+}
+
+void contourMap::on_grayscaleCheckBox_clicked(bool ticked)
+{
+    TerrainEffectBlock::setValue(mapNode.get(), kBlock, "grayscale", ticked ? "true" : "false");
+    rebuildEffect();
+}
+
+void contourMap::on_resetPushButton_clicked()
+{
+    contourMapCheckGroup->setChecked(true);
+    opacityLabel->setText("1");
+    if (opacitySlider->value() == 100) {
+        setOpacityChanged(100); // stores "1" also when the slider stood there already
+    } else {
+        opacitySlider->setValue(100);
+    }
+    grayscaleCheckBox->setChecked(false);
+    on_grayscaleCheckBox_clicked(false);
+}
+
+void contourMap::on_OKPushButton_clicked()
+{
+    close();
+}
+
+void contourMap::setImageVisible(bool visible)
+{
+    if (!imageCategoryItem || !imageLayersProperty) {
+        return;
+    }
+    if (visible) {
+        imageLayersProperty->setVisibleAllLayer(true);
+        imageCategoryItem->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < imageCategoryItem->childCount(); ++i) {
+            imageCategoryItem->child(i)->setCheckState(0, Qt::Checked);
+        }
+        return;
+    }
+    const QList<int> hidden = imageLayersProperty->setVisibleLayer(false, true);
+    for (int index : hidden) {
+        if (QTreeWidgetItem* child = imageCategoryItem->child(index)) {
+            child->setCheckState(0, Qt::Unchecked);
+        }
+    }
+}

@@ -1,0 +1,151 @@
+#include "verticalScale.h"
+
+#include "TerrainEffectBlock.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <osgEarth/TerrainEngineNode>
+#include <osgEarthUtil/VerticalScale>
+
+namespace {
+const char* const kBlock = "vertical_scale";
+}
+
+verticalScale::verticalScale(QString title, QWidget* parent) : BaseLayersProperty(parent)
+{
+    setObjectName("verticalScale");
+    resize(307, 124);
+    setMaximumSize(10000, 10000);
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName("verticalLayout");
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* column = new QVBoxLayout;
+    column->setObjectName("verticalLayout_title");
+    outer->addLayout(column);
+
+    verticalScaleCheckGroup = new QGroupBox(tr("verticalScale"), this);
+    verticalScaleCheckGroup->setObjectName("verticalScaleCheckGroup");
+    verticalScaleCheckGroup->setCheckable(true);
+    verticalScaleCheckGroup->setChecked(true);
+    auto* groupLayout = new QVBoxLayout(verticalScaleCheckGroup);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("scale:"), verticalScaleCheckGroup), 2);
+    scaleSlider = new QSlider(Qt::Horizontal, verticalScaleCheckGroup);
+    scaleSlider->setObjectName("scaleSlider");
+    scaleSlider->setRange(0, 2000);
+    scaleSlider->setSingleStep(10);
+    scaleSlider->setPageStep(1);
+    scaleSlider->setValue(100);
+    row->addWidget(scaleSlider, 9);
+    scaleLabel = new QLabel("1.0", verticalScaleCheckGroup);
+    scaleLabel->setObjectName("scaleLabel");
+    scaleLabel->setMinimumWidth(40);
+    row->addWidget(scaleLabel, 1);
+    groupLayout->addLayout(row);
+    column->addWidget(verticalScaleCheckGroup);
+
+    auto* buttons = new QHBoxLayout;
+    resetPushButton = new QPushButton(tr("Reset"), this);
+    resetPushButton->setObjectName("resetPushButton");
+    resetPushButton->setAutoDefault(false);
+    buttons->addWidget(resetPushButton);
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    OKPushButton = new QPushButton(tr("OK"), this);
+    OKPushButton->setObjectName("OKPushButton");
+    OKPushButton->setAutoDefault(true);
+    buttons->addWidget(OKPushButton);
+    column->addLayout(buttons);
+    connect(OKPushButton, &QPushButton::clicked, this, &QWidget::close);
+
+    QMetaObject::connectSlotsByName(this);
+    initTitle();
+    titleLabel->setText(title);
+    setVerticalLayout(column, 0, 10, 5);
+    connect(scaleSlider, &QSlider::valueChanged, this, &verticalScale::setScaleChanged);
+    connect(scaleSlider, &QSlider::valueChanged, this, &verticalScale::setScaleLabel);
+}
+
+verticalScale::~verticalScale() = default;
+
+void verticalScale::init(osg::ref_ptr<osgEarth::MapNode> node)
+{
+    if (node != mapNode) {
+        scaleEffect = nullptr; // it belongs to the engine of the map node shown before
+    }
+    mapNode = node;
+    const osgEarth::Config block = TerrainEffectBlock::read(mapNode.get(), kBlock);
+    if (TerrainEffectBlock::isOn(block)) {
+        {
+            QSignalBlocker quiet(verticalScaleCheckGroup);
+            verticalScaleCheckGroup->setChecked(true);
+        }
+        rebuildEffect();
+        {
+            QSignalBlocker quiet(scaleSlider);
+            scaleSlider->setValue(TerrainEffectBlock::sliderPosition(block.value("scale", "1")));
+        }
+        scaleLabel->setText(TerrainEffectBlock::labelText(scaleSlider->value()));
+    } else {
+        verticalScaleCheckGroup->setChecked(false);
+        scaleEffect = nullptr;
+    }
+}
+
+void verticalScale::rebuildEffect()
+{
+    if (!mapNode.valid() || !mapNode->getTerrainEngine()) {
+        return;
+    }
+    osgEarth::TerrainEngineNode* engine = mapNode->getTerrainEngine();
+    if (scaleEffect) {
+        engine->removeEffect(scaleEffect);
+    }
+    osg::ref_ptr<osgEarth::Util::VerticalScale> effect =
+        new osgEarth::Util::VerticalScale(osgEarth::ConfigOptions(TerrainEffectBlock::read(mapNode.get(), kBlock)));
+    scaleEffect = effect.get();
+    engine->addEffect(effect.get());
+}
+
+void verticalScale::on_verticalScaleCheckGroup_toggled(bool on)
+{
+    if (on) {
+        TerrainEffectBlock::setValue(mapNode.get(), kBlock, "scale", scaleLabel->text().toStdString());
+        rebuildEffect();
+        return;
+    }
+    if (TerrainEffectBlock::isOn(TerrainEffectBlock::read(mapNode.get(), kBlock))) {
+        if (scaleEffect && mapNode->getTerrainEngine()) {
+            mapNode->getTerrainEngine()->removeEffect(scaleEffect);
+        }
+        TerrainEffectBlock::remove(mapNode.get(), kBlock);
+    }
+    scaleEffect = nullptr;
+}
+
+void verticalScale::setScaleChanged(int v)
+{
+    TerrainEffectBlock::setValue(mapNode.get(), kBlock, "scale", TerrainEffectBlock::storedText(v).toStdString());
+    rebuildEffect();
+}
+
+void verticalScale::setScaleLabel(int v)
+{
+    scaleLabel->setText(TerrainEffectBlock::labelText(v));
+}
+
+void verticalScale::on_resetPushButton_clicked()
+{
+    verticalScaleCheckGroup->setChecked(true);
+    scaleLabel->setText("1");
+    if (scaleSlider->value() == 100) {
+        setScaleChanged(100);
+    } else {
+        scaleSlider->setValue(100);
+    }
+}

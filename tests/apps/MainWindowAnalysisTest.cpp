@@ -1,0 +1,93 @@
+// The host's terrain styling commands: reached from the ribbon, their blocks
+// saved with the map and their effects back after opening it again.
+#include "LosDialog.h"
+#include "LosMouseHandler.h"
+#include "MainWindow.h"
+#include "TestSupport.h"
+#include "ZRStringUtil.h"
+#include "contourMap.h"
+#include "verticalScale.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <osgEarth/MapNode>
+#include <osgEarth/TerrainEngineNode>
+
+namespace {
+QAction* action(MainWindow& window, const char* name)
+{
+    return window.findChild<QAction*>(name);
+}
+} // namespace
+
+TEST(MainWindowAnalysis, TerrainStylingSurvivesSaveAndOpen)
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    ASSERT_NE(action(window, "actionVerticalScale"), nullptr);
+    ASSERT_NE(action(window, "actionContourMap"), nullptr);
+    action(window, "actionVerticalScale")->trigger();
+    auto* scale = window.findChild<verticalScale*>();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->isVisible());
+    scale->checkGroup()->setChecked(true);
+    scale->slider()->setValue(150);
+    action(window, "actionContourMap")->trigger();
+    auto* contour = window.findChild<contourMap*>();
+    ASSERT_NE(contour, nullptr);
+    contour->checkGroup()->setChecked(true);
+    contour->slider()->setValue(40);
+    EXPECT_EQ(window.sceneRecord()->_mapNode->getTerrainEngine()->getNumEffects(), 2u);
+
+    const QString saved = dir.filePath("styled.earth");
+    QString error;
+    ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+    MainWindow again;
+    ASSERT_TRUE(again.openDocument(saved, &error)) << error.toStdString();
+    osgEarth::MapNode* node = again.sceneRecord()->_mapNode.get();
+    const osgEarth::Config doc = node->getDocumentConfig();
+    EXPECT_EQ(doc.child("vertical_scale").value("scale"), "1.5");
+    EXPECT_EQ(doc.child("contour_map").value("opacity"), "0.4");
+    EXPECT_EQ(node->getTerrainEngine()->getNumEffects(), 2u);
+
+    // Switched off and saved, the blocks are gone and nothing comes back.
+    action(again, "actionVerticalScale")->trigger();
+    again.findChild<verticalScale*>()->checkGroup()->setChecked(false);
+    action(again, "actionContourMap")->trigger();
+    again.findChild<contourMap*>()->checkGroup()->setChecked(false);
+    EXPECT_EQ(node->getTerrainEngine()->getNumEffects(), 0u);
+    ASSERT_TRUE(again.saveDocument(saved, &error)) << error.toStdString();
+    MainWindow third;
+    ASSERT_TRUE(third.openDocument(saved, &error)) << error.toStdString();
+    EXPECT_FALSE(third.sceneRecord()->_mapNode->getDocumentConfig().hasChild("vertical_scale"));
+    EXPECT_EQ(third.sceneRecord()->_mapNode->getTerrainEngine()->getNumEffects(), 0u);
+}
+
+TEST(MainWindowAnalysis, LineOfSightOpensAsATool)
+{
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+        ASSERT_NE(action(window, "actionIntervisibility"), nullptr);
+        action(window, "actionIntervisibility")->trigger();
+        action(window, "actionIntervisibility")->trigger(); // a second use replaces the tool
+        auto* los = window.findChild<LosDialog*>();
+        ASSERT_NE(los, nullptr);
+        EXPECT_TRUE(los->isVisible());
+        EXPECT_EQ(ZRStringUtil::getCurID(), 10);
+        ASSERT_NE(los->mouseHandler(), nullptr);
+        int handlers = 0;
+        for (const auto& h : window.view3d()->getEventHandlers()) {
+            handlers += h.get() == static_cast<osgGA::EventHandler*>(los->mouseHandler()) ? 1 : 0;
+        }
+        EXPECT_EQ(handlers, 1);
+        los->close();
+        EXPECT_EQ(ZRStringUtil::getCurID(), 0);
+        action(window, "actionIntervisibility")->trigger();
+    } // the window goes with the tool open: nothing is left to crash on
+    SUCCEED();
+}
