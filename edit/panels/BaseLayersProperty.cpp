@@ -480,3 +480,51 @@ std::vector<int> BaseLayersProperty::leafIndices(QTreeWidgetItem* item) const
     }
     return out;
 }
+
+void BaseLayersProperty::replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy)
+{
+    if (!map || !old || !copy) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::Layer> keep = old;
+    map->insertLayer(copy, map->getIndexOfLayer(old));
+    map->removeLayer(old);
+}
+
+void BaseLayersProperty::setEnabled(osgEarth::Config& conf, bool enabled)
+{
+    if (osgEarth::Config* flag = conf.mutable_child("enabled")) {
+        flag->setValue(enabled ? "true" : "false");
+    } else {
+        conf.add("enabled", enabled ? "true" : "false");
+    }
+}
+
+void BaseLayersProperty::deleteEntriesBy(int code, const std::function<void(int)>& removeOne,
+                                         const std::function<void()>& removeAll)
+{
+    if (layIndex >= 0) {
+        removeOne(layIndex);
+        if (sceneWidget) {
+            sceneWidget->delNode(code, layIndex);
+        }
+    } else if (currentItem) {
+        QList<int> indices;
+        for (int i = 0; i < currentItem->childCount(); ++i) {
+            indices << currentItem->child(i)->statusTip(0).toInt();
+        }
+        std::sort(indices.begin(), indices.end(), std::greater<int>());
+        for (int index : indices) {
+            removeOne(index);
+            if (sceneWidget) {
+                sceneWidget->delNode(code, index);
+            }
+        }
+    } else {
+        removeAll();
+        if (sceneWidget) {
+            sceneWidget->delLayerItem(code);
+        }
+    }
+    BaseLayersProperty::deleteNode();
+}

@@ -175,6 +175,19 @@ protected slots:
     void on_editNodeDoc();
     void on_addKeyMenuAction();
 
+public:
+    // Puts copy at old's place in map and takes old out; nothing without
+    // map, old or copy.
+    static void replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy);
+    // Sets the "enabled" child of conf in place (added when missing).
+    static void setEnabled(osgEarth::Config& conf, bool enabled);
+
+protected:
+    // The three deletions of a layer panel: the entry layIndex, the chosen
+    // workgroup's entries from the highest index down, or (removeAll) the
+    // whole category; the tree follows, then the base deleteNode.
+    void deleteEntriesBy(int code, const std::function<void(int)>& removeOne, const std::function<void()>& removeAll);
+
 protected:
     // --- property items ---
     void addProperty(QtVariantProperty* item, const QString& path);

@@ -292,33 +292,13 @@ void ElevationLayersProperty::deleteLayer(int index)
 
 void ElevationLayersProperty::deleteNode()
 {
-    if (layIndex >= 0) {
-        deleteLayer(layIndex);
-        if (sceneWidget) {
-            sceneWidget->delNode(1, layIndex);
-        }
-    } else if (currentItem) {
-        // From the highest index down, so the indices still to go stay valid.
-        QList<int> indices;
-        for (int i = 0; i < currentItem->childCount(); ++i) {
-            indices << currentItem->child(i)->statusTip(0).toInt();
-        }
-        std::sort(indices.begin(), indices.end(), std::greater<int>());
-        for (int index : indices) {
-            deleteLayer(index);
-            if (sceneWidget) {
-                sceneWidget->delNode(1, index);
+    deleteEntriesBy(
+        1, [this](int index) { deleteLayer(index); },
+        [this]() {
+            while (elevationLayerCount(map3d.get()) > 0) {
+                deleteLayer(0);
             }
-        }
-    } else {
-        while (elevationLayerCount(map3d.get()) > 0) {
-            deleteLayer(0);
-        }
-        if (sceneWidget) {
-            sceneWidget->delLayerItem(1);
-        }
-    }
-    BaseLayersProperty::deleteNode();
+        });
 }
 
 void ElevationLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)

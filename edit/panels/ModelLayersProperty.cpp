@@ -239,35 +239,16 @@ void ModelLayersProperty::deleteLayer(int index)
 
 void ModelLayersProperty::deleteNode()
 {
-    if (layIndex >= 0) {
-        deleteLayer(layIndex);
-        if (sceneWidget) {
-            sceneWidget->delNode(4, layIndex);
-        }
-    } else if (currentItem) {
-        QList<int> indices;
-        for (int i = 0; i < currentItem->childCount(); ++i) {
-            indices << currentItem->child(i)->statusTip(0).toInt();
-        }
-        std::sort(indices.begin(), indices.end(), std::greater<int>());
-        for (int index : indices) {
-            deleteLayer(index);
-            if (sceneWidget) {
-                sceneWidget->delNode(4, index);
+    deleteEntriesBy(
+        4, [this](int index) { deleteLayer(index); },
+        [this]() {
+            // Every vector layer goes; the simple models stay in both maps.
+            for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+                for (const osg::ref_ptr<osgEarth::Layer>& layer : modelLayers(map, false)) {
+                    map->removeLayer(layer.get());
+                }
             }
-        }
-    } else {
-        // Every vector layer goes; the simple models stay in both maps.
-        for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-            for (const osg::ref_ptr<osgEarth::Layer>& layer : modelLayers(map, false)) {
-                map->removeLayer(layer.get());
-            }
-        }
-        if (sceneWidget) {
-            sceneWidget->delLayerItem(4);
-        }
-    }
-    BaseLayersProperty::deleteNode();
+        });
 }
 
 void ModelLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
