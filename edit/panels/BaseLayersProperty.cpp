@@ -112,15 +112,6 @@ void BaseLayersProperty::mouseReleaseItem(QTreeWidgetItem* item)
     currentItem = item;
 }
 
-void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_ptr<osgViewer::View>,
-                                              osg::ref_ptr<osgViewer::View>)
-{
-    if (!item || item->statusTip(0).isEmpty()) {
-        return;
-    }
-    flyToEntry(item->statusTip(0).toInt());
-}
-
 void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidgetItem* item)
 {
     currentItem = item;
@@ -218,7 +209,6 @@ void BaseLayersProperty::showStatusMessage(const QString& text, int ms)
 
 // The item actions and menus of the scene tree and the property rows that
 // belong to the panels' later work; they keep their place in the slot order.
-void BaseLayersProperty::on_hideNode() {}
 void BaseLayersProperty::on_mergeNode() {}
 void BaseLayersProperty::on_followingNode() {}
 void BaseLayersProperty::on_modelFlatten() {}

@@ -25,10 +25,12 @@
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
+#include <osgEarth/GeoPoint>
 #include <osgEarth/Layer>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
+#include <osgEarth/TerrainLayer>
 #include <osgEarthFeatures/FeatureModelLayer>
 #include <osgEarthFeatures/FeatureSourceLayer>
 #include <osgEarthSymbology/Style>
@@ -181,6 +183,14 @@ public:
     static void replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy);
     // Sets the "enabled" child of conf in place (added when missing).
     static void setEnabled(osgEarth::Config& conf, bool enabled);
+
+    // The focal point (geographic) and view triple (heading, pitch, range) a
+    // viewpoint entry or an annotation element gives; values not written keep
+    // what the caller put in.
+    void getViewPoint(osgEarth::Config conf, osgEarth::GeoPoint& focal, osg::Vec3d& view);
+    // The centre of the layer's first data extent and its larger side in
+    // degrees as the range; false without data extents.
+    bool viewPointFromLayer(osgEarth::TerrainLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
 
 protected:
     // The three deletions of a layer panel: the entry layIndex, the chosen

@@ -20,8 +20,8 @@ public:
     using BaseLayersProperty::currentItem;
     using BaseLayersProperty::getLayConfig;
     using BaseLayersProperty::getLayerCount;
-    using Panel::getPropertyMaps;
     using BaseLayersProperty::updataCurentLayer;
+    using Panel::getPropertyMaps;
 };
 
 Config wrap(const Config& layer)
