@@ -112,42 +112,6 @@ void BaseLayersProperty::mouseReleaseItem(QTreeWidgetItem* item)
     currentItem = item;
 }
 
-void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidgetItem* item)
-{
-    currentItem = item;
-    itemChosen = true;
-    if (key != categoryKey()) {
-        // Entries and workgroups get their menus with the panel's own editing.
-        layIndex = key == QLatin1String("workgroup") ? -1 : index;
-        return;
-    }
-    layIndex = -1;
-    currentItem = nullptr;
-    // The add slot of the dock for the category ("insert").
-    static const char* const kAddSlots[] = {
-        "on_addImage",      "on_addElevation",   "on_addFeatureModel", "on_addFeatureSource", "on_addVector",   nullptr,
-        "on_addOtherLayer", "on_addSimpleModel", "on_addExtensions",   "on_addMask",          "on_addViewPoint"};
-    QMenu menu;
-    SceneWidget* dock = sceneWidget;
-    const int code = category;
-    connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("hide"))), &QAction::triggered, this,
-            [dock, code] {
-                if (dock) {
-                    dock->setHiddenItem(code);
-                }
-            });
-    if (category >= 0 && category <= 10 && kAddSlots[category]) {
-        const char* slot = kAddSlots[category];
-        connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("insert"))), &QAction::triggered, this,
-                [dock, slot] {
-                    if (dock) {
-                        QMetaObject::invokeMethod(dock, slot);
-                    }
-                });
-    }
-    menu.exec(QCursor::pos());
-}
-
 void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
     if (!current || !previous) {
@@ -161,8 +125,6 @@ void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* pre
 }
 
 void BaseLayersProperty::readAllLayer() {}
-
-void BaseLayersProperty::rightButtonMenu(QTreeWidgetItem*) {}
 
 void BaseLayersProperty::editLayersShowPropert(int, int, bool) {}
 
@@ -183,8 +145,6 @@ void BaseLayersProperty::editAnnoMenu(QMenu*) {}
 void BaseLayersProperty::updataAllLayer() {}
 
 void BaseLayersProperty::insertNewLayer(osgEarth::Config, int, bool) {}
-
-void BaseLayersProperty::editSubMenuAction(int) {}
 
 void BaseLayersProperty::addProperty(QtVariantProperty* item, const QString& path)
 {
@@ -215,9 +175,7 @@ void BaseLayersProperty::on_modelFlatten() {}
 void BaseLayersProperty::on_modelFlattenClear() {}
 void BaseLayersProperty::on_exportModel() {}
 void BaseLayersProperty::on_setParameters() {}
-void BaseLayersProperty::on_editSubMenuAction() {}
 void BaseLayersProperty::on_editNodeDoc() {}
-void BaseLayersProperty::on_addKeyMenuAction() {}
 
 void BaseLayersProperty::on_delNode()
 {

@@ -39,6 +39,7 @@
 #include <vector>
 
 class osgApp;
+class QAction;
 class QMenu;
 class QtProperty;
 class QtTreePropertyBrowser;
@@ -193,6 +194,27 @@ public:
     bool viewPointFromLayer(osgEarth::TerrainLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
 
 protected:
+    // --- right-button menus: filling is split from running ---
+    // The entries of the scene-tree item menu for key (category key,
+    // "workgroup" or an entry's name); sets layIndex and currentItem.
+    void fillItemMenu(QMenu* menu, QString key, int index, QTreeWidgetItem* item);
+    // The property path of a row ("imagelayers@3" root form, "+" joined).
+    QString getRBMenuPropertyName(QTreeWidgetItem* row, QString suffix);
+    // Sets menuPath and lastPath from a property row; false for the
+    // viewpoint panel, which has no row menu.
+    bool setMenuPath(QTreeWidgetItem* row);
+    // The property-row entries for menuPath; true when any was added.
+    bool rightButtonMenuProperty(QMenu* menu);
+    QStringList getExistMenuPropert(bool withElements);
+    void addMenuProperty(QMenu* menu, QString key, QStringList existing);
+    void addMenuToResource(QMenu* menu);
+    void addKeyMenuToResource(QMenu* menu, QString key);
+    void editSubMenuProperty(QString key, QStringList existing);
+    // A new entry of the panel with the key as its what's-this.
+    QAction* addMenuEntry(QMenu* menu, const QString& text, const QString& key, const char* slot);
+    // Runs a filled menu at the cursor and releases it with its entries.
+    static void runMenu(QMenu* menu);
+
     // The three deletions of a layer panel: the entry layIndex, the chosen
     // workgroup's entries from the highest index down, or (removeAll) the
     // whole category; the tree follows, then the base deleteNode.
