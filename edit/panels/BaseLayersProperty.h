@@ -193,6 +193,16 @@ public:
     // degrees as the range; false without data extents.
     bool viewPointFromLayer(osgEarth::TerrainLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
 
+    // Geographic (longitude, latitude) to spherical Mercator, height 1.
+    static osgEarth::GeoPoint map3dPoint2map2d(osgEarth::GeoPoint p);
+    static osg::Vec3d map3dPoint2map2d(osg::Vec3d p);
+    // A point of profile's SRS to geographic; invalid / (0, 0, 0) without one.
+    static osgEarth::GeoPoint gpoint2LLA(osgEarth::GeoPoint p, const osgEarth::Profile* profile);
+    static osg::Vec3d point2LLA(osg::Vec3d p, const osgEarth::Profile* profile);
+    // The southern (byX: western) point of the list, which is converted in
+    // place to world coordinates; (0, 0, 0) for an empty or missing list.
+    osg::Vec3d getOriginVec3(std::vector<osg::Vec3d>* points, bool byX);
+
 protected:
     // --- right-button menus: filling is split from running ---
     // The entries of the scene-tree item menu for key (category key,

@@ -141,3 +141,25 @@ TEST_F(PanelActions, NothingMovesForStaleItemsOrWithoutTheGlobeManipulator)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PanelActions, PointsConvertBetweenTheGlobeAndTheMap)
+{
+    // (116.39°, 39.9°) in spherical Mercator, as PROJ gives it.
+    const osg::Vec3d flat = BaseLayersProperty::map3dPoint2map2d(osg::Vec3d(116.39, 39.9, 500.0));
+    EXPECT_NEAR(flat.x(), 12956475.53, 0.05);
+    EXPECT_NEAR(flat.y(), 4851421.18, 0.05);
+    EXPECT_DOUBLE_EQ(flat.z(), 1.0);
+    EXPECT_EQ(BaseLayersProperty::point2LLA(osg::Vec3d(1, 2, 3), nullptr), osg::Vec3d());
+
+    std::vector<osg::Vec3d> none;
+    EXPECT_EQ(images.getOriginVec3(&none, false), osg::Vec3d());
+    EXPECT_TRUE(none.empty());
+    std::vector<osg::Vec3d> points = {{10, 5, 0}, {12, 3, 0}, {8, 3, 0}};
+    EXPECT_EQ(images.getOriginVec3(&points, false), osg::Vec3d(12, 3, 0));
+    // Converted in place to world coordinates, far from the degrees.
+    EXPECT_GT(points[0].length(), 6.0e6);
+}
+
+} // namespace
