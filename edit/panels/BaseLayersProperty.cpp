@@ -112,51 +112,6 @@ void BaseLayersProperty::mouseReleaseItem(QTreeWidgetItem* item)
     currentItem = item;
 }
 
-void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_ptr<osgViewer::View>,
-                                              osg::ref_ptr<osgViewer::View>)
-{
-    if (!item || item->statusTip(0).isEmpty()) {
-        return;
-    }
-    flyToEntry(item->statusTip(0).toInt());
-}
-
-void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidgetItem* item)
-{
-    currentItem = item;
-    itemChosen = true;
-    if (key != categoryKey()) {
-        // Entries and workgroups get their menus with the panel's own editing.
-        layIndex = key == QLatin1String("workgroup") ? -1 : index;
-        return;
-    }
-    layIndex = -1;
-    currentItem = nullptr;
-    // The add slot of the dock for the category ("insert").
-    static const char* const kAddSlots[] = {
-        "on_addImage",      "on_addElevation",   "on_addFeatureModel", "on_addFeatureSource", "on_addVector",   nullptr,
-        "on_addOtherLayer", "on_addSimpleModel", "on_addExtensions",   "on_addMask",          "on_addViewPoint"};
-    QMenu menu;
-    SceneWidget* dock = sceneWidget;
-    const int code = category;
-    connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("hide"))), &QAction::triggered, this,
-            [dock, code] {
-                if (dock) {
-                    dock->setHiddenItem(code);
-                }
-            });
-    if (category >= 0 && category <= 10 && kAddSlots[category]) {
-        const char* slot = kAddSlots[category];
-        connect(menu.addAction(PublicProperty::getTranslateString(QStringLiteral("insert"))), &QAction::triggered, this,
-                [dock, slot] {
-                    if (dock) {
-                        QMetaObject::invokeMethod(dock, slot);
-                    }
-                });
-    }
-    menu.exec(QCursor::pos());
-}
-
 void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
     if (!current || !previous) {
@@ -170,8 +125,6 @@ void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* pre
 }
 
 void BaseLayersProperty::readAllLayer() {}
-
-void BaseLayersProperty::rightButtonMenu(QTreeWidgetItem*) {}
 
 void BaseLayersProperty::editLayersShowPropert(int, int, bool) {}
 
@@ -192,8 +145,6 @@ void BaseLayersProperty::editAnnoMenu(QMenu*) {}
 void BaseLayersProperty::updataAllLayer() {}
 
 void BaseLayersProperty::insertNewLayer(osgEarth::Config, int, bool) {}
-
-void BaseLayersProperty::editSubMenuAction(int) {}
 
 void BaseLayersProperty::addProperty(QtVariantProperty* item, const QString& path)
 {
@@ -218,16 +169,13 @@ void BaseLayersProperty::showStatusMessage(const QString& text, int ms)
 
 // The item actions and menus of the scene tree and the property rows that
 // belong to the panels' later work; they keep their place in the slot order.
-void BaseLayersProperty::on_hideNode() {}
 void BaseLayersProperty::on_mergeNode() {}
 void BaseLayersProperty::on_followingNode() {}
 void BaseLayersProperty::on_modelFlatten() {}
 void BaseLayersProperty::on_modelFlattenClear() {}
 void BaseLayersProperty::on_exportModel() {}
 void BaseLayersProperty::on_setParameters() {}
-void BaseLayersProperty::on_editSubMenuAction() {}
 void BaseLayersProperty::on_editNodeDoc() {}
-void BaseLayersProperty::on_addKeyMenuAction() {}
 
 void BaseLayersProperty::on_delNode()
 {
@@ -479,4 +427,52 @@ std::vector<int> BaseLayersProperty::leafIndices(QTreeWidgetItem* item) const
         }
     }
     return out;
+}
+
+void BaseLayersProperty::replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy)
+{
+    if (!map || !old || !copy) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::Layer> keep = old;
+    map->insertLayer(copy, map->getIndexOfLayer(old));
+    map->removeLayer(old);
+}
+
+void BaseLayersProperty::setEnabled(osgEarth::Config& conf, bool enabled)
+{
+    if (osgEarth::Config* flag = conf.mutable_child("enabled")) {
+        flag->setValue(enabled ? "true" : "false");
+    } else {
+        conf.add("enabled", enabled ? "true" : "false");
+    }
+}
+
+void BaseLayersProperty::deleteEntriesBy(int code, const std::function<void(int)>& removeOne,
+                                         const std::function<void()>& removeAll)
+{
+    if (layIndex >= 0) {
+        removeOne(layIndex);
+        if (sceneWidget) {
+            sceneWidget->delNode(code, layIndex);
+        }
+    } else if (currentItem) {
+        QList<int> indices;
+        for (int i = 0; i < currentItem->childCount(); ++i) {
+            indices << currentItem->child(i)->statusTip(0).toInt();
+        }
+        std::sort(indices.begin(), indices.end(), std::greater<int>());
+        for (int index : indices) {
+            removeOne(index);
+            if (sceneWidget) {
+                sceneWidget->delNode(code, index);
+            }
+        }
+    } else {
+        removeAll();
+        if (sceneWidget) {
+            sceneWidget->delLayerItem(code);
+        }
+    }
+    BaseLayersProperty::deleteNode();
 }

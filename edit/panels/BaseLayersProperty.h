@@ -25,10 +25,12 @@
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
+#include <osgEarth/GeoPoint>
 #include <osgEarth/Layer>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
+#include <osgEarth/TerrainLayer>
 #include <osgEarthFeatures/FeatureModelLayer>
 #include <osgEarthFeatures/FeatureSourceLayer>
 #include <osgEarthSymbology/Style>
@@ -37,6 +39,7 @@
 #include <vector>
 
 class osgApp;
+class QAction;
 class QMenu;
 class QtProperty;
 class QtTreePropertyBrowser;
@@ -174,6 +177,58 @@ protected slots:
     void on_editStyleNode();
     void on_editNodeDoc();
     void on_addKeyMenuAction();
+
+public:
+    // Puts copy at old's place in map and takes old out; nothing without
+    // map, old or copy.
+    static void replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy);
+    // Sets the "enabled" child of conf in place (added when missing).
+    static void setEnabled(osgEarth::Config& conf, bool enabled);
+
+    // The focal point (geographic) and view triple (heading, pitch, range) a
+    // viewpoint entry or an annotation element gives; values not written keep
+    // what the caller put in.
+    void getViewPoint(osgEarth::Config conf, osgEarth::GeoPoint& focal, osg::Vec3d& view);
+    // The centre of the layer's first data extent and its larger side in
+    // degrees as the range; false without data extents.
+    bool viewPointFromLayer(osgEarth::TerrainLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
+
+    // Geographic (longitude, latitude) to spherical Mercator, height 1.
+    static osgEarth::GeoPoint map3dPoint2map2d(osgEarth::GeoPoint p);
+    static osg::Vec3d map3dPoint2map2d(osg::Vec3d p);
+    // A point of profile's SRS to geographic; invalid / (0, 0, 0) without one.
+    static osgEarth::GeoPoint gpoint2LLA(osgEarth::GeoPoint p, const osgEarth::Profile* profile);
+    static osg::Vec3d point2LLA(osg::Vec3d p, const osgEarth::Profile* profile);
+    // The southern (byX: western) point of the list, which is converted in
+    // place to world coordinates; (0, 0, 0) for an empty or missing list.
+    osg::Vec3d getOriginVec3(std::vector<osg::Vec3d>* points, bool byX);
+
+protected:
+    // --- right-button menus: filling is split from running ---
+    // The entries of the scene-tree item menu for key (category key,
+    // "workgroup" or an entry's name); sets layIndex and currentItem.
+    void fillItemMenu(QMenu* menu, QString key, int index, QTreeWidgetItem* item);
+    // The property path of a row ("imagelayers@3" root form, "+" joined).
+    QString getRBMenuPropertyName(QTreeWidgetItem* row, QString suffix);
+    // Sets menuPath and lastPath from a property row; false for the
+    // viewpoint panel, which has no row menu.
+    bool setMenuPath(QTreeWidgetItem* row);
+    // The property-row entries for menuPath; true when any was added.
+    bool rightButtonMenuProperty(QMenu* menu);
+    QStringList getExistMenuPropert(bool withElements);
+    void addMenuProperty(QMenu* menu, QString key, QStringList existing);
+    void addMenuToResource(QMenu* menu);
+    void addKeyMenuToResource(QMenu* menu, QString key);
+    void editSubMenuProperty(QString key, QStringList existing);
+    // A new entry of the panel with the key as its what's-this.
+    QAction* addMenuEntry(QMenu* menu, const QString& text, const QString& key, const char* slot);
+    // Runs a filled menu at the cursor and releases it with its entries.
+    static void runMenu(QMenu* menu);
+
+    // The three deletions of a layer panel: the entry layIndex, the chosen
+    // workgroup's entries from the highest index down, or (removeAll) the
+    // whole category; the tree follows, then the base deleteNode.
+    void deleteEntriesBy(int code, const std::function<void(int)>& removeOne, const std::function<void()>& removeAll);
 
 protected:
     // --- property items ---

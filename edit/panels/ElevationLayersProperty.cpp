@@ -1,12 +1,327 @@
 #include "ElevationLayersProperty.h"
 
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "SceneWidget.h"
+
+#include <QTreeWidgetItem>
+#include <osgEarthUtil/FractalElevationLayer>
+
+using osgEarth::Config;
+
+namespace {
+
+const char* const kOnlineMapsFlag = "online_maps_flag";
+
+std::string valueAt(const std::vector<std::string>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::string();
+}
+
+// The workgroup is the last value of a complete list (five values or more).
+std::string lastValue(const std::vector<std::string>& values)
+{
+    return values.size() >= 5 ? values.back() : std::string();
+}
+
+osgEarth::ElevationLayer* elevationLayerAt(osgEarth::Map* map, int index)
+{
+    if (!map || index < 0 || index >= int(map->getNumElevationLayers())) {
+        return nullptr;
+    }
+    return map->getElevationLayerAt(unsigned(index));
+}
+
+int elevationLayerCount(osgEarth::Map* map)
+{
+    return map ? int(map->getNumElevationLayers()) : 0;
+}
+
+} // namespace
+
 ElevationLayersProperty::ElevationLayersProperty(SceneWidget* dock, QWidget* parent) : BaseLayersProperty(dock, parent)
 {
+    blockKeys << "bgc"
+              << "feature_elevation"
+              << "gdal"
+              << "tms"
+              << "vpb"
+              << "wms"
+              << "xyz";
+}
+
+Config ElevationLayersProperty::addConfig(std::vector<std::string> values)
+{
+    const std::string name = valueAt(values, 0);
+    const std::string driver = valueAt(values, 1);
+    const std::string url = valueAt(values, 2);
+    const std::string last = lastValue(values);
+
+    Config conf("elevation");
+    conf.add("name", name);
+    conf.add("driver", driver);
+    conf.add("enabled", "true");
+    if (last == kOnlineMapsFlag) {
+        conf.add("cacheid", name);
+    }
+    Config cachePolicy("cache_policy");
+    cachePolicy.add("usage", "no_cache");
+    conf.add(cachePolicy);
+
+    if (driver != "feature_elevation") {
+        conf.add("url", url);
+    } else {
+        conf.add("attr", "ELEVATION");
+        conf.add("offset_z", "0.0");
+        addFeaturesPropert("features", conf, url, -1, "ogr");
+        conf.add("min_level", "7");
+        conf.add("max_level", "23");
+        conf.add("profile", "global-geodetic");
+    }
+    if (driver == "vpb") {
+        conf.add("primary_split_level", "3");
+        conf.add("secondary_split_level", "7");
+        conf.add("directory_structure", "task");
+    }
+    conf.add("is2d3d", valueAt(values, 3));
+    if (driver == "gdal") {
+        conf.add("tile_size", "17");
+    }
+    if (driver == "google" || driver == "bgc") {
+        conf.add("tile_size", "17");
+        if (driver == "google") {
+            conf.add("is_cache", "true");
+        }
+    }
+    if (driver == "mbtiles") {
+        conf.add("filename", url);
+    }
+    if (values.size() >= 7) {
+        // Appended after any earlier child of the same key, which stays.
+        if (!values[4].empty()) {
+            conf.add("max_level", values[4]);
+        }
+        if (!values[5].empty()) {
+            conf.add("profile", values[5]);
+        }
+        if (!values[6].empty()) {
+            conf.add("elevation_encoding", values[6]);
+        }
+    }
+    if (!last.empty() && last != kOnlineMapsFlag) {
+        conf.remove("workgroup");
+        conf.add("workgroup", last);
+    }
+    return conf;
+}
+
+osg::ref_ptr<osgEarth::ElevationLayer> ElevationLayersProperty::makeLayer(const Config& layer, bool enabled)
+{
+    Config conf(layer);
+    if (Config* flag = conf.mutable_child("enabled")) {
+        flag->setValue(enabled ? "true" : "false");
+    } else {
+        conf.add("enabled", enabled ? "true" : "false");
+    }
+    if (conf.key() == "elevation") {
+        return new osgEarth::ElevationLayer(osgEarth::ElevationLayerOptions(conf));
+    }
+    if (conf.key() == "fractal_elevation") {
+        return new osgEarth::Util::FractalElevationLayer(osgEarth::Util::FractalElevationLayerOptions(conf));
+    }
+    return nullptr;
+}
+
+void ElevationLayersProperty::addElevationLayer(std::vector<std::string> values, int)
+{
+    showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
+    std::string workgroup = lastValue(values);
+    if (workgroup == kOnlineMapsFlag) {
+        workgroup.clear();
+    }
+    addLayerCopy(addConfig(values), QString::fromStdString(valueAt(values, 0)), QString::fromStdString(workgroup));
+}
+
+void ElevationLayersProperty::addElevationLayer(Config layer)
+{
+    addLayerCopy(layer, QString::fromStdString(layer.value("name")), QString());
+}
+
+void ElevationLayersProperty::addLayerCopy(const Config& layer, const QString& name, const QString& workgroup)
+{
+    const int count = elevationLayerCount(map3d.get());
+    if (count == 0 && sceneWidget) {
+        sceneWidget->initElevationItem();
+    }
+    if (map3d.valid()) {
+        if (osg::ref_ptr<osgEarth::ElevationLayer> copy = makeLayer(layer, layer.value("is2d3d") != "map_2d")) {
+            map3d->addElevationLayer(copy.get());
+        }
+    }
+    if (sceneWidget) {
+        sceneWidget->addNode(name, 1, workgroup, count);
+    }
 }
 
 void ElevationLayersProperty::readAllLayer()
 {
-    readLayers();
+    const int count = elevationLayerCount(map3d.get());
+    if (count > 0 && sceneWidget) {
+        sceneWidget->initElevationItem();
+    }
+    for (int i = 0; i < count; ++i) {
+        if (sceneWidget) {
+            sceneWidget->addNode(QString::fromStdString(elevationLayerAt(map3d.get(), i)->getName()), 1,
+                                 QString::fromStdString(getLayConfig(i).value("workgroup")), i);
+        }
+        if (firstRead) {
+            ++layIndex;
+        }
+    }
+    firstRead = false;
+}
+
+void ElevationLayersProperty::setElevationLayer()
+{
+    releaseTree();
+    rootProperty =
+        PublicProperty::setPropertyName(QStringLiteral("elevationlayers-"), variantManager, layIndex, QString());
+    registerRoot(rootProperty);
+    const Config layer = getLayConfig(layIndex);
+    layerKey = QString::fromStdString(layer.key());
+    driverName = QString::fromStdString(layer.value("driver"));
+    const PropertyMaps maps = getPropertyMaps(layerKey, driverName);
+    setKeyNode(layIndex, layer, rootProperty, layerKey + "+", layerKey, maps, QString());
+}
+
+void ElevationLayersProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        setElevationLayer();
+    }
+}
+
+PropertyMaps ElevationLayersProperty::getPropertyMaps(QString blockKey, QString driver)
+{
+    if (blockKey == QLatin1String("elevation")) {
+        return PublicPropertMaps::getElevationPropertyMaps(QStringLiteral("elevation"), driver, false);
+    }
+    if (blockKey == QLatin1String("fractal_elevation")) {
+        return PublicPropertMaps::initFractalElevationOptionsPropertyMaps(QStringLiteral("fractal_elevation"));
+    }
+    return PropertyMaps();
+}
+
+void ElevationLayersProperty::addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full)
+{
+    PublicPropertMaps::addElevationDriverQPropertMaps(maps, driver, full);
+}
+
+void ElevationLayersProperty::replaceLayer(int index, const Config& conf, bool enabled)
+{
+    osgEarth::ElevationLayer* old = elevationLayerAt(map3d.get(), index);
+    if (!old) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::ElevationLayer> copy = makeLayer(conf, enabled);
+    if (!copy.valid()) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::ElevationLayer> keep = old;
+    map3d->insertLayer(copy.get(), map3d->getIndexOfLayer(old));
+    map3d->removeLayer(old);
+}
+
+void ElevationLayersProperty::updataCurentLayer(Config parent, QString path, int index)
+{
+    layIndex = index;
+    const QString key = path.section(QLatin1Char('+'), 0, 0);
+    const Config layer = parent.child(key.toStdString());
+    if (path == key + QLatin1String("+name") && sceneWidget) {
+        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
+    }
+    if (path == key + QLatin1String("+enabled")) {
+        // A layer meant for the 2D map only has nothing to rebuild here.
+        if (layer.value("is2d3d") != "map_2d") {
+            replaceLayer(index, layer, layer.value("enabled") != "false");
+        }
+        if (sceneWidget) {
+            sceneWidget->updataNode(1);
+        }
+    } else {
+        insertNewLayer(layer, index, path == QLatin1String("elevation+is2d3d"));
+    }
+    if (path.contains(QLatin1String("features+driver"))) {
+        updataAllLayer();
+    }
+}
+
+void ElevationLayersProperty::insertNewLayer(Config layer, int index, bool)
+{
+    replaceLayer(index, layer, layer.value("is2d3d") != "map_2d");
+    if (sceneWidget) {
+        sceneWidget->updataNode(1);
+    }
+    updataAllLayer();
+}
+
+void ElevationLayersProperty::updataAllLayer()
+{
+    deleteProperty();
+    setElevationLayer();
+    if (sceneWidget) {
+        sceneWidget->updataAllLayer(1, Qt::LeftButton);
+    }
+}
+
+void ElevationLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
+{
+    osgEarth::ElevationLayer* target = elevationLayerAt(map3d.get(), targetIndex);
+    osgEarth::ElevationLayer* moved = elevationLayerAt(map3d.get(), movedIndex);
+    if (target && moved) {
+        map3d->moveLayer(moved, map3d->getIndexOfLayer(target));
+    }
+}
+
+void ElevationLayersProperty::deleteLayer(int index)
+{
+    if (osgEarth::ElevationLayer* layer = elevationLayerAt(map3d.get(), index)) {
+        map3d->removeLayer(layer);
+    }
+}
+
+void ElevationLayersProperty::deleteNode()
+{
+    deleteEntriesBy(
+        1, [this](int index) { deleteLayer(index); },
+        [this]() {
+            while (elevationLayerCount(map3d.get()) > 0) {
+                deleteLayer(0);
+            }
+        });
+}
+
+void ElevationLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
+{
+    if (!item) {
+        return;
+    }
+    if (item->toolTip(0) == QLatin1String("elevationlayers") && item->childCount() > 0) {
+        for (int i = 0; i < elevationLayerCount(map3d.get()); ++i) {
+            elevationLayerAt(map3d.get(), i)->setVisible(visible);
+        }
+        return;
+    }
+    if (item->whatsThis(0) == QLatin1String("elevationlayer") && item->childCount() == 0) {
+        if (osgEarth::ElevationLayer* layer = elevationLayerAt(map3d.get(), item->statusTip(0).toInt())) {
+            layer->setVisible(visible);
+        }
+    }
+    if (item->parent() && item->parent()->toolTip(0) == QLatin1String("elevationlayers") && item->childCount() > 0) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            setVisibleLayer(item->child(i), visible);
+        }
+    }
 }
 
 osgEarth::LayerVector ElevationLayersProperty::categoryLayers(const osgEarth::Map* map) const
@@ -19,10 +334,4 @@ osgEarth::LayerVector ElevationLayersProperty::categoryLayers(const osgEarth::Ma
     map->getElevationLayers(layers);
     out.assign(layers.begin(), layers.end());
     return out;
-}
-
-void ElevationLayersProperty::deleteNode()
-{
-    deleteCategoryEntries();
-    BaseLayersProperty::deleteNode();
 }

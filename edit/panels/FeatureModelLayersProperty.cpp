@@ -1,26 +1,282 @@
 #include "FeatureModelLayersProperty.h"
 
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "SceneWidget.h"
+#include "UserDefineClass.h"
+#include "qtvariantproperty.h"
+
+#include <QTreeWidgetItem>
+#include <osgEarthFeatures/FeatureModelLayer>
+#include <osgEarthFeatures/FeatureSourceLayer>
+
+using osgEarth::Config;
+using osgEarth::Features::FeatureModelLayer;
+using osgEarth::Features::FeatureModelLayerOptions;
+
+namespace {
+
+std::string valueAt(const std::vector<std::string>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::string();
+}
+
+// The workgroup is the last value of a complete list (four values).
+std::string lastValue(const std::vector<std::string>& values)
+{
+    return values.size() >= 4 ? values.back() : std::string();
+}
+
+bool selectedIn(const std::string& selector, bool in3d)
+{
+    return selector != (in3d ? "map_2d" : "map_3d");
+}
+
+osg::ref_ptr<FeatureModelLayer> makeLayer(const Config& layer, bool enabled)
+{
+    Config conf(layer);
+    BaseLayersProperty::setEnabled(conf, enabled);
+    return new FeatureModelLayer(FeatureModelLayerOptions(conf));
+}
+
+} // namespace
+
 FeatureModelLayersProperty::FeatureModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+
+Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, int geometryType)
+{
+    Config conf("feature_model");
+    conf.add("name", valueAt(values, 0));
+    conf.add("enabled", "true");
+    addFeaturesPropert("features", conf, valueAt(values, 1), geometryType, "ogr");
+    conf.add("is2d3d", valueAt(values, 2));
+    const std::string last = lastValue(values);
+    if (!last.empty()) {
+        conf.remove("workgroup");
+        conf.add("workgroup", last);
+    }
+    return conf;
+}
+
+void FeatureModelLayersProperty::addFeatureModelLayer(std::vector<std::string> values, int geometryType)
+{
+    showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
+    const QString workgroup = QString::fromStdString(lastValue(values));
+    const int count = int(getFeatureModelLayerVector(map3d).size());
+    if (count == 0 && sceneWidget) {
+        sceneWidget->initFeatureModelItem();
+    }
+    const Config layer = addConfig(values, geometryType);
+    const std::string selector = layer.value("is2d3d");
+    if (map3d.valid()) {
+        map3d->addLayer(makeLayer(layer, selectedIn(selector, true)).get());
+    }
+    if (map2d.valid()) {
+        map2d->addLayer(makeLayer(layer, selectedIn(selector, false)).get());
+    }
+    if (sceneWidget) {
+        sceneWidget->addNode(QString::fromStdString(valueAt(values, 0)), 2, workgroup, count);
+    }
+}
+
+QStringList FeatureModelLayersProperty::getFeatureSources()
+{
+    QStringList out{QStringLiteral("unknown")};
+    for (const auto& layer : getFeatureSourceLayerVector(map3d)) {
+        out << QString::fromStdString(layer->getName());
+    }
+    return out;
+}
 
 void FeatureModelLayersProperty::readAllLayer()
 {
-    readLayers();
+    const auto layers = getFeatureModelLayerVector(map3d);
+    if (!layers.empty() && sceneWidget) {
+        sceneWidget->initFeatureModelItem();
+    }
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (sceneWidget) {
+            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 2,
+                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
+        }
+        if (firstRead) {
+            ++layIndex;
+        }
+    }
+    firstRead = false;
+}
+
+void FeatureModelLayersProperty::setFeatureModelLayer()
+{
+    releaseTree();
+    rootProperty =
+        PublicProperty::setPropertyName(QStringLiteral("featuremodellayers-"), variantManager, layIndex, QString());
+    registerRoot(rootProperty);
+    const Config conf = getLayConfig(layIndex);
+    layerKey = QStringLiteral("feature_model");
+    const PropertyMaps table = getPropertyMaps(layerKey, driverName);
+    setKeyNode(layIndex, conf, rootProperty, QStringLiteral("feature_model+"), layerKey, table, QString());
+}
+
+void FeatureModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        setFeatureModelLayer();
+    }
+}
+
+PropertyMaps FeatureModelLayersProperty::getPropertyMaps(QString key, QString driver)
+{
+    PropertyMaps table;
+    const QStringList sources = getFeatureSources();
+    table[key].append(keyPropert(QStringLiteral("feature_source"), QtVariantPropertyManager::enumTypeId(), 0, sources,
+                                 sources.first(), true, false, false));
+    const QStringList selectors = {QStringLiteral("map_2d_3d"), QStringLiteral("map_2d"), QStringLiteral("map_3d")};
+    table[key].append(keyPropert(QStringLiteral("is2d3d"), QtVariantPropertyManager::enumTypeId(), 0, selectors,
+                                 selectors.first(), true, false, true));
+    UserDefineClass::connectQPropertMaps(table, PublicPropertMaps::initLayerPropertyMaps(key));
+    addDriverQPropertMaps(table, driver, true);
+    return table;
+}
+
+void FeatureModelLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString, bool)
+{
+    const QString block = QStringLiteral("feature_model");
+    UserDefineClass::connectQPropertMaps(table, PublicPropertMaps::initGeometryCompilerOptionsPropertyMaps(block));
+    UserDefineClass::connectQPropertMaps(table, PublicPropertMaps::initFeatureModelOptionsPropertyMaps(block));
+    UserDefineClass::connectQPropertMaps(table, PublicPropertMaps::initViewPointPropertyMaps(block));
+}
+
+void FeatureModelLayersProperty::replaceLayer(osgEarth::Map* map, int index, const Config& conf, bool enabled)
+{
+    if (FeatureModelLayer* old = getCurrentFeatureModelLayer(map, index)) {
+        replaceInPlace(map, old, makeLayer(conf, enabled).get());
+    }
+}
+
+void FeatureModelLayersProperty::updataCurentLayer(Config parent, QString path, int index)
+{
+    layIndex = index;
+    const Config layer = parent.child("feature_model");
+    if (path == QLatin1String("feature_model+name") && sceneWidget) {
+        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
+    }
+    if (path == QLatin1String("feature_model+enabled")) {
+        const std::string selector = layer.value("is2d3d");
+        const bool enabled = layer.value("enabled") != "false";
+        if (selector != "map_2d") {
+            replaceLayer(map3d.get(), index, layer, enabled);
+        }
+        if (selector != "map_3d") {
+            replaceLayer(map2d.get(), index, layer, enabled);
+        }
+        if (sceneWidget) {
+            sceneWidget->updataNode(2);
+        }
+    } else {
+        insertNewLayer(layer, index, path == QLatin1String("feature_model+is2d3d"));
+    }
+    if (path.contains(QLatin1String("features+driver"))) {
+        updataAllLayer();
+    }
+}
+
+void FeatureModelLayersProperty::insertNewLayer(Config layer, int index, bool)
+{
+    const std::string selector = layer.value("is2d3d");
+    replaceLayer(map3d.get(), index, layer, selectedIn(selector, true));
+    replaceLayer(map2d.get(), index, layer, selectedIn(selector, false));
+    if (sceneWidget) {
+        sceneWidget->updataNode(2);
+    }
+    updataAllLayer();
+}
+
+void FeatureModelLayersProperty::updataAllLayer()
+{
+    deleteProperty();
+    setFeatureModelLayer();
+    if (sceneWidget) {
+        sceneWidget->updataAllLayer(2, Qt::LeftButton);
+    }
+}
+
+void FeatureModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        FeatureModelLayer* target = getCurrentFeatureModelLayer(map, targetIndex);
+        FeatureModelLayer* moved = getCurrentFeatureModelLayer(map, movedIndex);
+        if (target && moved) {
+            map->moveLayer(moved, map->getIndexOfLayer(target));
+        }
+    }
+}
+
+void FeatureModelLayersProperty::deleteLayer(int index)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        if (FeatureModelLayer* layer = getCurrentFeatureModelLayer(map, index)) {
+            map->removeLayer(layer);
+        }
+    }
+}
+
+void FeatureModelLayersProperty::deleteNode()
+{
+    deleteEntriesBy(
+        2, [this](int index) { deleteLayer(index); },
+        [this]() {
+            while (!getFeatureModelLayerVector(map3d).empty() || !getFeatureModelLayerVector(map2d).empty()) {
+                deleteLayer(0);
+            }
+        });
+}
+
+void FeatureModelLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
+{
+    if (!item) {
+        return;
+    }
+    // Each copy the selector shows follows the box.
+    auto setOne = [this, visible](int index) {
+        FeatureModelLayer* layer3d = getCurrentFeatureModelLayer(map3d, index);
+        if (!layer3d) {
+            return;
+        }
+        const std::string selector = layer3d->getConfig().value("is2d3d");
+        if (selector != "map_2d") {
+            layer3d->setVisible(visible);
+        }
+        if (selector != "map_3d") {
+            if (FeatureModelLayer* layer2d = getCurrentFeatureModelLayer(map2d, index)) {
+                layer2d->setVisible(visible);
+            }
+        }
+    };
+    if (item->toolTip(0) == QLatin1String("featuremodellayers") && item->childCount() > 0) {
+        const int count = int(getFeatureModelLayerVector(map3d).size());
+        for (int i = 0; i < count; ++i) {
+            setOne(i);
+        }
+        return;
+    }
+    if (item->whatsThis(0) == QLatin1String("featuremodellayer") && item->childCount() == 0) {
+        setOne(item->statusTip(0).toInt());
+    }
+    if (item->parent() && item->parent()->toolTip(0) == QLatin1String("featuremodellayers") && item->childCount() > 0) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            setVisibleLayer(item->child(i), visible);
+        }
+    }
 }
 
 osgEarth::LayerVector FeatureModelLayersProperty::categoryLayers(const osgEarth::Map* map) const
 {
     osgEarth::LayerVector out;
-    if (!map) {
-        return out;
+    if (map) {
+        osgEarth::Features::FeatureModelLayerVector layers;
+        map->getFeatureModelLayers(layers);
+        out.assign(layers.begin(), layers.end());
     }
-    osgEarth::Features::FeatureModelLayerVector layers;
-    map->getFeatureModelLayers(layers);
-    out.assign(layers.begin(), layers.end());
     return out;
-}
-
-void FeatureModelLayersProperty::deleteNode()
-{
-    deleteCategoryEntries();
-    BaseLayersProperty::deleteNode();
 }

@@ -1,19 +1,287 @@
 #include "ModelLayersProperty.h"
 
-ModelLayersProperty::ModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "SceneWidget.h"
+#include "UserDefineClass.h"
+
+#include <QTreeWidgetItem>
+#include <iostream>
+#include <osg/Notify>
+
+using osgEarth::Config;
+
+namespace {
+
+std::string valueAt(const std::vector<std::string>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::string();
+}
+
+std::string lastValue(const std::vector<std::string>& values)
+{
+    return values.size() >= 5 ? values.back() : std::string();
+}
+
+bool selectedIn(const std::string& selector, bool in3d)
+{
+    return selector != (in3d ? "map_2d" : "map_3d");
+}
+
+} // namespace
+
+ModelLayersProperty::ModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
+{
+    blockKeys << "feature_geom";
+}
+
+Config ModelLayersProperty::addConfig(std::vector<std::string> values, int geometryType)
+{
+    Config conf("model");
+    conf.add("name", valueAt(values, 0));
+    conf.add("driver", "feature_geom");
+    conf.add("enabled", "true");
+    addFeaturesPropert("features", conf, valueAt(values, 2), geometryType, valueAt(values, 1));
+    conf.add("is2d3d", valueAt(values, 3));
+    const std::string last = lastValue(values);
+    if (!last.empty()) {
+        conf.remove("workgroup");
+        conf.add("workgroup", last);
+    }
+    return conf;
+}
+
+osg::ref_ptr<osgEarth::ModelLayer> ModelLayersProperty::makeLayer(const Config& layer, bool enabled)
+{
+    Config conf(layer);
+    if (Config* flag = conf.mutable_child("enabled")) {
+        flag->setValue(enabled ? "true" : "false");
+    } else {
+        conf.add("enabled", enabled ? "true" : "false");
+    }
+    return new osgEarth::ModelLayer(osgEarth::ModelLayerOptions(conf));
+}
+
+void ModelLayersProperty::addModelLayer(std::vector<std::string> values, int geometryType)
+{
+    showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
+    addLayerCopies(addConfig(values, geometryType), QString::fromStdString(valueAt(values, 0)),
+                   QString::fromStdString(lastValue(values)));
+}
+
+bool ModelLayersProperty::addModelLayer(Config layer)
+{
+    const std::string name = layer.value("name");
+    const int count = getLayerCount();
+    for (int i = 0; i < count; ++i) {
+        if (getLayConfig(i).value("name") == name) {
+            return false;
+        }
+    }
+    addLayerCopies(layer, QString::fromStdString(name), QString());
+    return true;
+}
+
+void ModelLayersProperty::addLayerCopies(const Config& layer, const QString& name, const QString& workgroup)
+{
+    if (modelLayers(map3d.get(), false).empty() && sceneWidget) {
+        sceneWidget->initModelItem();
+    }
+    const std::string selector = layer.value("is2d3d");
+    osg::ref_ptr<osgEarth::ModelLayer> copy3d = makeLayer(layer, selectedIn(selector, true));
+    if (map3d.valid()) {
+        map3d->addModelLayer(copy3d.get());
+        const osgEarth::Status& status = copy3d->getStatus();
+        if (status.isError() && osg::isNotifyEnabled(osg::WARN)) {
+            OSG_WARN << "[osgEarth]* Layer \"" << copy3d->getName() << "\" : " << status.message() << std::endl;
+        }
+    }
+    if (map2d.valid()) {
+        map2d->addModelLayer(makeLayer(layer, selectedIn(selector, false)).get());
+    }
+    if (sceneWidget) {
+        sceneWidget->addNode(name, 4, workgroup, getLayerCount() - 1);
+    }
+}
 
 void ModelLayersProperty::readAllLayer()
 {
-    readLayers();
+    const osgEarth::LayerVector layers = modelLayers(map3d.get(), false);
+    if (!layers.empty() && sceneWidget) {
+        sceneWidget->initModelItem();
+    }
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (sceneWidget) {
+            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 4,
+                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
+        }
+        if (firstRead) {
+            ++layIndex;
+        }
+    }
+    firstRead = false;
+}
+
+void ModelLayersProperty::setModelLayer()
+{
+    releaseTree();
+    rootProperty =
+        PublicProperty::setPropertyName(QStringLiteral("vectorlayers-"), variantManager, layIndex, QString());
+    registerRoot(rootProperty);
+    const Config layer = getLayConfig(layIndex);
+    layerKey = QStringLiteral("model");
+    driverName = QString::fromStdString(layer.value("driver"));
+    const PropertyMaps maps = getPropertyMaps(layerKey, driverName);
+    setKeyNode(layIndex, layer, rootProperty, QStringLiteral("model+"), QStringLiteral("model"), maps, QString());
+}
+
+void ModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        setModelLayer();
+    }
+}
+
+PropertyMaps ModelLayersProperty::getPropertyMaps(QString blockKey, QString driver)
+{
+    PropertyMaps maps = PublicPropertMaps::initModelLayerOptionsPropertyMaps(blockKey);
+    addDriverQPropertMaps(maps, driver, true);
+    return maps;
+}
+
+void ModelLayersProperty::addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full)
+{
+    if (driver == QLatin1String("feature_geom")) {
+        UserDefineClass::connectQPropertMaps(
+            maps, PublicPropertMaps::initFeatureGeomModelOptionsPropertyMaps(QStringLiteral("model"), full));
+    }
+    UserDefineClass::connectQPropertMaps(maps, PublicPropertMaps::initViewPointPropertyMaps(QStringLiteral("model")));
+}
+
+void ModelLayersProperty::replaceLayer(osgEarth::Map* map, int index, const Config& conf, bool enabled)
+{
+    osgEarth::ModelLayer* old = getCurrentModelLayer(map, index);
+    if (!old) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::ModelLayer> keep = old;
+    map->insertLayer(makeLayer(conf, enabled).get(), map->getIndexOfLayer(old));
+    map->removeLayer(old);
+}
+
+void ModelLayersProperty::updataCurentLayer(Config parent, QString path, int index)
+{
+    layIndex = index;
+    const Config layer = parent.child("model");
+    if (path == QLatin1String("model+name") && sceneWidget) {
+        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
+    }
+    if (path == QLatin1String("model+enabled")) {
+        const std::string selector = layer.value("is2d3d");
+        const bool enabled = layer.value("enabled") != "false";
+        if (selector != "map_2d") {
+            replaceLayer(map3d.get(), index, layer, enabled);
+        }
+        if (selector != "map_3d") {
+            replaceLayer(map2d.get(), index, layer, enabled);
+        }
+        if (sceneWidget) {
+            sceneWidget->updataNode(4);
+        }
+    } else {
+        insertNewLayer(layer, index, path == QLatin1String("model+is2d3d"));
+    }
+    if (path.contains(QLatin1String("features+driver"))) {
+        updataAllLayer();
+    }
+}
+
+void ModelLayersProperty::insertNewLayer(Config layer, int index, bool)
+{
+    std::cout << "002:" << layer.toJSON(true) << std::endl;
+    const std::string selector = layer.value("is2d3d");
+    replaceLayer(map3d.get(), index, layer, selectedIn(selector, true));
+    replaceLayer(map2d.get(), index, layer, selectedIn(selector, false));
+    if (sceneWidget) {
+        sceneWidget->updataNode(4);
+    }
+    updataAllLayer();
+}
+
+void ModelLayersProperty::updataAllLayer()
+{
+    deleteProperty();
+    setModelLayer();
+    if (sceneWidget) {
+        sceneWidget->updataAllLayer(4, Qt::LeftButton);
+    }
+}
+
+void ModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        osgEarth::ModelLayer* target = getCurrentModelLayer(map, targetIndex);
+        osgEarth::ModelLayer* moved = getCurrentModelLayer(map, movedIndex);
+        if (target && moved) {
+            map->moveLayer(moved, map->getIndexOfLayer(target));
+        }
+    }
+}
+
+void ModelLayersProperty::deleteLayer(int index)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        if (osgEarth::ModelLayer* layer = getCurrentModelLayer(map, index)) {
+            map->removeLayer(layer);
+        }
+    }
+}
+
+void ModelLayersProperty::deleteNode()
+{
+    deleteEntriesBy(
+        4, [this](int index) { deleteLayer(index); },
+        [this]() {
+            // Every vector layer goes; the simple models stay in both maps.
+            for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+                for (const osg::ref_ptr<osgEarth::Layer>& layer : modelLayers(map, false)) {
+                    map->removeLayer(layer.get());
+                }
+            }
+        });
+}
+
+void ModelLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
+{
+    if (!item) {
+        return;
+    }
+    if (item->toolTip(0) == QLatin1String("vectorlayers") && item->childCount() > 0) {
+        for (int i = 0; i < getLayerCount(); ++i) {
+            for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+                if (osgEarth::ModelLayer* layer = getCurrentModelLayer(map, i)) {
+                    layer->setVisible(visible);
+                }
+            }
+        }
+        return;
+    }
+    if (item->whatsThis(0) == QLatin1String("vectorlayer") && item->childCount() == 0) {
+        const int index = item->statusTip(0).toInt();
+        for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+            if (osgEarth::ModelLayer* layer = getCurrentModelLayer(map, index)) {
+                layer->setVisible(visible);
+            }
+        }
+    }
+    if (item->parent() && item->parent()->toolTip(0) == QLatin1String("vectorlayers") && item->childCount() > 0) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            setVisibleLayer(item->child(i), visible);
+        }
+    }
 }
 
 osgEarth::LayerVector ModelLayersProperty::categoryLayers(const osgEarth::Map* map) const
 {
     return modelLayers(map, false);
-}
-
-void ModelLayersProperty::deleteNode()
-{
-    deleteCategoryEntries();
-    BaseLayersProperty::deleteNode();
 }

@@ -297,11 +297,12 @@ TEST_F(SceneTreeInteraction, ACategoryMenuComesFromItsPanel)
         QApplication::sendEvent(tree()->viewport(), &event);
         return texts;
     };
-    EXPECT_EQ(choose(1, m_dock->itemImage).size(), 2);
+    // "delete", "hide", "insert".
+    EXPECT_EQ(choose(2, m_dock->itemImage).size(), 3);
     EXPECT_EQ(image.count(), 1);
     EXPECT_EQ(m_dock->imageProperty->getCurrentItem(), nullptr);
     EXPECT_EQ(m_dock->imageProperty->getLayIndex(), -1);
-    choose(0, m_dock->itemImage);
+    choose(1, m_dock->itemImage);
     EXPECT_TRUE(m_dock->itemImage->isHidden());
     // A leaf's menu names its layer index.
     QTimer::singleShot(50, [] {
@@ -312,7 +313,7 @@ TEST_F(SceneTreeInteraction, ACategoryMenuComesFromItsPanel)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at(m_dock->itemElevation->child(0)));
     QApplication::sendEvent(tree()->viewport(), &event);
     EXPECT_EQ(m_dock->elevationProperty->getLayIndex(), 0);
-    EXPECT_EQ(m_dock->elevationProperty->getCurrentItem(), m_dock->itemElevation->child(0));
+    EXPECT_EQ(m_dock->elevationProperty->getCurrentItem(), nullptr);
 }
 
 TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo)

@@ -1,0 +1,162 @@
+// BaseLayersProperty: the actions of scene-tree items: the double-click
+// flights of both views and hiding a category.
+#include "BaseLayersProperty.h"
+
+#include "SceneWidget.h"
+#include "ZRManip.h"
+
+#include <QTreeWidgetItem>
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/ImageLayer>
+#include <osgEarth/SpatialReference>
+#include <osgEarth/Viewpoint>
+
+using osgEarth::Config;
+using osgEarth::GeoPoint;
+
+namespace {
+
+// A layer range in degrees turned into metres.
+const double kMetresPerDegreeRange = 133344.0;
+
+double number(const std::string& text)
+{
+    bool ok = false;
+    const double value = QString::fromStdString(text).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+const char* const kPointElements[] = {"circle", "ellipse", "label", "local_geometry", "model", "place", "rectangle"};
+
+} // namespace
+
+void BaseLayersProperty::getViewPoint(Config conf, GeoPoint& focal, osg::Vec3d& view)
+{
+    if (conf.key() == "viewpoint") {
+        focal.x() = number(conf.value("long"));
+        focal.y() = number(conf.value("lat"));
+        focal.z() = number(conf.value("height"));
+        view.set(number(conf.value("heading")), number(conf.value("pitch")), number(conf.value("range")));
+    }
+    if (category != 5) {
+        return;
+    }
+    for (const char* key : kPointElements) {
+        if (conf.key() == key) {
+            const Config position = conf.child("position");
+            const Config& from = position.empty() ? conf : position;
+            focal.x() = number(from.value("long"));
+            focal.y() = number(from.value("lat"));
+            view.z() = 10000.0;
+            return;
+        }
+    }
+}
+
+bool BaseLayersProperty::viewPointFromLayer(osgEarth::TerrainLayer* layer, GeoPoint& focal, osg::Vec3d& view)
+{
+    if (!layer || layer->getDataExtents().empty()) {
+        return false;
+    }
+    const osgEarth::GeoExtent& extent = layer->getDataExtents().front();
+    const osgEarth::SpatialReference* srs = extent.getSRS();
+    const osgEarth::SpatialReference* geo = srs ? srs->getGeographicSRS() : nullptr;
+    if (!geo) {
+        return false;
+    }
+    const GeoPoint southWest = GeoPoint(srs, extent.west(), extent.south(), 0.0).transform(geo);
+    const GeoPoint northEast =
+        GeoPoint(srs, extent.west() + extent.width(), extent.south() + extent.height(), 0.0).transform(geo);
+    focal = extent.getCentroid().transform(geo);
+    view.z() = std::max(std::abs(southWest.x() - northEast.x()), std::abs(southWest.y() - northEast.y()));
+    return true;
+}
+
+void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_ptr<osgViewer::View> view3D,
+                                              osg::ref_ptr<osgViewer::View> view2D)
+{
+    if (item && item->statusTip(0).isEmpty()) {
+        return;
+    }
+    const int index = item ? item->statusTip(0).toInt() : 0;
+    const osgEarth::SpatialReference* srs3d = map3d.valid() ? map3d->getSRS() : nullptr;
+    const osgEarth::SpatialReference* geo = srs3d ? srs3d->getGeographicSRS() : nullptr;
+    GeoPoint focal(geo, 0.0, 0.0, 0.0);
+    osg::Vec3d view(0.0, -90.0, 10000.0);
+    double duration = 5.0;
+
+    switch (category) {
+    case 0:
+    case 1: {
+        if (!map3d.valid()) {
+            return;
+        }
+        osgEarth::TerrainLayer* layer = nullptr;
+        if (category == 0) {
+            osgEarth::ImageLayerVector layers;
+            map3d->getImageLayers(layers);
+            if (index < 0 || index >= int(layers.size())) {
+                return;
+            }
+            layer = layers[index].get();
+        } else {
+            if (index < 0 || index >= int(map3d->getNumElevationLayers())) {
+                return;
+            }
+            layer = map3d->getElevationLayerAt(unsigned(index));
+        }
+        const Config viewpoint = getLayConfig(index).child("viewpoint");
+        if (!viewpoint.empty()) {
+            getViewPoint(viewpoint, focal, view);
+        } else {
+            if (!viewPointFromLayer(layer, focal, view)) {
+                return;
+            }
+            view.z() *= kMetresPerDegreeRange;
+        }
+        break;
+    }
+    case 4: {
+        // Vector layers fly to their own viewpoint; without one there is no
+        // extent to fly to here.
+        const Config viewpoint = getLayConfig(index).child("viewpoint");
+        if (viewpoint.empty()) {
+            return;
+        }
+        getViewPoint(viewpoint, focal, view);
+        break;
+    }
+    case 5:
+        getViewPoint(getLayConfig(index), focal, view);
+        break;
+    case 2:
+        // No place to fly to for a feature model layer.
+        return;
+    default:
+        // Simple models and viewpoints fly as their own panels give it.
+        if (item) {
+            flyToEntry(index);
+        }
+        return;
+    }
+
+    ZRManip* manip3d = view3D.valid() ? dynamic_cast<ZRManip*>(view3D->getCameraManipulator()) : nullptr;
+    if (!manip3d) {
+        return;
+    }
+    manip3d->setViewpoint(osgEarth::Viewpoint(focal.x(), focal.y(), focal.z(), view.x(), view.y(), view.z()), duration);
+    ZRManip* manip2d = view2D.valid() ? dynamic_cast<ZRManip*>(view2D->getCameraManipulator()) : nullptr;
+    if (!manip2d || !map2d.valid() || !srs3d) {
+        return;
+    }
+    GeoPoint flat = GeoPoint(srs3d, focal.x(), focal.y(), 0.0).transform(map2d->getSRS());
+    flat.z() = 0.0;
+    manip2d->setViewpoint(osgEarth::Viewpoint(flat.x(), flat.y(), 0.0, 0.0, -90.0, view.z() + 2000.0), duration);
+}
+
+void BaseLayersProperty::on_hideNode()
+{
+    if (sceneWidget) {
+        sceneWidget->setHiddenItem(category);
+    }
+}

@@ -1,0 +1,165 @@
+// Double-click flights of the panels through the globe manipulator of both
+// views, recorded by a manipulator that keeps the viewpoints it was given.
+#include "ElevationLayersProperty.h"
+#include "ImageLayersProperty.h"
+#include "PanelFixture.h"
+#include "ZRManip.h"
+
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <osgEarth/Viewpoint>
+#include <osgGA/TrackballManipulator>
+#include <osgViewer/Viewer>
+
+using osgEarth::Config;
+
+namespace {
+
+class RecordingManip : public ZRManip
+{
+public:
+    void setViewpoint(const osgEarth::Viewpoint& vp, double duration) override { flights.push_back({vp, duration}); }
+    std::vector<std::pair<osgEarth::Viewpoint, double>> flights;
+};
+
+// A one-band GeoTIFF over the given box in geographic degrees.
+bool writeTiff(const std::string& path, double west, double south, double east, double north)
+{
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver) {
+        return false;
+    }
+    GDALDataset* ds = driver->Create(path.c_str(), 20, 8, 1, GDT_Byte, nullptr);
+    if (!ds) {
+        return false;
+    }
+    double gt[6] = {west, (east - west) / 20, 0, north, 0, -(north - south) / 8};
+    ds->SetGeoTransform(gt);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    ds->SetSpatialRef(&srs);
+    GDALClose(ds);
+    return true;
+}
+
+class PanelActions : public PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        tif = dir.filePath("box.tif").toStdString();
+        ASSERT_TRUE(writeTiff(tif, 100.0, 30.0, 110.0, 34.0));
+        Config viewpoint("viewpoint");
+        viewpoint.add("long", "5");
+        viewpoint.add("lat", "6");
+        viewpoint.add("height", "7");
+        viewpoint.add("heading", "10");
+        viewpoint.add("pitch", "-45");
+        viewpoint.add("range", "900");
+        Config withViewpoint = image("v", {{"driver", "gdal"}, {"url", tif}});
+        withViewpoint.add(viewpoint);
+        makeScene({image("box", {{"driver", "gdal"}, {"url", tif}}), withViewpoint});
+        view3d = new osgViewer::Viewer;
+        view2d = new osgViewer::Viewer;
+        manip3d = new RecordingManip;
+        manip2d = new RecordingManip;
+        view3d->setCameraManipulator(manip3d.get(), false);
+        view2d->setCameraManipulator(manip2d.get(), false);
+        images.initProperty(0, &m_app, nullptr);
+    }
+    void doubleClick(BaseLayersProperty& panel, const QString& index)
+    {
+        QTreeWidgetItem item;
+        item.setStatusTip(0, index);
+        panel.mouseDoubleClickItem(&item, view3d, view2d);
+    }
+
+    QTemporaryDir dir;
+    std::string tif;
+    osg::ref_ptr<osgViewer::Viewer> view3d, view2d;
+    osg::ref_ptr<RecordingManip> manip3d, manip2d;
+    ImageLayersProperty images;
+};
+
+TEST_F(PanelActions, AnImageLayerFliesToItsExtentInBothViews)
+{
+    osgEarth::GeoPoint focal;
+    osg::Vec3d view;
+    osgEarth::ImageLayerVector layers;
+    m_app._map->getImageLayers(layers);
+    ASSERT_TRUE(images.viewPointFromLayer(layers[0].get(), focal, view));
+    EXPECT_NEAR(view.z(), 10.0, 1e-6);
+    EXPECT_NEAR(focal.x(), 105.0, 1e-6);
+    EXPECT_NEAR(focal.y(), 32.0, 1e-6);
+
+    doubleClick(images, "0");
+    ASSERT_EQ(manip3d->flights.size(), 1u);
+    const osgEarth::Viewpoint& vp = manip3d->flights[0].first;
+    EXPECT_NEAR(vp.focalPoint()->x(), 105.0, 1e-6);
+    EXPECT_NEAR(vp.focalPoint()->y(), 32.0, 1e-6);
+    EXPECT_NEAR(vp.range()->as(osgEarth::Units::METERS), 1333440.0, 1e-3);
+    EXPECT_DOUBLE_EQ(manip3d->flights[0].second, 5.0);
+    ASSERT_EQ(manip2d->flights.size(), 1u);
+    const osgEarth::Viewpoint& flat = manip2d->flights[0].first;
+    EXPECT_NEAR(flat.range()->as(osgEarth::Units::METERS), 1335440.0, 1e-3);
+    EXPECT_DOUBLE_EQ(flat.pitch()->as(osgEarth::Units::DEGREES), -90.0);
+    // (105°, 32°) in spherical Mercator.
+    EXPECT_NEAR(flat.focalPoint()->x(), 11688546.53, 1.0);
+    EXPECT_NEAR(flat.focalPoint()->y(), 3763310.63, 1.0);
+}
+
+TEST_F(PanelActions, ALayerViewpointWinsOverItsExtent)
+{
+    doubleClick(images, "1");
+    ASSERT_EQ(manip3d->flights.size(), 1u);
+    const osgEarth::Viewpoint& vp = manip3d->flights[0].first;
+    EXPECT_NEAR(vp.focalPoint()->x(), 5.0, 1e-9);
+    EXPECT_NEAR(vp.focalPoint()->y(), 6.0, 1e-9);
+    EXPECT_NEAR(vp.range()->as(osgEarth::Units::METERS), 900.0, 1e-9);
+    EXPECT_NEAR(vp.heading()->as(osgEarth::Units::DEGREES), 10.0, 1e-9);
+}
+
+TEST_F(PanelActions, NothingMovesForStaleItemsOrWithoutTheGlobeManipulator)
+{
+    doubleClick(images, "7");
+    doubleClick(images, "");
+    EXPECT_TRUE(manip3d->flights.empty());
+    view3d->setCameraManipulator(new osgGA::TrackballManipulator, false);
+    doubleClick(images, "0");
+    EXPECT_TRUE(manip2d->flights.empty());
+    // Elevation layers: none in the map, nothing flies.
+    ElevationLayersProperty elevations(nullptr);
+    elevations.initProperty(1, &m_app, nullptr);
+    view3d->setCameraManipulator(manip3d.get(), false);
+    doubleClick(elevations, "0");
+    EXPECT_TRUE(manip3d->flights.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelActions, PointsConvertBetweenTheGlobeAndTheMap)
+{
+    // (116.39°, 39.9°) in spherical Mercator, as PROJ gives it.
+    const osg::Vec3d flat = BaseLayersProperty::map3dPoint2map2d(osg::Vec3d(116.39, 39.9, 500.0));
+    EXPECT_NEAR(flat.x(), 12956475.53, 0.05);
+    EXPECT_NEAR(flat.y(), 4851421.18, 0.05);
+    EXPECT_DOUBLE_EQ(flat.z(), 1.0);
+    EXPECT_EQ(BaseLayersProperty::point2LLA(osg::Vec3d(1, 2, 3), nullptr), osg::Vec3d());
+
+    std::vector<osg::Vec3d> none;
+    EXPECT_EQ(images.getOriginVec3(&none, false), osg::Vec3d());
+    EXPECT_TRUE(none.empty());
+    std::vector<osg::Vec3d> points = {{10, 5, 0}, {12, 3, 0}, {8, 3, 0}};
+    EXPECT_EQ(images.getOriginVec3(&points, false), osg::Vec3d(12, 3, 0));
+    // Converted in place to world coordinates, far from the degrees.
+    EXPECT_GT(points[0].length(), 6.0e6);
+}
+
+} // namespace
