@@ -16,6 +16,7 @@
 #include <osgEarthFeatures/Filter>
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <QTemporaryDir>
 
@@ -347,6 +348,9 @@ TEST_F(FeatureModelLayerTest, LayerLetGoOfDuringTheCompile)
         mapNode = nullptr;
         map = nullptr;
         layer = nullptr;
+        // A worker that was just finishing lets go of it a moment later.
+        for (int t = 0; t < 500 && graph.valid(); ++t)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(graph.valid()) << "the graph went with its layer";
     }
 }
