@@ -327,30 +327,32 @@ void AddNodeDlg::addImageLayer(ImageLayersProperty* panel)
 
 void AddNodeDlg::addElevationLayer(ElevationLayersProperty* panel)
 {
-    PendingPanelCalls::addElevationLayer(panel, elevationValues(), 0);
+    if (panel) {
+        panel->addElevationLayer(elevationValues(), 0);
+    }
 }
 
 void AddNodeDlg::addFeatureModelLayer(FeatureModelLayersProperty* panel)
 {
     const int type = getShapeType(this, utf8(url()), 2);
-    if (type != -1) {
-        PendingPanelCalls::addFeatureModelLayer(panel, featureModelValues(), type);
+    if (type != -1 && panel) {
+        panel->addFeatureModelLayer(featureModelValues(), type);
     }
 }
 
 void AddNodeDlg::addFeatureSourceLayer(FeatureSourceLayersProperty* panel)
 {
     const int type = getShapeType(this, utf8(url()), 3);
-    if (type != -1) {
-        PendingPanelCalls::addFeatureSourceLayer(panel, featureSourceValues(), type);
+    if (type != -1 && panel) {
+        panel->addFeatureSourceLayer(featureSourceValues(), type);
     }
 }
 
 void AddNodeDlg::addModelLayer(ModelLayersProperty* panel)
 {
     const int type = getShapeType(this, utf8(url()), 4);
-    if (type != -1) {
-        PendingPanelCalls::addModelLayer(panel, vectorValues(), type);
+    if (type != -1 && panel) {
+        panel->addModelLayer(vectorValues(), type);
     }
 }
 

@@ -172,7 +172,9 @@ void AddNodeDlg::addMaskLayer(MaskLayersProperty* panel)
     if (maskWkt.isEmpty()) {
         return;
     }
-    PendingPanelCalls::addMaskLayer(panel, maskValues(), 0);
+    if (panel) {
+        panel->addMaskLayer(maskValues(), 0);
+    }
     if (view3D && maskHandler.valid()) {
         view3D->removeEventHandler(maskHandler.get());
     }

@@ -253,31 +253,45 @@ void HandleSolts::loadVapsDisplay(const std::string& path)
 
 void HandleSolts::on_brightnessContrast()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 0);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_brightnessContrast();
+    }
 }
 void HandleSolts::on_chromaKey()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 1);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_chromaKey();
+    }
 }
 void HandleSolts::on_cmyk()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 2);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_cmyk();
+    }
 }
 void HandleSolts::on_gamma()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 3);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_gamma();
+    }
 }
 void HandleSolts::on_hsl()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 4);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_hsl();
+    }
 }
 void HandleSolts::on_rgb()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 5);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_rgb();
+    }
 }
 void HandleSolts::on_glsl()
 {
-    PendingPanelCalls::onImageFilter(sceneWidget->imageProperty, 6);
+    if (sceneWidget && sceneWidget->imageProperty) {
+        sceneWidget->imageProperty->on_glsl();
+    }
 }
 void HandleSolts::on_nightImage()
 {

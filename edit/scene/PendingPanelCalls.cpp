@@ -2,17 +2,11 @@
 
 // None of these operations exists on its panel yet; see the header.
 
-void PendingPanelCalls::addElevationLayer(ElevationLayersProperty*, std::vector<std::string>, int) {}
-void PendingPanelCalls::addFeatureModelLayer(FeatureModelLayersProperty*, std::vector<std::string>, int) {}
-void PendingPanelCalls::addFeatureSourceLayer(FeatureSourceLayersProperty*, std::vector<std::string>, int) {}
-void PendingPanelCalls::addModelLayer(ModelLayersProperty*, std::vector<std::string>, int) {}
-void PendingPanelCalls::addMaskLayer(MaskLayersProperty*, QStringList, int) {}
 void PendingPanelCalls::addViewPoint(ViewPointProperty*, QStringList) {}
 void PendingPanelCalls::addSimpleLayer(SimpleLayersProperty*, QStringList) {}
 void PendingPanelCalls::onAddOnLineImage(ImageLayersProperty*, QString) {}
 void PendingPanelCalls::onAddOnLineDem(ElevationLayersProperty*, QString) {}
 void PendingPanelCalls::onAddOnLineModel(ModelLayersProperty*, QString) {}
-void PendingPanelCalls::onImageFilter(ImageLayersProperty*, int) {}
 void PendingPanelCalls::setCurrentAnnotation(AnnotationProperty*, osg::Node*, bool, bool) {}
 void PendingPanelCalls::setCurrentIndex(AnnotationProperty*, osg::Node*, bool) {}
 void PendingPanelCalls::editAnnotationNode(AnnotationProperty*, osg::Node*, bool, bool) {}

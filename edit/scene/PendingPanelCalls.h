@@ -26,19 +26,12 @@ class Node;
 class PendingPanelCalls
 {
 public:
-    static void addElevationLayer(ElevationLayersProperty* panel, std::vector<std::string> values, int flag);
-    static void addFeatureModelLayer(FeatureModelLayersProperty* panel, std::vector<std::string> values, int type);
-    static void addFeatureSourceLayer(FeatureSourceLayersProperty* panel, std::vector<std::string> values, int type);
-    static void addModelLayer(ModelLayersProperty* panel, std::vector<std::string> values, int type);
-    static void addMaskLayer(MaskLayersProperty* panel, QStringList values, int flag);
     static void addViewPoint(ViewPointProperty* panel, QStringList values);
     static void addSimpleLayer(SimpleLayersProperty* panel, QStringList values);
 
     static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
     static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
     static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
-    // The seven colour filter dialogs of the image panel, by filter kind 0..6.
-    static void onImageFilter(ImageLayersProperty* panel, int kind);
 
     // Annotation panel: selection, edits and moves under the mouse.
     static void setCurrentAnnotation(AnnotationProperty* panel, osg::Node* node, bool is3D, bool flag);

@@ -5,8 +5,10 @@
 
 #include "AddNodeDlg.h"
 #include "AnnoGraphControlFactory.h"
+#include "ElevationLayersProperty.h"
 #include "FeatureNodeStruct.h"
 #include "ImageLayersProperty.h"
+#include "ModelLayersProperty.h"
 #include "PendingPanelCalls.h"
 #include "SimpleLayersProperty.h"
 #include "SysTextCode.h"
@@ -83,10 +85,14 @@ void SceneWidget::importLayer(int category, std::vector<std::string> values, int
         }
         break;
     case SceneElevation:
-        PendingPanelCalls::addElevationLayer(elevationProperty, values, code);
+        if (elevationProperty) {
+            elevationProperty->addElevationLayer(values, code);
+        }
         break;
     case SceneVector:
-        PendingPanelCalls::addModelLayer(modelProperty, values, code);
+        if (modelProperty) {
+            modelProperty->addModelLayer(values, code);
+        }
         break;
     default:
         break;
