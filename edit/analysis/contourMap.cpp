@@ -2,6 +2,7 @@
 
 #include "ImageLayersProperty.h"
 #include "TerrainEffectBlock.h"
+#include "TerrainEffectControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -41,33 +42,11 @@ contourMap::contourMap(QString title, QWidget* parent) : BaseLayersProperty(pare
     grayscaleCheckBox = new QCheckBox(tr("grayscale"), contourMapCheckGroup);
     grayscaleCheckBox->setObjectName("grayscaleCheckBox");
     groupLayout->addWidget(grayscaleCheckBox);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("opacity:"), contourMapCheckGroup), 2);
-    opacitySlider = new QSlider(Qt::Horizontal, contourMapCheckGroup);
-    opacitySlider->setObjectName("opacitySlider");
-    opacitySlider->setRange(0, 100);
-    opacitySlider->setSingleStep(10);
-    opacitySlider->setPageStep(1);
-    opacitySlider->setValue(100);
-    row->addWidget(opacitySlider, 9);
-    opacityLabel = new QLabel("1.0", contourMapCheckGroup);
-    opacityLabel->setObjectName("opacityLabel");
-    opacityLabel->setMinimumWidth(40);
-    row->addWidget(opacityLabel, 1);
-    groupLayout->addLayout(row);
+    TerrainEffectControls::addSliderRow(contourMapCheckGroup, groupLayout, tr("opacity:"), 100, "opacitySlider",
+                                        opacitySlider, "opacityLabel", opacityLabel);
     column->addWidget(contourMapCheckGroup);
 
-    auto* buttons = new QHBoxLayout;
-    resetPushButton = new QPushButton(tr("Reset"), this);
-    resetPushButton->setObjectName("resetPushButton");
-    resetPushButton->setAutoDefault(false);
-    buttons->addWidget(resetPushButton);
-    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    OKPushButton = new QPushButton(tr("OK"), this);
-    OKPushButton->setObjectName("OKPushButton");
-    OKPushButton->setAutoDefault(true);
-    buttons->addWidget(OKPushButton);
-    column->addLayout(buttons);
+    TerrainEffectControls::addButtonRow(this, column, tr("Reset"), tr("OK"), resetPushButton, OKPushButton);
 
     QMetaObject::connectSlotsByName(this);
     initTitle();
@@ -109,17 +88,7 @@ void contourMap::init(ImageLayersProperty* panel, QTreeWidgetItem* item, osg::re
 
 void contourMap::rebuildEffect()
 {
-    if (!mapNode.valid() || !mapNode->getTerrainEngine()) {
-        return;
-    }
-    osgEarth::TerrainEngineNode* engine = mapNode->getTerrainEngine();
-    if (contourEffect) {
-        engine->removeEffect(contourEffect);
-    }
-    osg::ref_ptr<osgEarth::Util::ContourMap> effect =
-        new osgEarth::Util::ContourMap(osgEarth::ConfigOptions(TerrainEffectBlock::read(mapNode.get(), kBlock)));
-    contourEffect = effect.get();
-    engine->addEffect(effect.get());
+    contourEffect = TerrainEffectControls::rebuild(mapNode.get(), contourEffect, kBlock);
 }
 
 void contourMap::on_contourMapCheckGroup_toggled(bool on)
@@ -135,9 +104,7 @@ void contourMap::on_contourMapCheckGroup_toggled(bool on)
         return;
     }
     if (TerrainEffectBlock::isOn(TerrainEffectBlock::read(mapNode.get(), kBlock))) {
-        if (contourEffect && mapNode->getTerrainEngine()) {
-            mapNode->getTerrainEngine()->removeEffect(contourEffect);
-        }
+        TerrainEffectControls::detach(mapNode.get(), contourEffect);
         TerrainEffectBlock::remove(mapNode.get(), kBlock);
         setImageVisible(true);
     }

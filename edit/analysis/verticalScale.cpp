@@ -1,6 +1,7 @@
 #include "verticalScale.h"
 
 #include "TerrainEffectBlock.h"
+#include "TerrainEffectControls.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,33 +35,11 @@ verticalScale::verticalScale(QString title, QWidget* parent) : BaseLayersPropert
     verticalScaleCheckGroup->setCheckable(true);
     verticalScaleCheckGroup->setChecked(true);
     auto* groupLayout = new QVBoxLayout(verticalScaleCheckGroup);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("scale:"), verticalScaleCheckGroup), 2);
-    scaleSlider = new QSlider(Qt::Horizontal, verticalScaleCheckGroup);
-    scaleSlider->setObjectName("scaleSlider");
-    scaleSlider->setRange(0, 2000);
-    scaleSlider->setSingleStep(10);
-    scaleSlider->setPageStep(1);
-    scaleSlider->setValue(100);
-    row->addWidget(scaleSlider, 9);
-    scaleLabel = new QLabel("1.0", verticalScaleCheckGroup);
-    scaleLabel->setObjectName("scaleLabel");
-    scaleLabel->setMinimumWidth(40);
-    row->addWidget(scaleLabel, 1);
-    groupLayout->addLayout(row);
+    TerrainEffectControls::addSliderRow(verticalScaleCheckGroup, groupLayout, tr("scale:"), 2000, "scaleSlider",
+                                        scaleSlider, "scaleLabel", scaleLabel);
     column->addWidget(verticalScaleCheckGroup);
 
-    auto* buttons = new QHBoxLayout;
-    resetPushButton = new QPushButton(tr("Reset"), this);
-    resetPushButton->setObjectName("resetPushButton");
-    resetPushButton->setAutoDefault(false);
-    buttons->addWidget(resetPushButton);
-    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    OKPushButton = new QPushButton(tr("OK"), this);
-    OKPushButton->setObjectName("OKPushButton");
-    OKPushButton->setAutoDefault(true);
-    buttons->addWidget(OKPushButton);
-    column->addLayout(buttons);
+    TerrainEffectControls::addButtonRow(this, column, tr("Reset"), tr("OK"), resetPushButton, OKPushButton);
     connect(OKPushButton, &QPushButton::clicked, this, &QWidget::close);
 
     QMetaObject::connectSlotsByName(this);
@@ -99,17 +78,7 @@ void verticalScale::init(osg::ref_ptr<osgEarth::MapNode> node)
 
 void verticalScale::rebuildEffect()
 {
-    if (!mapNode.valid() || !mapNode->getTerrainEngine()) {
-        return;
-    }
-    osgEarth::TerrainEngineNode* engine = mapNode->getTerrainEngine();
-    if (scaleEffect) {
-        engine->removeEffect(scaleEffect);
-    }
-    osg::ref_ptr<osgEarth::Util::VerticalScale> effect =
-        new osgEarth::Util::VerticalScale(osgEarth::ConfigOptions(TerrainEffectBlock::read(mapNode.get(), kBlock)));
-    scaleEffect = effect.get();
-    engine->addEffect(effect.get());
+    scaleEffect = TerrainEffectControls::rebuild(mapNode.get(), scaleEffect, kBlock);
 }
 
 void verticalScale::on_verticalScaleCheckGroup_toggled(bool on)
@@ -120,9 +89,7 @@ void verticalScale::on_verticalScaleCheckGroup_toggled(bool on)
         return;
     }
     if (TerrainEffectBlock::isOn(TerrainEffectBlock::read(mapNode.get(), kBlock))) {
-        if (scaleEffect && mapNode->getTerrainEngine()) {
-            mapNode->getTerrainEngine()->removeEffect(scaleEffect);
-        }
+        TerrainEffectControls::detach(mapNode.get(), scaleEffect);
         TerrainEffectBlock::remove(mapNode.get(), kBlock);
     }
     scaleEffect = nullptr;

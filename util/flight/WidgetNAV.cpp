@@ -1,33 +1,24 @@
 #include "WidgetNAV.h"
 
-#include "InstrumentForm.h"
-#include "LayoutSquare.h"
 #include "qfi_NAV.h"
 
-WidgetNAV::WidgetNAV(QWidget* parent) : TransparentWidget(400, 400, Left, Top, parent)
+WidgetNAV::WidgetNAV(QWidget* parent) : InstrumentWidget(400, 400, Left, Top, parent)
 {
     setupUi();
 }
 
 WidgetNAV::WidgetNAV(int width, int height, TWidgetPostion horizontal, TWidgetPostion vertical, QWidget* parent)
-    : TransparentWidget(width, height, horizontal, vertical, parent)
+    : InstrumentWidget(width, height, horizontal, vertical, parent)
 {
     setupUi();
 }
 
-WidgetNAV::~WidgetNAV()
-{
-    delete m_layoutSq;
-    m_layoutSq = nullptr;
-    delete m_ui;
-    m_ui = nullptr;
-}
+WidgetNAV::~WidgetNAV() = default;
 
 void WidgetNAV::setupUi()
 {
-    m_ui = new InstrumentForm;
     m_nav = new qfi_NAV(this);
-    m_layoutSq = m_ui->install(this, "NAV", m_nav);
+    installDisplay("NAV", m_nav);
 }
 
 void WidgetNAV::setHeading(float heading)

@@ -1,13 +1,11 @@
 #pragma once
-// The navigation display window: a draggable TransparentWidget holding a
+// The navigation display window: a draggable InstrumentWidget holding a
 // qfi_NAV kept square. Each setter forwards to the display; update() redraws.
-#include "TransparentWidget.h"
+#include "InstrumentWidget.h"
 
-class InstrumentForm;
-class LayoutSquare;
 class qfi_NAV;
 
-class WidgetNAV : public TransparentWidget
+class WidgetNAV : public InstrumentWidget
 {
     Q_OBJECT
 public:
@@ -28,7 +26,5 @@ public:
 private:
     void setupUi();
 
-    InstrumentForm* m_ui = nullptr;
     qfi_NAV* m_nav = nullptr;
-    LayoutSquare* m_layoutSq = nullptr;
 };

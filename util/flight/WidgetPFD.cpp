@@ -1,33 +1,24 @@
 #include "WidgetPFD.h"
 
-#include "InstrumentForm.h"
-#include "LayoutSquare.h"
 #include "qfi_PFD.h"
 
-WidgetPFD::WidgetPFD(QWidget* parent) : TransparentWidget(400, 400, Left, Top, parent)
+WidgetPFD::WidgetPFD(QWidget* parent) : InstrumentWidget(400, 400, Left, Top, parent)
 {
     setupUi();
 }
 
 WidgetPFD::WidgetPFD(int width, int height, TWidgetPostion horizontal, TWidgetPostion vertical, QWidget* parent)
-    : TransparentWidget(width, height, horizontal, vertical, parent)
+    : InstrumentWidget(width, height, horizontal, vertical, parent)
 {
     setupUi();
 }
 
-WidgetPFD::~WidgetPFD()
-{
-    delete m_layoutSq;
-    m_layoutSq = nullptr;
-    delete m_ui;
-    m_ui = nullptr;
-}
+WidgetPFD::~WidgetPFD() = default;
 
 void WidgetPFD::setupUi()
 {
-    m_ui = new InstrumentForm;
     m_pfd = new qfi_PFD(this);
-    m_layoutSq = m_ui->install(this, "PFD", m_pfd);
+    installDisplay("PFD", m_pfd);
 }
 
 void WidgetPFD::setRoll(float roll)

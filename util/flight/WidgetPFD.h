@@ -1,15 +1,13 @@
 #pragma once
-// The primary flight display window: a draggable TransparentWidget holding a
+// The primary flight display window: a draggable InstrumentWidget holding a
 // qfi_PFD kept square. Each setter forwards to the display; update() redraws.
-#include "TransparentWidget.h"
+#include "InstrumentWidget.h"
 
 #include <QString>
 
-class InstrumentForm;
-class LayoutSquare;
 class qfi_PFD;
 
-class WidgetPFD : public TransparentWidget
+class WidgetPFD : public InstrumentWidget
 {
     Q_OBJECT
 public:
@@ -39,7 +37,5 @@ public:
 private:
     void setupUi();
 
-    InstrumentForm* m_ui = nullptr;
     qfi_PFD* m_pfd = nullptr;
-    LayoutSquare* m_layoutSq = nullptr;
 };
