@@ -486,6 +486,8 @@ void BaseLayersProperty::updateLayerByPath(const osgEarth::Config& parent, const
         sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
     }
     if (path == key + QLatin1String("+enabled")) {
+        // Only the maps the selector names take the new value; the other
+        // copy stays as it is.
         const std::string selector = layer.value("is2d3d");
         const bool enabled = layer.value("enabled") != "false";
         if (selector != "map_2d") {

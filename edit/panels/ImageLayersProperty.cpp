@@ -391,32 +391,10 @@ void ImageLayersProperty::addDriverQPropertMaps(PropertyMaps& maps, QString driv
 
 void ImageLayersProperty::updataCurentLayer(Config parent, QString path, int index)
 {
-    layIndex = index;
-    const QString key = path.section(QLatin1Char('+'), 0, 0);
-    const Config layer = parent.child(key.toStdString());
-    if (path == key + QLatin1String("+name") && sceneWidget) {
-        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
-    }
-    if (path == key + QLatin1String("+enabled")) {
-        // Only the maps the selector names take the new value; the other
-        // copy stays as it is.
-        const std::string selector = layer.value("is2d3d");
-        const bool enabled = layer.value("enabled") != "false";
-        if (selector != "map_2d") {
-            replaceLayer(map3d.get(), index, layer, enabled);
-        }
-        if (selector != "map_3d") {
-            replaceLayer(map2d.get(), index, layer, enabled);
-        }
-        if (sceneWidget) {
-            sceneWidget->updataNode(0);
-        }
-    } else {
-        insertNewLayer(layer, index, path == key + QLatin1String("+is2d3d"));
-    }
-    if (path.contains(QLatin1String("features+driver"))) {
-        updataAllLayer();
-    }
+    // The block key (image, land_cover...) leads the path.
+    updateLayerByPath(
+        parent, path.section(QLatin1Char('+'), 0, 0), path, index, 0,
+        [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) { replaceLayer(map, at, conf, enabled); });
 }
 
 void ImageLayersProperty::replaceLayer(osgEarth::Map* map, int index, const Config& conf, bool enabled)
