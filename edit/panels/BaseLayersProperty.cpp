@@ -476,3 +476,65 @@ void BaseLayersProperty::deleteEntriesBy(int code, const std::function<void(int)
     }
     BaseLayersProperty::deleteNode();
 }
+
+void BaseLayersProperty::updateLayerByPath(const osgEarth::Config& parent, const QString& key, const QString& path,
+                                           int index, int code, const ReplaceInMap& replace)
+{
+    layIndex = index;
+    const osgEarth::Config layer = parent.child(key.toStdString());
+    if (path == key + QLatin1String("+name") && sceneWidget) {
+        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
+    }
+    if (path == key + QLatin1String("+enabled")) {
+        // Only the maps the selector names take the new value; the other
+        // copy stays as it is.
+        const std::string selector = layer.value("is2d3d");
+        const bool enabled = layer.value("enabled") != "false";
+        if (selector != "map_2d") {
+            replace(map3d.get(), index, layer, enabled);
+        }
+        if (selector != "map_3d") {
+            replace(map2d.get(), index, layer, enabled);
+        }
+        if (sceneWidget) {
+            sceneWidget->updataNode(code);
+        }
+    } else {
+        insertNewLayer(layer, index, path == key + QLatin1String("+is2d3d"));
+    }
+    if (path.contains(QLatin1String("features+driver"))) {
+        updataAllLayer();
+    }
+}
+
+void BaseLayersProperty::replaceInBothMaps(const osgEarth::Config& layer, int index, int code,
+                                           const ReplaceInMap& replace)
+{
+    const std::string selector = layer.value("is2d3d");
+    replace(map3d.get(), index, layer, selector != "map_2d");
+    replace(map2d.get(), index, layer, selector != "map_3d");
+    if (sceneWidget) {
+        sceneWidget->updataNode(code);
+    }
+    updataAllLayer();
+}
+
+void BaseLayersProperty::moveInBothMaps(int targetIndex, int movedIndex, const LayerInMap& layerAt)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        osgEarth::Layer* target = layerAt(map, targetIndex);
+        osgEarth::Layer* moved = layerAt(map, movedIndex);
+        if (target && moved) {
+            map->moveLayer(moved, map->getIndexOfLayer(target));
+        }
+    }
+}
+
+void BaseLayersProperty::removeFromBothMaps(int index, const LayerInMap& layerAt)
+{
+    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
+        if (osgEarth::Layer* layer = layerAt(map, index)) {
+            map->removeLayer(layer);
+        }
+    }
+}

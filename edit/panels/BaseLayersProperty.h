@@ -230,6 +230,24 @@ protected:
     // whole category; the tree follows, then the base deleteNode.
     void deleteEntriesBy(int code, const std::function<void(int)>& removeOne, const std::function<void()>& removeAll);
 
+    // Rebuilds the layer index of one map from conf, "enabled" as given.
+    using ReplaceInMap = std::function<void(osgEarth::Map*, int, const osgEarth::Config&, bool)>;
+    // The panel layer index of one map (null when there is none).
+    using LayerInMap = std::function<osgEarth::Layer*(osgEarth::Map*, int)>;
+    // An edit of the property path of the layer block key of parent: the
+    // name goes to the tree, "enabled" rebuilds the copies the selector
+    // shows, any other path rebuilds both copies; a driver change rebuilds
+    // the tree. code is the panel's category.
+    void updateLayerByPath(const osgEarth::Config& parent, const QString& key, const QString& path, int index, int code,
+                           const ReplaceInMap& replace);
+    // Rebuilds both copies of the layer index (hidden where the selector
+    // does not show it), then the scene node and the tree.
+    void replaceInBothMaps(const osgEarth::Config& layer, int index, int code, const ReplaceInMap& replace);
+    // Moves the panel layer movedIndex to the place of targetIndex in both maps.
+    void moveInBothMaps(int targetIndex, int movedIndex, const LayerInMap& layerAt);
+    // Removes the panel layer index from both maps.
+    void removeFromBothMaps(int index, const LayerInMap& layerAt);
+
 protected:
     // --- property items ---
     void addProperty(QtVariantProperty* item, const QString& path);

@@ -156,40 +156,16 @@ void FeatureModelLayersProperty::replaceLayer(osgEarth::Map* map, int index, con
 
 void FeatureModelLayersProperty::updataCurentLayer(Config parent, QString path, int index)
 {
-    layIndex = index;
-    const Config layer = parent.child("feature_model");
-    if (path == QLatin1String("feature_model+name") && sceneWidget) {
-        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
-    }
-    if (path == QLatin1String("feature_model+enabled")) {
-        const std::string selector = layer.value("is2d3d");
-        const bool enabled = layer.value("enabled") != "false";
-        if (selector != "map_2d") {
-            replaceLayer(map3d.get(), index, layer, enabled);
-        }
-        if (selector != "map_3d") {
-            replaceLayer(map2d.get(), index, layer, enabled);
-        }
-        if (sceneWidget) {
-            sceneWidget->updataNode(2);
-        }
-    } else {
-        insertNewLayer(layer, index, path == QLatin1String("feature_model+is2d3d"));
-    }
-    if (path.contains(QLatin1String("features+driver"))) {
-        updataAllLayer();
-    }
+    updateLayerByPath(
+        parent, QStringLiteral("feature_model"), path, index, 2,
+        [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) { replaceLayer(map, at, conf, enabled); });
 }
 
 void FeatureModelLayersProperty::insertNewLayer(Config layer, int index, bool)
 {
-    const std::string selector = layer.value("is2d3d");
-    replaceLayer(map3d.get(), index, layer, selectedIn(selector, true));
-    replaceLayer(map2d.get(), index, layer, selectedIn(selector, false));
-    if (sceneWidget) {
-        sceneWidget->updataNode(2);
-    }
-    updataAllLayer();
+    replaceInBothMaps(layer, index, 2, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
+        replaceLayer(map, at, conf, enabled);
+    });
 }
 
 void FeatureModelLayersProperty::updataAllLayer()
@@ -203,22 +179,15 @@ void FeatureModelLayersProperty::updataAllLayer()
 
 void FeatureModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
 {
-    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-        FeatureModelLayer* target = getCurrentFeatureModelLayer(map, targetIndex);
-        FeatureModelLayer* moved = getCurrentFeatureModelLayer(map, movedIndex);
-        if (target && moved) {
-            map->moveLayer(moved, map->getIndexOfLayer(target));
-        }
-    }
+    moveInBothMaps(targetIndex, movedIndex, [this](osgEarth::Map* map, int at) -> osgEarth::Layer* {
+        return getCurrentFeatureModelLayer(map, at);
+    });
 }
 
 void FeatureModelLayersProperty::deleteLayer(int index)
 {
-    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-        if (FeatureModelLayer* layer = getCurrentFeatureModelLayer(map, index)) {
-            map->removeLayer(layer);
-        }
-    }
+    removeFromBothMaps(
+        index, [this](osgEarth::Map* map, int at) -> osgEarth::Layer* { return getCurrentFeatureModelLayer(map, at); });
 }
 
 void FeatureModelLayersProperty::deleteNode()

@@ -391,32 +391,10 @@ void ImageLayersProperty::addDriverQPropertMaps(PropertyMaps& maps, QString driv
 
 void ImageLayersProperty::updataCurentLayer(Config parent, QString path, int index)
 {
-    layIndex = index;
-    const QString key = path.section(QLatin1Char('+'), 0, 0);
-    const Config layer = parent.child(key.toStdString());
-    if (path == key + QLatin1String("+name") && sceneWidget) {
-        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
-    }
-    if (path == key + QLatin1String("+enabled")) {
-        // Only the maps the selector names take the new value; the other
-        // copy stays as it is.
-        const std::string selector = layer.value("is2d3d");
-        const bool enabled = layer.value("enabled") != "false";
-        if (selector != "map_2d") {
-            replaceLayer(map3d.get(), index, layer, enabled);
-        }
-        if (selector != "map_3d") {
-            replaceLayer(map2d.get(), index, layer, enabled);
-        }
-        if (sceneWidget) {
-            sceneWidget->updataNode(0);
-        }
-    } else {
-        insertNewLayer(layer, index, path == key + QLatin1String("+is2d3d"));
-    }
-    if (path.contains(QLatin1String("features+driver"))) {
-        updataAllLayer();
-    }
+    // The block key (image, land_cover...) leads the path.
+    updateLayerByPath(
+        parent, path.section(QLatin1Char('+'), 0, 0), path, index, 0,
+        [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) { replaceLayer(map, at, conf, enabled); });
 }
 
 void ImageLayersProperty::replaceLayer(osgEarth::Map* map, int index, const Config& conf, bool enabled)
@@ -437,13 +415,9 @@ void ImageLayersProperty::replaceLayer(osgEarth::Map* map, int index, const Conf
 void ImageLayersProperty::insertNewLayer(Config layer, int index, bool)
 {
     // A key that names no image layer kind rebuilds nothing.
-    const std::string selector = layer.value("is2d3d");
-    replaceLayer(map3d.get(), index, layer, selectedIn(selector, true));
-    replaceLayer(map2d.get(), index, layer, selectedIn(selector, false));
-    if (sceneWidget) {
-        sceneWidget->updataNode(0);
-    }
-    updataAllLayer();
+    replaceInBothMaps(layer, index, 0, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
+        replaceLayer(map, at, conf, enabled);
+    });
 }
 
 void ImageLayersProperty::updataAllLayer()
@@ -457,55 +431,24 @@ void ImageLayersProperty::updataAllLayer()
 
 void ImageLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
 {
-    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-        osgEarth::ImageLayer* target = imageLayerAt(map, targetIndex);
-        osgEarth::ImageLayer* moved = imageLayerAt(map, movedIndex);
-        if (target && moved) {
-            map->moveLayer(moved, map->getIndexOfLayer(target));
-        }
-    }
+    moveInBothMaps(targetIndex, movedIndex,
+                   [](osgEarth::Map* map, int at) -> osgEarth::Layer* { return imageLayerAt(map, at); });
 }
 
 void ImageLayersProperty::deleteLayer(int index)
 {
-    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-        if (osgEarth::ImageLayer* layer = imageLayerAt(map, index)) {
-            map->removeLayer(layer);
-        }
-    }
+    removeFromBothMaps(index, [](osgEarth::Map* map, int at) -> osgEarth::Layer* { return imageLayerAt(map, at); });
 }
 
 void ImageLayersProperty::deleteNode()
 {
-    if (layIndex >= 0) {
-        deleteLayer(layIndex);
-        if (sceneWidget) {
-            // The leaf of the layer, whichever item the tree has current.
-            sceneWidget->delNode(0, layIndex);
-        }
-    } else if (currentItem) {
-        // A workgroup: from its highest index down, so the indices of the
-        // layers still to go stay valid.
-        QList<int> indices;
-        for (int i = 0; i < currentItem->childCount(); ++i) {
-            indices << currentItem->child(i)->statusTip(0).toInt();
-        }
-        std::sort(indices.begin(), indices.end(), std::greater<int>());
-        for (int index : indices) {
-            deleteLayer(index);
-            if (sceneWidget) {
-                sceneWidget->delNode(0, index);
+    deleteEntriesBy(
+        0, [this](int index) { deleteLayer(index); },
+        [this]() {
+            while (imageLayerCount(map3d.get()) > 0) {
+                deleteLayer(0);
             }
-        }
-    } else {
-        while (imageLayerCount(map3d.get()) > 0) {
-            deleteLayer(0);
-        }
-        if (sceneWidget) {
-            sceneWidget->delLayerItem(0);
-        }
-    }
-    BaseLayersProperty::deleteNode();
+        });
 }
 
 void ImageLayersProperty::setVisibleAllLayer(bool visible)

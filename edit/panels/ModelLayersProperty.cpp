@@ -171,41 +171,17 @@ void ModelLayersProperty::replaceLayer(osgEarth::Map* map, int index, const Conf
 
 void ModelLayersProperty::updataCurentLayer(Config parent, QString path, int index)
 {
-    layIndex = index;
-    const Config layer = parent.child("model");
-    if (path == QLatin1String("model+name") && sceneWidget) {
-        sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);
-    }
-    if (path == QLatin1String("model+enabled")) {
-        const std::string selector = layer.value("is2d3d");
-        const bool enabled = layer.value("enabled") != "false";
-        if (selector != "map_2d") {
-            replaceLayer(map3d.get(), index, layer, enabled);
-        }
-        if (selector != "map_3d") {
-            replaceLayer(map2d.get(), index, layer, enabled);
-        }
-        if (sceneWidget) {
-            sceneWidget->updataNode(4);
-        }
-    } else {
-        insertNewLayer(layer, index, path == QLatin1String("model+is2d3d"));
-    }
-    if (path.contains(QLatin1String("features+driver"))) {
-        updataAllLayer();
-    }
+    updateLayerByPath(
+        parent, QStringLiteral("model"), path, index, 4,
+        [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) { replaceLayer(map, at, conf, enabled); });
 }
 
 void ModelLayersProperty::insertNewLayer(Config layer, int index, bool)
 {
     std::cout << "002:" << layer.toJSON(true) << std::endl;
-    const std::string selector = layer.value("is2d3d");
-    replaceLayer(map3d.get(), index, layer, selectedIn(selector, true));
-    replaceLayer(map2d.get(), index, layer, selectedIn(selector, false));
-    if (sceneWidget) {
-        sceneWidget->updataNode(4);
-    }
-    updataAllLayer();
+    replaceInBothMaps(layer, index, 4, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
+        replaceLayer(map, at, conf, enabled);
+    });
 }
 
 void ModelLayersProperty::updataAllLayer()
@@ -219,22 +195,14 @@ void ModelLayersProperty::updataAllLayer()
 
 void ModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
 {
-    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-        osgEarth::ModelLayer* target = getCurrentModelLayer(map, targetIndex);
-        osgEarth::ModelLayer* moved = getCurrentModelLayer(map, movedIndex);
-        if (target && moved) {
-            map->moveLayer(moved, map->getIndexOfLayer(target));
-        }
-    }
+    moveInBothMaps(targetIndex, movedIndex,
+                   [this](osgEarth::Map* map, int at) -> osgEarth::Layer* { return getCurrentModelLayer(map, at); });
 }
 
 void ModelLayersProperty::deleteLayer(int index)
 {
-    for (osgEarth::Map* map : {map3d.get(), map2d.get()}) {
-        if (osgEarth::ModelLayer* layer = getCurrentModelLayer(map, index)) {
-            map->removeLayer(layer);
-        }
-    }
+    removeFromBothMaps(
+        index, [this](osgEarth::Map* map, int at) -> osgEarth::Layer* { return getCurrentModelLayer(map, at); });
 }
 
 void ModelLayersProperty::deleteNode()
