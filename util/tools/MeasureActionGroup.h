@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <QString>
+#include <initializer_list>
 
 class QAction;
 class QMenu;
@@ -34,4 +35,11 @@ public:
     // Unchecks every action but the given one; returns how many stay checked.
     static int uncheckOthers(const QList<QAction*>& actions, QAction* keep);
     static int countChecked(const QList<QAction*>& actions);
+    // The measuring cursor while any action is checked, the plain one otherwise; returns the count checked.
+    static int markCursor(const QList<QAction*>& actions);
+    // The actions made so far, in the given order.
+    static QList<QAction*> present(std::initializer_list<QAction*> actions);
+    // While cancel is set, unchecks the checked actions in the given order (an unchecked tool may
+    // clear cancel) and restores the plain cursor; cancel is cleared in the end.
+    static void cancelChecked(bool& cancel, std::initializer_list<QAction*> actions);
 };

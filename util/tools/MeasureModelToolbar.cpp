@@ -95,13 +95,7 @@ void MeasureModelToolbar::initMeasure(osgApp* app)
 
 QList<QAction*> MeasureModelToolbar::measureActions() const
 {
-    QList<QAction*> list;
-    for (QAction* a : {_distance, _area, _surfaceArea, _height}) {
-        if (a) {
-            list.append(a);
-        }
-    }
-    return list;
+    return MeasureActionGroup::present({_distance, _area, _surfaceArea, _height});
 }
 
 PluginInterface* MeasureModelToolbar::tool(int displayIndex) const
@@ -122,8 +116,7 @@ void MeasureModelToolbar::setOtherUnchecked(QAction* action)
 void MeasureModelToolbar::setCurMouse()
 {
     // Only while an action of this toolbar is still checked.
-    _checkedCount = MeasureActionGroup::countChecked(MeasureActionGroup::actions(_group, this));
-    ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
+    _checkedCount = MeasureActionGroup::markCursor(MeasureActionGroup::actions(_group, this));
 }
 
 template <class Tool>
@@ -180,17 +173,7 @@ void MeasureModelToolbar::measureModelHeightToggled(bool checked)
 
 void MeasureModelToolbar::checkAreaCancel()
 {
-    if (isMeasureModelCancel) {
-        for (QAction* a : {_distance, _surfaceArea, _area, _height}) {
-            if (isMeasureModelCancel && a && a->isChecked()) {
-                a->setChecked(false);
-            }
-        }
-        if (isMeasureModelCancel) {
-            ZRStringUtil::setCurID(0);
-        }
-    }
-    isMeasureModelCancel = false;
+    MeasureActionGroup::cancelChecked(isMeasureModelCancel, {_distance, _surfaceArea, _area, _height});
 }
 
 void MeasureModelToolbar::releaseTools()

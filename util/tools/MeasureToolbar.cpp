@@ -94,13 +94,7 @@ void MeasureToolbar::initMeasure(osgApp* app)
 
 QList<QAction*> MeasureToolbar::measureActions() const
 {
-    QList<QAction*> list;
-    for (QAction* a : {_distance, _area, _angle, _height}) {
-        if (a) {
-            list.append(a);
-        }
-    }
-    return list;
+    return MeasureActionGroup::present({_distance, _area, _angle, _height});
 }
 
 MeasureDistanceTool* MeasureToolbar::distanceTool(bool is3d) const
@@ -132,8 +126,7 @@ void MeasureToolbar::setOtherUnchecked(QAction* action)
 void MeasureToolbar::setCurMouse()
 {
     // Only while an action of this toolbar is still checked.
-    _checkedCount = MeasureActionGroup::countChecked(MeasureActionGroup::actions(_group, this));
-    ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
+    _checkedCount = MeasureActionGroup::markCursor(MeasureActionGroup::actions(_group, this));
 }
 
 void MeasureToolbar::configure(GlobeMeasureTool* tool, bool is3d)
@@ -211,17 +204,7 @@ void MeasureToolbar::measureHeightToggled(bool checked)
 
 void MeasureToolbar::checkAreaCancel()
 {
-    if (isMeasureCancel) {
-        for (QAction* a : {_distance, _area, _angle, _height}) {
-            if (isMeasureCancel && a && a->isChecked()) {
-                a->setChecked(false);
-            }
-        }
-        if (isMeasureCancel) {
-            ZRStringUtil::setCurID(0);
-        }
-    }
-    isMeasureCancel = false;
+    MeasureActionGroup::cancelChecked(isMeasureCancel, {_distance, _area, _angle, _height});
 }
 
 void MeasureToolbar::releaseTools()
