@@ -39,15 +39,7 @@ MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* window) : QToolBar(null
     setWindowTitle(tr("Measure Bar"));
     setIconSize(QSize(32, 32));
     auto* menu = new QMenu(tr("Measure(&M)"), this);
-    QAction** members[] = {&_distance, &_area, &_angle, &_height};
-    void (MeasureToolbar::*handlers[])(bool) = {
-        &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
-        &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = MeasureActionGroup::barAction(this, menu, globeRows[i], tr(globeRows[i].text));
-        connect(a, &QAction::toggled, this, handlers[i]);
-        *members[i] = a;
-    }
+    makeActions(menu);
     connect(this, &QToolBar::actionTriggered, this, &MeasureToolbar::setOtherUnchecked);
     initMeasure(app);
 }
@@ -63,15 +55,17 @@ void MeasureToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
     if (!_group) {
         return;
     }
-    QAction** members[] = {&_distance, &_area, &_angle, &_height};
-    void (MeasureToolbar::*handlers[])(bool) = {
+    makeActions(nullptr);
+}
+
+void MeasureToolbar::makeActions(QMenu* menu)
+{
+    QAction** const members[] = {&_distance, &_area, &_angle, &_height};
+    void (MeasureToolbar::*const handlers[])(bool) = {
         &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
         &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = MeasureActionGroup::ribbonAction(_group, globeRows[i]);
-        connect(a, &QAction::toggled, this, handlers[i]);
-        *members[i] = a;
-    }
+    MeasureActionGroup::makeActions(this, _group, menu, globeRows, members, handlers,
+                                    [](const char* text) { return tr(text); });
 }
 
 MeasureToolbar::~MeasureToolbar()
