@@ -358,3 +358,16 @@ QString GlobeMeasureTool::lengthText(const QString& prefix, double metres)
     return ZRStringUtil::getMainTranslate(prefix) + QString::number(metres / 1000.0, 'g', 6) +
            ZRStringUtil::getMainTranslate(" km");
 }
+
+void GlobeMeasureTool::clearPath()
+{
+    if (osgEarth::Symbology::Geometry* g = outline()) {
+        g->clear();
+    }
+    _points.clear();
+    dirtyOutline();
+    reportLength();
+    _lastPointTemporary = false;
+    _gotFirstLocation = false;
+    removeLabel();
+}

@@ -93,6 +93,8 @@ protected:
     // Replaces the tool's label by a new one at the point, in the map node.
     void replaceLabel(const osgEarth::GeoPoint& at, const QString& text, int clamping);
     void removeLabel();
+    // Empties the outline and the points, reports the length and drops the label.
+    void clearPath();
     // Makes the feature and its node over the geometry with the style, in the map node.
     void buildOutline(osgEarth::Symbology::Geometry* geometry, const osgEarth::Symbology::Style& style,
                       bool lightingOff, bool setInterpolation);

@@ -46,3 +46,36 @@ int MeasureActionGroup::countChecked(const QList<QAction*>& actions)
 {
     return static_cast<int>(std::count_if(actions.begin(), actions.end(), [](QAction* a) { return a->isChecked(); }));
 }
+
+int MeasureActionGroup::markCursor(const QList<QAction*>& actions)
+{
+    const int checked = countChecked(actions);
+    ZRStringUtil::setCurID(checked > 0 ? 1 : 0);
+    return checked;
+}
+
+QList<QAction*> MeasureActionGroup::present(std::initializer_list<QAction*> actions)
+{
+    QList<QAction*> list;
+    for (QAction* a : actions) {
+        if (a) {
+            list.append(a);
+        }
+    }
+    return list;
+}
+
+void MeasureActionGroup::cancelChecked(bool& cancel, std::initializer_list<QAction*> actions)
+{
+    if (cancel) {
+        for (QAction* a : actions) {
+            if (cancel && a && a->isChecked()) {
+                a->setChecked(false);
+            }
+        }
+        if (cancel) {
+            ZRStringUtil::setCurID(0);
+        }
+    }
+    cancel = false;
+}

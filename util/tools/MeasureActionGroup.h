@@ -3,9 +3,11 @@
 // toolbar has one, otherwise the tool bar's own, kept to one checked action.
 #include <QList>
 
+#include <QAction>
 #include <QString>
+#include <functional>
+#include <initializer_list>
 
-class QAction;
 class QMenu;
 class QToolBar;
 class QWidget;
@@ -30,8 +32,30 @@ public:
     // The ribbon form: a checkable action of the group, its text through the bar translation.
     static QAction* ribbonAction(Qtitan::RibbonGroup* group, const Row& row);
 
+    // Makes a toolbar's four actions from its table, in the ribbon group when there is one, otherwise on
+    // the bar and in its menu with the text given by barText; connects each to its handler and keeps it in
+    // its member.
+    template <class Bar>
+    static void makeActions(Bar* bar, Qtitan::RibbonGroup* group, QMenu* menu, const Row (&rows)[4],
+                            QAction** const (&members)[4], void (Bar::*const (&handlers)[4])(bool),
+                            const std::function<QString(const char*)>& barText)
+    {
+        for (int i = 0; i < 4; ++i) {
+            QAction* a = group ? ribbonAction(group, rows[i]) : barAction(bar, menu, rows[i], barText(rows[i].text));
+            QObject::connect(a, &QAction::toggled, bar, handlers[i]);
+            *members[i] = a;
+        }
+    }
+
     static QList<QAction*> actions(Qtitan::RibbonGroup* group, QWidget* bar);
     // Unchecks every action but the given one; returns how many stay checked.
     static int uncheckOthers(const QList<QAction*>& actions, QAction* keep);
     static int countChecked(const QList<QAction*>& actions);
+    // The measuring cursor while any action is checked, the plain one otherwise; returns the count checked.
+    static int markCursor(const QList<QAction*>& actions);
+    // The actions made so far, in the given order.
+    static QList<QAction*> present(std::initializer_list<QAction*> actions);
+    // While cancel is set, unchecks the checked actions in the given order (an unchecked tool may
+    // clear cancel) and restores the plain cursor; cancel is cleared in the end.
+    static void cancelChecked(bool& cancel, std::initializer_list<QAction*> actions);
 };

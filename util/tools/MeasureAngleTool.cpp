@@ -32,15 +32,7 @@ void MeasureAngleTool::rebuild()
 
 void MeasureAngleTool::clear()
 {
-    if (Geometry* g = outline()) {
-        g->clear();
-    }
-    _points.clear();
-    dirtyOutline();
-    fireDistanceChanged();
-    _lastPointTemporary = false;
-    _gotFirstLocation = false;
-    removeLabel();
+    clearPath();
 }
 
 double MeasureAngleTool::bearing(const GeoPoint& from, const GeoPoint& to)

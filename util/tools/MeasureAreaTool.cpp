@@ -32,15 +32,7 @@ void MeasureAreaTool::rebuild()
 
 void MeasureAreaTool::clear()
 {
-    if (Geometry* g = outline()) {
-        g->clear();
-    }
-    _points.clear();
-    dirtyOutline();
-    fireDistanceChanged();
-    _lastPointTemporary = false;
-    _gotFirstLocation = false;
-    removeLabel();
+    clearPath();
 }
 
 QString MeasureAreaTool::areaText(double area)

@@ -59,15 +59,7 @@ void MeasureHeightTool::rebuild()
 
 void MeasureHeightTool::clear()
 {
-    if (Geometry* g = outline()) {
-        g->clear();
-    }
-    _points.clear();
-    dirtyOutline();
-    fireDistanceChanged();
-    _lastPointTemporary = false;
-    _gotFirstLocation = false;
-    removeLabel();
+    clearPath();
     removeCircle();
 }
 

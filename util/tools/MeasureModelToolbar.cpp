@@ -39,16 +39,7 @@ MeasureModelToolbar::MeasureModelToolbar(osgApp* app, QMainWindow* window) : QTo
     setWindowTitle(tr("Measure Bar"));
     setIconSize(QSize(32, 32));
     auto* menu = new QMenu(tr("Measure(&M)"), this);
-    QAction** members[] = {&_distance, &_area, &_surfaceArea, &_height};
-    void (MeasureModelToolbar::*handlers[])(bool) = {
-        &MeasureModelToolbar::measureModelDistanceToggled, &MeasureModelToolbar::measureModelAreaToggled,
-        &MeasureModelToolbar::measureModelSurfaceAreaToggled, &MeasureModelToolbar::measureModelHeightToggled};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a =
-            MeasureActionGroup::barAction(this, menu, modelRows[i], ZRStringUtil::getBarTranslate(modelRows[i].text));
-        connect(a, &QAction::toggled, this, handlers[i]);
-        *members[i] = a;
-    }
+    makeActions(menu);
     connect(this, &QToolBar::actionTriggered, this, &MeasureModelToolbar::setOtherUnchecked);
     initMeasure(app);
 }
@@ -64,15 +55,17 @@ void MeasureModelToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
     if (!_group) {
         return;
     }
-    QAction** members[] = {&_distance, &_area, &_surfaceArea, &_height};
-    void (MeasureModelToolbar::*handlers[])(bool) = {
+    makeActions(nullptr);
+}
+
+void MeasureModelToolbar::makeActions(QMenu* menu)
+{
+    QAction** const members[] = {&_distance, &_area, &_surfaceArea, &_height};
+    void (MeasureModelToolbar::*const handlers[])(bool) = {
         &MeasureModelToolbar::measureModelDistanceToggled, &MeasureModelToolbar::measureModelAreaToggled,
         &MeasureModelToolbar::measureModelSurfaceAreaToggled, &MeasureModelToolbar::measureModelHeightToggled};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = MeasureActionGroup::ribbonAction(_group, modelRows[i]);
-        connect(a, &QAction::toggled, this, handlers[i]);
-        *members[i] = a;
-    }
+    MeasureActionGroup::makeActions(this, _group, menu, modelRows, members, handlers,
+                                    [](const char* text) { return ZRStringUtil::getBarTranslate(text); });
 }
 
 MeasureModelToolbar::~MeasureModelToolbar()
@@ -95,13 +88,7 @@ void MeasureModelToolbar::initMeasure(osgApp* app)
 
 QList<QAction*> MeasureModelToolbar::measureActions() const
 {
-    QList<QAction*> list;
-    for (QAction* a : {_distance, _area, _surfaceArea, _height}) {
-        if (a) {
-            list.append(a);
-        }
-    }
-    return list;
+    return MeasureActionGroup::present({_distance, _area, _surfaceArea, _height});
 }
 
 PluginInterface* MeasureModelToolbar::tool(int displayIndex) const
@@ -122,8 +109,7 @@ void MeasureModelToolbar::setOtherUnchecked(QAction* action)
 void MeasureModelToolbar::setCurMouse()
 {
     // Only while an action of this toolbar is still checked.
-    _checkedCount = MeasureActionGroup::countChecked(MeasureActionGroup::actions(_group, this));
-    ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
+    _checkedCount = MeasureActionGroup::markCursor(MeasureActionGroup::actions(_group, this));
 }
 
 template <class Tool>
@@ -180,17 +166,7 @@ void MeasureModelToolbar::measureModelHeightToggled(bool checked)
 
 void MeasureModelToolbar::checkAreaCancel()
 {
-    if (isMeasureModelCancel) {
-        for (QAction* a : {_distance, _surfaceArea, _area, _height}) {
-            if (isMeasureModelCancel && a && a->isChecked()) {
-                a->setChecked(false);
-            }
-        }
-        if (isMeasureModelCancel) {
-            ZRStringUtil::setCurID(0);
-        }
-    }
-    isMeasureModelCancel = false;
+    MeasureActionGroup::cancelChecked(isMeasureModelCancel, {_distance, _surfaceArea, _area, _height});
 }
 
 void MeasureModelToolbar::releaseTools()

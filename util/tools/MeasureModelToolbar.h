@@ -9,6 +9,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QTimer;
 class osgApp;
 class MousePicker;
@@ -52,6 +53,8 @@ protected slots:
 
 private:
     void creatGroupMeasuring(Qtitan::RibbonPage* page);
+    // The actions in the ribbon group when there is one, otherwise on the bar and in the menu.
+    void makeActions(QMenu* menu);
     template <class Tool>
     void toggle(QAction* action, bool checked, osg::ref_ptr<MousePicker>& tool);
 

@@ -39,15 +39,7 @@ MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* window) : QToolBar(null
     setWindowTitle(tr("Measure Bar"));
     setIconSize(QSize(32, 32));
     auto* menu = new QMenu(tr("Measure(&M)"), this);
-    QAction** members[] = {&_distance, &_area, &_angle, &_height};
-    void (MeasureToolbar::*handlers[])(bool) = {
-        &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
-        &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = MeasureActionGroup::barAction(this, menu, globeRows[i], tr(globeRows[i].text));
-        connect(a, &QAction::toggled, this, handlers[i]);
-        *members[i] = a;
-    }
+    makeActions(menu);
     connect(this, &QToolBar::actionTriggered, this, &MeasureToolbar::setOtherUnchecked);
     initMeasure(app);
 }
@@ -63,15 +55,17 @@ void MeasureToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
     if (!_group) {
         return;
     }
-    QAction** members[] = {&_distance, &_area, &_angle, &_height};
-    void (MeasureToolbar::*handlers[])(bool) = {
+    makeActions(nullptr);
+}
+
+void MeasureToolbar::makeActions(QMenu* menu)
+{
+    QAction** const members[] = {&_distance, &_area, &_angle, &_height};
+    void (MeasureToolbar::*const handlers[])(bool) = {
         &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
         &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = MeasureActionGroup::ribbonAction(_group, globeRows[i]);
-        connect(a, &QAction::toggled, this, handlers[i]);
-        *members[i] = a;
-    }
+    MeasureActionGroup::makeActions(this, _group, menu, globeRows, members, handlers,
+                                    [](const char* text) { return tr(text); });
 }
 
 MeasureToolbar::~MeasureToolbar()
@@ -94,13 +88,7 @@ void MeasureToolbar::initMeasure(osgApp* app)
 
 QList<QAction*> MeasureToolbar::measureActions() const
 {
-    QList<QAction*> list;
-    for (QAction* a : {_distance, _area, _angle, _height}) {
-        if (a) {
-            list.append(a);
-        }
-    }
-    return list;
+    return MeasureActionGroup::present({_distance, _area, _angle, _height});
 }
 
 MeasureDistanceTool* MeasureToolbar::distanceTool(bool is3d) const
@@ -132,8 +120,7 @@ void MeasureToolbar::setOtherUnchecked(QAction* action)
 void MeasureToolbar::setCurMouse()
 {
     // Only while an action of this toolbar is still checked.
-    _checkedCount = MeasureActionGroup::countChecked(MeasureActionGroup::actions(_group, this));
-    ZRStringUtil::setCurID(_checkedCount > 0 ? 1 : 0);
+    _checkedCount = MeasureActionGroup::markCursor(MeasureActionGroup::actions(_group, this));
 }
 
 void MeasureToolbar::configure(GlobeMeasureTool* tool, bool is3d)
@@ -211,17 +198,7 @@ void MeasureToolbar::measureHeightToggled(bool checked)
 
 void MeasureToolbar::checkAreaCancel()
 {
-    if (isMeasureCancel) {
-        for (QAction* a : {_distance, _area, _angle, _height}) {
-            if (isMeasureCancel && a && a->isChecked()) {
-                a->setChecked(false);
-            }
-        }
-        if (isMeasureCancel) {
-            ZRStringUtil::setCurID(0);
-        }
-    }
-    isMeasureCancel = false;
+    MeasureActionGroup::cancelChecked(isMeasureCancel, {_distance, _area, _angle, _height});
 }
 
 void MeasureToolbar::releaseTools()

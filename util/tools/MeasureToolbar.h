@@ -8,6 +8,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QTimer;
 class osgApp;
 class MeasureDistanceTool;
@@ -57,6 +58,8 @@ protected slots:
 
 private:
     void creatGroupMeasuring(Qtitan::RibbonPage* page);
+    // The actions in the ribbon group when there is one, otherwise on the bar and in the menu.
+    void makeActions(QMenu* menu);
     template <class Tool>
     void toggle(QAction* action, bool checked, osg::ref_ptr<Tool>& tool3d, osg::ref_ptr<Tool>* tool2d);
     void configure(GlobeMeasureTool* tool, bool is3d);
