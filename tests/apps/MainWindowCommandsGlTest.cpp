@@ -1,12 +1,10 @@
 // Picking in the host: a place mark clicked on the 3D view gets the pick's
 // id in the highlight uniform and is tinted blue on screen.
+#include "BundledMapHost.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
 #include <osgEarthQt/ViewWidget>
 
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
@@ -14,14 +12,6 @@
 #include <osgEarthAnnotation/PlaceNode>
 
 namespace {
-
-void render(MainWindow& window, int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        ASSERT_TRUE(window.frame());
-        quorvia_test::spin(10);
-    }
-}
 
 osg::ref_ptr<osg::Image> white(int size)
 {
@@ -35,16 +25,10 @@ osg::ref_ptr<osg::Image> white(int size)
 
 TEST(MainWindowCommandsGl, AClickedPlaceMarkIsHighlightedBlue)
 {
-    QTemporaryDir stores;
-    ASSERT_TRUE(stores.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, stores.path());
-
-    MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
-    render(window, 20);
+    BundledMapHost host;
+    ASSERT_NO_FATAL_FAILURE(host.open());
+    MainWindow& window = *host.window;
+    ASSERT_NO_FATAL_FAILURE(host.show(20));
 
     // The highlight shader leaves ids 0 and 1 alone; the index's first id
     // goes to an object of its own.
@@ -63,7 +47,7 @@ TEST(MainWindowCommandsGl, AClickedPlaceMarkIsHighlightedBlue)
     osg::ref_ptr<osgEarth::Annotation::PlaceNode> place =
         new osgEarth::Annotation::PlaceNode(at, "", osgEarth::Symbology::Style(), white(48).get(), true);
     mapNode->addChild(place.get());
-    render(window, 10);
+    ASSERT_NO_FATAL_FAILURE(host.render(10));
     const QImage before = widget->grabFramebuffer();
     const QColor plain = quorvia_test::meanColor(before, int(cx), int(cy), 3);
     ASSERT_GT(plain.red() + plain.green() + plain.blue(), 600) << plain.name().toStdString();
@@ -79,7 +63,7 @@ TEST(MainWindowCommandsGl, AClickedPlaceMarkIsHighlightedBlue)
             return id != 0;
         },
         5000));
-    render(window, 5);
+    ASSERT_NO_FATAL_FAILURE(host.render(5));
     EXPECT_EQ(osgEarth::Registry::instance()->getObjectIndex()->get<osgEarth::Annotation::PlaceNode>(id), place);
     const QImage after = widget->grabFramebuffer();
     const QColor tinted = quorvia_test::meanColor(after, int(cx), int(cy), 3);
@@ -95,5 +79,4 @@ TEST(MainWindowCommandsGl, AClickedPlaceMarkIsHighlightedBlue)
             return id == 0;
         },
         5000));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::homePath() + "/.config");
 }

@@ -1,6 +1,7 @@
 // The host's image panel on the bundled map: a click on the image layer shows
 // its properties in the property dock, and an edit there rebuilds the layer
 // in both views.
+#include "BundledMapHost.h"
 #include "ImageLayersProperty.h"
 #include "MainWindow.h"
 #include "PropertyWidget.h"
@@ -13,25 +14,9 @@
 #include <osgEarth/ImageLayer>
 #include <osgEarthQt/ViewWidget>
 
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-void render(MainWindow& window, int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        ASSERT_TRUE(window.frame());
-        quorvia_test::spin(10);
-    }
-}
-
-int sum(const QColor& c)
-{
-    return c.red() + c.green() + c.blue();
-}
 
 osgEarth::ImageLayer* firstImage(osgEarth::Map* map)
 {
@@ -44,28 +29,17 @@ osgEarth::ImageLayer* firstImage(osgEarth::Map* map)
 
 TEST(MainWindowImagePanelGl, AClickShowsTheLayerAndAnEditRebuildsItInBothViews)
 {
-    QTemporaryDir stores;
-    ASSERT_TRUE(stores.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, stores.path());
-
-    MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    BundledMapHost host;
+    ASSERT_NO_FATAL_FAILURE(host.open());
+    MainWindow& window = *host.window;
     SceneWidget* dock = window.sceneWidget();
     ASSERT_NE(dock, nullptr);
     ASSERT_NE(dock->itemImage, nullptr);
     QTreeWidgetItem* leaf = dock->itemImage->child(0);
     ASSERT_NE(leaf, nullptr);
 
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
-    render(window, 30);
-    QColor before[2];
-    int i = 0;
-    for (osgEarth::QtGui::ViewWidget* w : {window.viewWidget3d(), window.viewWidget2d()}) {
-        const QImage image = w->grabFramebuffer();
-        before[i++] = quorvia_test::meanColor(image, image.width() / 2, image.height() / 2, 4);
-    }
+    ASSERT_NO_FATAL_FAILURE(host.show(30));
+    const std::array<QColor, 2> before = host.centreColours();
 
     ResourceTreeView* tree = dock->getResourceTree();
     tree->setCurrentItem(leaf);
@@ -86,19 +60,10 @@ TEST(MainWindowImagePanelGl, AClickShowsTheLayerAndAnEditRebuildsItInBothViews)
     EXPECT_NE(firstImage(dock->app->_map.get()), old3d.get());
     EXPECT_NE(firstImage(dock->app->_map2d.get()), old2d.get());
     EXPECT_FALSE(firstImage(dock->app->_map.get())->getEnabled());
-    render(window, 10);
-    i = 0;
-    for (osgEarth::QtGui::ViewWidget* w : {window.viewWidget3d(), window.viewWidget2d()}) {
-        const QImage image = w->grabFramebuffer();
-        const QColor after = quorvia_test::meanColor(image, image.width() / 2, image.height() / 2, 4);
-        EXPECT_GT(std::abs(sum(after) - sum(before[i])) + std::abs(after.blue() - before[i].blue()), 30)
-            << w->objectName().toStdString() << " before " << before[i].name().toStdString() << " after "
-            << after.name().toStdString();
-        ++i;
-    }
+    ASSERT_NO_FATAL_FAILURE(host.render(10));
+    host.expectCentresChanged(before);
     // The property dock shows the rebuilt layer's tree.
     const QList<QtBrowserItem*> rebuilt = window.propertyWidget()->getBrowser()->topLevelItems();
     ASSERT_EQ(rebuilt.size(), 1);
     EXPECT_EQ(rebuilt.first()->property(), panel->setImageLayersPropert());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::homePath() + "/.config");
 }

@@ -46,12 +46,7 @@ std::string text(const osg::Vec3& c)
 
 TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
 {
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         view.lookAtHill(4500.0, 60.0);
         view.settle();
 
@@ -135,17 +130,12 @@ TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)
         view.settle();
         ASSERT_TRUE(view.colourOf(kLon, kLat, c));
         EXPECT_TRUE(isWhite(c)) << text(c);
-    }
+    });
 }
 
 TEST(DrapingGl, EdgesOfALargeFillStaySharpClose)
 {
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         view.lookAtHill(4500.0, 60.0);
         // Two degrees square, its east edge over the hill top, made before the
         // tiles there are loaded: the view shows a few kilometres of it, and
@@ -171,7 +161,7 @@ TEST(DrapingGl, EdgesOfALargeFillStaySharpClose)
             ASSERT_TRUE(view.colourOf(p.lon, p.lat, c)) << p.lon << "," << p.lat;
             EXPECT_TRUE(p.red ? isRed(c) : isWhite(c)) << p.lon << "," << p.lat << ": " << text(c);
         }
-    }
+    });
 }
 
 TEST(DrapingGl, FlatMapSeenStraightDownThroughAnOrthographicCamera)
@@ -233,12 +223,7 @@ TEST(DrapingGl, WithoutAMapNodeTheSubgraphIsDrawnAsItIs)
 
 TEST(DrapingGl, ThinDrapedLineKeepsItsWidthInScreenPixelsFromAfar)
 {
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         // A 3 km line, 3 pixels wide, seen from 150 km: a screen pixel is
         // hundreds of metres on the ground.
         osg::ref_ptr<LineString> line = new LineString();
@@ -261,5 +246,5 @@ TEST(DrapingGl, ThinDrapedLineKeepsItsWidthInScreenPixelsFromAfar)
         }
         EXPECT_GE(blueRows, 2) << "rows of the line across column " << x;
         EXPECT_LE(blueRows, 8);
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include <osgEarth/SpatialReference>
 #include <osgEarth/TerrainOptions>
 
+#include <gtest/gtest.h>
 #include <osg/CoordinateSystemNode>
 #include <osgDB/DatabasePager>
 
@@ -111,6 +112,20 @@ bool HillView::colourOf(double lon, double lat, osg::Vec3& colour) const
         return false;
     colour = rgb(x, y);
     return true;
+}
+
+void onGlobeAndFlatMap(const std::function<void(HillMap& scene, HillView& view)>& body)
+{
+    for (bool geocentric : {true, false}) {
+        SCOPED_TRACE(geocentric ? "globe" : "flat map");
+        HillMap scene = makeHillMap(geocentric);
+        HillView view(scene);
+        if (!view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        body(scene, view);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace hill_test

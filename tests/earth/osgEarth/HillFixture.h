@@ -9,6 +9,8 @@
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 
+#include <functional>
+
 namespace hill_test {
 
 // The hill: a bell of kHeight metres at (kLon, kLat), kSigma degrees wide.
@@ -53,6 +55,11 @@ public:
 private:
     HillMap _scene;
 };
+
+// Runs body on the hill as a globe, then as a flat map, each in a view of
+// its own under a trace naming it. Skips the test where no OpenGL context
+// can be made and stops at the body's first fatal failure; call it last.
+void onGlobeAndFlatMap(const std::function<void(HillMap& scene, HillView& view)>& body);
 
 inline bool isRed(const osg::Vec3& c)
 {

@@ -41,12 +41,7 @@ bool isBlack(const osg::Vec3& c)
 
 TEST(TerrainMaskGl, MaskHoleShowsTheBackground)
 {
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         view.lookAtHill(5000.0, 80.0);
         view.settle();
         osg::Vec3 c;
@@ -78,5 +73,5 @@ TEST(TerrainMaskGl, MaskHoleShowsTheBackground)
         view.settle();
         ASSERT_TRUE(view.colourOf(kLon, kLat, c));
         EXPECT_TRUE(isWhite(c));
-    }
+    });
 }

@@ -153,12 +153,7 @@ TEST(GeometryCompilerGl, StippledLineLeavesGaps)
 TEST(GeometryCompilerGl, PolygonClampedToAHillLiesOnItsSlopes)
 {
     using namespace hill_test;
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         view.lookAtHill(7000.0, 35.0);
         view.settle();
 
@@ -201,5 +196,5 @@ TEST(GeometryCompilerGl, PolygonClampedToAHillLiesOnItsSlopes)
             else
                 EXPECT_TRUE(isWhite(c)) << p.where << ": " << c.x() << " " << c.y() << " " << c.z();
         }
-    }
+    });
 }

@@ -68,12 +68,7 @@ void checkProbes(HillView& view, const std::vector<Probe>& probes, const osg::Ve
 
 TEST(GraticuleGl, GeodeticLinesOnTheGlobeAndTheFlatMap)
 {
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         Config conf("geodetic_graticule");
         conf.add("name", "grid");
         conf.add("color", "#ff0000");
@@ -106,7 +101,7 @@ TEST(GraticuleGl, GeodeticLinesOnTheGlobeAndTheFlatMap)
         view.frame();
         ASSERT_TRUE(view.colourOf(10.0, 45.1, c));
         EXPECT_TRUE(isLine(c, osg::Vec4f(1, 0, 0, 1))) << text(c);
-    }
+    });
 }
 
 TEST(GraticuleGl, UTMZonesWithTheNorwayException)

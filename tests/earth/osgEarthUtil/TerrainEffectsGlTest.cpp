@@ -115,12 +115,7 @@ int silhouette(const HillView& view, int x)
 
 TEST(TerrainEffectsGl, VerticalScaleDoublesTheHillsSilhouette)
 {
-    for (bool geocentric : {true, false}) {
-        SCOPED_TRACE(geocentric ? "globe" : "flat map");
-        HillMap scene = makeHillMap(geocentric);
-        HillView view(scene);
-        if (!view.ok)
-            GTEST_SKIP() << "no OpenGL context";
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
         // From the south and below the top, looking up at it: the top stands
         // in the middle column, the sky above it.
         view.lookAtHill(6000.0, -6.0);
@@ -150,7 +145,7 @@ TEST(TerrainEffectsGl, VerticalScaleDoublesTheHillsSilhouette)
         scene.mapNode->getTerrainEngine()->removeEffect(scale.get());
         view.frame();
         EXPECT_NEAR(silhouette(view, x), top1, 1);
-    }
+    });
 }
 
 TEST(TerrainEffectsGl, LODBlendingGrowsNewTilesAndScalesHeights)
