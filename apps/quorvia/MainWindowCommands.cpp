@@ -145,9 +145,7 @@ void MainWindow::buildCommands()
     // on the same page, MainWindowAnalysis.cpp.)
     Qtitan::RibbonPage* tools = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
     addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Analysis")), m_commands,
-                {{"flood analysis", nullptr},
-                 {"cut-fill analysis", nullptr},
-                 {"terrain section", nullptr}});
+                {{"flood analysis", nullptr}, {"cut-fill analysis", nullptr}, {"terrain section", nullptr}});
     addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Models")), m_commands,
                 {{"building edit", nullptr},
                  {"animation path", nullptr},

@@ -59,7 +59,10 @@ bool MainWindow::startFlight(bool earth)
     } else {
         m_flight = new UdpFly(m_flightGroup.get(), view3d());
     }
-    if (m_flight->isUdp()) {
+    if (m_flight->isUdp() && m_flight->listeningPort() == 0) {
+        // Another program holds the port of Quorviafly.ini (or it may not be used).
+        statusBar()->showMessage(tr("Can not listen for flight records: the port is in use or not allowed"), 8000);
+    } else if (m_flight->isUdp()) {
         statusBar()->showMessage(tr("Flight started"), 3000);
     } else if (!QFileInfo(m_flight->getCSVPath()).isReadable()) {
         statusBar()->showMessage(tr("Can not read the flight log %1").arg(m_flight->getCSVPath()), 8000);

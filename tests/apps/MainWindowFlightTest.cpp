@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "WidgetPFD.h"
 
+#include "ZRManip.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,11 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <osg/Geometry>
 #include <osgDB/WriteFile>
 #include <osgEarth/MapNode>
-#include "ZRManip.h"
 
 namespace {
 
@@ -154,6 +155,23 @@ TEST_F(MainWindowFlight, UnreadableLogIsReported)
     EXPECT_TRUE(launcher.started.isEmpty());
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !window.flightMonitor()->workerRunning(); }, 3000));
     EXPECT_TRUE(window.flightMonitor()->aircraft().isEmpty());
+}
+
+TEST_F(MainWindowFlight, APortInUseIsReported)
+{
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::Any, 0, QUdpSocket::DontShareAddress));
+    QFile ini(dir.path() + "/data/system/Quorviafly.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate));
+    QTextStream(&ini) << "[IP]\nport=" << holder.localPort() << "\n";
+    ini.close();
+    BaseFly::setArguments({"quorvia"});
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    ASSERT_TRUE(window.startFlight(false));
+    EXPECT_EQ(window.flightMonitor()->listeningPort(), 0);
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Can not listen for flight records"))
+        << window.statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(MainWindowFlight, NoFlightWithoutAMap)

@@ -5,12 +5,12 @@
 #include "TestSupport.h"
 #include <osgEarthQt/ViewWidget>
 
+#include "ZRManip.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
-#include "ZRManip.h"
 #include <osgGA/GUIEventHandler>
 
 namespace {

@@ -92,8 +92,8 @@ TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
     const osg::Vec2d globe = lonLatOf(m3);
     const osg::Vec2d mapEnd = lonLatOf(m2);
     const double behind = (globe - mapPlace).length(), level = (globe - mapEnd).length();
-    EXPECT_LT(std::min(behind, level), 0.05) << "globe " << globe.x() << " " << globe.y() << ", map before "
-                                             << mapPlace.x() << " " << mapPlace.y() << ", map now " << mapEnd.x()
-                                             << " " << mapEnd.y();
+    EXPECT_LT(std::min(behind, level), 0.05)
+        << "globe " << globe.x() << " " << globe.y() << ", map before " << mapPlace.x() << " " << mapPlace.y()
+        << ", map now " << mapEnd.x() << " " << mapEnd.y();
     EXPECT_GT((globe - globeBefore).length(), 0.1);
 }

@@ -8,6 +8,7 @@
 #include "WidgetPFD.h"
 #include "WorkThread.h"
 
+#include "ZRManip.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <osg/Group>
 #include <osg/Vec3d>
 #include <osgEarth/Viewpoint>
-#include "ZRManip.h"
 #include <osgViewer/View>
 
 namespace {

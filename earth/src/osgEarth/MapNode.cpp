@@ -1,7 +1,7 @@
 #include <osgEarth/MapNode>
 
-#include <osgEarth/Registry>
 #include "GroundNearPlane.h"
+#include <osgEarth/Registry>
 
 #include <osgEarth/MapCallback>
 #include <osgEarth/ModelLayer>
@@ -10,8 +10,8 @@
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 #include <osgEarthFeatures/FeatureModelLayer>
-#include <osgUtil/CullVisitor>
 #include <osgEarthUtil/GraticuleLayer>
+#include <osgUtil/CullVisitor>
 
 #include <algorithm>
 #include <deque>

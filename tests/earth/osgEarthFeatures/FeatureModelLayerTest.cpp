@@ -15,8 +15,8 @@
 #include <osgEarthFeatures/FeatureSourceLayer>
 #include <osgEarthFeatures/Filter>
 
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 

@@ -10,6 +10,7 @@
 #include "WorkThread.h"
 #include "qfi_PFD.h"
 
+#include "ZRManip.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
-#include "ZRManip.h"
 #include <osgViewer/View>
 
 namespace {
