@@ -12,6 +12,9 @@
 //   BaseLayersPropertyTree.cpp      a Config shown as a property tree
 //   BaseLayersPropertyWriteBack.cpp an edited value written back into the Config
 //   BaseLayersPropertyKeys.cpp      adding and removing keys, blocks and entries
+//   BaseLayersPropertyTemplates.cpp layer templates of the program's resources
+//   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines
+//   BaseLayersPropertyExport.cpp    model export, shader parameters, documents
 #include "BaseDialog.h"
 #include "keyPropert.h"
 
@@ -241,6 +244,34 @@ public:
     // strip for kind 1, else a polygon, at z 0 in the origin's local frame.
     // The geode is new and unreferenced.
     osg::Geode* creatGeode(std::vector<osg::Vec3d>* points, osg::Vec3d origin, int kind);
+
+protected:
+    // --- layer templates (BaseLayersPropertyTemplates.cpp) ---
+    // The block blockKey of the template ":/earths/" + name with its "url"
+    // switched to the interface language (and moved last); empty when the
+    // template cannot be read or has no such block.
+    osgEarth::Config readFileConfig(QString name, std::string blockKey);
+    // The text of the template with quotation-mark entities plain and every
+    // ampersand written "&amp;"; empty when it cannot be opened.
+    static QString readQRCFile(QString name);
+    // Copies the template into the program's data folder; the destination
+    // path either way.
+    static QString readQRCFilePath(QString name);
+    // The display name of a template layer: in a Chinese interface each
+    // word translated and joined without a blank, else the name unchanged.
+    static QString onlineDisplayName(const QString& name);
+    // Replaces the layer's "name" by its display name (moved last).
+    static void setOnlineDisplayName(osgEarth::Config& layer);
+    // The position of the first layer Config whose source is source (its
+    // "url" with "&amp;" read as "&", or its driver for "google" and "tdt");
+    // -1 when none or source is empty.
+    static int findOnlineSource(const QString& source, const std::vector<osgEarth::Config>& layers);
+
+public:
+    // Removes blanks from a style text in place: none of a text with
+    // "stroke-stipple-factor", only those around separators of one with
+    // "icon", every blank otherwise.
+    static void replaceSpace(QString& style);
 
 protected:
     // --- right-button menus: filling is split from running ---

@@ -4,9 +4,6 @@
 
 void PendingPanelCalls::addViewPoint(ViewPointProperty*, QStringList) {}
 void PendingPanelCalls::addSimpleLayer(SimpleLayersProperty*, QStringList) {}
-void PendingPanelCalls::onAddOnLineImage(ImageLayersProperty*, QString) {}
-void PendingPanelCalls::onAddOnLineDem(ElevationLayersProperty*, QString) {}
-void PendingPanelCalls::onAddOnLineModel(ModelLayersProperty*, QString) {}
 void PendingPanelCalls::setCurrentAnnotation(AnnotationProperty*, osg::Node*, bool, bool) {}
 void PendingPanelCalls::setCurrentIndex(AnnotationProperty*, osg::Node*, bool) {}
 void PendingPanelCalls::editAnnotationNode(AnnotationProperty*, osg::Node*, bool, bool) {}

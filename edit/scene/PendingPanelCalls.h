@@ -10,12 +10,9 @@
 #include <vector>
 
 class AnnotationProperty;
-class ElevationLayersProperty;
 class FeatureModelLayersProperty;
 class FeatureSourceLayersProperty;
-class ImageLayersProperty;
 class MaskLayersProperty;
-class ModelLayersProperty;
 class SimpleLayersProperty;
 class ViewPointProperty;
 
@@ -28,10 +25,6 @@ class PendingPanelCalls
 public:
     static void addViewPoint(ViewPointProperty* panel, QStringList values);
     static void addSimpleLayer(SimpleLayersProperty* panel, QStringList values);
-
-    static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
-    static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
-    static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
 
     // Annotation panel: selection, edits and moves under the mouse.
     static void setCurrentAnnotation(AnnotationProperty* panel, osg::Node* node, bool is3D, bool flag);
