@@ -173,9 +173,6 @@ void BaseLayersProperty::on_mergeNode() {}
 void BaseLayersProperty::on_followingNode() {}
 void BaseLayersProperty::on_modelFlatten() {}
 void BaseLayersProperty::on_modelFlattenClear() {}
-void BaseLayersProperty::on_exportModel() {}
-void BaseLayersProperty::on_setParameters() {}
-void BaseLayersProperty::on_editNodeDoc() {}
 
 void BaseLayersProperty::on_delNode()
 {

@@ -122,6 +122,30 @@ public:
     using DeleteQuestion = std::function<bool(QWidget* parent)>;
     static void setDeleteQuestion(DeleteQuestion question);
 
+    // --- model export, shader parameters, document rows (BaseLayersPropertyExport.cpp) ---
+    // The user's side of a model export; empty members keep the standard
+    // file dialog, message boxes and the desktop's opener.
+    struct ExportHooks
+    {
+        // The file to write, empty when the user cancels.
+        std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> saveFileName;
+        // The information (ok) or critical box after the write.
+        std::function<void(QWidget* parent, const QString& title, const QString& text, bool ok)> report;
+        // Shows the folder that holds the written file.
+        std::function<void(const QString& folder)> openFolder;
+    };
+    static void setExportHooks(ExportHooks hooks);
+    // Makes the shader parameter dialog over the two scene roots; while none
+    // is set, "set parameters" does nothing. The dialog is made once per panel.
+    using ParametersDialogFactory =
+        std::function<QWidget*(osg::ref_ptr<osg::Group> root3d, osg::ref_ptr<osg::Group> root2d, QWidget* parent)>;
+    static void setParametersDialogFactory(ParametersDialogFactory factory);
+    // Edits a document text of the highlighting kind (0 code, 1 XML); true
+    // with the edited text when the user confirms. The standard one is the
+    // document editor dialog.
+    using DocumentEditor = std::function<bool(int kind, QString& text)>;
+    static void setDocumentEditor(DocumentEditor editor);
+
     // --- virtual operations, in the order the derived dialogs rely on ---
     // 1. Lists every entry of the category in the scene dock; the base lists nothing.
     virtual void readAllLayer();
@@ -199,6 +223,10 @@ public:
     // The centre of the layer's first data extent and its larger side in
     // degrees as the range; false without data extents.
     bool viewPointFromLayer(osgEarth::TerrainLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
+    // The centre of a vector layer's feature extent and its larger side (in
+    // metres: projected units as they are, degrees times 133344); false
+    // without a feature source that knows its extent.
+    bool viewPointFromModelLayer(osgEarth::ModelLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
 
     // Geographic (longitude, latitude) to spherical Mercator, height 1.
     static osgEarth::GeoPoint map3dPoint2map2d(osgEarth::GeoPoint p);

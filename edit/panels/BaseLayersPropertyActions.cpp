@@ -12,6 +12,8 @@
 #include <osgEarth/ImageLayer>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/Viewpoint>
+#include <osgEarthFeatures/FeatureModelSource>
+#include <osgEarthFeatures/FeatureSource>
 
 using osgEarth::Config;
 using osgEarth::GeoPoint;
@@ -89,6 +91,30 @@ bool BaseLayersProperty::viewPointFromLayer(osgEarth::TerrainLayer* layer, GeoPo
     return true;
 }
 
+bool BaseLayersProperty::viewPointFromModelLayer(osgEarth::ModelLayer* layer, GeoPoint& focal, osg::Vec3d& view)
+{
+    auto* source = layer ? dynamic_cast<osgEarth::Features::FeatureModelSource*>(layer->getModelSource()) : nullptr;
+    const osgEarth::Features::FeatureSource* features = source ? source->getFeatureSource() : nullptr;
+    const osgEarth::Features::FeatureProfile* profile = features ? features->getFeatureProfile() : nullptr;
+    if (!profile || !profile->getExtent().isValid() || !map3d.valid()) {
+        return false;
+    }
+    const osgEarth::GeoExtent& extent = profile->getExtent();
+    double x = 0.0;
+    double y = 0.0;
+    extent.getCentroid(x, y);
+    const double range = std::max(extent.width(), extent.height());
+    const osgEarth::SpatialReference* srs = profile->getSRS();
+    if (srs && srs->isProjected()) {
+        focal = GeoPoint(srs, x, y, 0.0).transform(map3d->getProfile()->getSRS());
+        view.z() = range;
+    } else {
+        focal = GeoPoint(srs, x, y, 0.0);
+        view.z() = range * kMetresPerDegreeRange;
+    }
+    return true;
+}
+
 void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_ptr<osgViewer::View> view3D,
                                               osg::ref_ptr<osgViewer::View> view2D)
 {
@@ -134,13 +160,17 @@ void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_pt
         break;
     }
     case 4: {
-        // Vector layers fly to their own viewpoint; without one there is no
-        // extent to fly to here.
-        const Config viewpoint = getLayConfig(index).child("viewpoint");
-        if (viewpoint.empty()) {
+        if (!map3d.valid() || map3d->getNumModelLayers() == 0) {
             return;
         }
-        getViewPoint(viewpoint, focal, view);
+        const Config viewpoint = getLayConfig(index).child("viewpoint");
+        if (!viewpoint.empty()) {
+            getViewPoint(viewpoint, focal, view);
+            break;
+        }
+        if (!viewPointFromModelLayer(getCurrentModelLayer(map3d, index), focal, view)) {
+            return;
+        }
         break;
     }
     case 5:
