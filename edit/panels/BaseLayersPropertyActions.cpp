@@ -173,17 +173,43 @@ void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_pt
         }
         break;
     }
-    case 5:
-        getViewPoint(getLayConfig(index), focal, view);
-        break;
-    case 2:
-        // No place to fly to for a feature model layer.
-        return;
-    default:
-        // Simple models and viewpoints fly as their own panels give it.
-        if (item) {
-            flyToEntry(index);
+    case 5: {
+        const Config conf = getLayConfig(index);
+        if (conf.empty()) {
+            return;
         }
+        getViewPoint(conf, focal, view);
+        break;
+    }
+    case 7: {
+        if (!map3d.valid() || map3d->getNumModelLayers() == 0) {
+            return;
+        }
+        // Without an item: the simple model added last.
+        const Config conf = getLayConfig(item ? index : lastAddedIndex);
+        if (conf.empty()) {
+            return;
+        }
+        focal.x() = number(conf.value("long"));
+        focal.y() = number(conf.value("lat"));
+        focal.z() = number(conf.value("alt"));
+        view.z() = 1000.0;
+        break;
+    }
+    case 10: {
+        const Config conf = getLayConfig(index);
+        if (conf.empty()) {
+            return;
+        }
+        getViewPoint(conf, focal, view);
+        // A viewpoint's own duration; one that is empty or no number is a jump.
+        if (conf.hasChild("duration")) {
+            duration = number(conf.child("duration").value());
+        }
+        break;
+    }
+    default:
+        // Feature model layers (category 2) have no place to fly to.
         return;
     }
 

@@ -16,6 +16,7 @@
 #include "ResourceTreeView.h"
 #include "SimpleLayersProperty.h"
 #include "ViewPointProperty.h"
+#include "ZRManip.h"
 #include "ZRStringUtil.h"
 #include "qttreepropertybrowser.h"
 
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <osgEarth/ImageLayer>
+#include <osgEarth/Viewpoint>
+#include <osgViewer/View>
 
 // Reaches the tree's drop handling.
 struct DropAccess : ResourceTreeView
@@ -328,16 +331,31 @@ TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo
 
 TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointOrAModelFliesThere)
 {
+    // The panels fly both views through their globe manipulators.
+    struct Recorder : ZRManip
+    {
+        void setViewpoint(const osgEarth::Viewpoint& vp, double) override { flights.push_back(vp); }
+        std::vector<osgEarth::Viewpoint> flights;
+    };
+    osg::ref_ptr<Recorder> manip3d = new Recorder;
+    osg::ref_ptr<Recorder> manip2d = new Recorder;
+    m_dock->view3D = new osgViewer::View;
+    m_dock->view2D = new osgViewer::View;
+    m_dock->view3D->setCameraManipulator(manip3d.get(), false);
+    m_dock->view2D->setCameraManipulator(manip2d.get(), false);
+
     QTreeWidgetItem* home = m_dock->itemViewPoint->child(0);
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(home));
-    ASSERT_EQ(m_flights.size(), 1u);
-    EXPECT_EQ(m_flights[0], osg::Vec3d(110, 30, 0));
+    ASSERT_EQ(manip3d->flights.size(), 1u);
+    EXPECT_EQ(manip3d->flights[0].focalPoint()->vec3d(), osg::Vec3d(110, 30, 0));
     // A simple model flies to its own position.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemSimple->child(0)));
-    ASSERT_EQ(m_flights.size(), 2u);
-    EXPECT_EQ(m_flights[1], osg::Vec3d(12.5, 41.9, 30));
+    ASSERT_EQ(manip3d->flights.size(), 2u);
+    EXPECT_EQ(manip3d->flights[1].focalPoint()->vec3d(), osg::Vec3d(12.5, 41.9, 30));
+    EXPECT_EQ(manip2d->flights.size(), 2u);
     // Categories and items of other kinds do not fly.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemViewPoint));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemOther->child(0)));
-    EXPECT_EQ(m_flights.size(), 2u);
+    EXPECT_EQ(manip3d->flights.size(), 2u);
+    EXPECT_TRUE(m_flights.empty());
 }
