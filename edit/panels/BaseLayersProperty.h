@@ -290,10 +290,16 @@ protected:
     static QString onlineDisplayName(const QString& name);
     // Replaces the layer's "name" by its display name (moved last).
     static void setOnlineDisplayName(osgEarth::Config& layer);
-    // The position of the first layer Config whose source is source (its
-    // "url" with "&amp;" read as "&", or its driver for "google" and "tdt");
-    // -1 when none or source is empty.
-    static int findOnlineSource(const QString& source, const std::vector<osgEarth::Config>& layers);
+    // The block of an online template, with the loading message shown;
+    // empty (and nothing shown) when the template has none.
+    osgEarth::Config readOnlineTemplate(const QString& templatePath, const std::string& blockKey);
+    // The source a template layer is known by: its "url", or the driver
+    // name of a "google" layer (and of a "tdt" one with tdt).
+    static QString onlineSource(const osgEarth::Config& layer, bool tdt);
+    // The position of the first layer whose source is source (its "url" with
+    // "&amp;" read as "&", or its driver for "google" and "tdt"); -1 when
+    // none or source is empty.
+    static int findOnlineSource(const QString& source, const osgEarth::LayerVector& layers);
 
 public:
     // Removes blanks from a style text in place: none of a text with

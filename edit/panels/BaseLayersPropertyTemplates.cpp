@@ -5,6 +5,7 @@
 // elevation and model panels share.
 #include "BaseLayersProperty.h"
 
+#include "SceneWidget.h"
 #include "ZRStringUtil.h"
 
 #include <QCoreApplication>
@@ -136,14 +137,33 @@ void BaseLayersProperty::setOnlineDisplayName(Config& layer)
     layer.add("name", display.toStdString());
 }
 
-int BaseLayersProperty::findOnlineSource(const QString& source, const std::vector<Config>& layers)
+Config BaseLayersProperty::readOnlineTemplate(const QString& templatePath, const std::string& blockKey)
+{
+    const Config layer = readFileConfig(templatePath, blockKey);
+    if (!layer.empty() && sceneWidget) {
+        sceneWidget->setStatusBar();
+    }
+    return layer;
+}
+
+QString BaseLayersProperty::onlineSource(const Config& layer, bool tdt)
+{
+    const std::string driver = layer.value("driver");
+    if (driver == "google" || (tdt && driver == "tdt")) {
+        return QString::fromStdString(driver);
+    }
+    return QString::fromStdString(layer.value("url"));
+}
+
+int BaseLayersProperty::findOnlineSource(const QString& source, const osgEarth::LayerVector& layers)
 {
     if (source.isEmpty()) {
         return -1;
     }
     const bool byDriver = source == QLatin1String("google") || source == QLatin1String("tdt");
     for (size_t i = 0; i < layers.size(); ++i) {
-        QString text = QString::fromStdString(layers[i].value(byDriver ? "driver" : "url"));
+        const Config conf = layers[i]->getConfig();
+        QString text = QString::fromStdString(conf.value(byDriver ? "driver" : "url"));
         if (!byDriver) {
             text.replace(QLatin1String("&amp;"), QLatin1String("&"));
         }

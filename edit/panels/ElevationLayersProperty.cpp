@@ -346,18 +346,12 @@ void ElevationLayersProperty::on_addOnLineDem(QString templatePath)
 
 void ElevationLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readFileConfig(templatePath, "elevation");
+    Config layer = readOnlineTemplate(templatePath, "elevation");
     if (layer.empty()) {
         return;
     }
-    if (sceneWidget) {
-        sceneWidget->setStatusBar();
-    }
-    QString source = QString::fromStdString(layer.value("url"));
+    const QString source = onlineSource(layer, false);
     const std::string selector = layer.value("is2d3d");
-    if (layer.value("driver") == "google") {
-        source = QStringLiteral("google");
-    }
     if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
         judgeOnlineMap(source, map2d, "map_2d", selector);
         return;
@@ -369,14 +363,5 @@ void ElevationLayersProperty::addOnlineMap(QString templatePath)
 
 bool ElevationLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string, std::string)
 {
-    if (!map.valid()) {
-        return false;
-    }
-    osgEarth::ElevationLayerVector layers;
-    map->getElevationLayers(layers);
-    std::vector<Config> configs;
-    for (const auto& l : layers) {
-        configs.push_back(l->getConfig());
-    }
-    return findOnlineSource(source, configs) >= 0;
+    return map.valid() && findOnlineSource(source, categoryLayers(map.get())) >= 0;
 }

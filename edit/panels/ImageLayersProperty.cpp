@@ -532,19 +532,12 @@ void ImageLayersProperty::on_addOnLineImage(QString templatePath)
 
 void ImageLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readFileConfig(templatePath, "image");
+    Config layer = readOnlineTemplate(templatePath, "image");
     if (layer.empty()) {
         return;
     }
-    if (sceneWidget) {
-        sceneWidget->setStatusBar();
-    }
-    QString source = QString::fromStdString(layer.value("url"));
+    const QString source = onlineSource(layer, true);
     const std::string selector = layer.value("is2d3d");
-    const std::string driver = layer.value("driver");
-    if (driver == "google" || driver == "tdt") {
-        source = QString::fromStdString(driver);
-    }
     if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
         judgeOnlineMap(source, map2d, "map_2d", selector);
         return;
@@ -565,16 +558,11 @@ void ImageLayersProperty::addOnlineMap(QString templatePath)
 bool ImageLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string mapTag,
                                          std::string)
 {
-    if (source.isEmpty() || !map.valid() || map->getNumImageLayers() == 0) {
+    if (!map.valid()) {
         return false;
     }
-    osgEarth::ImageLayerVector layers;
-    map->getImageLayers(layers);
-    std::vector<Config> configs;
-    for (const auto& l : layers) {
-        configs.push_back(l->getConfig());
-    }
-    const int found = findOnlineSource(source, configs);
+    const osgEarth::LayerVector layers = categoryLayers(map.get());
+    const int found = findOnlineSource(source, layers);
     if (found < 0) {
         return false;
     }

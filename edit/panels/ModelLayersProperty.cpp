@@ -264,12 +264,9 @@ void ModelLayersProperty::on_addOnLineModel(QString templatePath)
 
 void ModelLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readFileConfig(templatePath, "model");
+    Config layer = readOnlineTemplate(templatePath, "model");
     if (layer.empty()) {
         return;
-    }
-    if (sceneWidget) {
-        sceneWidget->setStatusBar();
     }
     setOnlineDisplayName(layer);
     // A name taken by a vector layer adds nothing; the view flies anyway.
