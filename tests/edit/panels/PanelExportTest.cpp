@@ -288,6 +288,26 @@ TEST_F(PanelExport, AVectorLayerWithoutAViewpointFliesToItsFeatureExtent)
     item.setStatusTip(0, "3");
     vectors.mouseDoubleClickItem(&item, view3d, view2d);
     EXPECT_EQ(manip3d->flights.size(), 1u);
+
+    // Projected features: the centre goes to the globe, the range stays in
+    // the extent's metres. (100°, 30°) to (110°, 34°) in spherical Mercator.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::3857"}},)"
+            R"("features":[{"type":"Feature","properties":{},"geometry":{"type":"LineString",)"
+            R"("coordinates":[[11131949.0793,3503549.8435],[12245143.9873,4028802.0261]]}}]})");
+    }
+    makeScene({model});
+    vectors.initProperty(4, &m_app, nullptr);
+    item.setStatusTip(0, "0");
+    vectors.mouseDoubleClickItem(&item, view3d, view2d);
+    ASSERT_EQ(manip3d->flights.size(), 2u);
+    const osgEarth::Viewpoint& projected = manip3d->flights[1].first;
+    EXPECT_NEAR(projected.focalPoint()->x(), 105.0, 1e-6);
+    EXPECT_NEAR(projected.focalPoint()->y(), 32.0218257, 1e-6);
+    EXPECT_NEAR(projected.range()->as(osgEarth::Units::METERS), 1113194.908, 1e-2);
 }
 
 } // namespace
