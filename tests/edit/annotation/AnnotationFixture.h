@@ -45,7 +45,6 @@ public:
     static osgEarth::Config document(const std::vector<osgEarth::Config>& elements);
 
 protected:
-
     // Builds the scene from the document and binds the dock.
     void open(const osgEarth::Config& doc);
     AnnoAccess* panel() const;
