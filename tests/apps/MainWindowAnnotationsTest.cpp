@@ -5,9 +5,12 @@
 #include "AnnotationProperty.h"
 #include "HostPaths.h"
 #include "MainWindow.h"
+#include "PropertyWidget.h"
+#include "ResourceTreeView.h"
 #include "SceneWidget.h"
 #include "TestSupport.h"
 #include "osgApp.h"
+#include "qttreepropertybrowser.h"
 
 #include <QAction>
 #include <QFile>
@@ -37,6 +40,17 @@ TEST(MainWindowAnnotations, ADocumentsAnnotationsAreListedBuiltAndSaved)
     EXPECT_EQ(panel->annotationGroup3d()->getParent(0), window.sceneRecord()->_mapNode.get());
     EXPECT_EQ(panel->annotationGroup2d()->getParent(0), window.sceneRecord()->_mapNode2d.get());
     EXPECT_EQ(panel->annotationGroup3d()->getNumChildren(), 2u);
+
+    // A click shows the element's properties in the property dock.
+    ResourceTreeView* tree = dock->getResourceTree();
+    QTreeWidgetItem* area = dock->itemAnnotation->child(0);
+    tree->setCurrentItem(area);
+    emit tree->mousePressItem(area, Qt::LeftButton);
+    emit tree->mouseReleaseItem(area);
+    ASSERT_NE(panel->setAnnotationPropert(), nullptr);
+    const QList<QtBrowserItem*> shown = window.propertyWidget()->getBrowser()->topLevelItems();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->property(), panel->setAnnotationPropert());
 
     // Hiding the place is stored in the document, which the host saves.
     panel->setVisibleLayer(dock->itemAnnotation->child(1), false);
