@@ -1,11 +1,14 @@
-// The symbol style editor: what it shows for a style element and what it
-// gives back after edits.
+// The symbol style editor: what it shows for a style element, what it gives
+// back after edits, and its run from an annotation's "edit style".
 #include "stylesPropert.h"
 
+#include "AnnotationFixture.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,38 @@ TEST(StylesPropert, SubmitAcceptsAndCancelRejects)
     QMetaObject::invokeMethod(&cancelled, "on_cancel", Qt::QueuedConnection);
     EXPECT_EQ(cancelled.exec(), 0);
     EXPECT_EQ(submitted.browser()->size(), QSize(600, 768));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnnotationFixture, EditStyleOnAnAnnotationRunsTheEditorAndStoresWhatItAccepts)
+{
+    Config element = place("p");
+    Config css("style", "fill:#00ff00;stroke:#ffffff;");
+    css.add("type", "text/css");
+    element.add(css);
+    open(document({element}));
+    BaseLayersProperty::setStyleEditor(&stylesPropert::editStyle);
+    panel()->menuPath = "annotations+place*0+style@0";
+    panel()->lastPath = panel()->menuPath;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<stylesPropert*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        ran = true;
+        ASSERT_NE(editor->shownRow("fill"), nullptr);
+        editor->shownRow("fill")->setValue(QColor(255, 0, 0, 255));
+        editor->on_submit();
+    });
+    panel()->on_editStyleNode();
+    BaseLayersProperty::setStyleEditor(nullptr);
+    EXPECT_TRUE(ran);
+    const QString stored =
+        QString::fromStdString(AnnotationProperty::annotationElements(doc3d()).front().child("style").value());
+    EXPECT_TRUE(stored.contains("fill:#ff0000ff")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("stroke:#ffffff")) << stored.toStdString();
 }
 
 } // namespace
