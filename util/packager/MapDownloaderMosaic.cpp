@@ -10,6 +10,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 
 #include <SysTextCode.h>
@@ -187,8 +188,13 @@ GDALDataset* MapDownloader::createMosaic(const TilesBound& bound, const std::str
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver)
         return nullptr;
-    if (osgDB::fileExists(mosaicPath))
-        driver->Delete(mosaicPath.c_str());
+    if (osgDB::fileExists(mosaicPath)) {
+        // A file GDAL does not take for a GeoTIFF is removed all the same.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        if (driver->Delete(mosaicPath.c_str()) != CE_None)
+            VSIUnlink(mosaicPath.c_str());
+        CPLPopErrorHandler();
+    }
     char** options = nullptr;
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
     options = CSLSetNameValue(options, "COMPRESS", "LZW");
