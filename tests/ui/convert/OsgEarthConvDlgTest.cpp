@@ -576,3 +576,27 @@ TEST_F(TileStoreConvTest, ACancelledSaveDialogChangesNothing)
               work.path() + "/x.db");
     EXPECT_TRUE(dlg.findChild<QProgressBar*>("progressBar")->isHidden());
 }
+
+TEST_F(TileStoreConvTest, ClosingTheDialogDuringARunStopsItAtTheNextTile)
+{
+    std::vector<StoreTile> tiles;
+    const std::string red = encodedTile(Qt::red, "PNG", 64);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            tiles.push_back({x, y, 6, red});
+    writeStore(path("many.db"), tiles);
+    auto* dlg = new TestConvDlg(MbtilesToTms);
+    dlg->findChild<QComboBox*>("formatComboBox")->setCurrentText("png");
+    dlg->saveAnswer = path("tms/tms.xml");
+    dlg->findChild<QLineEdit*>("urlLineEdit")->setText(path("many.db"));
+    dlg->findChild<QPushButton*>("convertPushButton")->click();
+    ASSERT_TRUE(dlg->worker()->isRunning());
+    delete dlg; // waits for the worker, which stops at its next tile
+    QDirIterator it(path("tms"), {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    int written = 0;
+    while (it.hasNext()) {
+        it.next();
+        ++written;
+    }
+    EXPECT_LT(written, 1600);
+}
