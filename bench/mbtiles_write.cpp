@@ -1,7 +1,8 @@
 // MBTiles write benchmark: 20,000 tiles of 2 KiB written through the store
 // (created with the metadata constructor, closed by its destructor) against
 // Python's sqlite3 executemany of the same rows in one transaction with the
-// standard MBTiles tables. Prints both times and their ratio.
+// standard MBTiles tables. Both run three times, alternately; prints the best
+// time of each and their ratio.
 //
 //   ./bin/bench_mbtiles_write [work folder]
 #include <osgEarthUtil/MBTiles>
@@ -13,34 +14,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
-int main(int argc, char** argv)
+namespace {
+
+// The same rows written by Python's sqlite3 in one transaction; seconds.
+double pythonSeconds(const QString& work, int count, int size)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir temp;
-    const QString work = argc > 1 ? QString(argv[1]) : temp.path();
-    QDir().mkpath(work);
-    const int count = 20000, size = 2048;
-    std::mt19937 random(7);
-    std::string tile(size, '\0');
-    for (char& c : tile)
-        c = static_cast<char>(random() & 0xff);
-
-    const QString ours = work + "/ours.db";
-    QFile::remove(ours);
-    QElapsedTimer timer;
-    timer.start();
-    {
-        osgEarth::Util::MBTiles store(ours.toStdString(), osgEarth::Util::MBTiles::MetaData{{"format", "png"}}, 50);
-        for (int i = 0; i < count; ++i)
-            store.putStrBuffer(i % 200, i / 200, 12, tile, true);
-    }
-    const double oursSeconds = timer.elapsed() / 1000.0;
-    std::printf("store: %.3f s for %d tiles of %d bytes\n", oursSeconds, count, size);
-
     const QString peer = work + "/peer.db";
     QFile::remove(peer);
     const QString script = QString("import sqlite3, os, time, random\n"
@@ -66,8 +50,40 @@ int main(int argc, char** argv)
     QProcess python;
     python.start("python3", {"-c", script});
     python.waitForFinished(-1);
-    const double peerSeconds = QString::fromUtf8(python.readAllStandardOutput()).trimmed().toDouble();
-    std::printf("python sqlite3 executemany: %.3f s\n", peerSeconds);
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QString work = argc > 1 ? QString(argv[1]) : temp.path();
+    QDir().mkpath(work);
+    const int count = 20000, size = 2048;
+    std::mt19937 random(7);
+    std::string tile(size, '\0');
+    for (char& c : tile)
+        c = static_cast<char>(random() & 0xff);
+
+    double oursSeconds = 1e9, peerSeconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const QString ours = work + "/ours.db";
+        QFile::remove(ours);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            osgEarth::Util::MBTiles store(ours.toStdString(), osgEarth::Util::MBTiles::MetaData{{"format", "png"}},
+                                          argc > 2 ? atoi(argv[2]) : 50);
+            for (int i = 0; i < count; ++i)
+                store.putStrBuffer(i % 200, i / 200, 12, tile, true);
+        }
+        oursSeconds = std::min(oursSeconds, timer.elapsed() / 1000.0);
+        peerSeconds = std::min(peerSeconds, pythonSeconds(work, count, size));
+    }
+    std::printf("store: %.3f s for %d tiles of %d bytes (best of 3)\n", oursSeconds, count, size);
+    std::printf("python sqlite3 executemany: %.3f s (best of 3)\n", peerSeconds);
     std::printf("ratio (store / python): %.2f\n", peerSeconds > 0 ? oursSeconds / peerSeconds : 0.0);
     return 0;
 }
