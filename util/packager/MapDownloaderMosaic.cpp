@@ -235,7 +235,8 @@ void MapDownloader::saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, i
     if (bytes != 1 && bytes != 2 && bytes != 4)
         return;
     const int w = tile->GetRasterXSize(), h = tile->GetRasterYSize();
-    if (bands != mosaic->GetRasterCount())
+    // A tile with fewer bands than the mosaic fills its first bands.
+    if (bands > mosaic->GetRasterCount())
         return;
     std::vector<unsigned char> buffer(static_cast<size_t>(w) * h * bands * bytes);
     const GSpacing pixel = static_cast<GSpacing>(bands) * bytes, line = pixel * w, band = bytes;

@@ -517,6 +517,22 @@ TEST_F(TileStoreConvTest, StoresAreStitchedIntoOneMosaicPerLevel)
     EXPECT_EQ(pixelOf(path("mosaics/5.tif"), 256 + 5, 256 + 5), QColor(Qt::white));
 }
 
+TEST_F(TileStoreConvTest, TilesWithFewerBandsThanTheSampleFillTheirBands)
+{
+    const std::string rgba = encodedTile(QColor(255, 0, 0, 255), "PNG", 256, true);
+    writeStore(path("mixed.db"), {{0, 0, 2, rgba}, {1, 0, 2, rgba}, {2, 0, 2, encodedTile(Qt::blue)}});
+    TestConvDlg dlg(MbtilesToBigTif);
+    dlg.folderAnswer = path("mixed");
+    QDir().mkpath(dlg.folderAnswer);
+    ASSERT_TRUE(dlg.convert(path("mixed.db")));
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path("mixed/2.tif").toUtf8().constData(), GA_ReadOnly));
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->GetRasterCount(), 4) << "bands of the sample, the middle key";
+    GDALClose(ds);
+    EXPECT_EQ(pixelOf(path("mixed/2.tif"), 5, 5), QColor(Qt::red));
+    EXPECT_EQ(pixelOf(path("mixed/2.tif"), 512 + 5, 5), QColor(Qt::blue));
+}
+
 TEST_F(TileStoreConvTest, TmsFoldersAreStitchedInTileStitchingModeAndStoresByTheirSuffix)
 {
     const QString xml = tmsFolder("tms", {{10, 21, 5, encodedTile(Qt::red)}, {12, 20, 5, encodedTile(Qt::blue)}});

@@ -22,9 +22,9 @@
 namespace tilestore_test {
 
 // An encoded tile of one colour ("PNG" or "JPG").
-inline std::string encodedTile(const QColor& colour, const char* format = "PNG", int size = 256)
+inline std::string encodedTile(const QColor& colour, const char* format = "PNG", int size = 256, bool alpha = false)
 {
-    QImage image(size, size, QImage::Format_RGB32);
+    QImage image(size, size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
