@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <osgDB/ReadFile>
+#include <osgDB/WriteFile>
+#include <osgEarthUtil/TMSPackager>
 #include <osgEarth/TileSource>
 #include <osgEarthDrivers/feature_tfs/TFSFeatureSource>
 #include <osgEarthFeatures/FeatureCursor>
@@ -354,6 +356,13 @@ TEST_F(TileStoreConvTest, StoreBecomesATmsFolderOfJpegTilesReadByTheTmsDriver)
     ASSERT_TRUE(dlg.convert(in));
     EXPECT_TRUE(QFile::exists(path("tms/1/0/0.jpg")));
     EXPECT_TRUE(QFile::exists(path("tms/1/3/1.jpg")));
+    // Written at JPEG quality 80: the same as the stored tile encoded so.
+    osg::ref_ptr<osg::Image> stored = MBTiles(in.toStdString(), MBTiles::MODE_READ).getImage(0, 0, 1);
+    ASSERT_TRUE(stored.valid());
+    osg::ref_ptr<osgDB::Options> q80 = new osgDB::Options("JPEG_QUALITY 80");
+    osg::ref_ptr<const osg::Image> rgb = osgEarth::Util::TMSPackager::imageForExtension(stored.get(), "jpg");
+    ASSERT_TRUE(osgDB::writeImageFile(*rgb, path("q80.jpg").toStdString(), q80.get()));
+    EXPECT_EQ(readBytes(path("tms/1/0/0.jpg")), readBytes(path("q80.jpg")));
 
     osg::ref_ptr<osgEarth::Util::TMS::TileMap> map =
         osgEarth::Util::TMS::TileMapReaderWriter::read(path("tms/tms.xml").toStdString());
