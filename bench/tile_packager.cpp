@@ -7,6 +7,7 @@
 //
 //   ./bin/bench_tile_packager [work folder]
 #include "MapDownloader.h"
+#include "TileBenchSupport.h"
 
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Map>
@@ -28,68 +29,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-std::string makeInput(const QString& folder)
-{
-    const std::string path = (folder + "/input.tif").toStdString();
-    const int w = 7326, h = 7283;
-    GDALDataset* ds =
-        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), w, h, 3, GDT_Byte, nullptr);
-    const double west = -12.3456, east = 27.8901, south = -8.7654, north = 31.2345;
-    double gt[6] = {west, (east - west) / w, 0, north, 0, -(north - south) / h};
-    ds->SetGeoTransform(gt);
-    ds->SetProjection(osgEarth::SpatialReference::create("wgs84")->getWKT().c_str());
-    std::vector<unsigned char> row(w);
-    for (int b = 1; b <= 3; ++b)
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x)
-                row[x] = static_cast<unsigned char>(b == 1   ? x * 255 / w
-                                                    : b == 2 ? y * 255 / h
-                                                             : 128 + 127 * std::sin((x + y) / 400.0));
-            ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, w, 1, row.data(), w, 1, GDT_Byte, 0, 0);
-        }
-    GDALClose(ds);
-    return path;
-}
-
-std::set<QString> tiles(const QString& root)
-{
-    std::set<QString> out;
-    QDirIterator it(root, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.insert(QDir(root).relativeFilePath(it.next()));
-    return out;
-}
-
-// Mean absolute difference of the colour bands where both tiles are opaque; -1 when unreadable.
-double tileDifference(const std::string& a, const std::string& b, long long& samples)
-{
-    GDALDataset* da = static_cast<GDALDataset*>(GDALOpen(a.c_str(), GA_ReadOnly));
-    GDALDataset* db = static_cast<GDALDataset*>(GDALOpen(b.c_str(), GA_ReadOnly));
-    double sum = -1;
-    if (da && db && da->GetRasterCount() == 4 && db->GetRasterCount() == 4 && da->GetRasterXSize() == 256 &&
-        db->GetRasterXSize() == 256) {
-        std::vector<unsigned char> pa(256 * 256 * 4), pb(256 * 256 * 4);
-        da->RasterIO(GF_Read, 0, 0, 256, 256, pa.data(), 256, 256, GDT_Byte, 4, nullptr, 4, 1024, 1, nullptr);
-        db->RasterIO(GF_Read, 0, 0, 256, 256, pb.data(), 256, 256, GDT_Byte, 4, nullptr, 4, 1024, 1, nullptr);
-        sum = 0;
-        for (int i = 0; i < 256 * 256; ++i)
-            if (pa[i * 4 + 3] == 255 && pb[i * 4 + 3] == 255) {
-                for (int c = 0; c < 3; ++c)
-                    sum += std::abs(pa[i * 4 + c] - pb[i * 4 + c]);
-                samples += 3;
-            }
-    }
-    if (da)
-        GDALClose(da);
-    if (db)
-        GDALClose(db);
-    return sum;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -99,7 +38,7 @@ int main(int argc, char** argv)
     QDir().mkpath(work);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::printf("generating the input in %s\n", work.toUtf8().constData());
-    const std::string input = makeInput(work);
+    const std::string input = bench::makeGradientRaster(work);
 
     osgEarth::Config c;
     c.set("name", "bench");
@@ -128,7 +67,7 @@ int main(int argc, char** argv)
     const double peerSeconds = timer.elapsed() / 1000.0;
     std::printf("gdal2tiles.py: %.2f s (exit %d)\n", peerSeconds, rc);
 
-    const std::set<QString> a = tiles(QString::fromStdString(ours) + "/bench"), b = tiles(peer);
+    const std::set<QString> a = bench::pngTiles(QString::fromStdString(ours) + "/bench"), b = bench::pngTiles(peer);
     std::printf("tiles: %zu ours, %zu peer, same set: %s\n", a.size(), b.size(), a == b ? "yes" : "no");
     double sum = 0, worst = 0;
     long long samples = 0;
@@ -136,8 +75,8 @@ int main(int argc, char** argv)
         if (!b.count(t))
             continue;
         long long n = 0;
-        const double d = tileDifference((QString::fromStdString(ours) + "/bench/" + t).toStdString(),
-                                        (peer + "/" + t).toStdString(), n);
+        const double d = bench::opaqueDifference((QString::fromStdString(ours) + "/bench/" + t).toStdString(),
+                                                 (peer + "/" + t).toStdString(), n);
         if (d < 0 || n == 0)
             continue;
         sum += d;

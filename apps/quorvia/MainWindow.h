@@ -153,6 +153,7 @@ private:
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
     void buildAnnotationCommands(); // MainWindowAnnotations.cpp
+    void buildTilesRibbon(); // MainWindowTiles.cpp
     void installPickers();
     // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
     void initMeasureTools();

@@ -16,6 +16,7 @@
 #include <string>
 
 class AddNodeDlg;
+class QDialog;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -120,6 +121,17 @@ private slots:
 
     // Annotation export (HandleSoltsAnnotations.cpp)
     void on_exportAnnotations();
+    // Tile stores: the conversion dialog in its modes, the map tiler and the
+    // TFS packager (HandleSoltsTiles.cpp).
+    void on_tmsToMbtiles();
+    void on_tfsToMbtiles();
+    void on_mbtilesToTms();
+    void on_mbtilesToBigTif();
+    void on_mbtilesToTfs();
+    void on_mbtilesMerge();
+    void on_tileStitching();
+    void on_mapTiler();
+    void on_tfsPackager();
 
 private:
     QWidget* contentWidget() const;
@@ -130,6 +142,9 @@ private:
     void runAddDialog(int category, const char* title, int x, Add add);
     void openCaptureForm(QPointer<AddNodeDlg>& form, int category, const char* title, int curId);
     void drawShape(const char* key);
+    // Runs a new tile store tool under the dock at (530, 5); it lives on under the dock once closed.
+    void runTileTool(QDialog* dialog);
+    void openTileConversion(int mode);
 
     osg::ref_ptr<osgViewer::View> view;
     osgApp* app;

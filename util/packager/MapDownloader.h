@@ -96,10 +96,17 @@ public:
                       const std::string& extension, const osgEarth::Profile* profile);
     void writeTiles(GDALDataset* mosaic, TilesBound bound, const std::string& layerFolder, const std::string& extension,
                     const osgEarth::TileKey& key);
-    void saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, int columnOffset, int rowOffset);
-    std::string fileWKT(const osgEarth::Profile* profile);
-    std::vector<double> geoTransform(const osgEarth::Profile* profile, TilesBound& bound, int tileWidth,
-                                     int tileHeight);
+    // Copies one tile into the mosaic at a tile column and row (offsets from the bound's corner).
+    static void saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, int columnOffset, int rowOffset);
+    static std::string fileWKT(const osgEarth::Profile* profile);
+    static std::vector<double> geoTransform(const osgEarth::Profile* profile, const TilesBound& bound, int tileWidth,
+                                            int tileHeight);
+    // A new GeoTIFF mosaic of a level ("BIGTIFF" IF_SAFER, LZW, tiled) for
+    // the bound's tiles of a sample's size, bands and type, georeferenced in
+    // the profile; an existing file at the path is replaced. Null when it
+    // cannot be made (too large for GDAL's sizes included).
+    static GDALDataset* createMosaic(const TilesBound& bound, const std::string& mosaicPath, int tileWidth,
+                                     int tileHeight, int bands, int dataType, const osgEarth::Profile* profile);
     const QStringList& getTileFiles() const { return _tileFiles; }
 
     // Writes the new map's document (private in use; public for its test).

@@ -10,6 +10,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 
 #include <SysTextCode.h>
@@ -106,8 +107,8 @@ std::string MapDownloader::fileWKT(const osgEarth::Profile* profile)
     return profile && profile->getSRS() ? profile->getSRS()->getWKT() : std::string();
 }
 
-std::vector<double> MapDownloader::geoTransform(const osgEarth::Profile* profile, TilesBound& bound, int tileWidth,
-                                                int tileHeight)
+std::vector<double> MapDownloader::geoTransform(const osgEarth::Profile* profile, const TilesBound& bound,
+                                                int tileWidth, int tileHeight)
 {
     const osgEarth::GeoExtent& e = profile->getExtent();
     unsigned cols = 1, rows = 1;
@@ -146,29 +147,9 @@ void MapDownloader::combineTiles(TilesBound bound, const std::string& layerFolde
     if (bands <= 0)
         return;
 
-    const long long width = columns * tileWidth, height = rows * tileHeight;
-    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) {
-        std::cout << "mosaic of level " << bound.level << " too large (" << width << " x " << height
-                  << " pixels), skipped" << std::endl;
-        return;
-    }
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (!driver)
-        return;
-    if (osgDB::fileExists(mosaicPath))
-        driver->Delete(mosaicPath.c_str());
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
-    options = CSLSetNameValue(options, "COMPRESS", "LZW");
-    options = CSLSetNameValue(options, "TILED", "YES");
-    GDALDataset* mosaic =
-        driver->Create(mosaicPath.c_str(), static_cast<int>(width), static_cast<int>(height), bands, type, options);
-    CSLDestroy(options);
+    GDALDataset* mosaic = createMosaic(bound, mosaicPath, tileWidth, tileHeight, bands, type, profile);
     if (!mosaic)
         return;
-    mosaic->SetProjection(fileWKT(profile).c_str());
-    std::vector<double> gt = geoTransform(profile, bound, tileWidth, tileHeight);
-    mosaic->SetGeoTransform(gt.data());
 
     for (uint64_t x = bound.minX; x <= bound.maxX; ++x) {
         if (isCanceled())
@@ -190,6 +171,43 @@ void MapDownloader::combineTiles(TilesBound bound, const std::string& layerFolde
             break;
     }
     GDALClose(mosaic);
+}
+
+GDALDataset* MapDownloader::createMosaic(const TilesBound& bound, const std::string& mosaicPath, int tileWidth,
+                                         int tileHeight, int bands, int dataType, const osgEarth::Profile* profile)
+{
+    const long long columns = static_cast<long long>(bound.maxX) - bound.minX + 1;
+    const long long rows = static_cast<long long>(bound.maxY) - bound.minY + 1;
+    const long long width = columns * tileWidth, height = rows * tileHeight;
+    if (columns <= 0 || rows <= 0 || bands <= 0 || !profile || width <= 0 || height <= 0 ||
+        width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) {
+        std::cout << "mosaic of level " << bound.level << " too large (" << width << " x " << height
+                  << " pixels), skipped" << std::endl;
+        return nullptr;
+    }
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver)
+        return nullptr;
+    if (osgDB::fileExists(mosaicPath)) {
+        // A file GDAL does not take for a GeoTIFF is removed all the same.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        if (driver->Delete(mosaicPath.c_str()) != CE_None)
+            VSIUnlink(mosaicPath.c_str());
+        CPLPopErrorHandler();
+    }
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
+    options = CSLSetNameValue(options, "COMPRESS", "LZW");
+    options = CSLSetNameValue(options, "TILED", "YES");
+    GDALDataset* mosaic = driver->Create(mosaicPath.c_str(), static_cast<int>(width), static_cast<int>(height), bands,
+                                         static_cast<GDALDataType>(dataType), options);
+    CSLDestroy(options);
+    if (!mosaic)
+        return nullptr;
+    mosaic->SetProjection(fileWKT(profile).c_str());
+    std::vector<double> gt = geoTransform(profile, bound, tileWidth, tileHeight);
+    mosaic->SetGeoTransform(gt.data());
+    return mosaic;
 }
 
 void MapDownloader::writeTiles(GDALDataset* mosaic, TilesBound bound, const std::string& layerFolder,
@@ -217,7 +235,8 @@ void MapDownloader::saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, i
     if (bytes != 1 && bytes != 2 && bytes != 4)
         return;
     const int w = tile->GetRasterXSize(), h = tile->GetRasterYSize();
-    if (bands != mosaic->GetRasterCount())
+    // A tile with fewer bands than the mosaic fills its first bands.
+    if (bands > mosaic->GetRasterCount())
         return;
     std::vector<unsigned char> buffer(static_cast<size_t>(w) * h * bands * bytes);
     const GSpacing pixel = static_cast<GSpacing>(bands) * bytes, line = pixel * w, band = bytes;

@@ -48,7 +48,17 @@ public:
             _stmt = nullptr;
         }
     }
-    ~Statement() { sqlite3_finalize(_stmt); }
+    // A statement kept by the store for reuse: reset, not finalized, at the end.
+    explicit Statement(sqlite3_stmt* kept) : _stmt(kept), _kept(true) {}
+    ~Statement()
+    {
+        if (_kept) {
+            sqlite3_reset(_stmt);
+            sqlite3_clear_bindings(_stmt);
+        } else {
+            sqlite3_finalize(_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -60,9 +70,10 @@ public:
     {
         return sqlite3_bind_text(_stmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
+    // The data must outlive the statement's step (it is not copied).
     bool bindBlob(int i, const std::string& data)
     {
-        return sqlite3_bind_blob(_stmt, i, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_blob(_stmt, i, data.data(), static_cast<int>(data.size()), SQLITE_STATIC) == SQLITE_OK;
     }
 
     int step()
@@ -83,6 +94,7 @@ public:
 
 private:
     sqlite3_stmt* _stmt = nullptr;
+    bool _kept = false;
 };
 
 std::string lower(std::string s)
@@ -182,7 +194,7 @@ bool MBTiles::Key::operator<(const Key& rhs) const
 MBTiles::MBTiles(const std::string& path, int batchSize) : MBTiles(path, MODE_READ_WRITE, batchSize) {}
 
 MBTiles::MBTiles(const std::string& path, OpenMode mode, int batchSize)
-    : _path(path), _mode(mode), _batchSize(std::max(1, batchSize))
+    : _path(path), _mode(mode), _batchSize(std::max(1, batchSize)), _currentBatch(_batchSize)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     open(mode);
@@ -197,7 +209,7 @@ MBTiles::MBTiles(const std::string& path, const std::string& profile, const std:
 }
 
 MBTiles::MBTiles(const std::string& path, const MetaData& metadata, int batchSize)
-    : _path(path), _mode(MODE_CREATE), _batchSize(std::max(1, batchSize))
+    : _path(path), _mode(MODE_CREATE), _batchSize(std::max(1, batchSize)), _currentBatch(_batchSize)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     open(MODE_CREATE);
@@ -213,7 +225,7 @@ MBTiles::MBTiles(const std::string& path, const MetaData& metadata, int batchSiz
         ok = putMetaDataLocked("name", osgDB::getStrippedName(path));
     }
     if (ok) {
-        commit();
+        commit(true);
     }
 }
 
@@ -221,11 +233,31 @@ MBTiles::~MBTiles()
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (_db) {
-        if (_inTransaction && !commit()) {
+        if (_levelsPending && !_inTransaction && exec("BEGIN")) {
+            _inTransaction = true;
+        }
+        if (_inTransaction && !commit(true)) {
             OE_WARN << LC << _path << ": the last writes could not be saved: " << _lastError << std::endl;
         }
+        finalizeStatements();
         sqlite3_close(_db);
         _db = nullptr;
+    }
+}
+
+sqlite3_stmt* MBTiles::statement(int slot, const char* sql) const
+{
+    if (!_statements[slot] && sqlite3_prepare_v2(_db, sql, -1, &_statements[slot], nullptr) != SQLITE_OK) {
+        _statements[slot] = nullptr;
+    }
+    return _statements[slot];
+}
+
+void MBTiles::finalizeStatements()
+{
+    for (sqlite3_stmt*& st : _statements) {
+        sqlite3_finalize(st);
+        st = nullptr;
     }
 }
 
@@ -249,12 +281,14 @@ void MBTiles::open(OpenMode mode)
         sqlite3_progress_handler(_db, 1000, onProgress, nullptr);
         if (mode == MODE_CREATE ? ensureTables() : checkTables()) {
             _format = normalizeFormat(metaDataLocked("format"));
+            _uniqueTileKeys = hasUniqueTileIndex();
             if (_lastError.empty()) {
                 return;
             }
         }
     }
     _openError = _lastError;
+    finalizeStatements();
     sqlite3_close(_db);
     _db = nullptr;
 }
@@ -278,6 +312,32 @@ bool MBTiles::ensureTables()
                 "CREATE TABLE IF NOT EXISTS tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
                 "tile_data BLOB);"
                 "CREATE UNIQUE INDEX IF NOT EXISTS tile_index ON tiles (zoom_level, tile_column, tile_row);");
+}
+
+bool MBTiles::hasUniqueTileIndex()
+{
+    // A unique index over exactly the three key columns of "tiles".
+    std::vector<std::string> unique;
+    {
+        Statement list(_db, "SELECT name FROM pragma_index_list('tiles') WHERE \"unique\" = 1");
+        while (list.ok() && list.step() == SQLITE_ROW) {
+            unique.push_back(list.columnBytes(0));
+        }
+    }
+    for (const std::string& index : unique) {
+        Statement info(_db, "SELECT name FROM pragma_index_info(?) ORDER BY name");
+        if (!info.ok() || !info.bind(1, index)) {
+            continue;
+        }
+        std::string columns;
+        while (info.step() == SQLITE_ROW) {
+            columns += info.columnBytes(0) + ",";
+        }
+        if (columns == "tile_column,tile_row,zoom_level,") {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MBTiles::checkTables()
@@ -350,18 +410,22 @@ bool MBTiles::beginWrite()
 
 bool MBTiles::endWrite()
 {
-    if (++_pendingWrites >= _batchSize) {
-        return commit();
+    if (++_pendingWrites >= _currentBatch) {
+        // Each commit costs the file system a sync: long runs of writes get
+        // ever larger transactions, up to MAX_BATCH_GROWTH times the batch size.
+        const bool ok = commit(false);
+        _currentBatch = std::min(_currentBatch * 2, _batchSize * MAX_BATCH_GROWTH);
+        return ok;
     }
     return true;
 }
 
-bool MBTiles::commit()
+bool MBTiles::commit(bool recordLevels)
 {
     if (!_inTransaction) {
         return true;
     }
-    bool ok = !_tilesWritten || updateLevels();
+    bool ok = !recordLevels || !_levelsPending || updateLevels();
     ok = ok && exec("COMMIT");
     if (!ok) {
         const std::string error = _lastError;
@@ -370,7 +434,9 @@ bool MBTiles::commit()
     }
     _inTransaction = false;
     _pendingWrites = 0;
-    _tilesWritten = false;
+    if (ok && recordLevels) {
+        _levelsPending = false;
+    }
     return ok;
 }
 
@@ -387,7 +453,18 @@ bool MBTiles::updateLevels()
 bool MBTiles::flush()
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    return checkOpen() && commit();
+    if (!checkOpen()) {
+        return false;
+    }
+    // Levels written since the last flush are recorded in a transaction of their own.
+    if (_levelsPending && !_inTransaction && _mode != MODE_READ) {
+        if (!exec("BEGIN")) {
+            return false;
+        }
+        _inTransaction = true;
+    }
+    _currentBatch = _batchSize;
+    return commit(true);
 }
 
 std::vector<MBTiles::Key> MBTiles::getKeys() const
@@ -415,7 +492,7 @@ std::vector<MBTiles::Key> MBTiles::getKeys() const
 
 std::string MBTiles::metaDataLocked(const std::string& key) const
 {
-    Statement st(_db, "SELECT value FROM metadata WHERE name = ?");
+    Statement st(statement(SELECT_META, "SELECT value FROM metadata WHERE name = ?"));
     if (!st.ok() || !st.bind(1, key)) {
         failSql("cannot read the metadata");
         return std::string();
@@ -482,7 +559,8 @@ bool MBTiles::setMetaData(const std::string& key, const std::string& value)
 
 std::string MBTiles::tileLocked(int x, int y, int level) const
 {
-    Statement st(_db, "SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?");
+    Statement st(statement(SELECT_TILE,
+                           "SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?"));
     if (!st.ok() || !st.bind(1, level) || !st.bind(2, x) || !st.bind(3, y)) {
         failSql("cannot read a tile");
         return std::string();
@@ -537,30 +615,34 @@ bool MBTiles::putTileLocked(int x, int y, int level, const std::string& data)
     if (!beginWrite()) {
         return false;
     }
-    Statement del(_db, "DELETE FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?");
-    if (!del.ok() || !del.bind(1, level) || !del.bind(2, x) || !del.bind(3, y) || del.step() != SQLITE_DONE) {
-        return failSql("cannot write a tile");
+    // With a unique index on the key the insert replaces an earlier tile;
+    // without one (a foreign store) the earlier tile is deleted first.
+    if (!_uniqueTileKeys) {
+        Statement del(
+            statement(DELETE_TILE, "DELETE FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?"));
+        if (!del.ok() || !del.bind(1, level) || !del.bind(2, x) || !del.bind(3, y) || del.step() != SQLITE_DONE) {
+            return failSql("cannot write a tile");
+        }
     }
-    Statement ins(_db, "INSERT INTO tiles (zoom_level, tile_column, tile_row, tile_data) VALUES (?, ?, ?, ?)");
+    Statement ins(statement(INSERT_TILE, "INSERT OR REPLACE INTO tiles (zoom_level, tile_column, tile_row, tile_data) "
+                                         "VALUES (?, ?, ?, ?)"));
     if (!ins.ok() || !ins.bind(1, level) || !ins.bind(2, x) || !ins.bind(3, y) || !ins.bindBlob(4, data) ||
         ins.step() != SQLITE_DONE) {
         return failSql("cannot write a tile");
     }
-    _tilesWritten = true;
+    _levelsPending = true;
     return endWrite();
 }
 
 bool MBTiles::putStrBuffer(int x, int y, int level, const std::string& text, bool isBuffer)
 {
     std::string data;
-    if (isBuffer) {
-        data = text;
-    } else if (!readFile(text, data)) {
+    if (!isBuffer && !readFile(text, data)) {
         std::lock_guard<std::recursive_mutex> lock(_mutex);
         return fail("cannot read " + text);
     }
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    return checkOpen() && putTileLocked(x, y, level, data);
+    return checkOpen() && putTileLocked(x, y, level, isBuffer ? text : data);
 }
 
 bool MBTiles::putImage(int x, int y, int level, const std::string& imagePath)

@@ -118,24 +118,52 @@ TEST_F(MBTilesTest, TilesWrittenInABatchReadBackWithMetadataAndLevels)
     EXPECT_EQ(hi, 3);
 }
 
-TEST_F(MBTilesTest, BatchesAreCommittedEveryBatchSizeWritesAndOnFlush)
+TEST_F(MBTilesTest, BatchesGrowFromTheBatchSizeAndLevelsAreRecordedOnFlush)
 {
     const std::string file = path("batch.db");
     MBTiles writer(file, MBTiles::MetaData{{"format", "json"}}, 3);
     ASSERT_TRUE(writer.isOpen()) << writer.getLastError();
-    for (int i = 0; i < 7; ++i) {
-        ASSERT_TRUE(writer.putStrBuffer(i, 0, 2, "{\"tile\":" + std::to_string(i) + "}", true));
-    }
-    {
+    auto put = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            ASSERT_TRUE(writer.putStrBuffer(i, 0, 2, "{\"tile\":" + std::to_string(i) + "}", true));
+        }
+    };
+    auto stored = [&] {
         MBTiles reader(file, MBTiles::MODE_READ);
-        ASSERT_TRUE(reader.isOpen()) << reader.getLastError();
-        EXPECT_EQ(reader.getKeys().size(), 6u) << "two full batches of three are in the file";
-        EXPECT_EQ(reader.getMetaData("maxzoom"), "2");
-    }
+        EXPECT_TRUE(reader.isOpen()) << reader.getLastError();
+        return std::make_pair(reader.getKeys().size(), reader.getMetaData("maxzoom"));
+    };
+    put(0, 7);
+    EXPECT_EQ(stored(), std::make_pair(size_t(3), std::string())) << "the first batch of three, no levels yet";
+    put(7, 9);
+    EXPECT_EQ(stored().first, 9u) << "the second batch is twice as large";
+    EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(stored(), std::make_pair(size_t(9), std::string("2")));
+    // After a flush the batches start at the batch size again.
+    put(9, 12);
+    EXPECT_EQ(stored().first, 12u);
+    put(12, 13);
     EXPECT_TRUE(writer.flush());
     MBTiles reader(file, MBTiles::MODE_READ);
-    EXPECT_EQ(reader.getKeys().size(), 7u);
-    EXPECT_EQ(reader.getStrBuffer(6, 0, 2), "{\"tile\":6}");
+    EXPECT_EQ(reader.getKeys().size(), 13u);
+    EXPECT_EQ(reader.getStrBuffer(12, 0, 2), "{\"tile\":12}");
+}
+
+TEST_F(MBTilesTest, ForeignStoresWithoutAUniqueKeyStillReplaceTiles)
+{
+    const std::string file = path("foreign.db");
+    ASSERT_EQ(
+        runSqlite3(QString::fromStdString(file),
+                   "CREATE TABLE metadata (name TEXT, value TEXT);"
+                   "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);"),
+        "");
+    {
+        MBTiles store(file, 50);
+        ASSERT_TRUE(store.isOpen()) << store.getLastError();
+        ASSERT_TRUE(store.putStrBuffer(1, 2, 3, "old", true));
+        ASSERT_TRUE(store.putStrBuffer(1, 2, 3, "new", true));
+    }
+    EXPECT_EQ(runSqlite3(QString::fromStdString(file), "SELECT tile_data FROM tiles;"), "new");
 }
 
 TEST_F(MBTilesTest, FileFollowsTheMBTilesLayout)

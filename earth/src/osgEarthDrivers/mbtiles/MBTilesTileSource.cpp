@@ -66,8 +66,15 @@ Status MBTilesTileSource::initialize(const osgDB::Options* readOptions)
     if (!_store->isOpen())
         return Status(Status::ResourceUnavailable, "Cannot open the MBTiles store: " + _store->getLastError());
 
-    if (!profile.valid())
-        profile = Profile::createNamed(toLower(_store->getMetaData("profile")));
+    if (!profile.valid()) {
+        // A profile name, or a profile's options as JSON (the tile store conversions write these).
+        const std::string text = _store->getMetaData("profile");
+        Config json;
+        if (!text.empty() && text[0] == '{' && json.fromJSON(text) && Profile::check(ProfileOptions(json)).isOK())
+            profile = Profile::create(ProfileOptions(json));
+        else
+            profile = Profile::createNamed(toLower(text));
+    }
     if (!profile.valid())
         profile = Registry::instance()->getSphericalMercatorProfile();
     setProfile(profile.get());

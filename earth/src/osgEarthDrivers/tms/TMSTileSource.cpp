@@ -3,7 +3,7 @@
 #include <osgEarth/Progress>
 #include <osgEarth/Registry>
 #include <osgEarth/StringUtils>
-#include <osgEarth/XmlUtils>
+#include <osgEarthUtil/TMS>
 
 #include "DriverUtils.h"
 #include "HeightFieldCodec.h"
@@ -28,25 +28,6 @@ std::string joinPath(const std::string& base, const std::string& rest)
     if (base.empty())
         return rest;
     return base.back() == '/' ? base + rest : base + "/" + rest;
-}
-
-std::string mimeOf(const std::string& ext)
-{
-    if (ext == "jpg")
-        return "image/jpeg";
-    if (ext == "tif")
-        return "image/tiff";
-    return "image/" + ext;
-}
-
-// The SRS text a tile map carries for a reference.
-std::string srsText(const SpatialReference* srs)
-{
-    if (srs->isGeographic() && srs->isEquivalentTo(SpatialReference::create("wgs84")))
-        return "EPSG:4326";
-    if (srs->isSphericalMercator())
-        return "EPSG:3857";
-    return srs->getWKT();
 }
 
 } // namespace
@@ -97,41 +78,21 @@ Status TMSTileSource::initialize(const osgDB::Options* readOptions)
 Status TMSTileSource::readTileMap(const std::string& text)
 {
     std::istringstream in(text);
-    osg::ref_ptr<XmlDocument> doc = XmlDocument::load(in, URIContext(), true);
-    if (!doc.valid())
-        return Status(Status::ConfigurationError, "The tile map is not well-formed XML");
-    const Config map = doc->getConfig().child("tilemap");
-    if (map.empty())
-        return Status(Status::ConfigurationError, "The tile map has no TileMap element");
+    osg::ref_ptr<Util::TMS::TileMap> map = Util::TMS::TileMapReaderWriter::read(in);
+    if (!map.valid())
+        return Status(Status::ConfigurationError, "The tile map is not well-formed XML or has no TileMap element");
 
-    const Config bbox = map.child("boundingbox");
-    const Config format = map.child("tileformat");
-    const Config sets = map.child("tilesets");
-    const std::string srs = map.value("srs");
-    const std::string profileName = toLower(sets.value("profile"));
-    _extension = DriverUtils::extensionForFormat(format.value("extension"));
+    _extension = DriverUtils::extensionForFormat(map->format.extension);
     if (_extension.empty())
-        _extension = DriverUtils::extensionForFormat(format.value("mime-type"));
+        _extension = DriverUtils::extensionForFormat(map->format.mimeType);
     if (_extension.empty())
         _extension = "png";
-    const int tileWidth = format.value("width", 256);
-
-    const double xmin = bbox.value("minx", 0.0), ymin = bbox.value("miny", 0.0);
-    const double xmax = bbox.value("maxx", 0.0), ymax = bbox.value("maxy", 0.0);
-    // A box beyond any reference's coordinates is no box.
-    const bool hasBox = xmax > xmin && ymax > ymin &&
-                        std::max({std::abs(xmin), std::abs(ymin), std::abs(xmax), std::abs(ymax)}) <= 1e12;
 
     int minLevel = -1, maxLevel = -1;
-    double upp0 = 0.0;
-    for (const Config& set : sets.children("tileset")) {
-        const int order = set.value("order", set.value("href", -1));
-        if (order < 0)
-            continue;
-        if (minLevel < 0 || order < minLevel) {
+    for (const Util::TMS::TileSet& set : map->tileSets) {
+        const int order = static_cast<int>(set.order);
+        if (minLevel < 0 || order < minLevel)
             minLevel = order;
-            upp0 = set.value("units-per-pixel", 0.0) * std::pow(2.0, order);
-        }
         maxLevel = std::max(maxLevel, order);
     }
 
@@ -141,30 +102,23 @@ Status TMSTileSource::readTileMap(const std::string& text)
         if (counts.isError())
             return counts;
         profile = Profile::create(_tmsOptions.profile().get());
-    } else if (profileName == "global-geodetic" || profileName == "geodetic")
-        profile = Registry::instance()->getGlobalGeodeticProfile();
-    else if (profileName == "global-mercator" || profileName == "mercator" || profileName == "spherical-mercator")
-        profile = Registry::instance()->getSphericalMercatorProfile();
-    else if (!srs.empty() && hasBox) {
-        double wide = 0, high = 0;
-        if (upp0 > 0 && tileWidth > 0) {
-            wide = std::max(1.0, std::round((xmax - xmin) / (upp0 * tileWidth)));
-            high = std::max(1.0, std::round((ymax - ymin) / (upp0 * tileWidth)));
-        }
-        // Counted as numbers first: a tiny units-per-pixel asks for more
-        // tiles than any profile takes.
-        const Status counts = Profile::checkTileCounts(wide, high);
-        if (counts.isError())
-            return Status(Status::ConfigurationError, "The tile map's units-per-pixel: " + counts.message());
-        profile =
-            Profile::create(srs, xmin, ymin, xmax, ymax, "", static_cast<unsigned>(wide), static_cast<unsigned>(high));
+        if (!profile.valid())
+            return Status(Status::ConfigurationError, "The \"profile\" option names no usable profile");
+    } else {
+        Status why;
+        profile = map->createProfile(&why);
+        if (!profile.valid())
+            return why;
     }
-    if (!profile.valid())
-        return Status(Status::ConfigurationError, "The tile map names no usable profile (SRS \"" + srs + "\")");
     setProfile(profile.get());
 
+    // A box beyond any reference's coordinates is no box.
+    const bool hasBox =
+        map->maxX > map->minX && map->maxY > map->minY &&
+        std::max({std::abs(map->minX), std::abs(map->minY), std::abs(map->maxX), std::abs(map->maxY)}) <= 1e12;
     getDataExtents().clear();
-    GeoExtent extent = hasBox ? GeoExtent(profile->getSRS(), xmin, ymin, xmax, ymax) : profile->getExtent();
+    GeoExtent extent =
+        hasBox ? GeoExtent(profile->getSRS(), map->minX, map->minY, map->maxX, map->maxY) : profile->getExtent();
     if (minLevel >= 0)
         getDataExtents().push_back(
             DataExtent(extent, static_cast<unsigned>(minLevel), static_cast<unsigned>(maxLevel)));
@@ -175,54 +129,21 @@ Status TMSTileSource::readTileMap(const std::string& text)
 
 Status TMSTileSource::writeTileMap(const std::string& path, const Profile* profile)
 {
-    const GeoExtent& e = profile->getExtent();
-    unsigned wide = 1, high = 1;
-    profile->getNumTiles(0, wide, high);
     const int size = getPixelsPerTile();
     const unsigned maxLevel = std::min(getOptions().maxDataLevel().get(), 23u);
-    std::string name = profile->toProfileOptions().namedProfile().get();
-    if (profile->isEquivalentTo(Registry::instance()->getGlobalGeodeticProfile()))
-        name = "global-geodetic";
-    else if (profile->isEquivalentTo(Registry::instance()->getSphericalMercatorProfile()))
-        name = "global-mercator";
-    else
-        name = "local";
-
-    std::ostringstream out;
-    out << std::setprecision(17);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out << "<TileMap version=\"1.0.0\" tilemapservice=\"http://tms.osgeo.org/1.0.0\">\n";
-    out << "  <Title>" << getOptions().getName() << "</Title>\n";
-    out << "  <Abstract></Abstract>\n";
-    std::string srs = srsText(profile->getSRS());
-    std::string escaped;
-    for (char c : srs) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    out << "  <SRS>" << escaped << "</SRS>\n";
-    out << "  <BoundingBox minx=\"" << e.xMin() << "\" miny=\"" << e.yMin() << "\" maxx=\"" << e.xMax() << "\" maxy=\""
-        << e.yMax() << "\"/>\n";
-    out << "  <Origin x=\"" << e.xMin() << "\" y=\"" << e.yMin() << "\"/>\n";
-    out << "  <TileFormat width=\"" << size << "\" height=\"" << size << "\" mime-type=\"" << mimeOf(_extension)
-        << "\" extension=\"" << _extension << "\"/>\n";
-    out << "  <TileSets profile=\"" << name << "\">\n";
-    for (unsigned lod = 0; lod <= maxLevel; ++lod) {
-        const double upp = e.width() / wide / size / std::pow(2.0, lod);
-        out << "    <TileSet href=\"" << lod << "\" units-per-pixel=\"" << upp << "\" order=\"" << lod << "\"/>\n";
-    }
-    out << "  </TileSets>\n</TileMap>\n";
-    if (!DriverUtils::writeFile(path, out.str()))
+    osg::ref_ptr<Util::TMS::TileMap> map = Util::TMS::TileMap::create(path, profile, _extension, size, size);
+    if (!map.valid())
+        return Status(Status::ConfigurationError, "No profile for the tile map");
+    map->title = getOptions().getName();
+    map->format.mimeType = Util::TMS::TileMap::mimeTypeForExtension(_extension);
+    if (map->format.mimeType.empty())
+        map->format.mimeType = "image/" + _extension;
+    map->generateTileSets(maxLevel + 1);
+    if (!Util::TMS::TileMapReaderWriter::write(map.get(), path))
         return Status(Status::ResourceUnavailable, "Cannot write the tile map \"" + path + "\"");
     setProfile(profile);
     getDataExtents().clear();
-    getDataExtents().push_back(DataExtent(e, 0u, maxLevel));
+    getDataExtents().push_back(DataExtent(profile->getExtent(), 0u, maxLevel));
     return Status::OK();
 }
 

@@ -1,0 +1,301 @@
+#include "MapTilerDlg.h"
+
+#include "ElevationLayerToTileSource.h"
+#include "ImageLayerToTileSource.h"
+#include "MapTilerThread.h"
+#include "ProgressReporter.h"
+#include "ui_MapTilerDlg.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+#include <osgDB/FileUtils>
+#include <osgDB/Options>
+#include <osgEarth/Config>
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/ImageLayer>
+#include <osgEarth/SpatialReference>
+#include <osgEarth/TileVisitor>
+
+namespace {
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QSettings settingsStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quorvia", "MapTiler");
+}
+
+// An existing file or folder the text names through osgDB's data file search; empty when none.
+QString foundPath(const QString& text)
+{
+    return text.isEmpty() ? QString() : QString::fromStdString(osgDB::findDataFile(utf8(text)));
+}
+
+} // namespace
+
+MapTilerDlg::MapTilerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::MapTilerDlg)
+{
+    ui->setupUi(this);
+    initTitle();
+    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
+    titleLabel->setText(tr("MapTiler"));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Quorvia", "MapTiler");
+    ui->urlLineEdit->setText(settings.value("InUrl").toString());
+    ui->threadsSpinBox->setValue(settings.value("Threads", 5).toInt());
+    ui->optionsPushButton->setIcon(QIcon(":/tools/double_arrow_down"));
+    ui->optionsGroupBox->hide();
+    thread = new MapTilerThread(this);
+    connect(thread, &MapTilerThread::endMapTilerThread, this, &MapTilerDlg::on_endMapTilerThread);
+    ui->progressBar->hide();
+    ui->formatLabel->hide();
+    ui->inFormatComboBox->hide();
+}
+
+MapTilerDlg::~MapTilerDlg()
+{
+    // The worker uses this dialog while it runs: stop its visitor at the next tile first.
+    if (progress.valid())
+        progress->cancel();
+    thread->wait();
+    delete thread;
+    delete ui;
+}
+
+osgEarth::TileSource* MapTilerDlg::getInputTileSource()
+{
+    osgEarth::Config conf;
+    conf.set("url", utf8(ui->urlLineEdit->text()));
+    conf.set("driver", "gdal");
+    if (ui->dirCheckBox->isChecked())
+        conf.set("extensions", utf8(ui->inFormatComboBox->currentText()));
+    osg::ref_ptr<osgEarth::TileSource> s =
+        osgEarth::TileSourceFactory::create(osgEarth::TileSourceOptions(osgEarth::ConfigOptions(conf)));
+    if (!s.valid())
+        return nullptr;
+    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
+    if (s->open(osgEarth::TileSource::MODE_READ, options.get()).isError())
+        return nullptr;
+    if (!s->getDataExtents().empty()) {
+        const osgEarth::DataExtent& e = s->getDataExtents().front();
+        if (e.maxLevel().isSet())
+            ui->maxLevelSpinBox->setValue(static_cast<int>(e.maxLevel().get()));
+        if (e.minLevel().isSet())
+            ui->minLevelSpinBox->setValue(static_cast<int>(e.minLevel().get()));
+    }
+    return s.release();
+}
+
+void MapTilerDlg::reopenSource()
+{
+    source = getInputTileSource();
+}
+
+void MapTilerDlg::on_urlLineEdit_textChanged(const QString& text)
+{
+    settingsStore().setValue("InUrl", text);
+    reopenSource();
+}
+
+void MapTilerDlg::on_dirCheckBox_clicked(bool)
+{
+    reopenSource();
+}
+
+void MapTilerDlg::on_inFormatComboBox_currentTextChanged(const QString&)
+{
+    reopenSource();
+}
+
+void MapTilerDlg::on_chooseParhPushButton_clicked()
+{
+    const QString start = foundPath(ui->urlLineEdit->text());
+    const QString answer = ui->dirCheckBox->isChecked() ? chooseFolder(start) : chooseOpenFile(start);
+    if (!answer.isEmpty())
+        ui->urlLineEdit->setText(answer);
+}
+
+void MapTilerDlg::on_optionsPushButton_clicked()
+{
+    const bool show = ui->optionsGroupBox->isHidden();
+    ui->optionsGroupBox->setVisible(show);
+    ui->optionsPushButton->setIcon(QIcon(show ? ":/tools/double_arrow_up" : ":/tools/double_arrow_down"));
+}
+
+void MapTilerDlg::on_convertPushButton_clicked()
+{
+    if (thread->isRunning())
+        return;
+    QSettings settings = settingsStore();
+    const QString last = settings.value("OutUrl").toString();
+    const QString folder = last.isEmpty() ? QString() : foundPath(QFileInfo(last).absolutePath());
+    settings.setValue("Threads", ui->threadsSpinBox->value());
+    const bool tms = ui->outDriverComboBox->currentText() == "tms";
+    const QString extension = tms ? ".xml" : ".db";
+    const QString name = tms ? "/tms" : "/untitled";
+    const QString answer = chooseSaveFile(folder + name + extension, "*" + extension);
+    if (answer.isEmpty())
+        return;
+    settings.setValue("OutUrl", answer);
+    outPath = answer;
+
+    // Everything the worker uses, read from the form now.
+    run = RunSettings();
+    run.input = source;
+    run.outPath = utf8(outPath);
+    run.outDriver = utf8(ui->outDriverComboBox->currentText());
+    run.elevation = ui->hfRadioButton->isChecked();
+    if (run.elevation)
+        ui->outFormatComboBox->setCurrentText("tif"); // elevation tiles are always GeoTIFF
+    run.format = utf8(ui->outFormatComboBox->currentText());
+    run.minLevel = static_cast<unsigned>(ui->minLevelSpinBox->value());
+    run.maxLevel = static_cast<unsigned>(ui->maxLevelSpinBox->value());
+    run.useExtent = ui->extentsGroupBox->isChecked();
+    run.minLon = ui->minLonSpinBox->value();
+    run.minLat = ui->minLatSpinBox->value();
+    run.maxLon = ui->maxLonSpinBox->value();
+    run.maxLat = ui->maxLatSpinBox->value();
+    run.threads = static_cast<unsigned>(ui->threadsSpinBox->value());
+    progress = new PackageQt::ProgressReporter;
+
+    ui->convertPushButton->setText(tr("Tiling"));
+    ui->progressBar->show();
+    thread->start();
+}
+
+void MapTilerDlg::on_cancelPushButton_clicked()
+{
+    // During a run: stop the tiling at its next tile (what was written stays). Idle: close.
+    if (thread->isRunning() && progress.valid())
+        progress->cancel();
+    else
+        close();
+}
+
+void MapTilerDlg::on_endMapTilerThread()
+{
+    thread->quit();
+    ui->convertPushButton->setText(tr("Tiler"));
+    openFolder(QFileInfo(outPath).absolutePath());
+    ui->progressBar->hide();
+}
+
+void MapTilerDlg::convertSystem()
+{
+    tile(run, progress.get());
+}
+
+void MapTilerDlg::getMinMaxLevel(const osgEarth::TileSource* source, unsigned& minLevel, unsigned& maxLevel)
+{
+    if (!source)
+        return;
+    for (const osgEarth::DataExtent& e : source->getDataExtents()) {
+        if (e.maxLevel().isSet() && e.maxLevel().get() < maxLevel)
+            maxLevel = e.maxLevel().get();
+        if (e.minLevel().isSet() && e.minLevel().get() > minLevel)
+            minLevel = e.minLevel().get();
+    }
+}
+
+osgEarth::TileSource* MapTilerDlg::getOutputTileSource(const RunSettings& run)
+{
+    const osgEarth::TileSource* input = run.input.get();
+    osgEarth::Config conf;
+    conf.set("driver", run.outDriver);
+    conf.set("url", run.outPath);
+    if (run.outDriver == "mbtiles")
+        conf.set("filename", run.outPath); // the "mbtiles" driver names its store so
+    conf.set("format", run.elevation ? std::string("tif") : run.format);
+    conf.set("profile", input->getProfile()->toProfileOptions().getConfig());
+    // The user confirmed replacing the chosen file in the save dialog.
+    QFile::remove(QString::fromStdString(run.outPath));
+    osg::ref_ptr<osgEarth::TileSource> out =
+        osgEarth::TileSourceFactory::create(osgEarth::TileSourceOptions(osgEarth::ConfigOptions(conf)));
+    if (!out.valid())
+        return nullptr;
+    const osgEarth::Profile* outProfile = input->getProfile();
+    for (const osgEarth::DataExtent& e : input->getDataExtents()) {
+        const osgEarth::GeoExtent area = e.transform(outProfile->getSRS());
+        const unsigned maxLevel =
+            outProfile->getEquivalentLOD(input->getProfile(), e.maxLevel().isSet() ? e.maxLevel().get() : 0u);
+        out->getDataExtents().push_back(osgEarth::DataExtent(area, 0u, maxLevel));
+    }
+    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
+    if (out->open(osgEarth::TileSource::MODE_CREATE | osgEarth::TileSource::MODE_WRITE, options.get()).isError())
+        return nullptr;
+    return out.release();
+}
+
+osgEarth::TerrainLayer* MapTilerDlg::getTerrainLayer(osgEarth::TileSource* source, bool elevation)
+{
+    osg::ref_ptr<osgEarth::TerrainLayer> layer;
+    if (elevation)
+        layer = new osgEarth::ElevationLayer(osgEarth::ElevationLayerOptions());
+    else
+        layer = new osgEarth::ImageLayer(osgEarth::ImageLayerOptions());
+    layer->setTileSource(source);
+    if (layer->open().isError() || !layer->getProfile())
+        return nullptr;
+    return layer.release();
+}
+
+void MapTilerDlg::tile(const RunSettings& run, osgEarth::ProgressCallback* progress)
+{
+    osg::ref_ptr<osgEarth::TileSource> input = run.input;
+    if (!input.valid() || !input->getProfile())
+        return;
+    osg::ref_ptr<osgEarth::TileSource> output = getOutputTileSource(run);
+    if (!output.valid())
+        return;
+    osg::ref_ptr<const osgEarth::Profile> profile = output->getProfile();
+    osg::ref_ptr<osgEarth::MultithreadedTileVisitor> visitor = new osgEarth::MultithreadedTileVisitor;
+    visitor->setNumThreads(run.threads);
+    osg::ref_ptr<osgEarth::TerrainLayer> layer = getTerrainLayer(input.get(), run.elevation);
+    if (!layer.valid())
+        return;
+    if (run.elevation)
+        visitor->setTileHandler(
+            new ElevationLayerToTileSource(static_cast<osgEarth::ElevationLayer*>(layer.get()), output.get()));
+    else
+        visitor->setTileHandler(
+            new ImageLayerToTileSource(static_cast<osgEarth::ImageLayer*>(layer.get()), output.get()));
+    unsigned minLevel = run.minLevel, maxLevel = run.maxLevel;
+    getMinMaxLevel(input.get(), minLevel, maxLevel);
+    visitor->setMinLevel(minLevel);
+    if (maxLevel != 0)
+        visitor->setMaxLevel(profile->getEquivalentLOD(input->getProfile(), maxLevel));
+    if (run.useExtent)
+        visitor->addExtent(osgEarth::GeoExtent(osgEarth::SpatialReference::create("wgs84"), run.minLon, run.minLat,
+                                               run.maxLon, run.maxLat));
+    if (!input->getDataExtents().empty())
+        visitor->addExtent(input->getDataExtents().front());
+    visitor->setProgressCallback(progress);
+    visitor->run(profile.get());
+}
+
+QString MapTilerDlg::chooseOpenFile(const QString& start)
+{
+    return QFileDialog::getOpenFileName(this, tr("Choose File"), start, "*.*");
+}
+
+QString MapTilerDlg::chooseFolder(const QString& start)
+{
+    return QFileDialog::getExistingDirectory(this, tr("Choose Directory"), start, QFileDialog::ShowDirsOnly);
+}
+
+QString MapTilerDlg::chooseSaveFile(const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(this, tr("Save File"), start, filter);
+}
+
+void MapTilerDlg::openFolder(const QString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The map tiler: tiles one raster data set (a file, or a folder of files)
+// that GDAL reads into a TMS folder or an MBTiles store, as imagery or
+// elevation, over an optional extent and a level range, on several threads.
+// The dialog gathers the run's settings when it starts; the worker tiles
+// with them and touches no widget.
+#include "BaseDialog.h"
+
+#include <QString>
+#include <osg/ref_ptr>
+#include <osgEarth/GeoExtent>
+#include <osgEarth/Progress>
+#include <osgEarth/TerrainLayer>
+#include <osgEarth/TileSource>
+
+#include <string>
+
+class MapTilerThread;
+
+namespace Ui {
+class MapTilerDlg;
+}
+
+class MapTilerDlg : public BaseDialog
+{
+    Q_OBJECT
+public:
+    // What one run works with, gathered on the GUI thread when it starts.
+    struct RunSettings
+    {
+        osg::ref_ptr<osgEarth::TileSource> input;
+        std::string outPath;   // UTF-8
+        std::string outDriver; // "tms" or "mbtiles"
+        std::string format;    // "tif" for elevation
+        bool elevation = false;
+        unsigned minLevel = 0, maxLevel = 3;
+        bool useExtent = false;
+        double minLon = -180, minLat = -90, maxLon = 180, maxLat = 90;
+        unsigned threads = 5;
+    };
+
+    explicit MapTilerDlg(QWidget* parent = nullptr);
+    // Asks a run under way to stop at its next tile and waits for it.
+    ~MapTilerDlg() override;
+
+    // The whole tiling of the gathered run; runs on the worker thread.
+    void convertSystem();
+    // The tiling of a run; progress receives the visitor's progress and may stop it.
+    static void tile(const RunSettings& run, osgEarth::ProgressCallback* progress);
+
+    // The source the form names; null when it cannot be opened.
+    osgEarth::TileSource* getInputTileSource();
+    osgEarth::TileSource* inputSource() const { return source.get(); }
+    const QString& outputPath() const { return outPath; }
+    const RunSettings& runSettings() const { return run; }
+    MapTilerThread* worker() const { return thread; }
+
+    // Narrows a level range to a source's data extents.
+    static void getMinMaxLevel(const osgEarth::TileSource* source, unsigned& minLevel, unsigned& maxLevel);
+
+public slots:
+    void on_chooseParhPushButton_clicked();
+    void on_urlLineEdit_textChanged(const QString& text);
+    void on_convertPushButton_clicked();
+    void on_optionsPushButton_clicked();
+    void on_dirCheckBox_clicked(bool checked);
+    void on_inFormatComboBox_currentTextChanged(const QString& text);
+    void on_cancelPushButton_clicked();
+    void on_endMapTilerThread();
+
+protected:
+    // The file dialogs and the desktop's file browser; tests answer them.
+    virtual QString chooseOpenFile(const QString& start);
+    virtual QString chooseFolder(const QString& start);
+    virtual QString chooseSaveFile(const QString& start, const QString& filter);
+    virtual void openFolder(const QString& folder);
+
+private:
+    static osgEarth::TileSource* getOutputTileSource(const RunSettings& run);
+    static osgEarth::TerrainLayer* getTerrainLayer(osgEarth::TileSource* source, bool elevation);
+    void reopenSource();
+
+    Ui::MapTilerDlg* ui;
+    MapTilerThread* thread = nullptr;
+    QString outPath;
+    osg::ref_ptr<osgEarth::TileSource> source;
+    RunSettings run;
+    osg::ref_ptr<osgEarth::ProgressCallback> progress;
+};

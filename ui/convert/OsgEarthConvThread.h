@@ -1,0 +1,106 @@
+#pragma once
+// The worker of the tile store conversion dialog: its dispatcher picks the
+// conversion routine for the run's input and output kinds. Everything a run
+// needs is handed over before it starts; the worker touches no widget and
+// reports through its signals only (queued to the dialog).
+#include "TilesBound.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <osgEarth/Profile>
+#include <osgEarth/TileSource>
+#include <osgEarthUtil/MBTiles>
+
+class GDALDataset;
+class OsgEarthConvDlg;
+
+// The tile rectangle of one level, rows counted from the south.
+typedef PackageQt::TilesBound TileRegion;
+
+class OsgEarthConvThread : public QThread
+{
+    Q_OBJECT
+public:
+    struct TileKey
+    {
+        int x = 0, y = 0, level = 0;
+    };
+    typedef osgEarth::Util::MBTiles Store;
+
+    explicit OsgEarthConvThread(OsgEarthConvDlg* dialog, QObject* parent = nullptr);
+    ~OsgEarthConvThread() override;
+
+    // Set by the dialog before it starts the worker.
+    void setRun(const QString& inPath, const QString& inPath2, const QString& outPath, const QString& inKind,
+                const QString& outKind, const QString& format, const QStringList& formats);
+    const QString& inputPath() const { return inUrl; }
+    const QString& inputKind() const { return inType; }
+    const QString& outputKind() const { return outType; }
+    const QString& chosenFormat() const { return format; }
+
+    // Asks the run to stop at its next tile (what was written stays valid).
+    void requestStop() { stopRequested = true; }
+    bool stopping() const { return stopRequested; }
+
+    // --- steps shared by the routines ---
+    void convertTiles();
+    bool collectTileFiles();
+    const QStringList& tileFiles() const { return fileList; }
+    std::unique_ptr<Store> openTileKeys(const QString& path);
+    const std::vector<TileKey>& tileKeys() const { return keys; }
+    int copiedTiles() const { return copied; }
+
+    static std::unique_ptr<Store> openMBTiles(const QString& path);
+    // Whether two stores' metadata agree (raster or feature store).
+    static bool compareHeaders(const Store* a, const Store* b);
+    // The key of a tile file below root: "<level>/<x>/<y>.<suffix>"; false
+    // when the rest of the path is not three parts.
+    static bool keyFromPath(const QString& file, const QString& root, TileKey& key);
+    // The mosaic's spatial reference text.
+    static std::string profileWkt(const osgEarth::Profile* profile);
+
+    // --- the routines (virtual so that tests can watch the dispatcher) ---
+    virtual void convertTmsToMbtiles(osgEarth::TileSource* source);
+    virtual void convertTfsToMbtiles();
+    virtual void convertMbtilesToTms(osgEarth::TileSource* source, Store* store);
+    virtual void convertMbtilesToTfs(Store* store);
+    virtual void mergeMbtiles();
+    virtual void convertMbtilesToBigTif(osgEarth::TileSource* source, Store* store);
+    virtual void convertTmsToBigTif(osgEarth::TileSource* source);
+    virtual bool convertBigTifToMbtiles();
+
+    void stitchStoreLevel(const TileRegion& region, const std::string& sample, const std::string& mosaicPath,
+                          const osgEarth::Profile* profile, Store* store);
+    void stitchFolderLevel(const TileRegion& region, const std::string& tileRoot, const std::string& mosaicPath,
+                           const std::string& suffix, const osgEarth::Profile* profile);
+    static void copyTileIntoMosaic(GDALDataset* tile, GDALDataset* mosaic, int column, int row);
+
+signals:
+    void endOsgEarthConvThread();
+    void setProgressBarMax(int max);
+    void setProgressBarVal(int value);
+
+protected:
+    void run() override;
+
+private:
+    void walk(const QString& folder, const QString& root);
+    void reportTile(int index);
+
+    OsgEarthConvDlg* dialog;
+    QString inUrl, inUrl2, outUrl;
+    QString inType, outType;
+    QStringList formats;
+    QString format;
+    QStringList fileList;
+    int copied = 0;
+    std::vector<TileKey> keys;
+    std::atomic<bool> stopRequested{false};
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The TFS packager's worker: packages the dialog's feature source into the
+// chosen folder with its own copy of the packager.
+#include <QThread>
+
+#include <osg/ref_ptr>
+#include <osgEarth/Progress>
+#include <osgEarthFeatures/FeatureSource>
+#include <osgEarthUtil/TFSPackager>
+
+#include <string>
+
+class TFSPackagerThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit TFSPackagerThread(QObject* parent = nullptr);
+    // Asks a packaging under way to stop and waits for it.
+    ~TFSPackagerThread() override;
+
+    // Set before the worker starts. The worker keeps its own reference to
+    // the source, so a source opened meanwhile cannot free it.
+    void setPackage(const osgEarth::Util::TFSPackager& packager, osgEarth::Features::FeatureSource* source,
+                    const std::string& destination, const std::string& layerName, const std::string& description);
+    const osgEarth::Util::TFSPackager& getPackager() const { return packager; }
+    osgEarth::Features::FeatureSource* getFeatureSource() const { return featureSource.get(); }
+    const std::string& getDestination() const { return destination; }
+    void requestStop();
+
+signals:
+    void endTFSPackagerThread();
+
+protected:
+    void run() override;
+
+private:
+    osgEarth::Util::TFSPackager packager;
+    osg::ref_ptr<osgEarth::Features::FeatureSource> featureSource;
+    std::string destination;
+    std::string layerName;
+    std::string description;
+    osg::ref_ptr<osgEarth::ProgressCallback> progress;
+};
