@@ -16,6 +16,12 @@
 #include <string>
 
 class AddNodeDlg;
+class CutFillAnalysis;
+class FloodAnalysis;
+class LosDialog;
+class colorramp;
+class contourMap;
+class verticalScale;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -42,6 +48,12 @@ public:
     // Reads a VAPS XT display (suffix "externdll") in place of the last one,
     // as a child of the 3D scene root.
     void loadVapsDisplay(const std::string& path);
+
+    // Terrain analyses and styling: a document just opened gets the terrain
+    // effects its blocks switch on, and a panel that exists re-reads it.
+    void applyDocumentEffects();
+    contourMap* getContourMapDlg() const;
+    verticalScale* getVerticalScaleDlg() const;
 
 signals:
     void terrainProfile();
@@ -118,6 +130,22 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Colour-ramp layers, analyses and terrain styling.
+    void on_HSVShader();
+    void on_atlasShader();
+    void on_globalShader();
+    void on_NDVIShader();
+    void on_colorRampShader();
+    void on_gradientShader();
+    void on_NDWIShader();
+    void on_contourmapShader();
+    void on_customShader();
+    void on_contourMap();
+    void on_flood();
+    void on_cutFill();
+    void on_intervisibility();
+    void on_verticalScale();
+
 private:
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
@@ -127,6 +155,10 @@ private:
     void runAddDialog(int category, const char* title, int x, Add add);
     void openCaptureForm(QPointer<AddNodeDlg>& form, int category, const char* title, int curId);
     void drawShape(const char* key);
+    bool hasMap() const;
+    void newColorRamp(void (colorramp::*add)());
+    void openContourMap(bool show);
+    void openVerticalScale(bool show);
 
     osg::ref_ptr<osgViewer::View> view;
     osgApp* app;
@@ -139,14 +171,14 @@ private:
     //   buildingEditDialog    (building editing, on_buildingEdit)      -- tool not in this build
     QPointer<AddNodeDlg> viewPointDlg;
     QPointer<AddNodeDlg> maskDlg;
-    //   contourMapDlg         (on_contourMap)                          -- tool not in this build
-    //   colorRampDlg          (nine colour-ramp slots)                 -- tool not in this build
+    QPointer<contourMap> contourMapDlg;
+    QPointer<colorramp> colorRampDlg;
     //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
     //   particleDialog        (on_addParticle)                         -- tool not in this build
-    //   verticalScaleDlg      (on_verticalScale)                       -- tool not in this build
+    QPointer<verticalScale> verticalScaleDlg;
     //   scenarioDlg           (on_scenario)                            -- tool not in this build
-    //   floodDlg              (on_flood)                               -- tool not in this build
-    //   cutFillDlg            (on_cutFill)                             -- tool not in this build
-    //   losDialog             (on_intervisibility)                     -- tool not in this build
+    QPointer<FloodAnalysis> floodDlg;
+    QPointer<CutFillAnalysis> cutFillDlg;
+    QPointer<LosDialog> losDialog;
     //   animationDialog       (on_addAnimation)                        -- tool not in this build
 };
