@@ -5,6 +5,7 @@
 // (FrameScheduler).
 #include <QMainWindow>
 #include <QTimer>
+#include <initializer_list>
 #include <osg/ref_ptr>
 #include <osg/Uniform>
 #include <osgDB/Options>
@@ -28,13 +29,10 @@ class HandleSolts;
 class PropertyWidget;
 class SceneWidget;
 class MainWindowView;
-class colorramp;
-class contourMap;
-class LosDialog;
-class verticalScale;
 
 namespace Qtitan {
 class RibbonBar;
+class RibbonGroup;
 class RibbonPage;
 } // namespace Qtitan
 
@@ -129,12 +127,14 @@ private:
     void runModalTool(class QDialog* dialog);
     // Terrain analyses and styling (MainWindowAnalysis.cpp).
     void buildAnalysisRibbon();
-    void placeAnalysisPanel(QWidget* panel);
-    void openContourMap(bool show);
-    void openVerticalScale(bool show);
+    struct AnalysisCommand
+    {
+        const char* name; // the action's object name
+        const char* text;
+        const char* slot; // the command object's slot
+    };
+    void addAnalysisCommands(Qtitan::RibbonGroup* group, std::initializer_list<AnalysisCommand> commands);
     void applyDocumentEffects();
-    void openColorRamp(void (colorramp::*add)());
-    void openLineOfSight();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();
     void buildPackagerRibbon();
@@ -186,8 +186,4 @@ private:
     PackagerRun* m_export = nullptr;
     QString m_lastExportFolder;
     class MeasureHost* m_measure = nullptr;
-    colorramp* m_colorRamp = nullptr;
-    contourMap* m_contourMap = nullptr;
-    LosDialog* m_losDialog = nullptr;
-    verticalScale* m_verticalScale = nullptr;
 };

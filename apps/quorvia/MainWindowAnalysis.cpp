@@ -1,86 +1,59 @@
 // The host's terrain analysis and styling commands, on the ribbon page
-// "Analysis". Each panel is made on its first use with the scene dock as
-// parent, kept, initialised with the open map at every use and placed at the
-// dock's point (530, 5). A document just opened gets the terrain effects its
-// blocks switch on.
+// "Analysis". Each action runs its command object slot (the panels are kept
+// there, made on first use with the scene dock as parent and placed at the
+// dock's point (530, 5)); the image adjustments act on the image panel. A
+// document just opened gets the terrain effects its blocks switch on.
 #include "MainWindow.h"
 
 #include "FrameScheduler.h"
+#include "HandleSolts.h"
 #include "ImageLayersProperty.h"
-#include "LosDialog.h"
 #include "PublicProperty.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
 #include "SceneWidget.h"
-#include "TerrainEffectBlock.h"
 #include "ZRStringUtil.h"
-#include "colorramp.h"
-#include "contourMap.h"
-#include "verticalScale.h"
 
 #include <QAction>
 #include <QStatusBar>
-#include <functional>
 
-namespace {
-QWidget* dockContent(SceneWidget* dock)
+void MainWindow::addAnalysisCommands(Qtitan::RibbonGroup* group, std::initializer_list<AnalysisCommand> commands)
 {
-    return dock->widget() ? dock->widget() : dock;
+    for (const AnalysisCommand& c : commands) {
+        QAction* action = group->addAction(QIcon(), tr(c.text));
+        action->setObjectName(c.name);
+        addAction(action);
+        const QByteArray slot(c.slot);
+        connect(action, &QAction::triggered, this, [this, slot] {
+            if (m_commands) {
+                QMetaObject::invokeMethod(m_commands, slot.constData());
+            }
+            m_frames->requestFrames();
+        });
+    }
 }
-} // namespace
 
 void MainWindow::buildAnalysisRibbon()
 {
     Qtitan::RibbonPage* page = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
-    Qtitan::RibbonGroup* styling = page->addGroup(tr("Terrain styling"));
-    const struct
-    {
-        const char* name;
-        const char* text;
-        std::function<void()> run;
-    } actions[] = {
-        {"actionContourMap", "Nature Shader", [this] { openContourMap(true); }},
-        {"actionVerticalScale", "vertical scale", [this] { openVerticalScale(true); }},
-    };
-    for (const auto& a : actions) {
-        QAction* action = styling->addAction(QIcon(), tr(a.text));
-        action->setObjectName(a.name);
-        addAction(action);
-        connect(action, &QAction::triggered, this, a.run);
-    }
-
-    Qtitan::RibbonGroup* ramps = page->addGroup(tr("Colour ramps"));
-    const struct
-    {
-        const char* name;
-        const char* text;
-        void (colorramp::*add)();
-    } presets[] = {
-        {"actionAtlasShader", "atlas shader", &colorramp::addAtlasShader},
-        {"actionColorRampShader", "colorRamp shader", &colorramp::addColorRampShader},
-        {"actionContourmapShader", "contourmap shader", &colorramp::addContourmapShader},
-        {"actionGlobalShader", "global shader", &colorramp::addGlobalShader},
-        {"actionGradientShader", "gradient shader", &colorramp::addGradientShader},
-        {"actionHSVShader", "HSV shader", &colorramp::addHSVShader},
-        {"actionNDVIShader", "NDVI shader", &colorramp::addNDVIShader},
-        {"actionNDWIShader", "NDWI shader", &colorramp::addNDWIShader},
-        {"actionCustomShader", "Custom shader", nullptr},
-    };
-    for (const auto& p : presets) {
-        QAction* action = ramps->addAction(QIcon(), tr(p.text));
-        action->setObjectName(p.name);
-        addAction(action);
-        auto add = p.add;
-        connect(action, &QAction::triggered, this, [this, add] { openColorRamp(add); });
-    }
-
-    Qtitan::RibbonGroup* analyses = page->addGroup(tr("Analyses"));
-    QAction* los = analyses->addAction(QIcon(), tr("line of sight"));
-    los->setObjectName("actionIntervisibility");
-    addAction(los);
-    connect(los, &QAction::triggered, this, &MainWindow::openLineOfSight);
-
+    addAnalysisCommands(page->addGroup(tr("Terrain styling")),
+                        {{"actionContourMap", "Nature Shader", "on_contourMap"},
+                         {"actionVerticalScale", "vertical scale", "on_verticalScale"}});
+    addAnalysisCommands(page->addGroup(tr("Colour ramps")),
+                        {{"actionAtlasShader", "atlas shader", "on_atlasShader"},
+                         {"actionColorRampShader", "colorRamp shader", "on_colorRampShader"},
+                         {"actionContourmapShader", "contourmap shader", "on_contourmapShader"},
+                         {"actionGlobalShader", "global shader", "on_globalShader"},
+                         {"actionGradientShader", "gradient shader", "on_gradientShader"},
+                         {"actionHSVShader", "HSV shader", "on_HSVShader"},
+                         {"actionNDVIShader", "NDVI shader", "on_NDVIShader"},
+                         {"actionNDWIShader", "NDWI shader", "on_NDWIShader"},
+                         {"actionCustomShader", "Custom shader", "on_customShader"}});
+    addAnalysisCommands(page->addGroup(tr("Analyses")),
+                        {{"actionIntervisibility", "line of sight", "on_intervisibility"},
+                         {"actionFlood", "flood analysis", "on_flood"},
+                         {"actionCutFill", "cut-fill analysis", "on_cutFill"}});
     Qtitan::RibbonGroup* filters = page->addGroup(tr("Image adjustments"));
     const struct
     {
@@ -112,87 +85,9 @@ void MainWindow::buildAnalysisRibbon()
     }
 }
 
-void MainWindow::openColorRamp(void (colorramp::*add)())
-{
-    if (!m_app._mapNode.valid() || !m_sceneWidget) {
-        statusBar()->showMessage(tr("Open a map first."), 5000);
-        return;
-    }
-    // Every command makes a new editor; the one before goes.
-    if (m_colorRamp) {
-        m_colorRamp->close();
-        m_colorRamp->deleteLater();
-    }
-    m_colorRamp = new colorramp(QString(), dockContent(m_sceneWidget));
-    m_colorRamp->init(m_sceneWidget->imageProperty, m_sceneWidget, m_app._mapNode);
-    if (add) {
-        (m_colorRamp->*add)();
-        m_frames->requestFrames();
-    } else {
-        placeAnalysisPanel(m_colorRamp);
-    }
-}
-
-void MainWindow::placeAnalysisPanel(QWidget* panel)
-{
-    panel->move(m_sceneWidget->mapToGlobal(QPoint(530, 5)));
-    panel->show();
-}
-
-void MainWindow::openContourMap(bool show)
-{
-    if (!m_app._mapNode.valid() || !m_sceneWidget) {
-        statusBar()->showMessage(tr("Open a map first."), 5000);
-        return;
-    }
-    if (!m_contourMap) {
-        m_contourMap = new contourMap(tr("Nature Shader"), dockContent(m_sceneWidget));
-    }
-    m_contourMap->init(m_sceneWidget->imageProperty, m_sceneWidget->getTypeItem(SceneImage), m_app._mapNode);
-    if (show) {
-        placeAnalysisPanel(m_contourMap);
-    }
-    m_frames->requestFrames();
-}
-
-void MainWindow::openVerticalScale(bool show)
-{
-    if (!m_app._mapNode.valid() || !m_sceneWidget) {
-        statusBar()->showMessage(tr("Open a map first."), 5000);
-        return;
-    }
-    if (!m_verticalScale) {
-        m_verticalScale = new verticalScale(tr("vertical scale"), dockContent(m_sceneWidget));
-    }
-    m_verticalScale->init(m_app._mapNode);
-    if (show) {
-        placeAnalysisPanel(m_verticalScale);
-    }
-    m_frames->requestFrames();
-}
-
 void MainWindow::applyDocumentEffects()
 {
-    // A panel that exists re-reads the new document (and forgets the effect
-    // of the map node before); one that does not is made when its block is on.
-    if (m_contourMap || TerrainEffectBlock::isOn(TerrainEffectBlock::read(m_app._mapNode.get(), "contour_map"))) {
-        openContourMap(false);
+    if (m_commands) {
+        m_commands->applyDocumentEffects();
     }
-    if (m_verticalScale || TerrainEffectBlock::isOn(TerrainEffectBlock::read(m_app._mapNode.get(), "vertical_scale"))) {
-        openVerticalScale(false);
-    }
-}
-
-void MainWindow::openLineOfSight()
-{
-    if (!m_app._mapNode.valid() || !m_sceneWidget) {
-        statusBar()->showMessage(tr("Open a map first."), 5000);
-        return;
-    }
-    if (!m_losDialog) {
-        m_losDialog = new LosDialog(tr("line of sight"), dockContent(m_sceneWidget));
-    }
-    m_losDialog->init(m_app._mapNode, m_app._root);
-    placeAnalysisPanel(m_losDialog);
-    ZRStringUtil::setCurID(10);
 }

@@ -1,7 +1,13 @@
 #include "RegionSampling.h"
 
+#include "ZRCommon.h"
+
 #include <algorithm>
+#include <osg/AlphaFunc>
+#include <osg/BlendFunc>
+#include <osg/Geometry>
 #include <osgEarth/GeoMath>
+#include <osgUtil/Tessellator>
 
 bool RegionSampling::pointInPolygon(double x, double y, const QList<osg::Vec3d>& polygon)
 {
@@ -83,4 +89,57 @@ QList<osg::Vec3d> RegionSampling::getGroundList(const QList<osg::Vec3d>& points,
         out << a << osg::Vec3d(a.x(), a.y(), a.z() + rise) << osg::Vec3d(b.x(), b.y(), b.z() + rise) << b;
     }
     return out;
+}
+
+osg::Vec3Array* RegionSampling::localVertices(const QList<osg::Vec3d>& points, const osgEarth::SpatialReference* srs,
+                                              osg::Vec3d& originXYZ)
+{
+    auto* out = new osg::Vec3Array;
+    originXYZ = osg::Vec3d();
+    if (points.isEmpty()) {
+        return out;
+    }
+    osg::Vec3d origin = points.first();
+    for (const osg::Vec3d& p : points) {
+        if (p.x() < origin.x()) {
+            origin = p;
+        }
+    }
+    DegreeLLH2XYZ(srs, origin, originXYZ);
+    out->reserve(points.size());
+    for (const osg::Vec3d& p : points) {
+        osg::Vec3d xyz;
+        DegreeLLH2XYZ(srs, p, xyz);
+        out->push_back(osg::Vec3(xyz - originXYZ));
+    }
+    return out;
+}
+
+osg::Geometry* RegionSampling::createWalls(osg::Vec3Array* vertices)
+{
+    auto* geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices);
+    geometry->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, vertices ? vertices->size() : 0));
+    auto* colors = new osg::Vec4Array;
+    colors->push_back(osg::Vec4(0.f, 0.f, 1.f, 0.3f));
+    geometry->setColorArray(colors, osg::Array::BIND_OVERALL);
+    osg::StateSet* ss = geometry->getOrCreateStateSet();
+    ss->setAttributeAndModes(new osg::BlendFunc, osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::AlphaFunc(osg::AlphaFunc::GREATER, 0.05f), osg::StateAttribute::ON);
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+    return geometry;
+}
+
+osg::Geometry* RegionSampling::createSurface(osg::Vec3Array* vertices)
+{
+    auto* geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices);
+    geometry->addPrimitiveSet(new osg::DrawArrays(GL_POLYGON, 0, vertices ? vertices->size() : 0));
+    osg::ref_ptr<osgUtil::Tessellator> tessellator = new osgUtil::Tessellator;
+    tessellator->setWindingType(osgUtil::Tessellator::TESS_WINDING_ODD);
+    tessellator->setTessellationType(osgUtil::Tessellator::TESS_TYPE_GEOMETRY);
+    tessellator->setBoundaryOnly(false);
+    tessellator->retessellatePolygons(*geometry);
+    return geometry;
 }

@@ -6,7 +6,12 @@
 // height) in degrees and metres, not closed (the last vertex joins the first).
 #include <QList>
 #include <functional>
+#include <osg/Array>
 #include <osg/Vec3d>
+
+namespace osg {
+class Geometry;
+}
 
 namespace osgEarth {
 class SpatialReference;
@@ -44,4 +49,17 @@ public:
     // The walls: for every edge (the closing one last) point i, point i
     // raised by rise, point i+1 raised, point i+1: 4n vertices.
     static QList<osg::Vec3d> getGroundList(const QList<osg::Vec3d>& points, double rise);
+
+    // The points as single-precision geocentric vertices relative to a local
+    // origin, the vertex with the smallest longitude (the first of equals);
+    // originXYZ receives that origin's geocentric position.
+    static osg::Vec3Array* localVertices(const QList<osg::Vec3d>& points, const osgEarth::SpatialReference* srs,
+                                         osg::Vec3d& originXYZ);
+
+    // The walls' geometry: quadrilaterals over the vertices in one colour
+    // (0, 0, 1, 0.3), blended, unlit, in the transparent bin.
+    static osg::Geometry* createWalls(osg::Vec3Array* vertices);
+    // A region's flat surface: one polygon over the vertices, tessellated
+    // into triangles by the odd winding rule.
+    static osg::Geometry* createSurface(osg::Vec3Array* vertices);
 };

@@ -1,6 +1,12 @@
 #include "HandleSolts.h"
 
 #include "AddNodeDlg.h"
+#include "CutFillAnalysis.h"
+#include "FloodAnalysis.h"
+#include "LosDialog.h"
+#include "colorramp.h"
+#include "contourMap.h"
+#include "verticalScale.h"
 #include "ElevationLayersProperty.h"
 #include "ExtensionsProperty.h"
 #include "FeatureModelLayersProperty.h"
@@ -38,6 +44,12 @@ HandleSolts::~HandleSolts()
             delete form->data();
         }
         *form = nullptr;
+    }
+    // Then the kept tools, in this order.
+    for (QWidget* tool : std::initializer_list<QWidget*>{contourMapDlg.data(), colorRampDlg.data(),
+                                                         verticalScaleDlg.data(), floodDlg.data(),
+                                                         cutFillDlg.data(), losDialog.data()}) {
+        delete tool;
     }
     view = nullptr;
 }

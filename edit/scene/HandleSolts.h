@@ -17,6 +17,12 @@
 
 class AddNodeDlg;
 class QDialog;
+class CutFillAnalysis;
+class FloodAnalysis;
+class LosDialog;
+class colorramp;
+class contourMap;
+class verticalScale;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -43,6 +49,12 @@ public:
     // Reads a VAPS XT display (suffix "externdll") in place of the last one,
     // as a child of the 3D scene root.
     void loadVapsDisplay(const std::string& path);
+
+    // Terrain analyses and styling: a document just opened gets the terrain
+    // effects its blocks switch on, and a panel that exists re-reads it.
+    void applyDocumentEffects();
+    contourMap* getContourMapDlg() const;
+    verticalScale* getVerticalScaleDlg() const;
 
 signals:
     void terrainProfile();
@@ -132,6 +144,21 @@ private slots:
     void on_tileStitching();
     void on_mapTiler();
     void on_tfsPackager();
+    // Colour-ramp layers, analyses and terrain styling.
+    void on_HSVShader();
+    void on_atlasShader();
+    void on_globalShader();
+    void on_NDVIShader();
+    void on_colorRampShader();
+    void on_gradientShader();
+    void on_NDWIShader();
+    void on_contourmapShader();
+    void on_customShader();
+    void on_contourMap();
+    void on_flood();
+    void on_cutFill();
+    void on_intervisibility();
+    void on_verticalScale();
 
 private:
     QWidget* contentWidget() const;
@@ -145,6 +172,10 @@ private:
     // Runs a new tile store tool under the dock at (530, 5); it lives on under the dock once closed.
     void runTileTool(QDialog* dialog);
     void openTileConversion(int mode);
+    bool hasMap() const;
+    void newColorRamp(void (colorramp::*add)());
+    void openContourMap(bool show);
+    void openVerticalScale(bool show);
 
     osg::ref_ptr<osgViewer::View> view;
     osgApp* app;
@@ -157,14 +188,14 @@ private:
     //   buildingEditDialog    (building editing, on_buildingEdit)      -- tool not in this build
     QPointer<AddNodeDlg> viewPointDlg;
     QPointer<AddNodeDlg> maskDlg;
-    //   contourMapDlg         (on_contourMap)                          -- tool not in this build
-    //   colorRampDlg          (nine colour-ramp slots)                 -- tool not in this build
+    QPointer<contourMap> contourMapDlg;
+    QPointer<colorramp> colorRampDlg;
     //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
     //   particleDialog        (on_addParticle)                         -- tool not in this build
-    //   verticalScaleDlg      (on_verticalScale)                       -- tool not in this build
+    QPointer<verticalScale> verticalScaleDlg;
     //   scenarioDlg           (on_scenario)                            -- tool not in this build
-    //   floodDlg              (on_flood)                               -- tool not in this build
-    //   cutFillDlg            (on_cutFill)                             -- tool not in this build
-    //   losDialog             (on_intervisibility)                     -- tool not in this build
+    QPointer<FloodAnalysis> floodDlg;
+    QPointer<CutFillAnalysis> cutFillDlg;
+    QPointer<LosDialog> losDialog;
     //   animationDialog       (on_addAnimation)                        -- tool not in this build
 };

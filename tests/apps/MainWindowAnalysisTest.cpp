@@ -1,5 +1,7 @@
 // The host's terrain styling commands: reached from the ribbon, their blocks
 // saved with the map and their effects back after opening it again.
+#include "CutFillAnalysis.h"
+#include "FloodAnalysis.h"
 #include "LosDialog.h"
 #include "LosMouseHandler.h"
 #include "MainWindow.h"
@@ -90,4 +92,32 @@ TEST(MainWindowAnalysis, LineOfSightOpensAsATool)
         action(window, "actionIntervisibility")->trigger();
     } // the window goes with the tool open: nothing is left to crash on
     SUCCEED();
+}
+
+TEST(MainWindowAnalysis, FloodAndCutFillOpenAsTools)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    for (const char* name : {"actionFlood", "actionCutFill"}) {
+        ASSERT_NE(action(window, name), nullptr) << name;
+        action(window, name)->trigger();
+        action(window, name)->trigger(); // a second use keeps one tool
+    }
+    auto* flood = window.findChild<FloodAnalysis*>();
+    auto* cut = window.findChild<CutFillAnalysis*>();
+    ASSERT_NE(flood, nullptr);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(flood->isVisible());
+    EXPECT_TRUE(cut->isVisible());
+    EXPECT_EQ(ZRStringUtil::getCurID(), 10);
+    int tools = 0;
+    for (const auto& h : window.view3d()->getEventHandlers()) {
+        tools += h.get() == static_cast<osgGA::EventHandler*>(flood->regionTool()) ||
+                         h.get() == static_cast<osgGA::EventHandler*>(cut->regionTool())
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(tools, 2);
+    flood->close();
+    EXPECT_EQ(flood->regionTool(), nullptr);
 }
