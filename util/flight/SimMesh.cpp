@@ -77,8 +77,7 @@ osg::Geode* makeGeode(osg::Vec3Array* vertices, osg::Vec3Array* normals, osg::Ve
 }
 } // namespace
 
-SimMesh::SimMesh()
-    : m_parent(-1), childCapacity(0), m_iVertexNum(0), m_iFaceNum(0), index(0), owner(nullptr)
+SimMesh::SimMesh() : m_parent(-1), childCapacity(0), m_iVertexNum(0), m_iFaceNum(0), index(0), owner(nullptr)
 {
     std::memset(name, 0, sizeof(name));
     std::memset(local, 0, sizeof(local));
@@ -114,8 +113,7 @@ bool SimMesh::readDat(FILE* file, int meshCount, long bytesLeft)
         !in.read(m_dataMap, 10) || !in.read(m_iEffect, 10) || !in.read(&m_parent, 1) || !in.read(&childCount, 1)) {
         return false;
     }
-    if (m_parent < -1 || m_parent >= meshCount || childCount < 0 || childCount > meshCount ||
-        !in.fits(childCount, 4)) {
+    if (m_parent < -1 || m_parent >= meshCount || childCount < 0 || childCount > meshCount || !in.fits(childCount, 4)) {
         return false;
     }
     for (int slot = 1; slot <= 6; ++slot) {
@@ -315,7 +313,8 @@ osg::Matrixd SimMesh::localMatrix() const
 
 osg::Matrixd SimMesh::frameFromSys(const float* cs)
 {
-    return osg::Matrixd::rotate(cs[3] * kCsDegrees, osg::X_AXIS) * osg::Matrixd::rotate(cs[4] * kCsDegrees, osg::Y_AXIS) *
+    return osg::Matrixd::rotate(cs[3] * kCsDegrees, osg::X_AXIS) *
+           osg::Matrixd::rotate(cs[4] * kCsDegrees, osg::Y_AXIS) *
            osg::Matrixd::rotate(cs[5] * kCsDegrees, osg::Z_AXIS) * osg::Matrixd::translate(cs[0], cs[1], cs[2]);
 }
 
@@ -370,7 +369,7 @@ void SimMesh::create3d(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mo
                                  ? osg::Vec3(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2])
                                  : osg::Vec3());
             coords->push_back(size_t(2 * i + 1) < texCoords.size() ? osg::Vec2(texCoords[2 * i], texCoords[2 * i + 1])
-                                                                    : osg::Vec2());
+                                                                   : osg::Vec2());
         }
         transform->addChild(makeGeode(vertices, norms, coords, textureOf(model, group->materialIndex)));
     }
@@ -403,8 +402,8 @@ void SimMesh::renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int sel
         const osg::Vec3d axes[3] = {osg::X_AXIS, osg::Y_AXIS, osg::Z_AXIS};
         for (int slot = 4; slot <= 6; ++slot) {
             if (m_dataMap[slot] != -1 && owner) {
-                m = m * osg::Matrixd::rotate(osg::DegreesToRadians(owner->controlValue(m_dataMap[slot])),
-                                             axes[slot - 4]);
+                m = m *
+                    osg::Matrixd::rotate(osg::DegreesToRadians(owner->controlValue(m_dataMap[slot])), axes[slot - 4]);
             }
         }
         double t[3] = {0, 0, 0};

@@ -12,8 +12,8 @@
 #include <list>
 #include <osg/Geode>
 #include <osg/Group>
-#include <osg/Matrixd>
 #include <osg/MatrixTransform>
+#include <osg/Matrixd>
 #include <osg/ref_ptr>
 #include <vector>
 
@@ -101,8 +101,7 @@ public:
     std::vector<osg::ref_ptr<osg::Geode>> geodes; // one a face group
 
 private:
-    void renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build,
-                       std::vector<char>& onPath);
+    void renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build, std::vector<char>& onPath);
     void applyMatrix(const osg::Matrixd& m);
     bool isAncestorOrSelf(int candidate) const;
 };

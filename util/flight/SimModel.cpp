@@ -76,8 +76,7 @@ bool SimModel::begin(const char* dir, const char* file, osg::ref_ptr<osg::Group>
     }
     const std::string d = dir ? dir : "";
     if (!copyField(folder, sizeof(folder), d) || !copyField(path, sizeof(path), d + (file ? file : ""))) {
-        OSG_WARN << "Mesh model: the path " << d << (file ? file : "") << " is longer than 255 characters"
-                 << std::endl;
+        OSG_WARN << "Mesh model: the path " << d << (file ? file : "") << " is longer than 255 characters" << std::endl;
         return false;
     }
     return true;
@@ -210,9 +209,8 @@ void SimModel::write3d(char* dir, char* file, osg::ref_ptr<osg::Group> root, flo
             }
         }
     }
-    const int32_t used = int32_t(std::count_if(materialList.begin(), materialList.end(), [](const SimMaterial* m) {
-        return m->used == 1;
-    }));
+    const int32_t used = int32_t(
+        std::count_if(materialList.begin(), materialList.end(), [](const SimMaterial* m) { return m->used == 1; }));
     std::fwrite(&used, 4, 1, out);
     if (used > 0) {
         SimMaterialNames::count = std::min<int>(used, SimMaterialNames::capacity);
@@ -418,8 +416,12 @@ void SimModel::MeshCenter(int mesh, float* offset)
             continue;
         }
         SimMesh* m = meshes[i];
-        const float cs[6] = {m->coordSys[0] - offset[0], m->coordSys[1] - offset[1], m->coordSys[2] - offset[2],
-                             m->coordSys[3], m->coordSys[4], m->coordSys[5]};
+        const float cs[6] = {m->coordSys[0] - offset[0],
+                             m->coordSys[1] - offset[1],
+                             m->coordSys[2] - offset[2],
+                             m->coordSys[3],
+                             m->coordSys[4],
+                             m->coordSys[5]};
         m->SetMeshSys(cs);
     }
     std::copy(meshes[mesh]->coordSys, meshes[mesh]->coordSys + 3, offset);
