@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "FlightDialogsHost.h"
+
 #include "HandleSolts.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
@@ -68,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     installFlightObjects();
     m_viewEffects = new MainWindowView(this);
     buildCommands();
+    m_flightDialogs = new FlightDialogsHost(this);
     initMeasureTools();
 
     m_frames = new FrameScheduler(
@@ -79,6 +82,7 @@ MainWindow::~MainWindow()
     m_frames->setRunning(false);
     stopExport();
     stopFlight();
+    m_flightDialogs->documentClosing();
     delete m_commands;
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
@@ -122,6 +126,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
     osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
 
+    m_flightDialogs->documentClosing();
     unbindDocks();
     m_app._root->removeChildren(0, m_app._root->getNumChildren());
     m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());
