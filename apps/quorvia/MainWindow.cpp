@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "FlightDialogsHost.h"
+
 #include "HandleSolts.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
@@ -70,6 +72,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     buildCommands();
     buildAnnotationCommands();
     buildTilesRibbon();
+    m_flightDialogs = new FlightDialogsHost(this);
     initMeasureTools();
 
     m_frames = new FrameScheduler(
@@ -81,6 +84,7 @@ MainWindow::~MainWindow()
     m_frames->setRunning(false);
     stopExport();
     stopFlight();
+    m_flightDialogs->documentClosing();
     delete m_commands;
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
@@ -124,6 +128,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
     osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
 
+    m_flightDialogs->documentClosing();
     unbindDocks();
     m_app._root->removeChildren(0, m_app._root->getNumChildren());
     m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());

@@ -61,6 +61,8 @@ public:
     class QSimpleUpdater* checkForUpdates();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
     HandleSolts* commands() const { return m_commands; }
+    // The ribbon page of that title, added when there is none yet.
+    Qtitan::RibbonPage* ribbonPage(const QString& title);
 
     // The registry-wide options carrying the plug-in data the libraries read.
     osgDB::Options* pluginOptions() const { return m_pluginOptions.get(); }
@@ -102,6 +104,8 @@ public:
     PickHandler* pickHandler3d() const { return m_pickHandler.get(); }
     // The 3D view's compass, minimap, sky manipulator and weather (MainWindowView.cpp).
     MainWindowView* viewEffects() const { return m_viewEffects; }
+    // Flight file playback, fly-through, launcher, atmosphere, mesh models.
+    class FlightDialogsHost* flightDialogs() const { return m_flightDialogs; }
 
     // Tile packager (MainWindowPackager.cpp): the export dialog, then the
     // export on its worker thread; stopExport asks it to stop and waits.
@@ -119,8 +123,6 @@ private slots:
 
 private:
     void buildRibbon();
-    // The ribbon page of that title, added when there is none yet.
-    Qtitan::RibbonPage* ribbonPage(const QString& title);
     void buildFlightRibbon();
     void buildConvertRibbon(); // MainWindowConvert.cpp
     QWidget* toolParent();
@@ -178,6 +180,7 @@ private:
     osg::ref_ptr<PickHandler> m_pickHandler;
     MainWindowView* m_viewEffects = nullptr;
     HandleSolts* m_commands = nullptr;
+    class FlightDialogsHost* m_flightDialogs = nullptr;
     osg::ref_ptr<osg::Uniform> m_highlight3d;
     osg::ref_ptr<osg::Uniform> m_highlight2d;
     osg::ref_ptr<osgEarth::Util::RTTPicker> m_picker3d;

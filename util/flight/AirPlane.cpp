@@ -183,9 +183,7 @@ void AirPlane::setPosition(const FlightData& data)
     if (!point.createLocalToWorld(local)) {
         return;
     }
-    const osg::Quat attitude(osg::DegreesToRadians(data.pitch), osg::X_AXIS, osg::DegreesToRadians(data.roll),
-                             osg::Y_AXIS, osg::DegreesToRadians(-data.heading), osg::Z_AXIS);
-    const osg::Quat q = (osg::Matrixd::rotate(attitude) * local).getRotate();
+    const osg::Quat q = (osg::Matrixd::rotate(data.attitude()) * local).getRotate();
     const osg::Vec3d p = local.getTrans();
     const osg::Vec3d t0 = outerTransform->getMatrix().getTrans();
     innerTransform->setMatrix(osg::Matrixd::rotate(q) * osg::Matrixd::translate(p - t0));

@@ -84,6 +84,10 @@ protected:
     void startJsbsim();
     void startPoseSender();
 
+    // A flight log is replayed from csvPath instead of listening for datagrams.
+    bool replay = false;
+    QString csvPath;
+
 private slots:
     void recvData();
 
@@ -108,8 +112,6 @@ private:
     QFile logFile;
     bool logging = false;
     WorkThread* workThread = nullptr;
-    bool replay = false;
-    QString csvPath;
     bool billboard = false;
     bool colorRibbon = false;
     QPointer<WidgetPFD> pfd;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <osg/Math>
+#include <osg/Quat>
 
 struct FlightData
 {
@@ -21,6 +23,13 @@ struct FlightData
     double roll;    // degrees
     char id[18];    // sender id, NUL-terminated, at most 17 characters
     char time[7];   // "ss.zzz" of the producer's wall clock, informative only
+
+    // The attitude in the local east-north-up frame of the position.
+    osg::Quat attitude() const
+    {
+        return osg::Quat(osg::DegreesToRadians(pitch), osg::X_AXIS, osg::DegreesToRadians(roll), osg::Y_AXIS,
+                         osg::DegreesToRadians(-heading), osg::Z_AXIS);
+    }
 
     // A record with every byte, padding included, set to zero.
     static FlightData zeroed()

@@ -1,0 +1,213 @@
+#include "FlightDialogsHost.h"
+
+#include "ChooseAtmosDlg.h"
+#include "FlightDlg.h"
+#include "FrameScheduler.h"
+#include "HandleSolts.h"
+#include "MainWindow.h"
+#include "ReadFlightFileDlg.h"
+#include "RibbonBar.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+#include "SceneWidget.h"
+#include "SimModel.h"
+#include "StartFgDialog.h"
+#include "ZRManip.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <osg/MatrixTransform>
+#include <osgEarth/MapNode>
+#include <osgEarthFeatures/GeometryUtils>
+#include <osgViewer/View>
+
+FlightDialogsHost::FlightDialogsHost(MainWindow* window) : QObject(window), m_window(window)
+{
+    Qtitan::RibbonGroup* group = window->ribbonPage(tr("Flight"))->addGroup(tr("Flight dialogs"));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* slot; // the command object's slot, or null: the host's own
+    } actions[] = {
+        {"actionReadFlightFile", "Flight File Playback", "on_readFlightFile"},
+        {"actionPathFlight", "Fly Through", "on_pathFlight"},
+        {"actionStartFg", "Start Simulator", "on_startFg"},
+        {"actionAtmosphere", "Atmosphere...", nullptr},
+        {"actionImportMeshModel", "Import Mesh Model...", nullptr},
+    };
+    for (const auto& a : actions) {
+        QAction* action = group->addAction(QIcon(), tr(a.text));
+        action->setObjectName(a.name);
+        window->addAction(action);
+        const QByteArray slot(a.slot ? a.slot : "");
+        const QByteArray name(a.name);
+        connect(action, &QAction::triggered, this, [this, slot, name] {
+            if (!slot.isEmpty()) {
+                if (m_window->commands()) {
+                    QMetaObject::invokeMethod(m_window->commands(), slot.constData());
+                }
+            } else if (name == "actionAtmosphere") {
+                chooseAtmosphere();
+            } else {
+                const QString path =
+                    QFileDialog::getOpenFileName(m_window, tr("Import Mesh Model"), QString(), tr("Mesh models (*)"));
+                if (!path.isEmpty()) {
+                    importMeshModel(path);
+                }
+            }
+            m_window->frameScheduler()->requestFrames();
+        });
+    }
+    if (HandleSolts* commands = window->commands()) {
+        connect(commands, &HandleSolts::readFlightFile, this, [this] { openFlightFile(); });
+        connect(commands, &HandleSolts::pathFlight, this, [this] { openFlyThrough(); });
+        connect(commands, &HandleSolts::addFg, this, [this] { openLauncher(); });
+    }
+}
+
+// The window takes the dialogs and models out of its scene (documentClosing)
+// while the scene still stands.
+FlightDialogsHost::~FlightDialogsHost() = default;
+
+void FlightDialogsHost::documentClosing()
+{
+    delete m_flightFile.data();
+    if (m_flyThrough) {
+        m_flyThrough->clearNode();
+        delete m_flyThrough.data();
+    }
+    osgApp* app = m_window->sceneRecord();
+    for (const auto& mesh : m_meshes) {
+        if (app->_mapNode.valid()) {
+            app->_mapNode->removeChild(mesh->place.get());
+        }
+    }
+    m_meshes.clear();
+    if (m_playbackGroup.valid() && app->_mapNode.valid()) {
+        app->_mapNode->removeChild(m_playbackGroup.get());
+    }
+    m_playbackGroup = nullptr;
+}
+
+ReadFlightFileDlg* FlightDialogsHost::openFlightFile()
+{
+    osgApp* app = m_window->sceneRecord();
+    if (!app->_mapNode.valid()) {
+        m_window->statusBar()->showMessage(tr("Open a map first."), 5000);
+        return nullptr;
+    }
+    if (!m_flightFile) {
+        if (!m_playbackGroup.valid()) {
+            m_playbackGroup = new osg::Group;
+            app->_mapNode->addChild(m_playbackGroup.get());
+        }
+        m_flightFile = new ReadFlightFileDlg(m_playbackGroup.get(), m_window->view3d());
+    }
+    m_flightFile->show();
+    return m_flightFile;
+}
+
+std::vector<osg::Vec3d> FlightDialogsHost::firstLineAnnotation() const
+{
+    std::vector<osg::Vec3d> points;
+    const osgApp* app = const_cast<MainWindow*>(m_window)->sceneRecord();
+    if (!app->_mapNode.valid()) {
+        return points;
+    }
+    const osgEarth::Config annotations = app->_mapNode->getDocumentConfig().child("annotations");
+    for (const osgEarth::Config& element : annotations.children()) {
+        const std::string wkt = element.value("geometry");
+        if (wkt.find("LINESTRING") == std::string::npos) {
+            continue;
+        }
+        osg::ref_ptr<osgEarth::Symbology::Geometry> line = osgEarth::Features::GeometryUtils::geometryFromWKT(wkt);
+        if (!line.valid() || line->size() < 2) {
+            continue;
+        }
+        points.assign(line->begin(), line->end());
+        break;
+    }
+    return points;
+}
+
+FlightDlg* FlightDialogsHost::openFlyThrough()
+{
+    osgApp* app = m_window->sceneRecord();
+    const std::vector<osg::Vec3d> points = firstLineAnnotation();
+    if (!app->_mapNode.valid() || points.empty()) {
+        m_window->statusBar()->showMessage(tr("Draw a line annotation first: the fly-through follows its points."),
+                                           5000);
+        return nullptr;
+    }
+    if (m_flyThrough) {
+        m_flyThrough->clearNode();
+        delete m_flyThrough.data();
+    }
+    m_flyThrough = new FlightDlg(app->_root, points, m_window);
+    m_flyThrough->setWindowFlags(m_flyThrough->windowFlags() | Qt::Window);
+    m_flyThrough->show();
+    return m_flyThrough;
+}
+
+StartFgDialog* FlightDialogsHost::openLauncher()
+{
+    auto* dialog = new StartFgDialog(m_window->documentPath(), m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::Window);
+    dialog->show();
+    return dialog;
+}
+
+void FlightDialogsHost::chooseAtmosphere()
+{
+    ChooseAtmosDlg dialog(m_window);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_atmosMode = dialog.getAtmosMode();
+        m_window->statusBar()->showMessage(
+            tr("Atmosphere mode %1 kept; the globe draws its one sky whatever the mode.").arg(m_atmosMode), 5000);
+    }
+}
+
+SimModel* FlightDialogsHost::importMeshModel(const QString& path)
+{
+    osgApp* app = m_window->sceneRecord();
+    if (!app->_mapNode.valid()) {
+        m_window->statusBar()->showMessage(tr("Open a map first."), 5000);
+        return nullptr;
+    }
+    // At the 3D view's focal point, upright on the globe.
+    osgEarth::GeoPoint focal(app->_mapNode->getMapSRS(), 0, 0, 0, osgEarth::ALTMODE_ABSOLUTE);
+    if (auto* manip = dynamic_cast<ZRManip*>(m_window->view3d()->getCameraManipulator())) {
+        const osgEarth::Viewpoint vp = manip->getViewpoint();
+        if (vp.focalPoint().isSet()) {
+            focal = vp.focalPoint().get();
+        }
+    }
+    osg::Matrixd local;
+    focal.createLocalToWorld(local);
+    auto mesh = std::make_unique<Mesh>();
+    osg::ref_ptr<osg::MatrixTransform> place = new osg::MatrixTransform(local);
+    mesh->place = place;
+    mesh->model = std::make_unique<SimModel>();
+    const QFileInfo info(path);
+    QByteArray folder = QDir::toNativeSeparators(info.absolutePath() + "/").toLocal8Bit();
+    QByteArray file = info.fileName().toLocal8Bit();
+    float box[6];
+    mesh->model->create(folder.data(), file.data(), place, box, nullptr);
+    if (!mesh->model->loaded) {
+        m_window->statusBar()->showMessage(tr("%1 is not a mesh model that can be read.").arg(path), 8000);
+        return nullptr;
+    }
+    // The model tells how many control values its meshes use.
+    mesh->controls.assign(size_t(mesh->model->controlValueCount()), 0.0);
+    mesh->model->ctrlVals = mesh->controls.empty() ? nullptr : mesh->controls.data();
+    mesh->model->render(box, 0);
+    app->_mapNode->addChild(place.get());
+    m_meshes.push_back(std::move(mesh));
+    m_window->statusBar()->showMessage(tr("Mesh model %1 placed at the view's centre.").arg(info.fileName()), 5000);
+    return m_meshes.back()->model.get();
+}

@@ -1,0 +1,163 @@
+// The host's flight dialogs: reached from the "Flight" page, bound to the
+// open map, and gone with it.
+#include "CompanionLauncher.h"
+#include "FlightDialogsHost.h"
+#include "FlightDlg.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "ReadFlightFileDlg.h"
+#include "SimModel.h"
+#include "StartFgDialog.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <osgEarth/MapNode>
+
+namespace {
+
+class QuietLauncher : public CompanionLauncher
+{
+public:
+    bool terminateStale(const QString&) override { return false; }
+    QProcess* start(const QString&, const QStringList&, QIODevice::OpenMode, bool) override { return nullptr; }
+    void stop(QProcess*) override {}
+};
+
+class MainWindowFlightDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(dir.path() + "/bin");
+        QDir().mkpath(dir.path() + "/data/system");
+        ProgramFolder::setPath(dir.path() + "/bin");
+        CompanionLauncher::setInstance(&launcher);
+    }
+    void TearDown() override
+    {
+        CompanionLauncher::setInstance(nullptr);
+        ProgramFolder::setPath(QString());
+    }
+
+    // The bundled map with one line annotation added to its document.
+    QString documentWithALine()
+    {
+        QFile in(quorvia_test::dataDir() + "/demo_en_offline.earth");
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(in.readAll());
+        text.replace("</map>", "<annotations><feature name=\"route\"><geometry>LINESTRING(110 30 0, 111 30 0, 111 31 "
+                               "0)</geometry></feature></annotations></map>");
+        // Its image is found beside the bundled map.
+        text.replace("<url>bluemarble.vrt</url>", "<url>" + quorvia_test::dataDir() + "/bluemarble.vrt</url>");
+        const QString path = dir.filePath("route.earth");
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QuietLauncher launcher;
+};
+
+QAction* action(MainWindow& window, const char* name)
+{
+    return window.findChild<QAction*>(name);
+}
+
+template <class T>
+T* topLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainWindowFlightDialogs, EachDialogIsReachedFromTheFlightPage)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(documentWithALine()));
+    for (const char* name :
+         {"actionReadFlightFile", "actionPathFlight", "actionStartFg", "actionAtmosphere", "actionImportMeshModel"}) {
+        ASSERT_NE(action(window, name), nullptr) << name;
+    }
+    action(window, "actionReadFlightFile")->trigger();
+    ReadFlightFileDlg* playback = topLevel<ReadFlightFileDlg>();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(playback->isVisible());
+
+    action(window, "actionPathFlight")->trigger();
+    auto* flyThrough = window.findChild<FlightDlg*>();
+    ASSERT_NE(flyThrough, nullptr);
+    EXPECT_EQ(flyThrough->table()->rowCount(), 3); // the line's three points
+
+    action(window, "actionStartFg")->trigger();
+    auto* launcherDialog = window.findChild<StartFgDialog*>();
+    ASSERT_NE(launcherDialog, nullptr);
+    EXPECT_EQ(launcherDialog->findChild<QLineEdit*>("earthPathLineEdit")->text(), window.documentPath());
+
+    // A new document takes the playback away with the old scene.
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    EXPECT_EQ(topLevel<ReadFlightFileDlg>(), nullptr);
+    action(window, "actionPathFlight")->trigger(); // no line annotation: a message, no dialog
+    EXPECT_EQ(window.findChild<FlightDlg*>(), nullptr);
+    EXPECT_FALSE(window.statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(MainWindowFlightDialogs, MeshModelsArePlacedWithTheirControlValues)
+{
+    // One mesh whose x translation reads control value 2.
+    QFile file(dir.filePath("arm.m3d"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto put = [&file](const void* p, size_t n) { file.write(static_cast<const char*>(p), qint64(n)); };
+    const int32_t zero = 0, one = 1, minusOne = -1;
+    put(&zero, 4); // no materials
+    put(&one, 4);  // one mesh
+    char name[32] = "arm";
+    put(name, 32);
+    const float frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    put(frame, sizeof(frame));
+    const float cs[6] = {};
+    put(cs, sizeof(cs));
+    int32_t map[10];
+    std::fill(std::begin(map), std::end(map), -1);
+    map[0] = 1;
+    map[1] = 2;
+    put(map, sizeof(map));
+    for (int i = 0; i < 10; ++i) {
+        put(&minusOne, 4);
+    }
+    put(&minusOne, 4); // no parent
+    put(&zero, 4);     // no children
+    const uint16_t vertices = 0;
+    put(&vertices, 2);
+    put(&zero, 4); // no face groups
+    file.close();
+
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    SimModel* model = window.flightDialogs()->importMeshModel(file.fileName());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->controlValueCount(), 3);
+    ASSERT_NE(model->ctrlVals, nullptr);
+    model->ctrlVals[2] = 7.0;
+    float box[6];
+    model->render(box, 0);
+    EXPECT_EQ(model->meshes[0]->transform->getMatrix().getTrans(), osg::Vec3d(7, 0, 0));
+    EXPECT_EQ(window.flightDialogs()->importMeshModel(dir.filePath("missing.m3d")), nullptr);
+}
