@@ -5,6 +5,7 @@
 // document just opened gets the terrain effects its blocks switch on.
 #include "MainWindow.h"
 
+#include "BaseLayersProperty.h"
 #include "FrameScheduler.h"
 #include "HandleSolts.h"
 #include "ImageLayersProperty.h"
@@ -14,6 +15,7 @@
 #include "RibbonPage.h"
 #include "SceneWidget.h"
 #include "ZRStringUtil.h"
+#include "splatParametersDialog.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -36,6 +38,11 @@ void MainWindow::addAnalysisCommands(Qtitan::RibbonGroup* group, std::initialize
 
 void MainWindow::buildAnalysisRibbon()
 {
+    // "set parameters" on a splat item of the scene tree opens the splat tuning.
+    BaseLayersProperty::setParametersDialogFactory(
+        [](osg::ref_ptr<osg::Group> root3d, osg::ref_ptr<osg::Group> root2d, QWidget* parent) -> QWidget* {
+            return new splatParametersDialog(root3d, root2d, parent);
+        });
     Qtitan::RibbonPage* page = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
     addAnalysisCommands(page->addGroup(tr("Terrain styling")),
                         {{"actionContourMap", "Nature Shader", "on_contourMap"},

@@ -187,8 +187,6 @@ protected:
     void setGeometryProperty(double value, int index, QString path, QString key);
     void setAnnotation();
     void setAnnotationLayer(int index, osgEarth::Config element);
-    // Style text without the blanks the style texts carry.
-    static void replaceSpace(QString& style);
 
     // ---- billboards and visibility ------------------------------------------
     quorvia::BillboardCallback* getBillboardCallback(int index, osgEarth::Config element, osg::Node* node);

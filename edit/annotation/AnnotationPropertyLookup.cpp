@@ -163,21 +163,6 @@ GeoPoint AnnotationProperty::getCurPosition(Config element, osg::ref_ptr<osgEart
     return GeoPoint(mapNode.valid() ? mapNode->getMapSRS() : nullptr, p);
 }
 
-void AnnotationProperty::replaceSpace(QString& style)
-{
-    if (style.contains(QLatin1String("stroke-stipple-factor"))) {
-        return;
-    }
-    if (style.contains(QLatin1String("icon"))) {
-        for (const char* pair : {"{ ", ": ", " :", "; ", " ;"}) {
-            const QString from = QLatin1String(pair);
-            style.replace(from, from.trimmed());
-        }
-        return;
-    }
-    style.remove(QLatin1Char(' '));
-}
-
 QString AnnotationProperty::getCurrntAnnoStyle(int index)
 {
     QString style = QString::fromUtf8(getLayConfig(index).value("style").c_str()).trimmed();
