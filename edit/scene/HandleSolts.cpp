@@ -10,6 +10,7 @@
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
 #include "PendingPanelCalls.h"
+#include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
 #include "ViewPointProperty.h"
 #include "ZRStringUtil.h"
@@ -39,6 +40,7 @@ HandleSolts::~HandleSolts()
         }
         *form = nullptr;
     }
+    delete scenarioDlg.data();
     view = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 class AddNodeDlg;
+class ScenarioCtrDlg;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -118,6 +119,9 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Scenario playback
+    void on_scenario();
+
 private:
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
@@ -144,7 +148,7 @@ private:
     //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
     //   particleDialog        (on_addParticle)                         -- tool not in this build
     //   verticalScaleDlg      (on_verticalScale)                       -- tool not in this build
-    //   scenarioDlg           (on_scenario)                            -- tool not in this build
+    QPointer<ScenarioCtrDlg> scenarioDlg;
     //   floodDlg              (on_flood)                               -- tool not in this build
     //   cutFillDlg            (on_cutFill)                             -- tool not in this build
     //   losDialog             (on_intervisibility)                     -- tool not in this build

@@ -1,0 +1,179 @@
+#include "commonFunc.h"
+
+#include <QColor>
+#include <iostream>
+#include <memory>
+#include <osg/Depth>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osgDB/ReadFile>
+#include <osgEarth/GeoData>
+#include <osgEarth/MapNode>
+#include <osgEarth/Registry>
+#include <osgEarth/SpatialReference>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/IconSymbol>
+#include <osgEarthSymbology/TextSymbol>
+#include <osgText/Text>
+#include <osgViewer/View>
+
+namespace {
+// Separators starting further into a line than this are not looked at.
+const std::string::size_type kMaxSeparatorOffset = 10000;
+} // namespace
+
+std::string commonFunc::getSubSting(std::string& line)
+{
+    const std::string::size_type start = line.find("||");
+    if (start == std::string::npos || start > kMaxSeparatorOffset) {
+        return std::string();
+    }
+    line.replace(start, 2, "  ");
+    const std::string::size_type from = start + 2;
+    const std::string::size_type end = line.find("||", from);
+    return end == std::string::npos ? line.substr(from) : line.substr(from, end - from);
+}
+
+osg::Quat commonFunc::HprToQuat(const osg::Vec3d& hpr)
+{
+    osg::Quat q;
+    q.makeRotate(-hpr.y(), osg::Vec3d(1, 0, 0), hpr.z(), osg::Vec3d(0, 1, 0), -hpr.x(), osg::Vec3d(0, 0, 1));
+    return q;
+}
+
+osg::Matrixd* commonFunc::HprToMatrix(const osg::Vec3d& hpr)
+{
+    auto* m = new osg::Matrixd;
+    m->makeRotate(-hpr.y(), osg::Vec3d(1, 0, 0), hpr.z(), osg::Vec3d(0, 1, 0), -hpr.x(), osg::Vec3d(0, 0, 1));
+    return m;
+}
+
+osg::Geode* commonFunc::createLabelNode(const char* text, QColor color)
+{
+    auto* label = new osgText::Text;
+    label->setCharacterSizeMode(osgText::Text::SCREEN_COORDS);
+    label->setAlignment(osgText::Text::CENTER_BOTTOM);
+    label->setCharacterSize(22);
+    label->setAutoRotateToScreen(true);
+    label->setFont(osgEarth::Registry::instance()->getDefaultFont());
+    std::unique_ptr<wchar_t[]> wide(str2Wstr(text ? text : ""));
+    label->setText(wide.get());
+    label->setBackdropType(osgText::Text::OUTLINE);
+    label->setBackdropColor(osg::Vec4(0, 0, 0, 1));
+    label->setColor(osg::Vec4(float(color.redF()), float(color.greenF()), float(color.blueF()), 1.0f));
+    label->setDataVariance(osg::Object::DYNAMIC);
+    auto* geode = new osg::Geode;
+    geode->addDrawable(label);
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0.0, 1.0, true), osg::StateAttribute::ON);
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    return geode;
+}
+
+osg::Geode* commonFunc::createLine()
+{
+    auto* vertices = new osg::Vec3Array;
+    vertices->push_back(osg::Vec3(0, 0, 0));
+    vertices->push_back(osg::Vec3(0, 1, 0));
+    auto* geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices);
+    geometry->addPrimitiveSet(new osg::DrawArrays(GL_LINE_STRIP, 0, 2));
+    auto* colors = new osg::Vec4Array;
+    colors->push_back(osg::Vec4(0.0f, 0.0f, 215.0f / 255.0f, 1.0f));
+    geometry->setColorArray(colors, osg::Array::BIND_OVERALL);
+    auto* geode = new osg::Geode;
+    geode->addDrawable(geometry);
+    geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    return geode;
+}
+
+osg::ref_ptr<osg::MatrixTransform> commonFunc::createIconNode()
+{
+    osg::ref_ptr<osg::Image> tree = osgDB::readImageFile("Images/tree.rgba");
+    return ZRCommon::createIconNode(tree.get());
+}
+
+osg::AnimationPathCallback* commonFunc::createAnimationPathCallback(float radius, float period)
+{
+    osg::ref_ptr<osg::AnimationPath> path = new osg::AnimationPath;
+    path->setLoopMode(osg::AnimationPath::LOOP);
+    const float step = 0.2026834f; // 2 pi / 31
+    for (int i = 0; i < 32; ++i) {
+        const float a = float(i) * step;
+        const osg::Vec3d position(std::sin(a) * radius, std::cos(a) * radius, 0.0);
+        path->insert(double(period) * 0.03125 * i,
+                     osg::AnimationPath::ControlPoint(position, osg::Quat(-a, osg::Z_AXIS), osg::Vec3d(1, 1, 1)));
+    }
+    auto* callback = new osg::AnimationPathCallback(path.get(), -3.0, 1.0);
+    std::cout << callback->getAnimationTime() << std::endl;
+    return callback;
+}
+
+osgEarth::Annotation::PlaceNode* commonFunc::createPlaceNode(const char* text, bool red, osgEarth::MapNode* mapNode)
+{
+    using namespace osgEarth::Symbology;
+    const osgEarth::SpatialReference* geo =
+        mapNode && mapNode->getMapSRS() ? mapNode->getMapSRS()->getGeographicSRS() : nullptr;
+    Style style;
+    TextSymbol* ts = style.getOrCreate<TextSymbol>();
+    ts->alignment() = TextSymbol::ALIGN_CENTER_CENTER;
+    ts->fill()->color() = red ? osgEarth::Color::Red : osgEarth::Color::Blue;
+    style.getOrCreate<IconSymbol>()->url()->setLiteral("../data/placemark32.png");
+    // The final flag asks the node to start at once, without waiting for the map.
+    return new osgEarth::Annotation::PlaceNode(osgEarth::GeoPoint(geo, -74.0, 40.71, 0.0), text ? text : "", style,
+                                               nullptr, true);
+}
+
+commonFunc::PickHandler::PickHandler(const PickHandler& other)
+    : osg::Object(other), osg::Callback(other), osgGA::GUIEventHandler(other), _userData(other._userData)
+{
+}
+
+commonFunc::PickHandler::PickHandler(PickHandler&& other) noexcept
+    : osg::Object(other), osg::Callback(other), osgGA::GUIEventHandler(other), _userData(other._userData)
+{
+}
+
+commonFunc::PickHandler::~PickHandler() = default;
+
+bool commonFunc::PickHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
+{
+    if (ea.getKey() == osgGA::GUIEventAdapter::KEY_Escape) {
+        onEscape();
+    }
+    if (ea.getEventType() != osgGA::GUIEventAdapter::RELEASE ||
+        ea.getButton() != osgGA::GUIEventAdapter::LEFT_MOUSE_BUTTON) {
+        return false;
+    }
+    const unsigned mods = ea.getModKeyMask();
+    const bool ctrl = (mods & 0x0C) != 0;
+    const bool alt = (mods & 0x30) != 0;
+    if (!ctrl && !alt) {
+        return false;
+    }
+    auto* view = dynamic_cast<osgViewer::View*>(&aa);
+    if (!view || !view->getCamera()) {
+        return false;
+    }
+    osg::ref_ptr<osgUtil::LineSegmentIntersector> picker =
+        new osgUtil::LineSegmentIntersector(osgUtil::Intersector::WINDOW, ea.getX(), ea.getY());
+    osgUtil::IntersectionVisitor visitor(picker.get());
+    view->getCamera()->accept(visitor);
+    if (!picker->containsIntersections()) {
+        return false;
+    }
+    const osgUtil::LineSegmentIntersector::Intersection nearest = picker->getFirstIntersection();
+    if (ctrl) {
+        onCtrlPick(nearest);
+    }
+    if (alt) {
+        onAltPick(nearest);
+    }
+    return false;
+}
+
+commonFunc::_tagBseInfo::~_tagBseInfo()
+{
+    delete node2d;
+    delete node3d;
+}
