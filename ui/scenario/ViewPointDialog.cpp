@@ -5,6 +5,7 @@
 #include "ui_ViewPointDialog.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QIcon>
 #include <osgGA/TrackballManipulator>
 
@@ -13,7 +14,9 @@ ViewPointDialog* ViewPointDialog::_instence = nullptr;
 namespace {
 QIcon typeIcon(const std::string& code)
 {
-    return QIcon(QStringLiteral(":Resources/icon_2d/") + QString::fromUtf8(code.c_str()) + QStringLiteral(".svg"));
+    const QString path =
+        QStringLiteral(":Resources/icon_2d/") + QString::fromUtf8(code.c_str()) + QStringLiteral(".svg");
+    return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 } // namespace
 
