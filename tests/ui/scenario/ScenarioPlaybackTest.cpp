@@ -2,6 +2,8 @@
 
 #include "HighlightShaders.h"
 
+#include <QLineEdit>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <osg/Geode>
 #include <osg/ShapeDrawable>
@@ -298,6 +300,54 @@ TEST(ScenarioEventClock, ZeroStepUsesTheWholeSecond)
     clock.tick(53.5);
     EXPECT_EQ(Dialog::lastEventSecond, 3u);
     EXPECT_EQ(d.entity("A")->state, "毁伤(平台被击毁)");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScenarioPlayback, ClosingEmptiesTheScenarioAndItsLinesLetGoOfTheEntities)
+{
+    playTo(4);
+    ASSERT_EQ(shownLines(), 2u);
+    dlg->close();
+    EXPECT_FALSE(dlg->isScenarioLoaded());
+    EXPECT_TRUE(dlg->entityTable.empty());
+    EXPECT_TRUE(dlg->sinkFlags.empty());
+    EXPECT_EQ(dlg->group3d()->getNumChildren(), 0u);
+    // The lines stay, but no longer point at the freed entities.
+    ASSERT_EQ(LasterToTarget::current()->entries().size(), 2u);
+    for (const auto& e : LasterToTarget::current()->entries()) {
+        EXPECT_FALSE(e.source.valid());
+        EXPECT_FALSE(e.target.valid());
+    }
+    LasterToTarget::current()->updateLine();
+    dlg->updateScenario();
+}
+
+TEST(ScenarioChooseFile, StoresThePathAndOpensTheFile)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    TagTranslator tags;
+    QCoreApplication::installTranslator(&tags);
+    QTemporaryDir dir;
+    {
+        Dialog d;
+        d.chosen = writeScenario(dir, position(0, "A", "RED", 1, 1, 0, "Aircraft"));
+        d.on_chooseFilePushButton_clicked();
+        EXPECT_TRUE(d.isScenarioLoaded());
+        EXPECT_EQ(d.text("labelInfo"), QStringLiteral("Scenario open success"));
+        // Cancelling the file dialog changes nothing.
+        d.chosen.clear();
+        d.on_chooseFilePushButton_clicked();
+        EXPECT_EQ(d.entityTable.size(), 1u);
+    }
+    Dialog again;
+    again.initScenario();
+    EXPECT_EQ(again.findChild<QLineEdit*>("filePathLineEdit")->text(), dir.filePath("scn.txt"));
+    EXPECT_TRUE(again.entityTable.empty()); // the file is not opened by itself
+    QCoreApplication::removeTranslator(&tags);
 }
 
 } // namespace
