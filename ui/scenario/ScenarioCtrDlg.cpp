@@ -192,7 +192,7 @@ bool ScenarioCtrDlg::isPlayable(const commonFunc::_tagBseInfo* entity)
 
 void ScenarioCtrDlg::on_startButton_clicked()
 {
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
     playTimer->start(10);
@@ -208,7 +208,7 @@ void ScenarioCtrDlg::on_startButton_clicked()
 
 void ScenarioCtrDlg::on_pauseButton_clicked()
 {
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
     playTimer->stop();
@@ -224,7 +224,7 @@ void ScenarioCtrDlg::on_pauseButton_clicked()
 
 void ScenarioCtrDlg::on_resetButton_clicked()
 {
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
     playTimer->start(10);
@@ -243,7 +243,7 @@ void ScenarioCtrDlg::on_resetButton_clicked()
 
 void ScenarioCtrDlg::on_positionSlider_valueChanged(int value)
 {
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
     const double offset = double(-float(value)) * 0.01 * totalSeconds / playbackRate;
@@ -293,7 +293,7 @@ void ScenarioCtrDlg::on_rateSlider_valueChanged(int value)
         return;
     }
     playbackRate = float(value);
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
     applyRate();
@@ -317,57 +317,60 @@ void ScenarioCtrDlg::on_speedDownButton_clicked()
     applyRate();
 }
 
-void ScenarioCtrDlg::on_trackLineCheckBox_clicked(bool checked)
+bool ScenarioCtrDlg::hasEntities() const
 {
-    if (!scenarioLoaded || entityTable.empty()) {
-        return;
-    }
-    showTrackLine = checked;
-    forEachView(entityTable, [checked](commonFunc::_bseNode& n) { showNode(n.trackLineGroup.get(), checked); });
-    ui->labelInfo->setText(tr("Path state is changed."));
+    return scenarioLoaded && !entityTable.empty();
 }
 
-void ScenarioCtrDlg::on_followLineCheckBox_clicked(bool)
+void ScenarioCtrDlg::switchDisplay(bool* flag, bool checked, osg::Node* (*part)(commonFunc::_bseNode&),
+                                   const QString& info)
 {
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
-    ui->labelInfo->setText(tr("coming soon..."));
+    if (flag) {
+        *flag = checked;
+    }
+    if (part) {
+        forEachView(entityTable, [checked, part](commonFunc::_bseNode& n) { showNode(part(n), checked); });
+    }
+    ui->labelInfo->setText(info);
+}
+
+void ScenarioCtrDlg::on_trackLineCheckBox_clicked(bool checked)
+{
+    switchDisplay(
+        &showTrackLine, checked, [](commonFunc::_bseNode& n) -> osg::Node* { return n.trackLineGroup.get(); },
+        tr("Path state is changed."));
+}
+
+void ScenarioCtrDlg::on_followLineCheckBox_clicked(bool checked)
+{
+    switchDisplay(nullptr, checked, nullptr, tr("coming soon..."));
 }
 
 void ScenarioCtrDlg::on_labelCheckBox_clicked(bool checked)
 {
-    if (!scenarioLoaded || entityTable.empty()) {
-        return;
-    }
-    showLabel = checked;
-    forEachView(entityTable, [checked](commonFunc::_bseNode& n) { showNode(n.labelNode.get(), checked); });
-    ui->labelInfo->setText(tr("Label state is changed."));
+    switchDisplay(
+        &showLabel, checked, [](commonFunc::_bseNode& n) { return n.labelNode.get(); }, tr("Label state is changed."));
 }
 
 void ScenarioCtrDlg::on_iconCheckBox_clicked(bool checked)
 {
-    if (!scenarioLoaded || entityTable.empty()) {
-        return;
-    }
-    showIcon = checked;
-    forEachView(entityTable, [checked](commonFunc::_bseNode& n) { showNode(n.iconGroup.get(), checked); });
-    ui->labelInfo->setText(ui->iconCheckBox->text());
+    switchDisplay(
+        &showIcon, checked, [](commonFunc::_bseNode& n) -> osg::Node* { return n.iconGroup.get(); },
+        ui->iconCheckBox->text());
 }
 
 void ScenarioCtrDlg::on_dSolidCheckBox_clicked(bool checked)
 {
-    if (!scenarioLoaded || entityTable.empty()) {
-        return;
-    }
-    showSolid = checked;
-    forEachView(entityTable, [checked](commonFunc::_bseNode& n) { showNode(n.modelNode.get(), checked); });
-    ui->labelInfo->setText(tr("3DObj state is changed."));
+    switchDisplay(
+        &showSolid, checked, [](commonFunc::_bseNode& n) { return n.modelNode.get(); }, tr("3DObj state is changed."));
 }
 
 void ScenarioCtrDlg::on_redAndBlueCheckBox_clicked(bool checked)
 {
-    if (!scenarioLoaded || entityTable.empty()) {
+    if (!hasEntities()) {
         return;
     }
     redAndBlue = checked;
@@ -383,52 +386,48 @@ void ScenarioCtrDlg::on_redAndBlueCheckBox_clicked(bool checked)
     ui->labelInfo->setText(ui->redAndBlueCheckBox->text());
 }
 
-void ScenarioCtrDlg::on_autoScalingRadioButton_clicked(bool checked)
+void ScenarioCtrDlg::setScaling(bool toScreen, double s)
 {
-    if (!checked || !scenarioLoaded || entityTable.empty()) {
-        return;
-    }
-    autoScaling = true;
-    const double s = ui->autoSizeSlider->value();
-    forEachView(entityTable, [s](commonFunc::_bseNode& n) {
-        n.autoTransform->setAutoScaleToScreen(true);
+    autoScaling = toScreen;
+    forEachView(entityTable, [toScreen, s](commonFunc::_bseNode& n) {
+        n.autoTransform->setAutoScaleToScreen(toScreen);
         n.scaleTransform->setMatrix(osg::Matrixd::scale(s, s, s));
         n.autoTransform->setScale(osg::Vec3d(s, s, s));
     });
+}
+
+void ScenarioCtrDlg::scaleModels(double v)
+{
+    forEachView(entityTable,
+                [v](commonFunc::_bseNode& n) { n.scaleTransform->setMatrix(osg::Matrixd::scale(v, v, v)); });
+}
+
+void ScenarioCtrDlg::on_autoScalingRadioButton_clicked(bool checked)
+{
+    if (checked && hasEntities()) {
+        setScaling(true, ui->autoSizeSlider->value());
+    }
 }
 
 void ScenarioCtrDlg::on_fixedMultipleRadioButton_clicked(bool checked)
 {
-    if (!checked || !scenarioLoaded || entityTable.empty()) {
-        return;
+    if (checked && hasEntities()) {
+        setScaling(false, ui->fixSizeSlider->value());
     }
-    autoScaling = false;
-    const double s = ui->fixSizeSlider->value();
-    forEachView(entityTable, [s](commonFunc::_bseNode& n) {
-        n.autoTransform->setAutoScaleToScreen(false);
-        n.scaleTransform->setMatrix(osg::Matrixd::scale(s, s, s));
-        n.autoTransform->setScale(osg::Vec3d(s, s, s));
-    });
 }
 
 void ScenarioCtrDlg::on_autoSizeSlider_valueChanged(int value)
 {
-    if (!ui->autoScalingRadioButton->isChecked() || !scenarioLoaded || entityTable.empty()) {
-        return;
+    if (ui->autoScalingRadioButton->isChecked() && hasEntities()) {
+        scaleModels(value);
     }
-    const double v = value;
-    forEachView(entityTable,
-                [v](commonFunc::_bseNode& n) { n.scaleTransform->setMatrix(osg::Matrixd::scale(v, v, v)); });
 }
 
 void ScenarioCtrDlg::on_fixSizeSlider_valueChanged(int value)
 {
-    if (!ui->fixedMultipleRadioButton->isChecked() || !scenarioLoaded || entityTable.empty()) {
-        return;
+    if (ui->fixedMultipleRadioButton->isChecked() && hasEntities()) {
+        scaleModels(value);
     }
-    const double v = value;
-    forEachView(entityTable,
-                [v](commonFunc::_bseNode& n) { n.scaleTransform->setMatrix(osg::Matrixd::scale(v, v, v)); });
 }
 
 void ScenarioCtrDlg::on_showViewPointPushButton_clicked()

@@ -143,6 +143,16 @@ protected:
     // Every playable entity's animation time has reached the end.
     bool reachedEnd() const;
 
+    // A scenario is loaded and has entities: what the controls need.
+    bool hasEntities() const;
+    // A display box: its flag, the part of each view it shows or hides (none:
+    // nothing), and the status text.
+    void switchDisplay(bool* flag, bool checked, osg::Node* (*part)(commonFunc::_bseNode&), const QString& info);
+    // Every model of both views scaled by s, with (or without) the auto-transform
+    // keeping it sized to the screen; scaleModels keeps the auto-transform.
+    void setScaling(bool toScreen, double s);
+    void scaleModels(double v);
+
     // The rate of every playable entity's callbacks, keeping their time.
     void applyRate();
     void clearScn();

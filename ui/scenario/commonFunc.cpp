@@ -15,7 +15,6 @@
 #include <osgEarthSymbology/IconSymbol>
 #include <osgEarthSymbology/TextSymbol>
 #include <osgText/Text>
-#include <osgViewer/View>
 
 namespace {
 // Separators starting further into a line than this are not looked at.
@@ -111,65 +110,12 @@ osg::AnimationPathCallback* commonFunc::createAnimationPathCallback(float radius
 
 osgEarth::Annotation::PlaceNode* commonFunc::createPlaceNode(const char* text, bool red, osgEarth::MapNode* mapNode)
 {
-    using namespace osgEarth::Symbology;
-    const osgEarth::SpatialReference* geo =
-        mapNode && mapNode->getMapSRS() ? mapNode->getMapSRS()->getGeographicSRS() : nullptr;
-    Style style;
-    TextSymbol* ts = style.getOrCreate<TextSymbol>();
-    ts->alignment() = TextSymbol::ALIGN_CENTER_CENTER;
-    ts->fill()->color() = red ? osgEarth::Color::Red : osgEarth::Color::Blue;
-    style.getOrCreate<IconSymbol>()->url()->setLiteral("../data/placemark32.png");
-    // The final flag asks the node to start at once, without waiting for the map.
-    return new osgEarth::Annotation::PlaceNode(osgEarth::GeoPoint(geo, -74.0, 40.71, 0.0), text ? text : "", style,
-                                               nullptr, true);
-}
-
-commonFunc::PickHandler::PickHandler(const PickHandler& other)
-    : osg::Object(other), osg::Callback(other), osgGA::GUIEventHandler(other), _userData(other._userData)
-{
-}
-
-commonFunc::PickHandler::PickHandler(PickHandler&& other) noexcept
-    : osg::Object(other), osg::Callback(other), osgGA::GUIEventHandler(other), _userData(other._userData)
-{
-}
-
-commonFunc::PickHandler::~PickHandler() = default;
-
-bool commonFunc::PickHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
-{
-    if (ea.getKey() == osgGA::GUIEventAdapter::KEY_Escape) {
-        onEscape();
-    }
-    if (ea.getEventType() != osgGA::GUIEventAdapter::RELEASE ||
-        ea.getButton() != osgGA::GUIEventAdapter::LEFT_MOUSE_BUTTON) {
-        return false;
-    }
-    const unsigned mods = ea.getModKeyMask();
-    const bool ctrl = (mods & 0x0C) != 0;
-    const bool alt = (mods & 0x30) != 0;
-    if (!ctrl && !alt) {
-        return false;
-    }
-    auto* view = dynamic_cast<osgViewer::View*>(&aa);
-    if (!view || !view->getCamera()) {
-        return false;
-    }
-    osg::ref_ptr<osgUtil::LineSegmentIntersector> picker =
-        new osgUtil::LineSegmentIntersector(osgUtil::Intersector::WINDOW, ea.getX(), ea.getY());
-    osgUtil::IntersectionVisitor visitor(picker.get());
-    view->getCamera()->accept(visitor);
-    if (!picker->containsIntersections()) {
-        return false;
-    }
-    const osgUtil::LineSegmentIntersector::Intersection nearest = picker->getFirstIntersection();
-    if (ctrl) {
-        onCtrlPick(nearest);
-    }
-    if (alt) {
-        onAltPick(nearest);
-    }
-    return false;
+    // The toolbox's mark, with the icon of the scenario's data folder.
+    osgEarth::Annotation::PlaceNode* node = ZRCommon::createPlaceNode(text, red, mapNode);
+    osgEarth::Symbology::Style style = node->getStyle();
+    style.getOrCreate<osgEarth::Symbology::IconSymbol>()->url()->setLiteral("../data/placemark32.png");
+    node->setStyle(style);
+    return node;
 }
 
 commonFunc::_tagBseInfo::~_tagBseInfo()

@@ -4,6 +4,7 @@
 // functions); the members declared here are the ones that behave differently
 // or exist only here. It also holds the picking handler and the records of a
 // scenario entity.
+#include "PickHandler.h"
 #include "ScnEvent.h"
 #include "ZRCommon.h"
 
@@ -14,8 +15,6 @@
 #include <osg/MatrixTransform>
 #include <osg/Quat>
 #include <osg/ref_ptr>
-#include <osgGA/GUIEventHandler>
-#include <osgUtil/LineSegmentIntersector>
 #include <string>
 #include <vector>
 
@@ -56,24 +55,16 @@ public:
 
     // A handler that calls onCtrlPick or onAltPick with the nearest hit of a
     // left-button release with Ctrl or Alt held, and onEscape for every
-    // Escape key event (press and release). It never consumes an event.
-    class PickHandler : public osgGA::GUIEventHandler
+    // Escape key event (press and release). It never consumes an event. The
+    // flight tools' handler does exactly this; a user derives from it here
+    // and supplies the three hooks.
+    class PickHandler : public ::PickHandler
     {
     public:
         PickHandler() = default;
-        PickHandler(const PickHandler& other);
-        PickHandler(PickHandler&& other) noexcept;
-        ~PickHandler() override;
-
-        using osgGA::GUIEventHandler::handle;
-        bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
-
-        virtual void onCtrlPick(const osgUtil::LineSegmentIntersector::Intersection& hit) = 0;
-        virtual void onAltPick(const osgUtil::LineSegmentIntersector::Intersection& hit) = 0;
-        virtual void onEscape() = 0;
-
-    private:
-        void* _userData = nullptr; // carried along by copies; free for a derived handler
+        PickHandler(const PickHandler& other) = default;
+        PickHandler(PickHandler&& other) noexcept = default;
+        ~PickHandler() override = default;
     };
 
     // One view (3D or 2D) of a scenario entity. entityTransform is the root,

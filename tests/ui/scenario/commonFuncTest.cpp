@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <osg/Geode>
 #include <osg/ShapeDrawable>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/IconSymbol>
+#include <osgEarthSymbology/TextSymbol>
 #include <osgGA/EventQueue>
 #include <osgText/Text>
 #include <osgViewer/View>
@@ -170,6 +175,30 @@ TEST(commonFuncPick, EscapeTwiceAndCtrlAltPicksNearestFirst)
     release->setModKeyMask(0);
     picker->handle(*release, *view);
     EXPECT_TRUE(picker->calls.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(commonFuncBuilders, PlaceMarkInTheSideColourWithTheDataIcon)
+{
+    osgEarth::Config conf("options");
+    conf.set("type", "geocentric");
+    osg::ref_ptr<osgEarth::Map> map = new osgEarth::Map(osgEarth::MapOptions(osgEarth::ConfigOptions(conf)));
+    osg::ref_ptr<osgEarth::MapNode> mapNode = new osgEarth::MapNode(map.get());
+    for (bool red : {true, false}) {
+        osg::ref_ptr<osgEarth::Annotation::PlaceNode> mark = commonFunc::createPlaceNode("HQ", red, mapNode.get());
+        ASSERT_TRUE(mark.valid());
+        const osgEarth::Symbology::Style& style = mark->getStyle();
+        ASSERT_TRUE(style.get<osgEarth::Symbology::TextSymbol>());
+        EXPECT_EQ(style.get<osgEarth::Symbology::TextSymbol>()->fill()->color(),
+                  red ? osgEarth::Color::Red : osgEarth::Color::Blue);
+        ASSERT_TRUE(style.get<osgEarth::Symbology::IconSymbol>());
+        EXPECT_EQ(style.get<osgEarth::Symbology::IconSymbol>()->url()->eval(), "../data/placemark32.png");
+        EXPECT_NEAR(mark->getPosition().x(), -74.0, 1e-9);
+        EXPECT_NEAR(mark->getPosition().y(), 40.71, 1e-9);
+    }
 }
 
 } // namespace
