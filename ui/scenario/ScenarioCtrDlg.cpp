@@ -190,36 +190,34 @@ bool ScenarioCtrDlg::isPlayable(const commonFunc::_tagBseInfo* entity)
     return true;
 }
 
-void ScenarioCtrDlg::on_startButton_clicked()
+void ScenarioCtrDlg::setPlaying(bool play)
 {
     if (!hasEntities()) {
         return;
     }
-    playTimer->start(10);
+    if (play) {
+        playTimer->start(10);
+    } else {
+        playTimer->stop();
+    }
     for (auto& e : entityTable) {
         if (isPlayable(e.second)) {
-            paused = false;
-            e.second->node3d->pathCallback->setPause(false);
-            e.second->node2d->pathCallback->setPause(false);
+            paused = !play;
+            e.second->node3d->pathCallback->setPause(!play);
+            e.second->node2d->pathCallback->setPause(!play);
         }
     }
-    ui->labelInfo->setText(ui->startButton->text());
+    ui->labelInfo->setText(play ? ui->startButton->text() : ui->pauseButton->text());
+}
+
+void ScenarioCtrDlg::on_startButton_clicked()
+{
+    setPlaying(true);
 }
 
 void ScenarioCtrDlg::on_pauseButton_clicked()
 {
-    if (!hasEntities()) {
-        return;
-    }
-    playTimer->stop();
-    for (auto& e : entityTable) {
-        if (isPlayable(e.second)) {
-            paused = true;
-            e.second->node3d->pathCallback->setPause(true);
-            e.second->node2d->pathCallback->setPause(true);
-        }
-    }
-    ui->labelInfo->setText(ui->pauseButton->text());
+    setPlaying(false);
 }
 
 void ScenarioCtrDlg::on_resetButton_clicked()

@@ -143,6 +143,8 @@ protected:
     // Every playable entity's animation time has reached the end.
     bool reachedEnd() const;
 
+    // Start (timer on, callbacks running) or Pause, for the playable entities.
+    void setPlaying(bool play);
     // A scenario is loaded and has entities: what the controls need.
     bool hasEntities() const;
     // A display box: its flag, the part of each view it shows or hides (none:

@@ -2,18 +2,11 @@
 
 #include <QColor>
 #include <iostream>
-#include <memory>
-#include <osg/Depth>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osgDB/ReadFile>
-#include <osgEarth/GeoData>
-#include <osgEarth/MapNode>
-#include <osgEarth/Registry>
-#include <osgEarth/SpatialReference>
 #include <osgEarthAnnotation/PlaceNode>
 #include <osgEarthSymbology/IconSymbol>
-#include <osgEarthSymbology/TextSymbol>
 #include <osgText/Text>
 
 namespace {
@@ -49,23 +42,11 @@ osg::Matrixd* commonFunc::HprToMatrix(const osg::Vec3d& hpr)
 
 osg::Geode* commonFunc::createLabelNode(const char* text, QColor color)
 {
-    auto* label = new osgText::Text;
-    label->setCharacterSizeMode(osgText::Text::SCREEN_COORDS);
-    label->setAlignment(osgText::Text::CENTER_BOTTOM);
-    label->setCharacterSize(22);
-    label->setAutoRotateToScreen(true);
-    label->setFont(osgEarth::Registry::instance()->getDefaultFont());
-    std::unique_ptr<wchar_t[]> wide(str2Wstr(text ? text : ""));
-    label->setText(wide.get());
-    label->setBackdropType(osgText::Text::OUTLINE);
-    label->setBackdropColor(osg::Vec4(0, 0, 0, 1));
-    label->setColor(osg::Vec4(float(color.redF()), float(color.greenF()), float(color.blueF()), 1.0f));
-    label->setDataVariance(osg::Object::DYNAMIC);
-    auto* geode = new osg::Geode;
-    geode->addDrawable(label);
-    osg::StateSet* ss = geode->getOrCreateStateSet();
-    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0.0, 1.0, true), osg::StateAttribute::ON);
-    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    // The toolbox's label, with the colour's channels as fractions.
+    osg::Geode* geode = ZRCommon::createLabelNode(text ? text : "", color);
+    if (auto* label = dynamic_cast<osgText::Text*>(geode->getDrawable(0))) {
+        label->setColor(osg::Vec4(float(color.redF()), float(color.greenF()), float(color.blueF()), 1.0f));
+    }
     return geode;
 }
 
