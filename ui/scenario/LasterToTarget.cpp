@@ -16,8 +16,10 @@ LasterToTarget::LasterToTarget(osg::Group* parent) : parent(parent), lineNode(co
 LasterToTarget::~LasterToTarget()
 {
     for (Entry& e : lineEntries) {
-        if (parent && e.lineHolder.valid()) {
-            parent->removeChild(e.lineHolder.get());
+        for (osg::Group* group : {parent, parent2d}) {
+            if (group && e.lineHolder.valid()) {
+                group->removeChild(e.lineHolder.get());
+            }
         }
         e.lineHolder = nullptr;
     }
@@ -63,8 +65,10 @@ void LasterToTarget::addLine(osg::MatrixTransform* source, osg::MatrixTransform*
     osg::ref_ptr<osg::MatrixTransform> holder = new osg::MatrixTransform;
     holder->addChild(lineNode.get());
     lineEntries.push_back({source, target, holder});
-    if (parent) {
-        parent->addChild(holder.get());
+    osg::Group* group =
+        parent2d && source && source->getNumParents() > 0 && source->getParent(0) == parent2d ? parent2d : parent;
+    if (group) {
+        group->addChild(holder.get());
     }
 }
 

@@ -14,6 +14,9 @@ class LasterToTarget
 {
 public:
     explicit LasterToTarget(osg::Group* parent);
+    // Lines between entities of this group (the 2D map's) hang under it
+    // instead of the parent, so they show in the view of their entities.
+    void setParent2d(osg::Group* group2d) { parent2d = group2d; }
     ~LasterToTarget();
     LasterToTarget(const LasterToTarget&) = delete;
     LasterToTarget& operator=(const LasterToTarget&) = delete;
@@ -43,6 +46,7 @@ private:
     Entry* find(osg::MatrixTransform* source, osg::MatrixTransform* target);
 
     osg::Group* parent;
+    osg::Group* parent2d = nullptr;
     osg::ref_ptr<osg::Node> lineNode;
     std::vector<Entry> lineEntries;
 };

@@ -50,6 +50,7 @@ ScenarioCtrDlg::ScenarioCtrDlg(osg::Group* root, osgEarth::MapNode* mapNode3d, o
     view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
     trackManipulator = new osgGA::NodeTrackerManipulator;
     lines = std::make_unique<LasterToTarget>(scenarioGroup3d.get());
+    lines->setParent2d(scenarioGroup2d.get());
     LasterToTarget::setCurrent(lines.get());
     scenarioGroup3d->getOrCreateStateSet()->setMode(GL_LIGHTING,
                                                     osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);

@@ -195,8 +195,9 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->explosionNode->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
     node->sensorNode = osg::clone(sensorTemplate.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
     node->sensorNode->setNodeMask(0);
-    // The side flag itself is the label's packed colour: 1 for red, 0 for blue.
-    node->labelNode = commonFunc::createLabelNode(deploy->name.c_str(), QColor::fromRgb(deploy->red ? 1u : 0u));
+    // Labels in the colour of their side.
+    node->labelNode =
+        commonFunc::createLabelNode(deploy->name.c_str(), deploy->red ? QColor(255, 0, 0) : QColor(0, 0, 255));
     node->labelNode->setNodeMask(0);
 
     node->iconGroup = new osg::Group;

@@ -7,6 +7,7 @@
 #include <osg/CoordinateSystemNode>
 #include <osgEarth/DepthOffsetGroup>
 #include <osgEarth/SpatialReference>
+#include <osgText/Text>
 
 #include "TestSupport.h"
 
@@ -141,6 +142,9 @@ TEST_F(ScenarioFile, EntityStructure)
             EXPECT_EQ(hidden->getNodeMask(), 0u);
         }
         EXPECT_EQ(n->modelNode->getNodeMask(), 1u);
+        auto* label = dynamic_cast<osgText::Text*>(static_cast<osg::Geode*>(n->labelNode.get())->getDrawable(0));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->getColor(), osg::Vec4(1, 0, 0, 1)); // the red side's label
         // The colour and the shared program on the model and the track line.
         for (osg::StateSet* ss : {n->modelNode->getStateSet(), n->trackLineGroup->getStateSet()}) {
             ASSERT_TRUE(ss);

@@ -77,7 +77,8 @@ protected:
     {
         size_t n = 0;
         for (const auto& e : LasterToTarget::current()->entries()) {
-            n += e.lineHolder->getNodeMask() != 0 && dlg->group3d()->containsNode(e.lineHolder.get());
+            n += e.lineHolder->getNodeMask() != 0 &&
+                 (dlg->group3d()->containsNode(e.lineHolder.get()) || dlg->group2d()->containsNode(e.lineHolder.get()));
         }
         return n;
     }
@@ -111,7 +112,12 @@ TEST_F(ScenarioPlayback, TrackingLinesFollowTheEventsAndTheEntities)
     playTo(4);
     // One line per view between A and B.
     ASSERT_EQ(shownLines(), 2u);
+    // The map's line shows in the map, the globe's on the globe.
+    const LasterToTarget::Entry& e2d = LasterToTarget::current()->entries()[0];
+    EXPECT_EQ(e2d.source.get(), A()->node2d->entityTransform.get());
+    EXPECT_TRUE(dlg->group2d()->containsNode(e2d.lineHolder.get()));
     const LasterToTarget::Entry& e3d = LasterToTarget::current()->entries()[1];
+    EXPECT_TRUE(dlg->group3d()->containsNode(e3d.lineHolder.get()));
     EXPECT_EQ(e3d.source.get(), A()->node3d->entityTransform.get());
     EXPECT_EQ(e3d.target.get(), B()->node3d->entityTransform.get());
     // The unit line is stretched from A to B.
