@@ -1,5 +1,6 @@
 #include "ViewPointDialog.h"
 #include "ScenarioFixture.h"
+#include "ZRManip.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -121,6 +122,37 @@ TEST(ViewPointChooser, FollowingAndGivingBackTheManipulator)
     ViewPointDialog* fresh = ViewPointDialog::instance(nullptr);
     ASSERT_TRUE(fresh);
     delete fresh;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewPointChooser, GlobeManipulatorComesBackOnCloseAndFromItsButton)
+{
+    osg::ref_ptr<osgViewer::View> view = new osgViewer::View;
+    osg::ref_ptr<ZRManip> globe = new ZRManip;
+    view->setCameraManipulator(globe.get(), false);
+    osg::ref_ptr<osgDB::Options> saved = osgDB::Registry::instance()->getOptions();
+    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
+    options->setPluginData("osgViewer::View", view.get());
+    osgDB::Registry::instance()->setOptions(options.get());
+    {
+        Dialog d;
+        ViewPointDialog* chooser = d.chooser();
+        EXPECT_EQ(chooser->globeManipulator(), globe.get());
+        chooser->findChild<QPushButton*>("trackBallButton")->click();
+        EXPECT_NE(view->getCameraManipulator(), globe.get());
+        chooser->findChild<QPushButton*>("earthButton")->click();
+        EXPECT_EQ(view->getCameraManipulator(), globe.get());
+        chooser->findChild<QPushButton*>("trackBallButton")->click();
+        d.findChild<QPushButton*>("showViewPointPushButton")->click();
+        EXPECT_TRUE(chooser->isShow());
+        chooser->close();
+        EXPECT_FALSE(chooser->isShow());
+        EXPECT_EQ(view->getCameraManipulator(), globe.get());
+    }
+    osgDB::Registry::instance()->setOptions(saved.get());
 }
 
 } // namespace
