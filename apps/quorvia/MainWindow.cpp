@@ -73,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     buildAnnotationCommands();
     buildTilesRibbon();
     m_flightDialogs = new FlightDialogsHost(this);
+    buildScenarioRibbon();
     initMeasureTools();
 
     m_frames = new FrameScheduler(

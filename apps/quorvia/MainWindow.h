@@ -125,6 +125,7 @@ private:
     void buildRibbon();
     void buildFlightRibbon();
     void buildConvertRibbon(); // MainWindowConvert.cpp
+    void buildScenarioRibbon(); // MainWindowScenario.cpp
     QWidget* toolParent();
     void runModalTool(class QDialog* dialog);
     // Terrain analyses and styling (MainWindowAnalysis.cpp).

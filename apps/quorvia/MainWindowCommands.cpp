@@ -155,7 +155,7 @@ void MainWindow::buildCommands()
                  {"animation path", nullptr},
                  {"camera animation", nullptr},
                  {"particle", nullptr},
-                 {"scenario", nullptr},
+                 {"scenario", SLOT(on_scenario())},
                  {"location", nullptr}});
     addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Flight")), m_commands,
                 {{"path flight", nullptr},

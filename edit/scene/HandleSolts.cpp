@@ -16,6 +16,7 @@
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
 #include "PendingPanelCalls.h"
+#include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
 #include "ViewPointProperty.h"
 #include "ZRStringUtil.h"
@@ -47,8 +48,8 @@ HandleSolts::~HandleSolts()
     }
     // Then the kept tools, in this order.
     for (QWidget* tool : std::initializer_list<QWidget*>{contourMapDlg.data(), colorRampDlg.data(),
-                                                         verticalScaleDlg.data(), floodDlg.data(),
-                                                         cutFillDlg.data(), losDialog.data()}) {
+                                                         verticalScaleDlg.data(), scenarioDlg.data(),
+                                                         floodDlg.data(), cutFillDlg.data(), losDialog.data()}) {
         delete tool;
     }
     view = nullptr;

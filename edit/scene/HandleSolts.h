@@ -23,6 +23,7 @@ class LosDialog;
 class colorramp;
 class contourMap;
 class verticalScale;
+class ScenarioCtrDlg;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -159,6 +160,8 @@ private slots:
     void on_cutFill();
     void on_intervisibility();
     void on_verticalScale();
+    // Scenario playback
+    void on_scenario();
 
 private:
     QWidget* contentWidget() const;
@@ -193,7 +196,7 @@ private:
     //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
     //   particleDialog        (on_addParticle)                         -- tool not in this build
     QPointer<verticalScale> verticalScaleDlg;
-    //   scenarioDlg           (on_scenario)                            -- tool not in this build
+    QPointer<ScenarioCtrDlg> scenarioDlg;
     QPointer<FloodAnalysis> floodDlg;
     QPointer<CutFillAnalysis> cutFillDlg;
     QPointer<LosDialog> losDialog;

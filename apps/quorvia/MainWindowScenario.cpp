@@ -1,0 +1,34 @@
+// The host's scenario playback: the action "Scenario Playback" in the
+// "Simulation" group of the "Tools" page runs the command object's scenario
+// command. The host's interface translation carries the six-byte section tags
+// that scenario files start their lines with ([SCEN], [POSI], [EVNT]).
+#include "MainWindow.h"
+
+#include "HandleSolts.h"
+#include "RibbonBar.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTranslator>
+
+static void initScenarioResources()
+{
+    Q_INIT_RESOURCE(scenario_lang);
+}
+
+void MainWindow::buildScenarioRibbon()
+{
+    initScenarioResources();
+    auto* tags = new QTranslator(this);
+    if (tags->load(QStringLiteral(":/lang/scenario_tags.qm"))) {
+        QApplication::installTranslator(tags);
+    }
+
+    Qtitan::RibbonGroup* group = ribbonPage(tr("Tools"))->addGroup(tr("Simulation"));
+    QAction* action = group->addAction(QIcon(), tr("Scenario Playback"));
+    action->setObjectName(QStringLiteral("actionScenarioPlayback"));
+    addAction(action);
+    connect(action, SIGNAL(triggered()), m_commands, SLOT(on_scenario()));
+}

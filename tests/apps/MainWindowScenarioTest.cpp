@@ -1,0 +1,48 @@
+// The host's "Scenario Playback" command and the section tags of its translation.
+#include "MainWindow.h"
+#include "ScenarioCtrDlg.h"
+#include "SceneWidget.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(MainWindowScenario, PlaybackWindowIsKeptAndShowsTheScenarioInBothViews)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    // The host's translation carries the six-byte tags of scenario files.
+    EXPECT_EQ(QCoreApplication::translate("ScenarioCtrDlg", "[Scenario]"), QStringLiteral("[SCEN]"));
+    EXPECT_EQ(QCoreApplication::translate("ScenarioCtrDlg", "[Position]"), QStringLiteral("[POSI]"));
+    EXPECT_EQ(QCoreApplication::translate("ScenarioCtrDlg", "[Event]"), QStringLiteral("[EVNT]"));
+
+    auto* action = window.findChild<QAction*>(QStringLiteral("actionScenarioPlayback"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Scenario Playback"));
+    action->trigger();
+    action->trigger();
+    const QList<ScenarioCtrDlg*> dialogs = window.sceneWidget()->findChildren<ScenarioCtrDlg*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    ScenarioCtrDlg* dlg = dialogs.first();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isModal());
+    osgApp* app = window.sceneRecord();
+    EXPECT_TRUE(app->_root->containsNode(dlg->group3d()));
+    EXPECT_TRUE(app->_root2d->containsNode(dlg->group2d()));
+
+    dlg->openScn(quorvia_test::dataDir() + "/scenario/sample_scenario.txt");
+    EXPECT_TRUE(dlg->isScenarioLoaded());
+    EXPECT_EQ(dlg->entities().size(), 3u);
+
+    dlg->close();
+    EXPECT_FALSE(app->_root->containsNode(dlg->group3d()));
+    EXPECT_FALSE(app->_root2d->containsNode(dlg->group2d()));
+    EXPECT_TRUE(dlg->entities().empty());
+    action->trigger();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(app->_root->containsNode(dlg->group3d()));
+}

@@ -1,0 +1,361 @@
+// Reading a scenario file and building its entities.
+#include "HighlightShaders.h"
+#include "IconNode.h"
+#include "ScenarioCtrDlg.h"
+#include "ui_ScenarioCtrDlg.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <fstream>
+#include <iostream>
+#include <osg/Depth>
+#include <osg/Geode>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgEarth/DepthOffsetGroup>
+#include <osgEarth/SpatialReference>
+
+namespace {
+
+const unsigned kCopyAll = osg::CopyOp::DEEP_COPY_NODES | osg::CopyOp::DEEP_COPY_STATESETS;
+
+std::string tagOf(const char* key)
+{
+    return QCoreApplication::translate("ScenarioCtrDlg", key).toUtf8().toStdString();
+}
+
+// f0 (from byte 6 to the first "||") and the fields after it, at most max in all.
+std::vector<std::string> splitFields(std::string& line, size_t max, bool keepEmpty)
+{
+    std::vector<std::string> fields;
+    const std::string rest = line.size() > 6 ? line.substr(6) : std::string();
+    const std::string::size_type sep = rest.find("||");
+    fields.push_back(sep == std::string::npos ? rest : rest.substr(0, sep));
+    while (fields.size() < max) {
+        std::string field = commonFunc::getSubSting(line);
+        if (field.empty()) {
+            if (keepEmpty) {
+                fields.push_back(field);
+            }
+            break;
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+osg::ref_ptr<osg::Node> readNode(const std::string& file)
+{
+    return osgDB::readRefNodeFile(file, osgDB::Registry::instance()->getOptions());
+}
+
+osg::Depth* alwaysOnTop()
+{
+    return new osg::Depth(osg::Depth::ALWAYS, 0.0, 1.0, true);
+}
+
+} // namespace
+
+void ScenarioCtrDlg::openScn(const QString& path)
+{
+    if (!loadScnRunData(path.toUtf8().toStdString())) {
+        ui->labelInfo->setText(tr("Scenario open failure"));
+        return;
+    }
+    processBseData();
+    processTrackData();
+    processEventData();
+    createBsePath();
+    addLastTrackPoint();
+    scenarioLoaded = true;
+    ui->labelInfo->setText(tr("Scenario open success"));
+}
+
+bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    if (!in.is_open()) {
+        return false;
+    }
+    auto* progress = new QProgressDialog(this);
+    progress->setWindowTitle(tr("进度"));
+    progress->setLabelText(tr("正在加载数据..."));
+    progress->setRange(0, 0);
+    progress->setCancelButton(nullptr);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->show();
+
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::string tag = line.substr(0, 6);
+        if (tag == tagOf("[Scenario]")) {
+            const std::vector<std::string> fields = splitFields(line, 20, false);
+            if (fields.size() >= 10) {
+                scenarioHeader = std::make_unique<ScnHeader>(fields);
+            }
+        } else if (tag == tagOf("[Position]")) {
+            const std::vector<std::string> fields = splitFields(line, 20, false);
+            if (fields.size() >= 11) {
+                positionRecords.push_back(new ScnPosition(fields));
+            }
+        } else if (tag == tagOf("[Event]")) {
+            std::vector<std::string> fields = splitFields(line, 8, true);
+            fields.resize(8);
+            eventRecords.push_back(new ScnEvent(fields));
+        }
+    }
+    delete progress;
+    return true;
+}
+
+bool ScenarioCtrDlg::isSafeCode(const std::string& code)
+{
+    return code.find('/') == std::string::npos && code.find('\\') == std::string::npos &&
+           code.find("..") == std::string::npos;
+}
+
+void ScenarioCtrDlg::placeSample(const ScnPosition& p, osg::Vec3d& mapPos, osg::Vec3d& worldPos, osg::Quat& local,
+                                 osg::Quat& world) const
+{
+    const osg::Vec3d lla(p.longitude, p.latitude, p.altitude);
+    if (mapSRS2d->isGeographic()) {
+        mapPos = osg::Vec3d(lla.x() * 111120.0, lla.y() * 111120.0, lla.z());
+    } else if (!mapSRS3d->transform(lla, mapSRS2d.get(), mapPos)) {
+        mapPos = lla;
+    }
+    if (!mapSRS3d->transformToWorld(lla, worldPos)) {
+        worldPos = lla;
+    }
+    local = commonFunc::HprToQuat(osg::Vec3d(p.heading, p.pitch, p.roll));
+    world = local * commonFunc::xyzToAtti(worldPos);
+}
+
+void ScenarioCtrDlg::processBseData()
+{
+    explosionTemplate = readNode("exp.ive");
+    if (!explosionTemplate.valid()) {
+        explosionTemplate = commonFunc::createUserParticleNode();
+    }
+    sensorTemplate = new osg::MatrixTransform(osg::Matrix::scale(1000, 1000, 1000));
+    if (osg::ref_ptr<osg::Node> sensor = readNode("sensor.ive")) {
+        sensorTemplate->addChild(sensor.get());
+    }
+    wakeTemplate = readNode("ship_wj.ive");
+    if (!wakeTemplate.valid()) {
+        wakeTemplate = new osg::Node;
+    }
+
+    for (const ScnPosition* p : positionRecords) {
+        if (entityTable.count(p->name)) {
+            continue;
+        }
+        auto* entity = new commonFunc::_tagBseInfo;
+        entity->name = p->name;
+        entity->typeCode = p->typeCode;
+        entity->red = p->red;
+        entity->state = tr("Activate").toUtf8().toStdString();
+        entity->node2d = new commonFunc::_bseNode;
+        entity->node3d = new commonFunc::_bseNode;
+
+        commonFunc::__bseDeployInfo deploy;
+        deploy.red = p->red;
+        deploy.name = p->name;
+        deploy.typeCode = p->typeCode;
+        placeSample(*p, deploy.mapPosition, deploy.worldPosition, deploy.localAttitude, deploy.worldAttitude);
+        createBseGroup(entity->node2d, &deploy, false);
+        createBseGroup(entity->node3d, &deploy, true);
+        if (ScnPosition::isShipCode(entity->typeCode)) {
+            entity->node3d->wakeHolder->addChild(osg::clone(wakeTemplate.get(), osg::CopyOp(kCopyAll)));
+        }
+        entityTable[p->name] = entity;
+        sinkFlags.push_back(false);
+        sinkDepths.push_back(0.0);
+    }
+    setViewPointList();
+}
+
+void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bseDeployInfo* deploy, bool is3D)
+{
+    const osg::Vec3d position = is3D ? deploy->worldPosition : deploy->mapPosition;
+    const osg::Quat attitude = is3D ? deploy->worldAttitude : deploy->localAttitude;
+
+    node->modelNode = getBaseNode(deploy->typeCode);
+    node->modelNode->setNodeMask(1);
+    node->modelNode->getOrCreateStateSet()->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+    node->autoTransform = new osg::AutoTransform;
+    node->scaleTransform = new osg::MatrixTransform;
+    node->modelTransform = new osg::MatrixTransform;
+    node->wakeHolder = new osg::MatrixTransform;
+
+    node->explosionNode = osg::clone(explosionTemplate.get(), osg::CopyOp(kCopyAll));
+    node->explosionNode->setNodeMask(0);
+    node->explosionNode->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
+    node->sensorNode = osg::clone(sensorTemplate.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
+    node->sensorNode->setNodeMask(0);
+    // Labels in the colour of their side.
+    node->labelNode =
+        commonFunc::createLabelNode(deploy->name.c_str(), deploy->red ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    node->labelNode->setNodeMask(0);
+
+    node->iconGroup = new osg::Group;
+    node->iconGroup->setNodeMask(0);
+    node->iconGroup->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
+    osg::ref_ptr<osg::Image> icon;
+    if (isSafeCode(deploy->typeCode)) {
+        icon = osgDB::readRefImageFile("icon_2d/" + deploy->typeCode + (deploy->red ? ".rgba" : "L.rgba"),
+                                       osgDB::Registry::instance()->getOptions());
+    }
+    node->iconGroup->addChild(new IconNode(icon.get()));
+    // IconNode holds its image unowned: the group keeps it alive.
+    if (icon.valid()) {
+        node->iconGroup->setUserData(icon.get());
+    }
+
+    node->markerShape = commonFunc::createShape(commonFunc::box);
+    node->trackLineGroup = new osg::Group;
+    node->trackLineGroup->setNodeMask(0);
+
+    const osg::Vec4f color = deploy->red ? osg::Vec4f(1, 0, 0, 1) : osg::Vec4f(0, 0, 1, 1);
+    createShaders(node->modelNode->getOrCreateStateSet(), color);
+    createShaders(node->trackLineGroup->getOrCreateStateSet(), color);
+
+    node->entityTransform = new osg::MatrixTransform;
+    node->entityTransform->getOrCreateStateSet()->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+    node->entityTransform->addChild(node->labelNode.get());
+    node->entityTransform->addChild(node->iconGroup.get());
+    node->entityTransform->addChild(node->markerShape.get());
+    node->entityTransform->addChild(node->sensorNode.get());
+    node->entityTransform->addChild(node->autoTransform.get());
+    node->autoTransform->addChild(node->scaleTransform.get());
+    node->scaleTransform->addChild(node->modelTransform.get());
+    node->scaleTransform->addChild(node->explosionNode.get());
+    node->scaleTransform->addChild(node->wakeHolder.get());
+    node->modelTransform->addChild(node->modelNode.get());
+
+    osg::ref_ptr<osg::AnimationPath> path = new osg::AnimationPath;
+    path->setLoopMode(osg::AnimationPath::NO_LOOPING);
+    path->insert(0.0, osg::AnimationPath::ControlPoint(position, attitude, osg::Vec3d(1, 1, 1)));
+    node->pathCallback = new osg::AnimationPathCallback(path.get(), 0.0, 1.0);
+    node->entityTransform->setUpdateCallback(node->pathCallback.get());
+
+    osg::Group* group = is3D ? scenarioGroup3d.get() : scenarioGroup2d.get();
+    group->addChild(node->entityTransform.get());
+    group->addChild(node->trackLineGroup.get());
+
+    node->trackVertices = new osg::Vec3Array;
+    node->trackVertices->push_back(osg::Vec3(position));
+    node->attitudes.push_back(attitude);
+    node->entityTransform->setMatrix(osg::Matrix::rotate(attitude) * osg::Matrix::translate(position));
+}
+
+osg::ref_ptr<osg::Node> ScenarioCtrDlg::getNodeByName(const std::string& code)
+{
+    auto it = modelCache.find(code);
+    if (it == modelCache.end()) {
+        return nullptr;
+    }
+    return osg::clone(it->second.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
+}
+
+osg::ref_ptr<osg::Node> ScenarioCtrDlg::getBaseNode(const std::string& code)
+{
+    std::cout << tr("[Entity list] ").toUtf8().constData() << code << std::endl;
+    osg::ref_ptr<osg::Node> copy = getNodeByName(code);
+    std::cout << "objName:" << code << std::endl;
+    if (copy.valid()) {
+        std::cout << "[Model List] The name " << code << " is found from model list." << std::endl;
+        return copy;
+    }
+    // A type code from the file names a data file only when it holds no folder step.
+    osg::ref_ptr<osg::Node> model = isSafeCode(code) ? readNode("icon_3d/" + code + ".ive") : nullptr;
+    if (model.valid()) {
+        model->setName(code);
+        modelCache[code] = osg::clone(model.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
+        return model;
+    }
+    std::cout << tr("Model not found: ").toUtf8().constData() << code
+              << tr(" Use Box alternative ").toUtf8().constData() << std::endl;
+    return commonFunc::createShape(commonFunc::box);
+}
+
+void ScenarioCtrDlg::processTrackData()
+{
+    const double s = modelScale;
+    for (const ScnPosition* p : positionRecords) {
+        auto it = entityTable.find(p->name);
+        if (it == entityTable.end()) {
+            continue;
+        }
+        osg::Vec3d mapPos, worldPos;
+        osg::Quat local, world;
+        placeSample(*p, mapPos, worldPos, local, world);
+        commonFunc::_bseNode* n2 = it->second->node2d;
+        commonFunc::_bseNode* n3 = it->second->node3d;
+        n2->pathCallback->getAnimationPath()->insert(
+            p->time, osg::AnimationPath::ControlPoint(mapPos, local, osg::Vec3d(s, s, s)));
+        n3->pathCallback->getAnimationPath()->insert(
+            p->time, osg::AnimationPath::ControlPoint(worldPos, world, osg::Vec3d(s, s, s)));
+        n2->trackVertices->push_back(osg::Vec3(mapPos));
+        n3->trackVertices->push_back(osg::Vec3(worldPos));
+    }
+    // A file without position lines, or whose last line is earlier than its
+    // first, has no timeline.
+    totalSeconds = 0;
+    if (!positionRecords.empty()) {
+        const float span = positionRecords.back()->time - positionRecords.front()->time;
+        totalSeconds = span > 0.0f ? static_cast<unsigned int>(span) : 0u;
+    }
+}
+
+void ScenarioCtrDlg::processEventData()
+{
+    for (ScnEvent* e : eventRecords) {
+        auto it = entityTable.find(e->entity);
+        if (it != entityTable.end()) {
+            it->second->events.push_back(e);
+        }
+    }
+}
+
+void ScenarioCtrDlg::createBsePath()
+{
+    for (auto& e : entityTable) {
+        const double period3d = e.second->node3d->pathCallback->getAnimationPath()->getPeriod();
+        const double period2d = e.second->node2d->pathCallback->getAnimationPath()->getPeriod();
+        if (period3d == 0.0 && period2d == 0.0) {
+            continue;
+        }
+        for (commonFunc::_bseNode* node : {e.second->node3d, e.second->node2d}) {
+            if (node->trackVertices->empty()) {
+                continue;
+            }
+            node->trackLineGroup->removeChildren(0, node->trackLineGroup->getNumChildren());
+            osg::ref_ptr<osgEarth::DepthOffsetGroup> offset = new osgEarth::DepthOffsetGroup;
+            offset->addChild(commonFunc::createPath(node->trackVertices.get(), 0));
+            node->trackLineGroup->addChild(offset.get());
+        }
+    }
+}
+
+void ScenarioCtrDlg::addLastTrackPoint()
+{
+    for (auto& e : entityTable) {
+        if (!isPlayable(e.second)) {
+            continue;
+        }
+        for (commonFunc::_bseNode* node : {e.second->node2d, e.second->node3d}) {
+            osg::AnimationPath* path = node->pathCallback->getAnimationPath();
+            const osg::AnimationPath::ControlPoint last = path->getTimeControlPointMap().rbegin()->second;
+            path->insert(totalSeconds, last);
+        }
+    }
+}
+
+void ScenarioCtrDlg::createShaders(osg::StateSet* stateSet, osg::Vec4f color)
+{
+    stateSet->addUniform(new osg::Uniform("redOrBlueColor", color), osg::StateAttribute::ON);
+    stateSet->setAttributeAndModes(highlightProgram.get(), osg::StateAttribute::ON);
+}
