@@ -130,6 +130,21 @@ void SimpleLayersProperty::endMoveSimpleLayer(bool& movingFlag, bool keepSource)
 {
     Lock lock(mutex);
     if (!moved) {
+        // Started but never moved: the moving copies go and the source shows
+        // again, so a click without a drag changes nothing.
+        movingFlag = false;
+        osg::ref_ptr<osgEarth::ModelLayer> copy;
+        if (moveLayer3d.lock(copy)) {
+            if (map3d.valid()) {
+                map3d->removeModelLayer(copy.get());
+            }
+            if (moveLayer2d.lock(copy) && map2d.valid()) {
+                map2d->removeModelLayer(copy.get());
+            }
+            setNodeVisible(true);
+        }
+        moveLayer3d = nullptr;
+        moveLayer2d = nullptr;
         return;
     }
     movingFlag = false;
