@@ -3,13 +3,13 @@
 // camera, and starting and clearing model flattening.
 #include "BaseLayersProperty.h"
 #include "ModelFlatten.h"
+#include "PluginData.h"
 #include "SceneWidget.h"
 #include "ZRStringUtil.h"
 
 #include <QMessageBox>
 #include <map>
 #include <osg/Group>
-#include <osgDB/Registry>
 #include <osgEarth/ModelLayer>
 #include <osgGA/NodeTrackerManipulator>
 
@@ -180,12 +180,7 @@ osg::Group* BaseLayersProperty::findFlattenGroup(osg::Node* node)
 
 osgViewer::View* BaseLayersProperty::publishedView()
 {
-    osgDB::Options* options = osgDB::Registry::instance()->getOptions();
-    if (!options) {
-        return nullptr;
-    }
-    return dynamic_cast<osgViewer::View*>(
-        static_cast<osg::Object*>(const_cast<void*>(options->getPluginData("osgViewer::View"))));
+    return PluginData::get<osgViewer::View>(PluginData::View3d);
 }
 
 void BaseLayersProperty::restoreEarthManipulator()

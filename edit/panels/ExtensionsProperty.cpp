@@ -118,8 +118,7 @@ osgEarth::Extension* ExtensionsProperty::createExtension(const Config& conf)
     // chooses a library to load.
     osgEarth::Extension* extension = osgEarth::Extension::create(conf.key(), osgEarth::ConfigOptions(conf));
     if (!extension) {
-        extension =
-            osgEarth::Extension::create(conf.key() + "_" + conf.value("driver"), osgEarth::ConfigOptions(conf));
+        extension = osgEarth::Extension::create(conf.key() + "_" + conf.value("driver"), osgEarth::ConfigOptions(conf));
     }
     return extension;
 }
@@ -305,7 +304,9 @@ void ExtensionsProperty::deleteNode()
 PropertyMaps ExtensionsProperty::initContourMapOptionsPropertyMaps()
 {
     PropertyMaps table;
-    PropertyRowWriter(table, "contour_map").number("opacity", "0", "1", "0.1", "6", "1.0").boolean("grayscale", "false");
+    PropertyRowWriter(table, "contour_map")
+        .number("opacity", "0", "1", "0.1", "6", "1.0")
+        .boolean("grayscale", "false");
     return table;
 }
 
@@ -371,10 +372,7 @@ PropertyMaps ExtensionsProperty::initSplatPropertyMaps()
         .number("ymax", "-", "-", "1", "6", floatMax)
         .number("zmax", "-", "-", "1", "6", floatMax);
     rows.to("surface").file("catalog", any, "/splat/splat_catalog.xml");
-    rows.to("land_cover")
-        .file("library", any, "0")
-        .text("mask_layer", "default")
-        .element("layers", "default");
+    rows.to("land_cover").file("library", any, "0").text("mask_layer", "default").element("layers", "default");
     rows.to("layers").block("layer", QString(), PropertyRowWriter::Many);
     rows.to("layer")
         .text("name", "default")

@@ -8,20 +8,15 @@
 
 namespace {
 
-const QStringList kFilters{"LINEAR",
-                           "LINEAR_MIPMAP_LINEAR",
-                           "LINEAR_MIPMAP_NEAREST",
-                           "NEAREST",
-                           "NEAREST_MIPMAP_LINEAR",
-                           "NEAREST_MIPMAP_NEAREST"};
+const QStringList kFilters{"LINEAR",  "LINEAR_MIPMAP_LINEAR",  "LINEAR_MIPMAP_NEAREST",
+                           "NEAREST", "NEAREST_MIPMAP_LINEAR", "NEAREST_MIPMAP_NEAREST"};
 
 void real(PropertyRowWriter& rows, const char* name, const char* defaultText)
 {
     rows.number(QLatin1String(name), "-", "-", "0.1", "6", QLatin1String(defaultText));
 }
 
-void whole(PropertyRowWriter& rows, const char* name, const char* minimum, const char* maximum,
-           const char* defaultText)
+void whole(PropertyRowWriter& rows, const char* name, const char* minimum, const char* maximum, const char* defaultText)
 {
     rows.integer(QLatin1String(name), QLatin1String(minimum), QLatin1String(maximum), "1", QLatin1String(defaultText));
 }

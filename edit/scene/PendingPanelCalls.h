@@ -24,7 +24,6 @@ class Node;
 class PendingPanelCalls
 {
 public:
-
     static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
     static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
     static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
