@@ -5,6 +5,7 @@
 #include "PanelFixture.h"
 
 #include <QTreeWidgetItem>
+#include <osgEarth/MapDocument>
 #include <osgEarth/VisibleLayer>
 
 using osgEarth::Config;
@@ -146,4 +147,12 @@ TEST_F(Graticules, TheTableFollowsTheBlockKeyAndTheUtmStyleIsGzdStyle)
         styled = styled || path.contains("gzd_style");
     }
     EXPECT_TRUE(styled);
+}
+
+TEST_F(Graticules, ASavedDocumentHoldsEachGraticuleOnce)
+{
+    bind({grid("utm_graticule", "u")});
+    ASSERT_EQ(m_app._map->getNumLayers(), 1u);
+    const Config saved = osgEarth::MapDocument::toConfig(m_app._map.get(), m_app._mapNode->getDocumentConfig());
+    EXPECT_EQ(saved.children("utm_graticule").size(), 1u);
 }
