@@ -426,9 +426,6 @@ protected:
     void restoreEarthManipulator();
     // An about box without parent (the factory point of setInfoBox).
     static void showAbout(const QString& title, const QString& text);
-    // The fly-to target of a simple model or viewpoint entry (fromItem false:
-    // the simple model added last); false when there is none.
-    virtual bool entryTarget(bool fromItem, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double& duration);
 
     osg::ref_ptr<ZRManip> earthManipulator;
 

@@ -239,8 +239,3 @@ void BaseLayersProperty::on_modelFlattenClear()
     showAbout(ZRStringUtil::getBarTranslate(QStringLiteral("Prompt")),
               ZRStringUtil::getBarTranslate(QStringLiteral("Cancel model flattening successfully!")));
 }
-
-bool BaseLayersProperty::entryTarget(bool, int, osgEarth::GeoPoint&, osg::Vec3d&, double&)
-{
-    return false;
-}

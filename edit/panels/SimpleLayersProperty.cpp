@@ -212,19 +212,6 @@ osgEarth::LayerVector SimpleLayersProperty::categoryLayers(const osgEarth::Map* 
     return modelLayers(map, true);
 }
 
-bool SimpleLayersProperty::entryTarget(bool fromItem, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double&)
-{
-    if (!map3d.valid() || map3d->getNumModelLayers() == 0) {
-        return false;
-    }
-    const Config conf = getLayConfig(fromItem ? index : lastAddedIndex);
-    focal.x() = conf.value<double>("long", 0.0);
-    focal.y() = conf.value<double>("lat", 0.0);
-    focal.z() = conf.value<double>("alt", 0.0);
-    view.z() = 1000.0;
-    return true;
-}
-
 void SimpleLayersProperty::setMapLayerPropert(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton) {

@@ -67,7 +67,6 @@ public:
 
 protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
-    bool entryTarget(bool fromItem, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double& duration) override;
 
     // Billboards, looked up on the 3D copy only.
     quorvia::BillboardCallback* getBillboardCallback(osgEarth::ModelLayer* layer);

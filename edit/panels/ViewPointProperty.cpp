@@ -254,21 +254,3 @@ void ViewPointProperty::deleteNode()
     }
     BaseLayersProperty::deleteNode();
 }
-
-bool ViewPointProperty::entryTarget(bool, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double& duration)
-{
-    const Config conf = getLayConfig(index);
-    if (conf.empty()) {
-        return false;
-    }
-    getViewPoint(conf, focal, view);
-    const Config* time = conf.child_ptr("duration");
-    if (!time) {
-        duration = 5.0;
-    } else {
-        bool ok = false;
-        const double seconds = QString::fromStdString(time->value()).toDouble(&ok);
-        duration = ok ? seconds : 0.0;
-    }
-    return true;
-}

@@ -34,7 +34,6 @@ protected:
     void updataAllLayer() override;
     void setMapLayerPropert(Qt::MouseButton button) override;
     void editLayer(QString path, int index, const QVariant& value) override;
-    bool entryTarget(bool fromItem, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double& duration) override;
 
     osgEarth::Config addConfig(QStringList values);
     int getViewPointNumber(QStringList& names);
