@@ -96,7 +96,7 @@ endfunction()
 # with OpenGL. Other .cpp files in the folder are fixtures shared by both.
 function(quorvia_tests name)
     cmake_parse_arguments(A "" "" "DIR;LINKS" ${ARGN})
-    file(GLOB_RECURSE all CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h" "${A_DIR}/*.qrc")
     set(unit "")
     set(gl "")
     set(shared "")

@@ -73,7 +73,11 @@ void MainWindow::buildCommands()
         const char* text;
         const char* words;
         const char* slot;
-    } templates[] = {{"Blue Marble (offline)", "offline bluemarble", SLOT(on_addOnLineImage())}};
+    } templates[] = {{"Blue Marble (offline)", "offline bluemarble", SLOT(on_addOnLineImage())},
+                     {"OpenStreetMap", "online openstreetmap", SLOT(on_addOnLineImage())},
+                     {"World Imagery", "online worldimagery", SLOT(on_addOnLineImage())},
+                     {"Terrain Tiles", "online terrarium", SLOT(on_addOnLineDem())},
+                     {"Equator and tropics (offline)", "offline equator", SLOT(on_addOnLineModel())}};
     for (const auto& t : templates) {
         QAction* action = online->addAction(QIcon(), ZRStringUtil::getBarTranslate(t.text));
         action->setObjectName(QStringLiteral("template_") + QString::fromLatin1(t.words).replace(' ', '_'));

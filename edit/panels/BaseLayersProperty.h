@@ -13,6 +13,9 @@
 //   BaseLayersPropertyWriteBack.cpp an edited value written back into the Config
 //   BaseLayersPropertyKeys.cpp      adding and removing keys, blocks and entries
 //   BaseLayersPropertySimple.cpp    merging, following and flattening simple models
+//   BaseLayersPropertyTemplates.cpp layer templates of the program's resources
+//   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines
+//   BaseLayersPropertyExport.cpp    model export, shader parameters, documents
 #include "BaseDialog.h"
 #include "ZRManip.h"
 #include "keyPropert.h"
@@ -35,12 +38,16 @@
 #include <osgEarth/TerrainLayer>
 #include <osgEarthFeatures/FeatureModelLayer>
 #include <osgEarthFeatures/FeatureSourceLayer>
+#include <osgEarthSymbology/Geometry>
 #include <osgEarthSymbology/Style>
 #include <osgViewer/View>
 #include <string>
 #include <vector>
 
 class osgApp;
+namespace osg {
+class Geode;
+}
 class QAction;
 class QMenu;
 class QtProperty;
@@ -116,6 +123,30 @@ public:
     // Replaces the "Sure to delete?" question (tests): returns true for Yes.
     using DeleteQuestion = std::function<bool(QWidget* parent)>;
     static void setDeleteQuestion(DeleteQuestion question);
+
+    // --- model export, shader parameters, document rows (BaseLayersPropertyExport.cpp) ---
+    // The user's side of a model export; empty members keep the standard
+    // file dialog, message boxes and the desktop's opener.
+    struct ExportHooks
+    {
+        // The file to write, empty when the user cancels.
+        std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> saveFileName;
+        // The information (ok) or critical box after the write.
+        std::function<void(QWidget* parent, const QString& title, const QString& text, bool ok)> report;
+        // Shows the folder that holds the written file.
+        std::function<void(const QString& folder)> openFolder;
+    };
+    static void setExportHooks(ExportHooks hooks);
+    // Makes the shader parameter dialog over the two scene roots; while none
+    // is set, "set parameters" does nothing. The dialog is made once per panel.
+    using ParametersDialogFactory =
+        std::function<QWidget*(osg::ref_ptr<osg::Group> root3d, osg::ref_ptr<osg::Group> root2d, QWidget* parent)>;
+    static void setParametersDialogFactory(ParametersDialogFactory factory);
+    // Edits a document text of the highlighting kind (0 code, 1 XML); true
+    // with the edited text when the user confirms. The standard one is the
+    // document editor dialog.
+    using DocumentEditor = std::function<bool(int kind, QString& text)>;
+    static void setDocumentEditor(DocumentEditor editor);
 
     // --- virtual operations, in the order the derived dialogs rely on ---
     // 1. Lists every entry of the category in the scene dock; the base lists nothing.
@@ -194,6 +225,10 @@ public:
     // The centre of the layer's first data extent and its larger side in
     // degrees as the range; false without data extents.
     bool viewPointFromLayer(osgEarth::TerrainLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
+    // The centre of a vector layer's feature extent and its larger side (in
+    // metres: projected units as they are, degrees times 133344); false
+    // without a feature source that knows its extent.
+    bool viewPointFromModelLayer(osgEarth::ModelLayer* layer, osgEarth::GeoPoint& focal, osg::Vec3d& view);
 
     // Geographic (longitude, latitude) to spherical Mercator, height 1.
     static osgEarth::GeoPoint map3dPoint2map2d(osgEarth::GeoPoint p);
@@ -204,6 +239,69 @@ public:
     // The southern (byX: western) point of the list, which is converted in
     // place to world coordinates; (0, 0, 0) for an empty or missing list.
     osg::Vec3d getOriginVec3(std::vector<osg::Vec3d>* points, bool byX);
+
+    // --- outlines and points of the 2D map (BaseLayersPropertyGeometry.cpp) ---
+    // Spherical Mercator x and y (the point's own SRS and height are not
+    // read) to geographic, height 0, or the terrain height of node there.
+    static osgEarth::GeoPoint map2dPoint2map3d(osgEarth::GeoPoint p);
+    static osgEarth::GeoPoint map2dPoint2map3d(osgEarth::GeoPoint p, osg::ref_ptr<osgEarth::MapNode> node);
+    static osg::Vec3d map2dPoint2map3d(osg::Vec3d p);
+    static osg::Vec3d map2dPoint2map3d(osg::Vec3d p, osg::ref_ptr<osgEarth::MapNode> node);
+    // A point of the 3D map's SRS in the 2D map's SRS; unchanged with keep
+    // (or while a map node is missing).
+    osg::Vec3d change3dTo2d(osg::Vec3d p, bool keep);
+    static osg::ref_ptr<osgEarth::Symbology::LineString> ListPoint2LineString(std::vector<osg::Vec3d> points);
+    static osg::ref_ptr<osgEarth::Symbology::Polygon> ListPoint2Polygon(std::vector<osg::Vec3d> points);
+    // The outline of the control points for shapeType and shapeWidth; the
+    // points are 2D-map points unless points3d is set. Null for fewer than
+    // two points. The forms with a point append it to the caller's list
+    // (getLineString / getPolygon only with append).
+    osg::ref_ptr<osgEarth::Symbology::LineString> getLineSymbology(std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::LineString> getLineSymbology(osgEarth::GeoPoint point,
+                                                                   std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::LineString> getLineString(osgEarth::GeoPoint point, bool append,
+                                                                std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::Polygon> getPolySymbology(std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::Polygon> getPolySymbology(osgEarth::GeoPoint point,
+                                                                std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::Polygon> getPolygon(osgEarth::GeoPoint point, bool append,
+                                                          std::vector<osg::Vec3d>& points);
+    // The points of an annotation's "geometry" (the outline for a plotting
+    // symbol), kind 0 none, 1 line, 2 polygon. The caller deletes the list.
+    static std::vector<osg::Vec3d>* readGeometryPropert(osgEarth::Config conf, int& kind);
+    static std::vector<osg::Vec3d>* readGeometryPropert(osgEarth::Config conf);
+    // A flat outline around origin (geographic) from world points: a line
+    // strip for kind 1, else a polygon, at z 0 in the origin's local frame.
+    // The geode is new and unreferenced.
+    osg::Geode* creatGeode(std::vector<osg::Vec3d>* points, osg::Vec3d origin, int kind);
+
+protected:
+    // --- layer templates (BaseLayersPropertyTemplates.cpp) ---
+    // The block blockKey of the template ":/earths/" + name with its "url"
+    // switched to the interface language (and moved last); empty when the
+    // template cannot be read or has no such block.
+    osgEarth::Config readFileConfig(QString name, std::string blockKey);
+    // The text of the template with quotation-mark entities plain and every
+    // ampersand written "&amp;"; empty when it cannot be opened.
+    static QString readQRCFile(QString name);
+    // Copies the template into the program's data folder; the destination
+    // path either way.
+    static QString readQRCFilePath(QString name);
+    // The display name of a template layer: in a Chinese interface each
+    // word translated and joined without a blank, else the name unchanged.
+    static QString onlineDisplayName(const QString& name);
+    // Replaces the layer's "name" by its display name (moved last).
+    static void setOnlineDisplayName(osgEarth::Config& layer);
+    // The position of the first layer Config whose source is source (its
+    // "url" with "&amp;" read as "&", or its driver for "google" and "tdt");
+    // -1 when none or source is empty.
+    static int findOnlineSource(const QString& source, const std::vector<osgEarth::Config>& layers);
+
+public:
+    // Removes blanks from a style text in place: none of a text with
+    // "stroke-stipple-factor", only those around separators of one with
+    // "icon", every blank otherwise.
+    static void replaceSpace(QString& style);
 
 protected:
     // --- right-button menus: filling is split from running ---

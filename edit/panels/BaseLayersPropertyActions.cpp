@@ -6,10 +6,14 @@
 #include "ZRManip.h"
 
 #include <QTreeWidgetItem>
+#include <memory>
 #include <osgEarth/ElevationLayer>
+#include <osgEarth/GeoMath>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/Viewpoint>
+#include <osgEarthFeatures/FeatureModelSource>
+#include <osgEarthFeatures/FeatureSource>
 
 using osgEarth::Config;
 using osgEarth::GeoPoint;
@@ -51,6 +55,21 @@ void BaseLayersProperty::getViewPoint(Config conf, GeoPoint& focal, osg::Vec3d& 
             return;
         }
     }
+    if (conf.key() == "feature" || conf.key() == "imageoverlay") {
+        const std::unique_ptr<std::vector<osg::Vec3d>> points(readGeometryPropert(conf));
+        if (points->empty()) {
+            // No outline, no place to look at.
+            return;
+        }
+        const osg::ref_ptr<osgEarth::Symbology::Geometry> outline = ListPoint2LineString(*points);
+        const osgEarth::Bounds bounds = outline->getBounds();
+        const osg::Vec2d centre = bounds.center2d();
+        focal.x() = centre.x();
+        focal.y() = centre.y();
+        view.z() = 2.5 * osgEarth::GeoMath::rhumbDistance({osg::Vec3d(bounds.xMax(), bounds.yMax(), 0.0),
+                                                           osg::Vec3d(bounds.xMin(), bounds.yMin(), 0.0)},
+                                                          6378137.0);
+    }
 }
 
 bool BaseLayersProperty::viewPointFromLayer(osgEarth::TerrainLayer* layer, GeoPoint& focal, osg::Vec3d& view)
@@ -69,6 +88,30 @@ bool BaseLayersProperty::viewPointFromLayer(osgEarth::TerrainLayer* layer, GeoPo
         GeoPoint(srs, extent.west() + extent.width(), extent.south() + extent.height(), 0.0).transform(geo);
     focal = extent.getCentroid().transform(geo);
     view.z() = std::max(std::abs(southWest.x() - northEast.x()), std::abs(southWest.y() - northEast.y()));
+    return true;
+}
+
+bool BaseLayersProperty::viewPointFromModelLayer(osgEarth::ModelLayer* layer, GeoPoint& focal, osg::Vec3d& view)
+{
+    auto* source = layer ? dynamic_cast<osgEarth::Features::FeatureModelSource*>(layer->getModelSource()) : nullptr;
+    const osgEarth::Features::FeatureSource* features = source ? source->getFeatureSource() : nullptr;
+    const osgEarth::Features::FeatureProfile* profile = features ? features->getFeatureProfile() : nullptr;
+    if (!profile || !profile->getExtent().isValid() || !map3d.valid()) {
+        return false;
+    }
+    const osgEarth::GeoExtent& extent = profile->getExtent();
+    double x = 0.0;
+    double y = 0.0;
+    extent.getCentroid(x, y);
+    const double range = std::max(extent.width(), extent.height());
+    const osgEarth::SpatialReference* srs = profile->getSRS();
+    if (srs && srs->isProjected()) {
+        focal = GeoPoint(srs, x, y, 0.0).transform(map3d->getProfile()->getSRS());
+        view.z() = range;
+    } else {
+        focal = GeoPoint(srs, x, y, 0.0);
+        view.z() = range * kMetresPerDegreeRange;
+    }
     return true;
 }
 
@@ -117,26 +160,56 @@ void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_pt
         break;
     }
     case 4: {
-        // Vector layers fly to their own viewpoint; without one there is no
-        // extent to fly to here.
-        const Config viewpoint = getLayConfig(index).child("viewpoint");
-        if (viewpoint.empty()) {
+        if (!map3d.valid() || map3d->getNumModelLayers() == 0) {
             return;
         }
-        getViewPoint(viewpoint, focal, view);
+        const Config viewpoint = getLayConfig(index).child("viewpoint");
+        if (!viewpoint.empty()) {
+            getViewPoint(viewpoint, focal, view);
+            break;
+        }
+        if (!viewPointFromModelLayer(getCurrentModelLayer(map3d, index), focal, view)) {
+            return;
+        }
         break;
     }
-    case 5:
-        getViewPoint(getLayConfig(index), focal, view);
-        break;
-    case 2:
-        // No place to fly to for a feature model layer.
-        return;
-    default:
-        // Simple models and viewpoints fly as their own panels give it.
-        if (item) {
-            flyToEntry(index);
+    case 5: {
+        const Config conf = getLayConfig(index);
+        if (conf.empty()) {
+            return;
         }
+        getViewPoint(conf, focal, view);
+        break;
+    }
+    case 7: {
+        if (!map3d.valid() || map3d->getNumModelLayers() == 0) {
+            return;
+        }
+        // Without an item: the simple model added last.
+        const Config conf = getLayConfig(item ? index : lastAddedIndex);
+        if (conf.empty()) {
+            return;
+        }
+        focal.x() = number(conf.value("long"));
+        focal.y() = number(conf.value("lat"));
+        focal.z() = number(conf.value("alt"));
+        view.z() = 1000.0;
+        break;
+    }
+    case 10: {
+        const Config conf = getLayConfig(index);
+        if (conf.empty()) {
+            return;
+        }
+        getViewPoint(conf, focal, view);
+        // A viewpoint's own duration; one that is empty or no number is a jump.
+        if (conf.hasChild("duration")) {
+            duration = number(conf.child("duration").value());
+        }
+        break;
+    }
+    default:
+        // Feature model layers (category 2) have no place to fly to.
         return;
     }
 

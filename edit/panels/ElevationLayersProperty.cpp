@@ -3,6 +3,7 @@
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneWidget.h"
+#include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
 #include <osgEarthUtil/FractalElevationLayer>
@@ -334,4 +335,48 @@ osgEarth::LayerVector ElevationLayersProperty::categoryLayers(const osgEarth::Ma
     map->getElevationLayers(layers);
     out.assign(layers.begin(), layers.end());
     return out;
+}
+
+// --- online templates ---
+
+void ElevationLayersProperty::on_addOnLineDem(QString templatePath)
+{
+    addOnlineMap(templatePath);
+}
+
+void ElevationLayersProperty::addOnlineMap(QString templatePath)
+{
+    Config layer = readFileConfig(templatePath, "elevation");
+    if (layer.empty()) {
+        return;
+    }
+    if (sceneWidget) {
+        sceneWidget->setStatusBar();
+    }
+    QString source = QString::fromStdString(layer.value("url"));
+    const std::string selector = layer.value("is2d3d");
+    if (layer.value("driver") == "google") {
+        source = QStringLiteral("google");
+    }
+    if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
+        judgeOnlineMap(source, map2d, "map_2d", selector);
+        return;
+    }
+    setOnlineDisplayName(layer);
+    addElevationLayer(layer);
+    ZRCommon::setViewpoint(layer.child("viewpoint"));
+}
+
+bool ElevationLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string, std::string)
+{
+    if (!map.valid()) {
+        return false;
+    }
+    osgEarth::ElevationLayerVector layers;
+    map->getElevationLayers(layers);
+    std::vector<Config> configs;
+    for (const auto& l : layers) {
+        configs.push_back(l->getConfig());
+    }
+    return findOnlineSource(source, configs) >= 0;
 }

@@ -33,10 +33,18 @@ public:
     // given; null for a key that is no elevation layer kind.
     static osg::ref_ptr<osgEarth::ElevationLayer> makeLayer(const osgEarth::Config& layer, bool enabled);
 
+public slots:
+    // Adds the online layer of the template ":/earths/" + templatePath
+    // ("elevation/...") unless the globe has a layer of that source.
+    void on_addOnLineDem(QString templatePath);
+
 protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
 
 private:
+    void addOnlineMap(QString templatePath);
+    // True when map holds an elevation layer of source; changes nothing.
+    bool judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string mapTag, std::string selector);
     osgEarth::Config addConfig(std::vector<std::string> values);
     // Adds a layer from a finished Config (the online templates).
     void addElevationLayer(osgEarth::Config layer);

@@ -5,6 +5,7 @@
 #include "PublicProperty.h"
 #include "SceneWidget.h"
 #include "UserDefineClass.h"
+#include "ZRCommon.h"
 #include "qtvariantproperty.h"
 
 #include <QTreeWidgetItem>
@@ -520,4 +521,67 @@ osgEarth::LayerVector ImageLayersProperty::categoryLayers(const osgEarth::Map* m
     map->getImageLayers(layers);
     out.assign(layers.begin(), layers.end());
     return out;
+}
+
+// --- online templates ---
+
+void ImageLayersProperty::on_addOnLineImage(QString templatePath)
+{
+    addOnlineMap(templatePath);
+}
+
+void ImageLayersProperty::addOnlineMap(QString templatePath)
+{
+    Config layer = readFileConfig(templatePath, "image");
+    if (layer.empty()) {
+        return;
+    }
+    if (sceneWidget) {
+        sceneWidget->setStatusBar();
+    }
+    QString source = QString::fromStdString(layer.value("url"));
+    const std::string selector = layer.value("is2d3d");
+    const std::string driver = layer.value("driver");
+    if (driver == "google" || driver == "tdt") {
+        source = QString::fromStdString(driver);
+    }
+    if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
+        judgeOnlineMap(source, map2d, "map_2d", selector);
+        return;
+    }
+    setOnlineDisplayName(layer);
+    if (source.contains(QLatin1String("=zh"), Qt::CaseInsensitive) ||
+        source.contains(QLatin1String("=chi"), Qt::CaseInsensitive) ||
+        source.contains(QLatin1String("strava.j80kjk5o"), Qt::CaseInsensitive)) {
+        // Localised tiles are cached apart from the others of that source.
+        const std::string name = layer.value("name");
+        layer.remove("cacheid");
+        layer.add("cacheid", name);
+    }
+    addImageLayer(layer);
+    ZRCommon::setViewpoint(layer.child("viewpoint"));
+}
+
+bool ImageLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string mapTag,
+                                         std::string)
+{
+    if (source.isEmpty() || !map.valid() || map->getNumImageLayers() == 0) {
+        return false;
+    }
+    osgEarth::ImageLayerVector layers;
+    map->getImageLayers(layers);
+    std::vector<Config> configs;
+    for (const auto& l : layers) {
+        configs.push_back(l->getConfig());
+    }
+    const int found = findOnlineSource(source, configs);
+    if (found < 0) {
+        return false;
+    }
+    map->moveLayer(layers[found].get(), map->getIndexOfLayer(layers.back().get()));
+    if (mapTag == "map_3d" && sceneWidget) {
+        sceneWidget->deleteItemImage();
+        readAllLayer();
+    }
+    return true;
 }

@@ -47,6 +47,9 @@ public:
     static osg::ref_ptr<osgEarth::ImageLayer> makeLayer(const osgEarth::Config& layer, bool enabled);
 
 public slots:
+    // Adds the online layer of the template ":/earths/" + templatePath
+    // ("image/..."), or raises the layer of that source when the globe has one.
+    void on_addOnLineImage(QString templatePath);
     void on_nightImage();
     // Colour filter editors of the top-most image layer (ImageLayersPropertyColorFilters.cpp).
     void on_brightnessContrast();
@@ -61,6 +64,11 @@ protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
 
 private:
+    void addOnlineMap(QString templatePath);
+    // True when map holds an image layer of source; that layer is raised to
+    // the top of the map's image layers (and the category listed again for
+    // the globe). selector is not consulted.
+    bool judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string mapTag, std::string selector);
     // The layer Config the value list gives.
     osgEarth::Config addConfig(std::vector<std::string> values, int geometryType);
     // Adds a layer from a finished Config (the online templates).

@@ -4,6 +4,7 @@
 #include "PublicProperty.h"
 #include "SceneWidget.h"
 #include "UserDefineClass.h"
+#include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
 #include <iostream>
@@ -252,4 +253,26 @@ void ModelLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
 osgEarth::LayerVector ModelLayersProperty::categoryLayers(const osgEarth::Map* map) const
 {
     return modelLayers(map, false);
+}
+
+// --- online templates ---
+
+void ModelLayersProperty::on_addOnLineModel(QString templatePath)
+{
+    addOnlineMap(templatePath);
+}
+
+void ModelLayersProperty::addOnlineMap(QString templatePath)
+{
+    Config layer = readFileConfig(templatePath, "model");
+    if (layer.empty()) {
+        return;
+    }
+    if (sceneWidget) {
+        sceneWidget->setStatusBar();
+    }
+    setOnlineDisplayName(layer);
+    // A name taken by a vector layer adds nothing; the view flies anyway.
+    addModelLayer(layer);
+    ZRCommon::setViewpoint(layer.child("viewpoint"));
 }

@@ -33,6 +33,12 @@ public:
 
     static osg::ref_ptr<osgEarth::ModelLayer> makeLayer(const osgEarth::Config& layer, bool enabled);
 
+public slots:
+    // Adds the vector layer of the template ":/earths/" + templatePath
+    // ("model/...") unless one of that name is there, and flies to the
+    // template's viewpoint either way.
+    void on_addOnLineModel(QString templatePath);
+
 protected:
     osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
     // Adds a layer from a finished Config (the online templates); false when
@@ -40,6 +46,7 @@ protected:
     bool addModelLayer(osgEarth::Config layer);
 
 private:
+    void addOnlineMap(QString templatePath);
     osgEarth::Config addConfig(std::vector<std::string> values, int geometryType);
     void addLayerCopies(const osgEarth::Config& layer, const QString& name, const QString& workgroup);
     // Replaces the panel layer index of one map by a layer built from conf.

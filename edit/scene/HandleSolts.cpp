@@ -181,7 +181,7 @@ void HandleSolts::on_addOnLineImage()
 {
     auto* action = qobject_cast<QAction*>(sender());
     if (action && sceneWidget->imageProperty) {
-        PendingPanelCalls::onAddOnLineImage(sceneWidget->imageProperty, templatePath("image/", action->whatsThis()));
+        sceneWidget->imageProperty->on_addOnLineImage(templatePath("image/", action->whatsThis()));
     }
 }
 
@@ -189,8 +189,7 @@ void HandleSolts::on_addOnLineDem()
 {
     auto* action = qobject_cast<QAction*>(sender());
     if (action && sceneWidget->elevationProperty) {
-        PendingPanelCalls::onAddOnLineDem(sceneWidget->elevationProperty,
-                                          templatePath("elevation/", action->whatsThis()));
+        sceneWidget->elevationProperty->on_addOnLineDem(templatePath("elevation/", action->whatsThis()));
     }
 }
 
@@ -198,7 +197,7 @@ void HandleSolts::on_addOnLineModel()
 {
     auto* action = qobject_cast<QAction*>(sender());
     if (action && sceneWidget->modelProperty) {
-        PendingPanelCalls::onAddOnLineModel(sceneWidget->modelProperty, templatePath("model/", action->whatsThis()));
+        sceneWidget->modelProperty->on_addOnLineModel(templatePath("model/", action->whatsThis()));
     }
 }
 

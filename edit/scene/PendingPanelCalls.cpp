@@ -2,9 +2,6 @@
 
 // None of these operations exists on its panel yet; see the header.
 
-void PendingPanelCalls::onAddOnLineImage(ImageLayersProperty*, QString) {}
-void PendingPanelCalls::onAddOnLineDem(ElevationLayersProperty*, QString) {}
-void PendingPanelCalls::onAddOnLineModel(ModelLayersProperty*, QString) {}
 void PendingPanelCalls::setCurrentAnnotation(AnnotationProperty*, osg::Node*, bool, bool) {}
 void PendingPanelCalls::setCurrentIndex(AnnotationProperty*, osg::Node*, bool) {}
 void PendingPanelCalls::editAnnotationNode(AnnotationProperty*, osg::Node*, bool, bool) {}

@@ -10,12 +10,9 @@
 #include <vector>
 
 class AnnotationProperty;
-class ElevationLayersProperty;
 class FeatureModelLayersProperty;
 class FeatureSourceLayersProperty;
-class ImageLayersProperty;
 class MaskLayersProperty;
-class ModelLayersProperty;
 
 namespace osg {
 class Node;
@@ -24,10 +21,6 @@ class Node;
 class PendingPanelCalls
 {
 public:
-    static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
-    static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
-    static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
-
     // Annotation panel: selection, edits and moves under the mouse.
     static void setCurrentAnnotation(AnnotationProperty* panel, osg::Node* node, bool is3D, bool flag);
     static void setCurrentIndex(AnnotationProperty* panel, osg::Node* node, bool is3D);

@@ -8,11 +8,13 @@
 #include "SceneWidget.h"
 #include "TestSupport.h"
 #include "ZRStringUtil.h"
+#include "osgApp.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -47,6 +49,33 @@ TEST(MainWindowCommands, RibbonActionsReachTheCommandsOrWaitDisabled)
     EXPECT_EQ(bundled->whatsThis().toStdString(), "offline bluemarble");
     EXPECT_TRUE(QFile::exists(":/earths/" + HandleSolts::templatePath("image/", bundled->whatsThis())));
     EXPECT_TRUE(QFile::exists(":/add_data/add_viewpoint"));
+}
+
+TEST(MainWindowCommands, EveryShippedTemplateIsListedAndTheOfflineOnesAddTheirLayer)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    const QList<QAction*> templates = window.findChildren<QAction*>(QRegularExpression("^template_"));
+    EXPECT_GE(templates.size(), 5);
+    for (QAction* action : templates) {
+        bool found = false;
+        for (const char* kind : {"image", "elevation", "model"}) {
+            QFile file(":/earths/" + HandleSolts::templatePath(QString(kind) + "/", action->whatsThis()));
+            if (file.open(QIODevice::ReadOnly)) {
+                found = true;
+                EXPECT_TRUE(file.readAll().contains(QByteArray("<") + kind + " "))
+                    << action->objectName().toStdString();
+            }
+        }
+        EXPECT_TRUE(found) << action->objectName().toStdString();
+    }
+    auto* equator = window.findChild<QAction*>("template_offline_equator");
+    ASSERT_NE(equator, nullptr);
+    const unsigned before = window.sceneRecord()->_map->getNumModelLayers();
+    equator->trigger();
+    EXPECT_EQ(window.sceneRecord()->_map->getNumModelLayers(), before + 1);
+    EXPECT_NE(window.sceneRecord()->_map->getLayerByName("Equator and tropics"), nullptr);
+    EXPECT_NE(window.sceneRecord()->_map2d->getLayerByName("Equator and tropics"), nullptr);
 }
 
 TEST(MainWindowCommands, TheDocksInsertOpensTheAddImageDialogBesideTheDock)

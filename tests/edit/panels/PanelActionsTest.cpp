@@ -163,3 +163,81 @@ TEST_F(PanelActions, PointsConvertBetweenTheGlobeAndTheMap)
 }
 
 } // namespace
+
+namespace {
+
+class FlightPanel : public BaseLayersProperty
+{
+public:
+    using BaseLayersProperty::lastAddedIndex;
+};
+
+TEST_F(PanelActions, ViewpointsFlyInTheirOwnTimeAndSimpleModelsFromCloseBy)
+{
+    Config viewpoints("viewpoints");
+    const struct
+    {
+        const char* duration; // null: no "duration" child
+        double seconds;
+    } cases[] = {{nullptr, 5.0}, {"12", 12.0}, {"", 0.0}, {"soon", 0.0}};
+    for (const auto& c : cases) {
+        Config vp("viewpoint");
+        vp.add("long", "20");
+        vp.add("lat", "30");
+        vp.add("range", "4000");
+        if (c.duration) {
+            vp.add("duration", c.duration);
+        }
+        viewpoints.add(vp);
+    }
+    Config doc("map");
+    doc.add(viewpoints);
+    Config house("model");
+    house.add("name", "house");
+    house.add("driver", "simple");
+    house.add("url", dir.filePath("none.osgb").toStdString());
+    house.add("long", "12.5");
+    house.add("lat", "41.9");
+    house.add("alt", "30");
+    Config tower(house);
+    tower.set("name", "tower");
+    tower.set("long", "13.5");
+    tower.set("alt", "x");
+    makeScene({house, tower}, doc);
+
+    FlightPanel places;
+    places.initProperty(10, &m_app, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        doubleClick(places, QString::number(i));
+    }
+    ASSERT_EQ(manip3d->flights.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(manip3d->flights[i].second, cases[i].seconds) << i;
+        EXPECT_DOUBLE_EQ(manip2d->flights[i].second, cases[i].seconds) << i;
+    }
+    EXPECT_NEAR(manip3d->flights[0].first.focalPoint()->x(), 20.0, 1e-9);
+    EXPECT_NEAR(manip3d->flights[0].first.range()->as(osgEarth::Units::METERS), 4000.0, 1e-9);
+    doubleClick(places, "4");
+    EXPECT_EQ(manip3d->flights.size(), 4u);
+
+    manip3d->flights.clear();
+    FlightPanel models;
+    models.initProperty(7, &m_app, nullptr);
+    doubleClick(models, "0");
+    // Without an item (an import that has just added a model): the one added last.
+    models.lastAddedIndex = 1;
+    models.mouseDoubleClickItem(nullptr, view3d, view2d);
+    ASSERT_EQ(manip3d->flights.size(), 2u);
+    const osgEarth::Viewpoint& first = manip3d->flights[0].first;
+    EXPECT_NEAR(first.focalPoint()->x(), 12.5, 1e-9);
+    EXPECT_NEAR(first.focalPoint()->y(), 41.9, 1e-9);
+    EXPECT_NEAR(first.focalPoint()->z(), 30.0, 1e-9);
+    EXPECT_NEAR(first.range()->as(osgEarth::Units::METERS), 1000.0, 1e-9);
+    EXPECT_DOUBLE_EQ(manip3d->flights[0].second, 5.0);
+    EXPECT_NEAR(manip3d->flights[1].first.focalPoint()->x(), 13.5, 1e-9);
+    EXPECT_NEAR(manip3d->flights[1].first.focalPoint()->z(), 0.0, 1e-9);
+    doubleClick(models, "2");
+    EXPECT_EQ(manip3d->flights.size(), 2u);
+}
+
+} // namespace

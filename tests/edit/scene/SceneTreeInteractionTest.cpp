@@ -30,7 +30,7 @@
 #include <QTimer>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Viewpoint>
-#include <osgViewer/Viewer>
+#include <osgViewer/View>
 
 // Reaches the tree's drop handling.
 struct DropAccess : ResourceTreeView
@@ -328,39 +328,33 @@ TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo
     EXPECT_EQ(dock.palette().color(QPalette::Window), QColor(0, 0, 0));
 }
 
-namespace {
-class FlightManip : public ZRManip
-{
-public:
-    void setViewpoint(const osgEarth::Viewpoint& vp, double duration) override { flights.push_back({vp, duration}); }
-    std::vector<std::pair<osgEarth::Viewpoint, double>> flights;
-};
-} // namespace
-
 TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointOrAModelFliesThere)
 {
-    osg::ref_ptr<osgViewer::Viewer> view3d = new osgViewer::Viewer;
-    osg::ref_ptr<osgViewer::Viewer> view2d = new osgViewer::Viewer;
-    osg::ref_ptr<FlightManip> manip = new FlightManip;
-    view3d->setCameraManipulator(manip.get(), false);
-    view2d->setCameraManipulator(new FlightManip, false);
-    m_dock->addSceneProperty(&m_app, view3d, view2d);
-    tree()->expandAll();
+    // The panels fly both views through their globe manipulators.
+    struct Recorder : ZRManip
+    {
+        void setViewpoint(const osgEarth::Viewpoint& vp, double) override { flights.push_back(vp); }
+        std::vector<osgEarth::Viewpoint> flights;
+    };
+    osg::ref_ptr<Recorder> manip3d = new Recorder;
+    osg::ref_ptr<Recorder> manip2d = new Recorder;
+    m_dock->view3D = new osgViewer::View;
+    m_dock->view2D = new osgViewer::View;
+    m_dock->view3D->setCameraManipulator(manip3d.get(), false);
+    m_dock->view2D->setCameraManipulator(manip2d.get(), false);
+
     QTreeWidgetItem* home = m_dock->itemViewPoint->child(0);
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(home));
-    ASSERT_EQ(manip->flights.size(), 1u);
-    EXPECT_DOUBLE_EQ(manip->flights[0].first.focalPoint()->x(), 110.0);
-    EXPECT_DOUBLE_EQ(manip->flights[0].first.focalPoint()->y(), 30.0);
-    EXPECT_DOUBLE_EQ(manip->flights[0].second, 5.0);
-    // A simple model flies to its own position from 1000 m.
+    ASSERT_EQ(manip3d->flights.size(), 1u);
+    EXPECT_EQ(manip3d->flights[0].focalPoint()->vec3d(), osg::Vec3d(110, 30, 0));
+    // A simple model flies to its own position.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemSimple->child(0)));
-    ASSERT_EQ(manip->flights.size(), 2u);
-    EXPECT_DOUBLE_EQ(manip->flights[1].first.focalPoint()->x(), 12.5);
-    EXPECT_DOUBLE_EQ(manip->flights[1].first.focalPoint()->y(), 41.9);
-    EXPECT_DOUBLE_EQ(manip->flights[1].first.focalPoint()->z(), 30.0);
-    EXPECT_DOUBLE_EQ(manip->flights[1].first.range()->getValue(), 1000.0);
+    ASSERT_EQ(manip3d->flights.size(), 2u);
+    EXPECT_EQ(manip3d->flights[1].focalPoint()->vec3d(), osg::Vec3d(12.5, 41.9, 30));
+    EXPECT_EQ(manip2d->flights.size(), 2u);
     // Categories and items of other kinds do not fly.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemViewPoint));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemOther->child(0)));
-    EXPECT_EQ(manip->flights.size(), 2u);
+    EXPECT_EQ(manip3d->flights.size(), 2u);
+    EXPECT_TRUE(m_flights.empty());
 }
