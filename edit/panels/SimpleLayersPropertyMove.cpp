@@ -8,7 +8,6 @@
 
 #include <OpenThreads/ScopedLock>
 #include <osg/Group>
-#include <osgEarth/SpatialReference>
 
 using osgEarth::Config;
 
@@ -109,13 +108,9 @@ void SimpleLayersProperty::moveSimpleLayer(osg::Vec3d position, bool in3d)
     Lock lock(mutex);
     osg::ref_ptr<osgEarth::ModelLayer> copy;
     if (moveLayer3d.lock(copy)) {
-        if (!in3d && map2d.valid() && map3d.valid()) {
-            // A point of the flat map to longitude and latitude of the globe.
-            const osgEarth::GeoPoint flat(map2d->getSRS(), position.x(), position.y(), position.z());
-            const osgEarth::GeoPoint geo = flat.transform(map3d->getSRS()->getGeographicSRS());
-            if (geo.isValid()) {
-                position.set(geo.x(), geo.y(), geo.z());
-            }
+        if (!in3d) {
+            // A point of the flat map to the globe, on the ground there.
+            position = map2dPoint2map3d(position, mapNode3d);
         }
         Config conf = copy->getConfig();
         conf.set("long", coordinateText(position.x()));
