@@ -46,6 +46,21 @@ void MapProperty::updataAllLayer()
     }
 }
 
+void MapProperty::updataCurentLayer(osgEarth::Config conf, QString path, int index)
+{
+    BaseLayersProperty::updataCurentLayer(conf, path, index);
+    if (!map3d.valid() || !mapNode3d.valid()) {
+        return;
+    }
+    osgEarth::Config doc = mapNode3d->getDocumentConfig();
+    doc.remove("options");
+    const osgEarth::Config written = map3d->getDocumentConfig();
+    if (written.hasChild("options")) {
+        doc.add(written.child("options"));
+    }
+    mapNode3d->setDocumentConfig(doc);
+}
+
 void MapProperty::setMap()
 {
     rootProperty = PublicProperty::setPropertyName(QStringLiteral("scene"), variantManager);

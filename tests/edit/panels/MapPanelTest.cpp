@@ -111,7 +111,7 @@ TEST_F(MapPanel, WithoutATerrainBlockTheDriverIsRwexAndOnlyTheLeftButtonBuilds)
     EXPECT_FALSE(panel.variantPropertys.isEmpty());
 }
 
-TEST_F(MapPanel, EditsReachTheMapsDocumentOnlyAndLiveOptionsAreDropped)
+TEST_F(MapPanel, EditsReachBothDocumentsNotTheLiveMapAndLiveOptionsAreDropped)
 {
     Config options("options");
     options.add("name", "world");
@@ -119,12 +119,15 @@ TEST_F(MapPanel, EditsReachTheMapsDocumentOnlyAndLiveOptionsAreDropped)
     terrain.add("driver", "mp");
     options.add(terrain);
     bind(options);
-    const Config nodeDoc = m_app._mapNode->getDocumentConfig();
+    const Config liveOptions = m_app._map->getMapOptions().getConfig();
     panel.mousePressItem(65536, Qt::LeftButton, nullptr);
     EXPECT_EQ(panel.driverName, "mp");
     panel.editLayer("options+name", 65536, QString("renamed"));
     EXPECT_EQ(m_app._map->getDocumentConfig().child("options").value("name"), "renamed");
-    EXPECT_EQ(m_app._mapNode->getDocumentConfig(), nodeDoc);
+    // The map node's document, which the host saves, follows; the live
+    // options stay as they were.
+    EXPECT_EQ(m_app._mapNode->getDocumentConfig().child("options").value("name"), "renamed");
+    EXPECT_EQ(m_app._map->getMapOptions().getConfig(), liveOptions);
     // Options equal to the live ones keep no block.
     osgEarth::MapOptions named;
     named.name() = "world";

@@ -1,6 +1,7 @@
 // Changes made through the viewpoint, graticule, extension and simple-model
 // panels survive a save of the map document and its reading back.
 #include "ExtensionsProperty.h"
+#include "MapProperty.h"
 #include "OtherLayersProperty.h"
 #include "PanelFixture.h"
 #include "SimpleLayersProperty.h"
@@ -10,6 +11,14 @@
 #include <osgEarth/MapDocument>
 
 using osgEarth::Config;
+
+namespace {
+struct OpenMapPanel : MapProperty
+{
+    OpenMapPanel() : MapProperty(nullptr) {}
+    using MapProperty::editLayer;
+};
+} // namespace
 
 class PanelDocumentSave : public PanelFixture
 {
@@ -28,6 +37,11 @@ TEST_F(PanelDocumentSave, PanelChangesSurviveSaveAndReopen)
     extensions.initProperty(8, &m_app, nullptr);
     SimpleLayersProperty models;
     models.initProperty(7, &m_app, nullptr);
+    OpenMapPanel mapPanel;
+    mapPanel.initProperty(100, &m_app, nullptr);
+
+    // A map option first: the later panels' writes must not lose it.
+    mapPanel.editLayer("options+name", 65536, QString("edited"));
 
     viewpoints.addViewPoint({"home", "116", "39", "0", "0", "-45", "5000", ""});
     viewpoints.addViewPoint({"away", "1", "2", "0", "0", "-45", "5000", ""});
@@ -43,10 +57,13 @@ TEST_F(PanelDocumentSave, PanelChangesSurviveSaveAndReopen)
     graticules.deleteNode();
 
     const std::string path = dir.filePath("scene.earth").toStdString();
-    ASSERT_TRUE(osgEarth::MapDocument::write(m_app._map.get(), m_app._map->getDocumentConfig(), path).isOK());
+    ASSERT_TRUE(osgEarth::MapDocument::write(m_app._map.get(), m_app._mapNode->getDocumentConfig(), path).isOK());
     osg::ref_ptr<osgEarth::Map> reopened;
     ASSERT_TRUE(osgEarth::MapDocument::read(path, reopened).isOK());
     const Config doc = reopened->getDocumentConfig();
+    // The map's name comes back as the map element's name.
+    const std::string name = reopened->getMapOptions().getConfig().value("name");
+    EXPECT_EQ(name.empty() ? doc.value("name") : name, "edited");
     ASSERT_EQ(doc.child("viewpoints").children("viewpoint").size(), 1u);
     EXPECT_EQ(doc.child("viewpoints").child("viewpoint").value("name"), "home");
     EXPECT_FALSE(doc.hasChild("geodetic_graticule"));
