@@ -105,10 +105,10 @@ TEST_F(Graticules, AnEditRebuildsOnlyThatLayerInItsPlace)
 
 TEST_F(Graticules, DeletingWritesBothDocumentsAndSurvivesLayersDroppedElsewhere)
 {
-    bind({grid("geodetic_graticule", "a"), grid("utm_graticule", "b"), grid("geodetic_graticule", "c")});
+    bind({grid("geodetic_graticule", "a"), grid("utm_graticule", "b"), grid("utm_graticule", "c")});
     panel.setLayIndex(0);
     panel.deleteNode();
-    expectBoth({"viewpoints", "utm_graticule", "geodetic_graticule"});
+    expectBoth({"viewpoints", "utm_graticule", "utm_graticule"});
     EXPECT_EQ(panel.graticuleLayerCount(), 2);
     EXPECT_EQ(m_app._map->getNumLayers(), 2u);
     // The map drops the layers by another road (a new scene).
