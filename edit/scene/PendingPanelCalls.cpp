@@ -2,8 +2,6 @@
 
 // None of these operations exists on its panel yet; see the header.
 
-void PendingPanelCalls::addViewPoint(ViewPointProperty*, QStringList) {}
-void PendingPanelCalls::addSimpleLayer(SimpleLayersProperty*, QStringList) {}
 void PendingPanelCalls::setCurrentAnnotation(AnnotationProperty*, osg::Node*, bool, bool) {}
 void PendingPanelCalls::setCurrentIndex(AnnotationProperty*, osg::Node*, bool) {}
 void PendingPanelCalls::editAnnotationNode(AnnotationProperty*, osg::Node*, bool, bool) {}
@@ -12,13 +10,5 @@ void PendingPanelCalls::moveAnnotationNode(AnnotationProperty*, double, double, 
 void PendingPanelCalls::endMoveAnnotationNode(AnnotationProperty*, bool& moving, bool, bool)
 {
     // The panel ends the move and clears the caller's flag.
-    moving = false;
-}
-void PendingPanelCalls::setCurrentSimpleLayer(SimpleLayersProperty*, osg::Node*, bool) {}
-void PendingPanelCalls::setCurrentIndex(SimpleLayersProperty*, osg::Node*, bool) {}
-void PendingPanelCalls::startMoveSimpleLayer(SimpleLayersProperty*, osg::Node*, bool, bool) {}
-void PendingPanelCalls::moveSimpleLayer(SimpleLayersProperty*, double, double, double, bool) {}
-void PendingPanelCalls::endMoveSimpleLayer(SimpleLayersProperty*, bool& moving, bool)
-{
     moving = false;
 }

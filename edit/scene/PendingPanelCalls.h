@@ -13,8 +13,6 @@ class AnnotationProperty;
 class FeatureModelLayersProperty;
 class FeatureSourceLayersProperty;
 class MaskLayersProperty;
-class SimpleLayersProperty;
-class ViewPointProperty;
 
 namespace osg {
 class Node;
@@ -23,9 +21,6 @@ class Node;
 class PendingPanelCalls
 {
 public:
-    static void addViewPoint(ViewPointProperty* panel, QStringList values);
-    static void addSimpleLayer(SimpleLayersProperty* panel, QStringList values);
-
     // Annotation panel: selection, edits and moves under the mouse.
     static void setCurrentAnnotation(AnnotationProperty* panel, osg::Node* node, bool is3D, bool flag);
     static void setCurrentIndex(AnnotationProperty* panel, osg::Node* node, bool is3D);
@@ -33,11 +28,4 @@ public:
     static void startMoveAnnotationNode(AnnotationProperty* panel, osg::Node* node, bool ctrl, bool is3D);
     static void moveAnnotationNode(AnnotationProperty* panel, double dx, double dy, double height, bool is3D);
     static void endMoveAnnotationNode(AnnotationProperty* panel, bool& moving, bool is3D, bool ctrl);
-
-    // Simple-model panel: selection and moves under the mouse.
-    static void setCurrentSimpleLayer(SimpleLayersProperty* panel, osg::Node* node, bool is3D);
-    static void setCurrentIndex(SimpleLayersProperty* panel, osg::Node* node, bool is3D);
-    static void startMoveSimpleLayer(SimpleLayersProperty* panel, osg::Node* node, bool ctrl, bool is3D);
-    static void moveSimpleLayer(SimpleLayersProperty* panel, double x, double y, double height, bool is3D);
-    static void endMoveSimpleLayer(SimpleLayersProperty* panel, bool& moving, bool ctrl);
 };

@@ -474,6 +474,21 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
 {
     std::ostringstream src;
     src << "uniform vec4 oe_terrain_color;\n";
+    // Level-of-detail blending of imagery (osgEarthUtil/LODBlending): a new
+    // tile carries its parent's textures and fades from them to its own.
+    src << "uniform float osg_FrameTime;\n"
+        << "uniform float oe_lodblend_birth;\n"
+        << "uniform float oe_lodblend_delay;\n"
+        << "uniform float oe_lodblend_duration;\n"
+        << "uniform float oe_lodblend_imagery;\n";
+    auto parentName = [](unsigned slot, const char* suffix) {
+        return "oe_layer" + std::to_string(slot) + "_parent_" + suffix;
+    };
+    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+        src << "uniform sampler2D " << parentName(slot, "tex") << ";\n"
+            << "uniform vec4 " << parentName(slot, "mat") << ";\n"
+            << "uniform float " << parentName(slot, "has") << ";\n";
+    }
     for (unsigned slot = 0; slot < layers.size(); ++slot) {
         src << "uniform sampler2D " << TileBuilder::samplerName(slot) << ";\n"
             << "uniform vec4 " << TileBuilder::texMatrixName(slot) << ";\n"
@@ -497,7 +512,13 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
         }
     }
     src << "void oe_terrain_composite(inout vec4 color)\n{\n"
-        << "    color = oe_terrain_color;\n";
+        << "    color = oe_terrain_color;\n"
+        << "    float blend = 1.0;\n"
+        << "    if (oe_lodblend_imagery > 0.5) {\n"
+        << "        float age = osg_FrameTime - oe_lodblend_birth - oe_lodblend_delay;\n"
+        << "        blend = oe_lodblend_duration > 0.0 ? clamp(age / oe_lodblend_duration, 0.0, 1.0)"
+        << " : (age >= 0.0 ? 1.0 : 0.0);\n"
+        << "    }\n";
     for (unsigned slot = 0; slot < layers.size(); ++slot) {
         src << "    if (" << TileBuilder::hasImageName(slot) << " > 0.5 && " << TileBuilder::visibleName(slot) << " && "
             << TileBuilder::enabledName(slot) << ") {\n"
@@ -505,6 +526,13 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
             << TileBuilder::texMatrixName(slot) << ".xy + " << TileBuilder::texMatrixName(slot) << ".zw);\n";
         for (const std::string& fn : filterCalls[slot])
             src << "        " << fn << "(texel);\n";
+        src << "        if (blend < 1.0 && " << parentName(slot, "has") << " > 0.5) {\n"
+            << "            vec4 parent = texture2D(" << parentName(slot, "tex") << ", oe_layer_tilec.xy * "
+            << parentName(slot, "mat") << ".xy + " << parentName(slot, "mat") << ".zw);\n";
+        for (const std::string& fn : filterCalls[slot])
+            src << "            " << fn << "(parent);\n";
+        src << "            texel = mix(parent, texel, blend);\n"
+            << "        }\n";
         src << "        color.rgb = mix(color.rgb, texel.rgb, clamp(texel.a * " << TileBuilder::opacityName(slot)
             << ", 0.0, 1.0));\n"
             << "    }\n";

@@ -7,6 +7,7 @@
 #include <osgEarth/VirtualProgram>
 
 #include <osg/MatrixTransform>
+#include <osg/PagedLOD>
 
 namespace osgEarth {
 namespace Util {
@@ -55,11 +56,63 @@ private:
     bool _born = false;
 };
 
-// Gives every tile that enters the scene its birth time.
+// The image layers' slots and the first texture unit of the parent's
+// textures a new tile carries (the masks use unit 9).
+const unsigned s_slots = 8;
+const unsigned s_parentUnit = 10;
+
+std::string slotUniform(unsigned slot, const char* suffix)
+{
+    return "oe_layer" + std::to_string(slot) + "_" + suffix;
+}
+
+// The surface of the tile a tile's graph (its paged node) was split from:
+// paged node, the group of the four children, the parent's paged node.
+osg::Node* parentSurface(osg::Node* graph)
+{
+    osg::Group* children = graph && graph->getNumParents() > 0 ? graph->getParent(0) : nullptr;
+    osg::Group* parent = children && children->getNumParents() > 0 ? children->getParent(0) : nullptr;
+    if (!dynamic_cast<osg::PagedLOD*>(parent) || parent->getNumChildren() == 0)
+        return nullptr;
+    return dynamic_cast<osg::MatrixTransform*>(parent->getChild(0));
+}
+
+// Gives the surface the parent's image textures, addressed in the quarter of
+// the parent the tile covers, for the imagery to fade from.
+void carryParentImages(const TileKey& key, osg::Node* surface, osg::Node* parent)
+{
+    const osg::StateSet* from = parent ? parent->getStateSet() : nullptr;
+    if (!from)
+        return;
+    unsigned tx = 0, ty = 0;
+    key.getTileXY(tx, ty);
+    // Texture coordinates run west to east and south to north; tile rows
+    // count from the north.
+    const osg::Vec2f offset((tx & 1u) ? 0.5f : 0.0f, (ty & 1u) ? 0.0f : 0.5f);
+    osg::StateSet* to = surface->getOrCreateStateSet();
+    for (unsigned slot = 0; slot < s_slots; ++slot) {
+        osg::StateAttribute* texture =
+            const_cast<osg::StateAttribute*>(from->getTextureAttribute(slot, osg::StateAttribute::TEXTURE));
+        if (!texture)
+            continue;
+        osg::Vec4f m(1, 1, 0, 0);
+        if (const osg::Uniform* u = from->getUniform(slotUniform(slot, "texmat")))
+            u->get(m);
+        to->setTextureAttribute(s_parentUnit + slot, texture, osg::StateAttribute::ON);
+        to->addUniform(new osg::Uniform(slotUniform(slot, "parent_tex").c_str(), int(s_parentUnit + slot)));
+        to->addUniform(new osg::Uniform(
+            slotUniform(slot, "parent_mat").c_str(),
+            osg::Vec4f(0.5f * m.x(), 0.5f * m.y(), m.x() * offset.x() + m.z(), m.y() * offset.y() + m.w())));
+        to->addUniform(new osg::Uniform(slotUniform(slot, "parent_has").c_str(), 1.0f));
+    }
+}
+
+// Gives every tile that enters the scene its birth time, and its parent's
+// images.
 class TileBirths : public TerrainCallback
 {
 public:
-    void onTileAdded(const TileKey&, osg::Node* graph, TerrainCallbackContext&) override
+    void onTileAdded(const TileKey& key, osg::Node* graph, TerrainCallbackContext&) override
     {
         osg::Group* tile = graph ? graph->asGroup() : nullptr;
         osg::Node* surface = tile && tile->getNumChildren() > 0 ? tile->getChild(0) : nullptr;
@@ -70,6 +123,7 @@ public:
         birth->setDataVariance(osg::Object::DYNAMIC);
         surface->getOrCreateStateSet()->addUniform(birth.get());
         surface->addCullCallback(new BirthCallback(birth.get()));
+        carryParentImages(key, surface, parentSurface(graph));
     }
 };
 
@@ -120,6 +174,7 @@ LODBlending::LODBlending(const LODBlendingOptions& options) : _options(options),
     _uniforms.push_back(new osg::Uniform("oe_lodblend_duration", std::max(0.0f, _options.duration().get())));
     _uniforms.push_back(new osg::Uniform("oe_lodblend_vscale", _options.verticalScale().get()));
     _uniforms.push_back(new osg::Uniform("oe_lodblend_elevation", _options.blendElevation().get() ? 1.0f : 0.0f));
+    _uniforms.push_back(new osg::Uniform("oe_lodblend_imagery", _options.blendImagery().get() ? 1.0f : 0.0f));
 }
 
 LODBlending::~LODBlending() = default;

@@ -112,10 +112,8 @@ TEST_F(PanelTemplates, ABlockReadsWithItsSourceInTheInterfaceLanguage)
         {":/lang/en_GB", "image/test/lang.xml", "elevation", "heights/{z}/{x}/{y}.png?hl=en&q=1"},
         {":/lang/zh_CN", "image/test/lang.xml", "image", "tiles/{z}/{x}/{y}.png?lang=zh-CN&x=1&y=2"},
         // Markers are matched without regard to case.
-        {":/lang/zh_CN", "image/test/styled.xml", "image",
-         "styled/styles/strava.j80kjk5o/{z}/{x}/{y}?lang=zh&k=1"},
-        {":/lang/en_GB", "image/test/styled.xml", "image",
-         "styled/styles/strava.blprdx6r/{z}/{x}/{y}?lang=EN&k=1"},
+        {":/lang/zh_CN", "image/test/styled.xml", "image", "styled/styles/strava.j80kjk5o/{z}/{x}/{y}?lang=zh&k=1"},
+        {":/lang/en_GB", "image/test/styled.xml", "image", "styled/styles/strava.blprdx6r/{z}/{x}/{y}?lang=EN&k=1"},
     };
     for (const Case& c : cases) {
         ZRStringUtil::setLanguageName(c.language);
@@ -167,9 +165,8 @@ TEST_F(PanelTemplates, StyleTextLosesItsBlanks)
 TEST_F(PanelTemplates, AnImageSourceAlreadyThereIsRaisedNotAddedAgain)
 {
     // The layer's URL holds "&amp;" where the template has "&".
-    makeScene(
-        {layer("image", "a", {{"driver", "xyz"}, {"url", "tiles/{z}/{x}/{y}.png?lang=en&x=1&amp;y=2"}}),
-         layer("image", "b", {{"driver", "xyz"}, {"url", "b/{z}/{x}/{y}.png"}})});
+    makeScene({layer("image", "a", {{"driver", "xyz"}, {"url", "tiles/{z}/{x}/{y}.png?lang=en&x=1&amp;y=2"}}),
+               layer("image", "b", {{"driver", "xyz"}, {"url", "b/{z}/{x}/{y}.png"}})});
     bindWithView();
     m_dock->imageProperty->on_addOnLineImage("image/test/lang.xml");
     EXPECT_EQ(imageNames(m_app._map.get()), QString("b,a").split(','));

@@ -52,9 +52,8 @@ protected:
         viewpoints.add(layer("viewpoint", "home", {{"long", "110"}, {"lat", "30"}}));
         doc.add(viewpoints);
         doc.add(layer("geodetic_graticule", "grid"));
-        osgEarth::Config extensions("extensions");
-        extensions.add(layer("sky", "sky"));
-        doc.add(extensions);
+        // Extension blocks stand directly under the document.
+        doc.add(layer("contour_map", "contours"));
         makeScene({layer("image", "i0"), layer("image", "i1"), layer("image", "i2", {{"workgroup", "W"}}),
                    layer("elevation", "dem"), layer("model", "roads", {{"driver", "feature_geom"}}),
                    layer("model", "house", {{"driver", "simple"}, {"long", "12.5"}, {"lat", "41.9"}, {"alt", "30"}})},
