@@ -164,7 +164,14 @@ void AnnotationProperty::applyVisibility()
             continue;
         }
         for (unsigned i = 0; i < group->getNumChildren(); ++i) {
-            group->getChild(i)->setNodeMask(1u);
+            // The hidden list decides: a node the engine hid for a "visible"
+            // text the list does not take as hidden ("False") is shown.
+            osg::Node* node = group->getChild(i);
+            bool visible = true;
+            if (!hiddenIndices.contains(int(i)) && node->getUserValue("visible", visible) && !visible) {
+                showNode(node, true);
+            }
+            node->setNodeMask(1u);
         }
         for (int index : hiddenIndices) {
             if (index < 0 || index >= int(group->getNumChildren())) {

@@ -118,6 +118,9 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Annotation export (HandleSoltsAnnotations.cpp)
+    void on_exportAnnotations();
+
 private:
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
