@@ -331,8 +331,10 @@ osg::ref_ptr<ImageOverlay> ShapeDialog::buildOverlay(std::vector<osg::Vec3d>& po
     if (outline.size() < 4) {
         return nullptr;
     }
-    osg::ref_ptr<osg::Image> image =
-        osgDB::readImageFile(imageOverlayUrl.toUtf8().toStdString(), osgDB::Registry::instance()->getOptions());
+    osg::ref_ptr<osg::Image> image;
+    if (!imageOverlayUrl.isEmpty()) {
+        image = osgDB::readImageFile(imageOverlayUrl.toUtf8().toStdString(), osgDB::Registry::instance()->getOptions());
+    }
     osg::ref_ptr<ImageOverlay> overlay =
         overlayConfig.empty() ? new ImageOverlay(mapNode, image.get()) : new ImageOverlay(mapNode, overlayConfig);
     // The corners go through the outline's WKT text, as stored elements do.

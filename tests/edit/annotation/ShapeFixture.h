@@ -18,6 +18,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
+
     // The scene of the document with a spherical-Mercator 2D map, bound.
     void openScene(const osgEarth::Config& doc = document({}));
     // A new drawing dialog for the key, as a draw command opens it.
