@@ -568,10 +568,12 @@ bool ShapeDialog::saveShape()
             }
         }
     }
+    // A name typed before the first point stays; after a save the next
+    // shape gets the next proposed name.
     if (saved) {
         ++nameCounter;
+        proposeName();
     }
-    proposeName();
     saveFlag = false;
     return saved;
 }
