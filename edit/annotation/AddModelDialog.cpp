@@ -212,14 +212,19 @@ void AddModelDialog::on_scaleSpinBox_valueChanged(int value)
     }
 }
 
+QString AddModelDialog::chooseFolder(QWidget* parent)
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        parent, tr("Open Directory"), QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+}
+
 void AddModelDialog::on_userPathButton_clicked()
 {
-    QString folder = QFileDialog::getExistingDirectory(this, tr("Open Directory"), QString(),
-                                                       QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = chooseFolder(this);
     if (folder.isEmpty()) {
         return;
     }
-    folder += QLatin1Char('/');
     ui->modelPath->setText(folder);
     modelSettings().setValue(QStringLiteral("modelPathDir"), folder);
 }

@@ -46,6 +46,8 @@ public:
     // The folder a folder text lists: itself when it exists, else the data
     // folder beside the program followed by the text.
     static QString resolveFolder(const QString& text);
+    // Asks for a folder; the answer with a "/" appended, empty when none.
+    static QString chooseFolder(QWidget* parent);
     // The folder text with "\" as "/" and one trailing "/".
     static QString folderPrefix(QString text);
 

@@ -4,7 +4,6 @@
 #include "ui_AddPicDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
@@ -108,12 +107,10 @@ void AddPicDialog::on_listWidget_itemClicked(QListWidgetItem* item)
 
 void AddPicDialog::on_userPathButton_clicked()
 {
-    QString folder = QFileDialog::getExistingDirectory(this, tr("Open Directory"), QString(),
-                                                       QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = AddModelDialog::chooseFolder(this);
     if (folder.isEmpty()) {
         return;
     }
-    folder += QLatin1Char('/');
     ui->picPath->setText(folder);
     picSettings().setValue(QStringLiteral("imagesPathDir"), folder);
 }

@@ -384,6 +384,11 @@ void ShapeDialog::deleteShape()
 
 void ShapeDialog::removeHandler()
 {
+    stopDrawing();
+}
+
+void ShapeDialog::stopDrawing()
+{
     removeShape();
     uninstallHandlers();
     clearShape();
@@ -419,12 +424,7 @@ void ShapeDialog::closeEvent(QCloseEvent* event)
         saveOnEnd = 1;
         endCreate();
     }
-    removeShape();
-    uninstallHandlers();
-    clearShape();
-    saveOnEnd = -1;
-    typeKey.clear();
-    releaseEditedElement();
+    stopDrawing();
     event->accept();
     ZRStringUtil::setCurID(0);
 }

@@ -233,6 +233,10 @@ private:
     void finishEdit();
     // Puts an edited element that was not saved back into the document.
     void releaseEditedElement();
+    // Preview and handlers go, nothing more is saved, no type is current.
+    void stopDrawing();
+    // The preview node of every kind (null where a kind has none).
+    std::vector<osg::Node*> previewNodes() const;
 
     // --- preview and save ---
     void drawShape(osgEarth::GeoPoint point, bool geographic, bool addPoint);

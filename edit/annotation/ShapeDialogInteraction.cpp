@@ -238,11 +238,7 @@ void ShapeDialog::endCreate()
     }
     clearDisplay();
     osg::Group* group = points3d ? group3d.get() : group2d.get();
-    for (osg::Node* node : {static_cast<osg::Node*>(placeNode.get()), static_cast<osg::Node*>(lineNode.get()),
-                            static_cast<osg::Node*>(areaNode.get()), static_cast<osg::Node*>(labelNode.get()),
-                            static_cast<osg::Node*>(modelNode.get()), static_cast<osg::Node*>(circleNode.get()),
-                            static_cast<osg::Node*>(ellipseNode.get()), static_cast<osg::Node*>(overlayNode.get()),
-                            static_cast<osg::Node*>(localNode.get()), static_cast<osg::Node*>(rectangleNode.get())}) {
+    for (osg::Node* node : previewNodes()) {
         if (node && group && !group->containsNode(node)) {
             group->addChild(node);
         }
@@ -265,18 +261,19 @@ void ShapeDialog::clearDisplay()
     uninstallHandlers();
 }
 
+std::vector<osg::Node*> ShapeDialog::previewNodes() const
+{
+    return {placeNode.get(),  lineNode.get(),    areaNode.get(),    labelNode.get(), modelNode.get(),
+            circleNode.get(), ellipseNode.get(), overlayNode.get(), localNode.get(), rectangleNode.get()};
+}
+
 void ShapeDialog::removeShape()
 {
     for (osg::Group* group : {group3d.get(), group2d.get()}) {
         if (!group) {
             continue;
         }
-        for (osg::Node* node :
-             {static_cast<osg::Node*>(placeNode.get()), static_cast<osg::Node*>(lineNode.get()),
-              static_cast<osg::Node*>(areaNode.get()), static_cast<osg::Node*>(labelNode.get()),
-              static_cast<osg::Node*>(modelNode.get()), static_cast<osg::Node*>(circleNode.get()),
-              static_cast<osg::Node*>(ellipseNode.get()), static_cast<osg::Node*>(overlayNode.get()),
-              static_cast<osg::Node*>(localNode.get()), static_cast<osg::Node*>(rectangleNode.get())}) {
+        for (osg::Node* node : previewNodes()) {
             if (node) {
                 group->removeChild(node);
             }

@@ -88,9 +88,10 @@ TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
     click(queue, cx, cy - 80);
     frames(window, 5);
     ASSERT_EQ(panel->getAnnotationNumber(), stored + 1);
-    const osgEarth::Config element = AnnotationProperty::annotationElements(
-                                         window.sceneWidget()->annotationProperty->getOsgApp()->_mapNode->getDocumentConfig())
-                                         .back();
+    const osgEarth::Config element =
+        AnnotationProperty::annotationElements(
+            window.sceneWidget()->annotationProperty->getOsgApp()->_mapNode->getDocumentConfig())
+            .back();
     EXPECT_EQ(element.value("militarytype"), "polyline");
     EXPECT_EQ(dialog->getDrawnPoints().size(), 1u);
     dialog->close();

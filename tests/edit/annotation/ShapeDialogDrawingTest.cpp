@@ -233,9 +233,9 @@ TEST_F(ShapeDialogDrawing, TheRadiusPointSnapsDueNorthOfTheCentre)
     d->mapMouseClick(geo(110, 30), true, false);
     d->mapMouseClick(geo(110.01, 30), true, false); // about 963 m east
     auto* radius = widget<QDoubleSpinBox>(d, "radiusSpinBox");
-    const double east = osgEarth::GeoMath::distance(osg::DegreesToRadians(30.0), osg::DegreesToRadians(110.0),
-                                                    osg::DegreesToRadians(30.0), osg::DegreesToRadians(110.01),
-                                                    6378137.0);
+    const double east =
+        osgEarth::GeoMath::distance(osg::DegreesToRadians(30.0), osg::DegreesToRadians(110.0),
+                                    osg::DegreesToRadians(30.0), osg::DegreesToRadians(110.01), 6378137.0);
     EXPECT_NEAR(radius->value(), east, 0.01);
     radius->setValue(500.0);
     const osg::Vec3d moved = d->getDrawnPoints().at(1);

@@ -93,9 +93,9 @@ TEST_F(ShapeDialogStyles, ModesSwitchBetweenTwinsAndBuildings)
 TEST_F(ShapeDialogStyles, StipplePatterns)
 {
     const std::pair<const char*, unsigned short> rows[] = {
-        {"_______", 0xFFFF},        {". . .", 0x1111},          {"____ . ____", 0x27FF},
-        {"_____ _ _____", 0x33FF},  {"____ ____ ____", 0x3F3F}, {"____ . . ____", 0x24FF},
-        {"____ . . . ____", 0x55FF}, {"__  __  __", 0xFFFF},    {"unknown", 0xFFFF},
+        {"_______", 0xFFFF},         {". . .", 0x1111},          {"____ . ____", 0x27FF},
+        {"_____ _ _____", 0x33FF},   {"____ ____ ____", 0x3F3F}, {"____ . . ____", 0x24FF},
+        {"____ . . . ____", 0x55FF}, {"__  __  __", 0xFFFF},     {"unknown", 0xFFFF},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ShapeDialog::stipplePattern(row.first), row.second) << row.first;

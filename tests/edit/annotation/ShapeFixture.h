@@ -1,9 +1,9 @@
 #pragma once
 // The scene dock with its annotation panel on a generated document, a
 // projected 2D map, and drawing dialogs opened as the ribbon opens them.
-#include "AnnotationFixture.h"
 #include "AddModelDialog.h"
 #include "AddPicDialog.h"
+#include "AnnotationFixture.h"
 #include "ShapeDialog.h"
 #include "StylePropertyWidget.h"
 
@@ -19,7 +19,6 @@ protected:
     void TearDown() override;
 
 public:
-
     // The scene of the document with a spherical-Mercator 2D map, bound.
     void openScene(const osgEarth::Config& doc = document({}));
     // A new drawing dialog for the key, as a draw command opens it.
