@@ -290,6 +290,8 @@ private:
     QString placeImageName;
     QString description;
     QString imageOverlayUrl;
+    // The icon of a place reopened for editing.
+    QString keptIcon;
     QString alphaText = QStringLiteral("1.0");
     osgEarth::Config overlayConfig;
 

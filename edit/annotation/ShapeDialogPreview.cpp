@@ -138,6 +138,10 @@ bool ShapeDialog::drawPlace(const GeoPoint& point, const GeoPoint& point3, osg::
         image = placeImage();
     } else {
         text = ui->lineEdit->text().toStdString();
+        // A reopened place hands its icon over here; it keeps it.
+        if (fromAnnotation && !imageOverlayUrl.isEmpty()) {
+            keptIcon = imageOverlayUrl;
+        }
         imageOverlayUrl.clear();
     }
     auto place = [&](osg::ref_ptr<PlaceNode>& node, const GeoPoint& at, osg::Group* parent,
@@ -479,6 +483,8 @@ bool ShapeDialog::saveShape()
                     QFileInfo(placeImageName).isFile()
                         ? placeImageName.toStdString()
                         : (QStringLiteral("images/junbiao/") + placeImageName + QStringLiteral(".png")).toStdString();
+            } else {
+                icon = keptIcon.toStdString();
             }
             panel->addMarker(nodes, icon, {style, view, workgroup, name, description});
         }

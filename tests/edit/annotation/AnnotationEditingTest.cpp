@@ -134,7 +134,7 @@ TEST_F(AnnotationEditing, APickEditRoundTripGivesTheElementBack)
 
 TEST_F(AnnotationEditing, AnEditEndedWithoutSavingPutsTheElementBack)
 {
-    Config original = place("mark", 110, 30, {{"description", "kept"}});
+    Config original = place("mark", 110, 30, {{"description", "kept"}, {"icon", "images/junbiao/tank.png"}});
     openScene(document({original, place("other", 100, 20)}));
     const Config before = withoutBillboard(AnnotationProperty::annotationElements(doc3d()).front());
     panel()->editAnnotationNode(node3d(0), false, true);
@@ -150,6 +150,19 @@ TEST_F(AnnotationEditing, AnEditEndedWithoutSavingPutsTheElementBack)
     // Closing afterwards adds nothing more.
     dialog()->close();
     EXPECT_EQ(count(), 2);
+}
+
+TEST_F(AnnotationEditing, AReopenedPlaceKeepsItsIcon)
+{
+    openScene(document({place("mark", 110, 30, {{"icon", "images/junbiao/tank.png"}})}));
+    panel()->editAnnotationNode(node3d(0), false, true);
+    ASSERT_EQ(count(), 0);
+    dialog()->mapMouseClick(geo(0, 0), true, false);
+    settle();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(last().value("text"), "mark");
+    EXPECT_EQ(last().value("icon"), "images/junbiao/tank.png");
+    EXPECT_NEAR(AnnotationProperty::pointText(last()).x(), 110.0, 1e-9);
 }
 
 TEST_F(AnnotationEditing, TheEditEntryReopensAPlottingSymbolInAShownDialog)
