@@ -306,3 +306,32 @@ TEST_F(ShapeDialogDrawing, UndoRemovesTheLastShapeThisDialogSavedThatStillExists
     widget<QPushButton>(d, "pushButton_Undo")->click(); // the first one is gone already
     EXPECT_EQ(blockNames(doc3d()), (QStringList{"place:other"}));
 }
+
+TEST_F(ShapeDialogDrawing, DraggingAPointMovesThatControlPointInBothCoordinates)
+{
+    ShapeDialog* d = draw("polyline");
+    d->mapMouseClick(geo(110, 30), true, false);
+    d->mapMouseClick(geo(110.1, 30), true, false);
+    auto* first = dynamic_cast<osgEarth::Annotation::Dragger*>(d->getDraggerGroup()->getChild(0));
+    ASSERT_NE(first, nullptr);
+    first->setPosition(geo(109.5, 29.5));
+    EXPECT_NEAR(d->getDrawnPoints()[0].x(), 109.5, 1e-9);
+    EXPECT_NEAR(d->getDrawnPoints()[0].y(), 29.5, 1e-9);
+    EXPECT_NEAR(d->getDrawnPoints()[1].x(), 110.1, 1e-9);
+    d->close();
+
+    // On the flat map the globe counterpart follows the dragged point.
+    d = draw("polyline");
+    d->mapMouseClick(flat(12245143.987260, 3503549.843504), false, false);
+    d->mapMouseClick(flat(12356463.478053, 3503549.843504), false, false);
+    ASSERT_TRUE(d->getDrawingGroup(false)->containsNode(d->getDraggerGroup()));
+    auto* second = dynamic_cast<osgEarth::Annotation::Dragger*>(d->getDraggerGroup()->getChild(1));
+    ASSERT_NE(second, nullptr);
+    second->setPosition(flat(12300803.732657, 3567983.455936)); // (110.5, 30.5)
+    EXPECT_NEAR(d->get3dPoints()[1].x(), 110.5, 1e-6);
+    EXPECT_NEAR(d->get3dPoints()[1].y(), 30.5, 1e-6);
+    EXPECT_NEAR(d->getDrawnPoints()[1].x(), 12300803.732657, 1e-3);
+    d->close();
+    ASSERT_EQ(count(), 2);
+    EXPECT_NEAR(vertices(last())[1].x(), 110.5, 1e-6);
+}
