@@ -12,14 +12,7 @@
 
 void MainWindow::buildAnnotationCommands()
 {
-    BaseLayersProperty::setStyleEditor([](osgEarth::Config& style) {
-        stylesPropert editor(style, nullptr);
-        if (editor.exec() != 1) {
-            return false;
-        }
-        style = editor.getStylesConfig();
-        return true;
-    });
+    BaseLayersProperty::setStyleEditor(&stylesPropert::editStyle);
     Qtitan::RibbonPage* plotting = ribbonPage(ZRStringUtil::getBarTranslate("Plotting"));
     Qtitan::RibbonGroup* group = plotting->addGroup(ZRStringUtil::getBarTranslate("Annotations"));
     QAction* exportAction = group->addAction(QIcon(), ZRStringUtil::getBarTranslate("export shapefile"));

@@ -67,7 +67,7 @@ AnnotationProperty::AnnotationProperty(QWidget* parent)
 
 AnnotationProperty::~AnnotationProperty()
 {
-    delBillboard();
+    // The billboards go with their nodes; the views may be gone already.
     if (annoGroup3d.valid() && mapNode3d.valid()) {
         mapNode3d->removeChild(annoGroup3d.get());
     }

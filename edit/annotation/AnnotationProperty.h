@@ -236,8 +236,6 @@ protected:
     void setGeometryProperty(double value, int index, QString path, QString key);
     void setAnnotation();
     void setAnnotationLayer(int index, osgEarth::Config element);
-    // A point of the 3D map's reference in the 2D map's (unchanged for is3d).
-    osg::Vec3d change3dTo2d(osg::Vec3d point, bool is3d);
     // Style text without the blanks the style texts carry.
     static void replaceSpace(QString& style);
 

@@ -157,15 +157,6 @@ osg::Vec3d AnnotationProperty::pointText(const Config& element)
                       firstNumber(from, {"alt", "z", "hat"}));
 }
 
-osg::Vec3d AnnotationProperty::change3dTo2d(osg::Vec3d point, bool is3d)
-{
-    if (is3d || !map3d.valid() || !map2d.valid() || !map3d->getSRS() || !map2d->getSRS()) {
-        return point;
-    }
-    const GeoPoint out = GeoPoint(map3d->getSRS(), point).transform(map2d->getSRS());
-    return out.isValid() ? osg::Vec3d(out.x(), out.y(), out.z()) : point;
-}
-
 GeoPoint AnnotationProperty::getCurPosition(Config element, osg::ref_ptr<osgEarth::MapNode> mapNode, bool is3d)
 {
     const osg::Vec3d p = change3dTo2d(pointText(element), is3d);

@@ -387,6 +387,16 @@ bool stylesPropert::knownKey(const QString& key) const
     return false;
 }
 
+bool stylesPropert::editStyle(Config& element)
+{
+    stylesPropert editor(element, nullptr);
+    if (editor.exec() != 1) {
+        return false;
+    }
+    element = editor.getStylesConfig();
+    return true;
+}
+
 Config stylesPropert::getStylesConfig()
 {
     Config out(element.key());

@@ -28,6 +28,11 @@ public:
     stylesPropert(QString styleText, QWidget* parent = nullptr);
     ~stylesPropert() override;
 
+    // Runs the editor modally over a style element and, when it is
+    // accepted, replaces the element with the result: the "edit style"
+    // action of the layer panels.
+    static bool editStyle(osgEarth::Config& element);
+
     osgEarth::Config getStylesConfig();
     QString getStylesStyle();
 

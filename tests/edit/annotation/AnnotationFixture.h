@@ -24,7 +24,10 @@ public:
     using AnnotationProperty::getPointInfo;
     using AnnotationProperty::getPointListInfo;
     using AnnotationProperty::initBasePropertyMaps;
+    using AnnotationProperty::lastPath;
     using AnnotationProperty::layIndex;
+    using AnnotationProperty::menuPath;
+    using AnnotationProperty::on_editStyleNode;
     using AnnotationProperty::pendingBillboard;
     using AnnotationProperty::setCurGeometry;
     using AnnotationProperty::setMapLayerPropert;

@@ -2,7 +2,11 @@
 // point readers of the annotation panel.
 #include "AnnotationFixture.h"
 
+#include "FeatureNodeStruct.h"
+#include "qtvariantproperty.h"
+
 #include <osgEarth/SpatialReference>
+#include <osgEarthAnnotation/FeatureNode>
 
 using osgEarth::Config;
 
@@ -130,6 +134,47 @@ TEST_F(AnnotationFixture, PathPointsNeedAPlottingLine)
     open(document({feature("plain", "LINESTRING(1 2 0,3 4 0)")}));
     select(0);
     EXPECT_TRUE(panel()->getPathCurrentPoints().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnnotationFixture, PlottingSymbolsShowTheirOutlineAndKeepTheirControlPoints)
+{
+    const std::string wkt = "POLYGON((110 30 0,111 30 0,111 31 0))";
+    open(document({feature("arrow", wkt, {{"militarytype", "arraw_attack"}})}));
+    EXPECT_EQ(AnnotationProperty::annotationElements(doc3d()).front().value("geometry"), wkt);
+    auto* node = dynamic_cast<osgEarth::Annotation::FeatureNode*>(panel()->annotationGroup3d()->getChild(0));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getFeature(), nullptr);
+    EXPECT_GT(node->getFeature()->getGeometry()->size(), 3u);
+}
+
+TEST_F(AnnotationFixture, TurningAndScalingASymbolRewritesItsGeometryFirst)
+{
+    const std::string wkt = "POLYGON((110 30 0,111 30 0,111 31 0))";
+    open(document(
+        {feature("arrow", wkt, {{"militarytype", "arraw_attack"}, {"rotation_angle", "30"}, {"scale", "0"}})}));
+    std::vector<osg::Vec3d> turned = AnnotationProperty::parseVertices(QString::fromStdString(wkt), "POLYGON");
+    FeatureNodeStruct::setRotatePoints(15, "arraw_attack", turned);
+    select(0);
+    QtVariantProperty* rotation = property("+rotation_angle@0");
+    ASSERT_NE(rotation, nullptr);
+    rotation->setValue(45.0);
+    Config stored = AnnotationProperty::annotationElements(doc3d()).front();
+    EXPECT_EQ(stored.value("rotation_angle"), "45");
+    EXPECT_EQ(stored.value("geometry"), AnnotationProperty::geometryText(turned, "POLYGON").toStdString());
+    // A stored scale of 0 scales by the new value itself.
+    std::vector<osg::Vec3d> scaled =
+        AnnotationProperty::parseVertices(QString::fromStdString(stored.value("geometry")), "POLYGON");
+    FeatureNodeStruct::setScalePoints(2.0, "arraw_attack", scaled);
+    select(0);
+    QtVariantProperty* scale = property("0+scale@0");
+    ASSERT_NE(scale, nullptr);
+    scale->setValue(2.0);
+    stored = AnnotationProperty::annotationElements(doc3d()).front();
+    EXPECT_EQ(stored.value("geometry"), AnnotationProperty::geometryText(scaled, "POLYGON").toStdString());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // information billboards are made with.
 #include "AnnotationFixture.h"
 #include "BillboardCallback.h"
+#include "qtvariantproperty.h"
 
 #include <osgEarth/MapNode>
 #include <osgEarthAnnotation/AnnotationNode>
@@ -190,6 +191,22 @@ TEST_F(AnnotationBillboard, ColoursAreReadAsRgbaAndSitOnTheNodesFirstChild)
     // The 2D view has no billboards.
     osg::Group* node2d = panel()->annotationGroup2d()->getChild(1)->asGroup();
     EXPECT_EQ(dynamic_cast<quorvia::BillboardCallback*>(node2d->getChild(0)->getUpdateCallback()), nullptr);
+}
+
+TEST_F(AnnotationBillboard, EnablingTheBillboardOfANewElementRebuildsItsNodeWithOne)
+{
+    open(document({place("a")}));
+    panel()->addAutoLine({{1, 2, 0}, {3, 4, 0}}, {"line", "polyline", "", "", "map_2d_3d", ""});
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(panel()->getBillboardCallback(1), nullptr);
+    osg::ref_ptr<osg::Node> other = panel()->annotationGroup3d()->getChild(0);
+    select(1);
+    QtVariantProperty* enabled = property("billboard+enabled@1");
+    ASSERT_NE(enabled, nullptr);
+    enabled->setValue(true);
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_NE(panel()->getBillboardCallback(1), nullptr);
+    EXPECT_EQ(panel()->annotationGroup3d()->getChild(0), other.get());
 }
 
 } // namespace
