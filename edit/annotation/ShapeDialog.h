@@ -21,6 +21,7 @@
 #include <osg/Quat>
 #include <osg/Vec3d>
 #include <osg/Vec3f>
+#include <osg/observer_ptr>
 #include <osgEarth/Config>
 #include <osgEarth/GeoPoint>
 #include <osgEarth/Units>
@@ -334,8 +335,9 @@ private:
     bool saveFlag = false;
     int endCounter = 0;
 
-    osgViewer::View* view3d = nullptr;
-    osgViewer::View* view2d = nullptr;
+    // The views, watched: the host may take them down before the dialog.
+    osg::observer_ptr<osgViewer::View> view3d;
+    osg::observer_ptr<osgViewer::View> view2d;
     osg::ref_ptr<ShapeMouseHandler> handler3d;
     osg::ref_ptr<ShapeMouseHandler> handler2d;
     bool handler3dAdded = false;

@@ -35,7 +35,8 @@ bool ShapeDialog::startedIn3d()
 
 void ShapeDialog::installHandler(bool geographic)
 {
-    osgViewer::View* view = geographic ? view3d : view2d;
+    osg::ref_ptr<osgViewer::View> view;
+    (geographic ? view3d : view2d).lock(view);
     bool& added = geographic ? handler3dAdded : handler2dAdded;
     if (view && !added) {
         view->addEventHandler(geographic ? handler3d.get() : handler2d.get());
@@ -45,11 +46,12 @@ void ShapeDialog::installHandler(bool geographic)
 
 void ShapeDialog::uninstallHandlers()
 {
-    if (handler3dAdded && view3d) {
-        view3d->removeEventHandler(handler3d.get());
+    osg::ref_ptr<osgViewer::View> view;
+    if (handler3dAdded && view3d.lock(view)) {
+        view->removeEventHandler(handler3d.get());
     }
-    if (handler2dAdded && view2d) {
-        view2d->removeEventHandler(handler2d.get());
+    if (handler2dAdded && view2d.lock(view)) {
+        view->removeEventHandler(handler2d.get());
     }
     handler3dAdded = false;
     handler2dAdded = false;
@@ -102,7 +104,8 @@ void ShapeDialog::mapMouseClick(GeoPoint point, bool geographic, bool replay)
         createPointDragger(int(draggerPoints.size()) - 1, p, mapNode);
     };
     if (typeKey == QLatin1String("imageoverlay") && !replay) {
-        auto* manip = view3d ? dynamic_cast<ZRManip*>(view3d->getCameraManipulator()) : nullptr;
+        osg::ref_ptr<osgViewer::View> view;
+        auto* manip = view3d.lock(view) ? dynamic_cast<ZRManip*>(view->getCameraManipulator()) : nullptr;
         if (!manip) {
             return;
         }

@@ -94,6 +94,10 @@ TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
             .back();
     EXPECT_EQ(element.value("militarytype"), "polyline");
     EXPECT_EQ(dialog->getDrawnPoints().size(), 1u);
-    dialog->close();
+    // The window closes over a dialog still drawing.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.commands(), "on_drawLine"));
+    click(queue, cx, cy);
+    frames(window, 5);
+    EXPECT_EQ(window.sceneWidget()->shapeDialog->getDrawnPoints().size(), 1u);
     ProgramFolder::setPath(QString());
 }
