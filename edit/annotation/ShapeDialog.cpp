@@ -318,7 +318,7 @@ void ShapeDialog::setShapeName(QString name)
 
 void ShapeDialog::setCurrentShapeName(QString name)
 {
-    ui->lineEdit->setText(name);
+    setShapeName(name);
 }
 
 void ShapeDialog::setWorkGroup(QString workgroup)
