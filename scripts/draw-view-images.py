@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the 3D view's overlay pictures into data/images: the minimap's
-star-cross marker and the compass plate and needle. Plain Python (zlib),
+star-cross marker, the compass plate and needle, and the default place
+marker of drawn annotations. Plain Python (zlib),
 4x4 supersampling for smooth edges."""
 import math
 import os
@@ -99,8 +100,20 @@ def needle(x, y):
     return None
 
 
+def marker(x, y):
+    # A map pin: a red head with a white dot over a point at the bottom.
+    head = math.hypot(x, y - 0.3)
+    if head < 0.18:
+        return (255, 255, 255, 255)
+    if head < 0.55:
+        return (220, 35, 30, 255)
+    if in_triangle((x, y), (-0.42, 0.05), (0.42, 0.05), (0.0, -0.95)):
+        return (220, 35, 30, 255)
+    return None
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
-                              ("compass_needle.png", 128, needle)):
+                              ("compass_needle.png", 128, needle), ("marker.png", 32, marker)):
         write_png(os.path.join(OUT, name), size, size, render(size, shade))

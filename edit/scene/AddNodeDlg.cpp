@@ -8,7 +8,6 @@
 #include "MaskLayerMouseHandler.h"
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
-#include "PendingPanelCalls.h"
 #include "PublicProperty.h"
 #include "ViewPointMouseHandler.h"
 #include "ZRStringUtil.h"

@@ -15,7 +15,6 @@
 #include "MaskLayersProperty.h"
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
-#include "PendingPanelCalls.h"
 #include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
 #include "ViewPointProperty.h"
