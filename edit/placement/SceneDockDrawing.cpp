@@ -3,7 +3,9 @@
 #include "AnnotationProperty.h"
 #include "SceneWidget.h"
 #include "ShapeDialog.h"
+#include "osgApp.h"
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -176,4 +178,19 @@ void SceneDockDrawing::deleteAnnotation(int index)
         panel->setLayIndex(index);
         panel->deleteNode();
     }
+}
+
+QString SceneDockDrawing::annotationText(int index) const
+{
+    if (!dock || !dock->app || !dock->app->_mapNode.valid() || index < 0) {
+        return QString();
+    }
+    const osgEarth::ConfigSet elements =
+        AnnotationProperty::annotationElements(dock->app->_mapNode->getDocumentConfig());
+    if (index >= int(elements.size())) {
+        return QString();
+    }
+    auto it = elements.begin();
+    std::advance(it, index);
+    return QString::fromStdString(it->toJSON());
 }

@@ -33,6 +33,7 @@ public:
     void setClampToTerrain(bool clamp) override;
 
     int getAnnotationNumber() const override;
+    QString annotationText(int index) const override;
     void deleteAnnotation(int index) override;
 
 private:

@@ -37,6 +37,9 @@ public:
 
     // The annotation panel.
     virtual int getAnnotationNumber() const = 0;
+    // The whole text of the annotation at that index (empty when there is
+    // none): what tells a saved annotation apart from the others.
+    virtual QString annotationText(int index) const = 0;
     // Makes that annotation the panel's current one and deletes it.
     virtual void deleteAnnotation(int index) = 0;
 };
