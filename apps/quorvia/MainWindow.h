@@ -153,6 +153,8 @@ private:
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
     void installPickers();
+    // The "Model" group: placing models, buildings, model paths, camera paths (MainWindowPlacement.cpp).
+    void buildPlacementRibbon();
     // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
     void initMeasureTools();
     void measureDocumentChanged();

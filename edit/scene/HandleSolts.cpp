@@ -31,6 +31,7 @@ HandleSolts::HandleSolts(osgApp* app, osgViewer::View* view, SceneWidget* sceneW
 
 HandleSolts::~HandleSolts()
 {
+    releasePlacementTools(true);
     // The capture forms take their mouse handlers off the views first.
     for (QPointer<AddNodeDlg>* form : {&viewPointDlg, &maskDlg}) {
         if (*form) {
@@ -39,6 +40,7 @@ HandleSolts::~HandleSolts()
         }
         *form = nullptr;
     }
+    releasePlacementTools(false);
     view = nullptr;
 }
 

@@ -15,7 +15,11 @@
 #include <osgViewer/View>
 #include <string>
 
+class AddAnimationPathDlg;
 class AddNodeDlg;
+class AnimationDialog;
+class BuildingEditDialog;
+class PlaceModelDialog;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -118,7 +122,17 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Model placement and camera paths (HandleSoltsPlacement.cpp).
+    void on_addSimpleModel();
+    void on_buildingEdit();
+    void on_addAnimation();
+    void on_addAnnoPath();
+
 private:
+    // Closes and frees the model placing tools: the place-model dialog and
+    // the building editor (first), or the path dialogs (last).
+    void releasePlacementTools(bool first);
+
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
     // Runs a new add-layer dialog of a category; true when it was accepted.
@@ -135,18 +149,18 @@ private:
     // Kept tools, in the destructor's order. The tools have the dock's
     // content widget as Qt parent, so each is held weakly: when the dock
     // goes first, the pointer is empty here and nothing is deleted twice.
-    //   placeModelDialog      (model placing, on_addSimpleModel)       -- tool not in this build
-    //   buildingEditDialog    (building editing, on_buildingEdit)      -- tool not in this build
+    QPointer<PlaceModelDialog> placeModelDialog;
+    QPointer<BuildingEditDialog> buildingEditDialog;
     QPointer<AddNodeDlg> viewPointDlg;
     QPointer<AddNodeDlg> maskDlg;
     //   contourMapDlg         (on_contourMap)                          -- tool not in this build
     //   colorRampDlg          (nine colour-ramp slots)                 -- tool not in this build
-    //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
+    QPointer<AddAnimationPathDlg> animationPathDlg;
     //   particleDialog        (on_addParticle)                         -- tool not in this build
     //   verticalScaleDlg      (on_verticalScale)                       -- tool not in this build
     //   scenarioDlg           (on_scenario)                            -- tool not in this build
     //   floodDlg              (on_flood)                               -- tool not in this build
     //   cutFillDlg            (on_cutFill)                             -- tool not in this build
     //   losDialog             (on_intervisibility)                     -- tool not in this build
-    //   animationDialog       (on_addAnimation)                        -- tool not in this build
+    QPointer<AnimationDialog> animationDialog;
 };
