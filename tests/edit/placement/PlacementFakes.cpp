@@ -44,6 +44,13 @@ void FakePanel::addElsewhere(const QString& name)
     addSimpleLayer(QStringList{name});
 }
 
+void FakePanel::insertElsewhere(int index, const QString& name)
+{
+    Layer layer;
+    layer.values = QStringList{name};
+    layerList.insert(layerList.begin() + index, std::move(layer));
+}
+
 QStringList FakePanel::names() const
 {
     QStringList out;

@@ -61,6 +61,7 @@ public:
 
     // A layer the user adds through another road.
     void addElsewhere(const QString& name);
+    void insertElsewhere(int index, const QString& name);
     QStringList names() const;
 
     std::vector<Layer> layerList;
