@@ -1,5 +1,7 @@
 #include "PlacementFakes.h"
 
+#include "PublicProperty.h"
+
 #include <QCoreApplication>
 
 void RecordingManip::setViewpoint(const osgEarth::Viewpoint& vp, double duration)
@@ -71,8 +73,8 @@ void FakeDrawing::addShapes(const QString& key, bool flag, int mode)
 
 QString FakeDrawing::getCurrentShapeName() const
 {
-    // The translated key (here the key itself) and a number.
-    return shapeKey + QString::number(annotations.size() + 1);
+    // The translated key and a number, as the shape dialog proposes.
+    return PublicProperty::getTranslateString(shapeKey) + QString::number(annotations.size() + 1);
 }
 
 bool FakeDrawing::saveCurrentShape()
