@@ -52,7 +52,10 @@ bool ModelListMouseHandler::pickPoint(osgViewer::View* view, const osgGA::GUIEve
         normal = terrainNormal;
     } else {
         osgUtil::LineSegmentIntersector::Intersections hits;
-        if (!view->computeIntersections(ea, hits, 0xffffffffu) || hits.empty()) {
+        // Window coordinates as the terrain pick reads them (origin bottom left).
+        if (!view->computeIntersections(view->getCamera(), osgUtil::Intersector::WINDOW, ea.getX(), ea.getY(), hits,
+                                        0xffffffffu) ||
+            hits.empty()) {
             return false;
         }
         world = hits.begin()->getWorldIntersectPoint();
