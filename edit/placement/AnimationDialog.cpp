@@ -257,9 +257,19 @@ void AnimationDialog::setButtonEnable(bool playingState)
     }
 }
 
+ZRManip* AnimationDialog::currentManipulator()
+{
+    if (view.valid()) {
+        if (auto* installed = dynamic_cast<ZRManip*>(view->getCameraManipulator())) {
+            manip = installed;
+        }
+    }
+    return manip.get();
+}
+
 void AnimationDialog::on_addKeysPushButton_clicked()
 {
-    if (manip.valid()) {
+    if (currentManipulator()) {
         addKeys(manip->getViewpoint(), AnimationKeys::seconds(addTimeEdit->time()));
     }
 }
@@ -267,7 +277,7 @@ void AnimationDialog::on_addKeysPushButton_clicked()
 void AnimationDialog::on_updateKeysPushButton_clicked()
 {
     const int index = keyListComboBox->currentIndex();
-    if (!manip.valid() || index < 0 || index >= keyList.size()) {
+    if (!currentManipulator() || index < 0 || index >= keyList.size()) {
         return;
     }
     keyList[index] = manip->getViewpoint();
@@ -357,7 +367,7 @@ void AnimationDialog::on_resetPushButton_clicked()
 
 void AnimationDialog::on_playPushButton_clicked()
 {
-    if (!playing && (!manip.valid() || awaitingEnd)) {
+    if (!playing && (!currentManipulator() || awaitingEnd)) {
         return;
     }
     playing = !playing;

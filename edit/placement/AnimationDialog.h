@@ -65,6 +65,9 @@ private:
     void setButtonEnable(bool playingState);
     void setPlayButton(bool playingState);
     static void showTime(QTimeEdit* edit, const QTime& time);
+    // The view's globe manipulator of the moment (the host installs a new
+    // one for every document); the one last seen when the view has another.
+    ZRManip* currentManipulator();
 
     osg::ref_ptr<osgViewer::View> view;
     QList<osgEarth::Viewpoint> keyList;

@@ -1,5 +1,6 @@
 #include "BuildingEditDialog.h"
 
+#include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "ZRStringUtil.h"
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -343,12 +343,11 @@ void BuildingEditDialog::on_topTexLineEdit_editingFinished()
 
 void BuildingEditDialog::on_chooseWallTexButton_clicked()
 {
-    const QString path =
-        textureChooser()
-            ? textureChooser()(this)
-            : QFileDialog::getOpenFileName(this, tr("Texture File"),
-                                           QCoreApplication::applicationDirPath() + QStringLiteral("/../data/Images"),
-                                           tr("Texture file (*.*)"));
+    const QString path = textureChooser()
+                             ? textureChooser()(this)
+                             : QFileDialog::getOpenFileName(this, tr("Texture File"),
+                                                            ProgramFolder::path() + QStringLiteral("/../data/Images"),
+                                                            tr("Texture file (*.*)"));
     if (!path.isEmpty()) {
         wallTexLineEdit->setText(path);
         on_wallTexLineEdit_editingFinished();
@@ -357,12 +356,11 @@ void BuildingEditDialog::on_chooseWallTexButton_clicked()
 
 void BuildingEditDialog::on_chooseTopTexButton_clicked()
 {
-    const QString path =
-        textureChooser()
-            ? textureChooser()(this)
-            : QFileDialog::getOpenFileName(this, tr("Texture File"),
-                                           QCoreApplication::applicationDirPath() + QStringLiteral("/../data/Images"),
-                                           tr("Texture file (*.*)"));
+    const QString path = textureChooser()
+                             ? textureChooser()(this)
+                             : QFileDialog::getOpenFileName(this, tr("Texture File"),
+                                                            ProgramFolder::path() + QStringLiteral("/../data/Images"),
+                                                            tr("Texture file (*.*)"));
     if (!path.isEmpty()) {
         topTexLineEdit->setText(path);
         on_topTexLineEdit_editingFinished();

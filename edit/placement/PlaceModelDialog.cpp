@@ -1,6 +1,7 @@
 #include "PlaceModelDialog.h"
 
 #include "ModelListMouseHandler.h"
+#include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "SimpleLayersLink.h"
 #include "ZRCommon.h"
@@ -67,7 +68,7 @@ QCheckBox* check(const char* name, const QString& text, bool checked, QWidget* p
 
 QString dataFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../data/");
+    return ProgramFolder::path() + QStringLiteral("/../data/");
 }
 
 QString boolText(bool value)
@@ -361,6 +362,14 @@ void PlaceModelDialog::initHandler(int number)
         panel->setPathName(names);
     }
     pathComboBox->addItems(names);
+}
+
+void PlaceModelDialog::setMapNode(osg::ref_ptr<osgEarth::MapNode> node)
+{
+    mapNode = node;
+    if (handler.valid()) {
+        handler->mapNode = node;
+    }
 }
 
 void PlaceModelDialog::removeHandler()

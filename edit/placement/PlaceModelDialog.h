@@ -46,6 +46,9 @@ public:
     ~PlaceModelDialog() override;
 
     void initHandler(int number);
+    // The 3D map node clicks are picked on (the host's changes with each document).
+    void setMapNode(osg::ref_ptr<osgEarth::MapNode> node);
+    osgEarth::MapNode* getMapNode() const { return mapNode.get(); }
     void removeHandler();
     void mapClick(osgEarth::GeoPoint point, osg::Vec3d normal, osg::Vec3d up);
     void mapMove(osgEarth::GeoPoint point);

@@ -18,6 +18,8 @@ void HandleSolts::on_addSimpleModel()
         placeModelDialog = new PlaceModelDialog(number, tr("add model"), app->_mapNode, view, app->_root,
                                                 sceneWidget->simpleProperty, contentWidget());
     }
+    // A document opened since the dialog was made brings its own map node.
+    placeModelDialog->setMapNode(app->_mapNode);
     placeModelDialog->initHandler(number);
     placeModelDialog->move(placeAt(530));
     placeModelDialog->show();

@@ -157,6 +157,18 @@ TEST_F(AnimationDialogTest, PlayFliesEveryKeyAndReturnsToTheStoppedForm)
     EXPECT_TRUE(manip->flights()[1].onMainThread);
 }
 
+TEST_F(AnimationDialogTest, PlayFliesTheManipulatorTheViewHasNow)
+{
+    dialog->importKeys(write("in.animation", "1,0,0,0,-45,1000,0\n2,0,0,0,-45,1000,0\n"));
+    find<QTimeEdit>("stopTimeEdit")->setTime(QTime(0, 0));
+    osg::ref_ptr<RecordingManip> newer = new RecordingManip; // as a new document brings
+    view->setCameraManipulator(newer.get(), false);
+    buttonNamed("playPushButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isPlaying() && newer->flightCount() == 2; }, 3000));
+    EXPECT_EQ(manip->flightCount(), 0u);
+    EXPECT_EQ(dialog->manipulator(), newer.get());
+}
+
 TEST_F(AnimationDialogTest, PauseStopsTheFormAtOnceAndPlayWaitsForThePlayersEnd)
 {
     dialog->importKeys(write("in.animation", "1,0,0,0,-45,1000,0\n2,0,0,0,-45,1000,0\n"));

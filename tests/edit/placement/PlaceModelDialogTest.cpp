@@ -3,6 +3,7 @@
 // list, the stored folder, the toggles and an IFC model placed.
 #include "PlaceModelDialog.h"
 #include "PlacementFakes.h"
+#include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "TestSupport.h"
 #include "ZRCommon.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ProgramFolder::setPath(dir.filePath("bin"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
         QDir(dir.path()).mkdir("models");
@@ -40,7 +42,13 @@ protected:
         writeModel("b.osgt");
         dialog = makeDialog(3);
     }
-    void TearDown() override { PlaceModelDialog::setWarning(nullptr); }
+    void TearDown() override
+    {
+        PlaceModelDialog::setWarning(nullptr);
+        ProgramFolder::setPath(QString());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::homePath() + "/.config");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::homePath() + "/.config");
+    }
 
     std::unique_ptr<PlaceModelDialog> makeDialog(int number)
     {
@@ -267,7 +275,7 @@ TEST_F(PlaceModelDialogTest, TheStoredFolderDefaultsToModelsAndRelativeFoldersLi
     EXPECT_EQ(PlaceModelDialog::storedModelFolder(), models());
     EXPECT_EQ(makeDialog(1)->modelPath->text(), models());
     EXPECT_EQ(PlaceModelDialog::resolveFolder(models()), models());
-    EXPECT_EQ(PlaceModelDialog::resolveFolder("trees/"), QCoreApplication::applicationDirPath() + "/../data/trees/");
+    EXPECT_EQ(PlaceModelDialog::resolveFolder("trees/"), dir.filePath("bin") + "/../data/trees/");
 }
 
 TEST_F(PlaceModelDialogTest, IntegrationAndPagingExcludeEachOther)
