@@ -169,10 +169,6 @@ void BaseLayersProperty::showStatusMessage(const QString& text, int ms)
 
 // The item actions and menus of the scene tree and the property rows that
 // belong to the panels' later work; they keep their place in the slot order.
-void BaseLayersProperty::on_mergeNode() {}
-void BaseLayersProperty::on_followingNode() {}
-void BaseLayersProperty::on_modelFlatten() {}
-void BaseLayersProperty::on_modelFlattenClear() {}
 void BaseLayersProperty::on_exportModel() {}
 void BaseLayersProperty::on_setParameters() {}
 void BaseLayersProperty::on_editNodeDoc() {}

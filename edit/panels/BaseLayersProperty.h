@@ -12,7 +12,9 @@
 //   BaseLayersPropertyTree.cpp      a Config shown as a property tree
 //   BaseLayersPropertyWriteBack.cpp an edited value written back into the Config
 //   BaseLayersPropertyKeys.cpp      adding and removing keys, blocks and entries
+//   BaseLayersPropertySimple.cpp    merging, following and flattening simple models
 #include "BaseDialog.h"
+#include "ZRManip.h"
 #include "keyPropert.h"
 
 #include <OpenThreads/ReentrantMutex>
@@ -397,6 +399,38 @@ protected:
     bool points3d;
     int lastAddedIndex;
     OpenThreads::ReentrantMutex mutex;
+
+    // --- simple models: merging, following, flattening (BaseLayersPropertySimple.cpp) ---
+public:
+    // The merge key of a simple model: "url" then "workgroup", then, for a
+    // model whose first "animation" block names a path, its ordinal.
+    static std::string mergeKey(const osgEarth::Config& model, int ordinal);
+    // The simple models that share a merge key made into one model each, in
+    // first-seen key order: positions joined with "," under "geometry",
+    // "random" "true" and the name "mergeModel" + the key's place.
+    static std::vector<osgEarth::Config> mergeModels(const std::vector<osgEarth::Config>& models);
+    // The node named "FollowingNode" along the first children of node.
+    static osg::Node* findFollowingNode(osg::Node* node);
+    // The group of several children (the tiles) along the one-child groups
+    // from node; null when the chain ends without one.
+    static osg::Group* findFlattenGroup(osg::Node* node);
+    // The view published as plug-in data "osgViewer::View".
+    static osgViewer::View* publishedView();
+    // Replaces the about box of the simple-model actions (tests).
+    using InfoBox = std::function<void(const QString& title, const QString& text)>;
+    static void setInfoBox(InfoBox box);
+
+protected:
+    // Gives the globe manipulator back to the published view when another
+    // one (a node tracker) is installed.
+    void restoreEarthManipulator();
+    // An about box without parent (the factory point of setInfoBox).
+    static void showAbout(const QString& title, const QString& text);
+    // The fly-to target of a simple model or viewpoint entry (fromItem false:
+    // the simple model added last); false when there is none.
+    virtual bool entryTarget(bool fromItem, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double& duration);
+
+    osg::ref_ptr<ZRManip> earthManipulator;
 
 private slots:
     // Forgets an item deleted elsewhere (a browser that showed it).

@@ -132,6 +132,12 @@ void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_pt
     case 2:
         // No place to fly to for a feature model layer.
         return;
+    case 7:
+    case 10:
+        if (!entryTarget(item != nullptr, index, focal, view, duration)) {
+            return;
+        }
+        break;
     default:
         // Simple models and viewpoints fly as their own panels give it.
         if (item) {

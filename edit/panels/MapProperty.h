@@ -1,5 +1,9 @@
 #pragma once
-// The panel of the map itself: the root item of the scene tree.
+// The panel of the map itself (the scene tree's root item, category 100): the
+// "options" block of the 3D map's document as a property tree, with the map's
+// own options, the terrain engine options of its driver, the cache, the cache
+// policy, the profile and the proxy settings. Edits reach the map's document
+// only; the live map, map node and terrain engine are left alone.
 #include "BaseLayersProperty.h"
 
 class MapProperty : public BaseLayersProperty
@@ -10,4 +14,19 @@ public:
 
     // The root property the panel built last (none before it builds one).
     QtProperty* setMapPropert() const { return rootProperty; }
+
+    // The whole table of the panel for a group name and terrain driver.
+    static PropertyMaps initMapPropertyMaps(QString group, QString driver);
+    // The terrain block with the rows of its driver.
+    static PropertyMaps initTerrainPropertyMaps(QString group, QString driver);
+    // The terrain rows that depend on the driver ("mp", "rex"; exact case).
+    static PropertyMaps initDriverPropertyMaps(QString group, QString driver);
+    static PropertyMaps initCachePropertyMaps(QString group);
+
+protected:
+    PropertyMaps getPropertyMaps(QString group, QString driver) override;
+    void setMapLayerPropert(Qt::MouseButton button) override;
+    void updataAllLayer() override;
+
+    void setMap();
 };

@@ -1,19 +1,29 @@
 #include "OtherLayersProperty.h"
 
-OtherLayersProperty::OtherLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+#include "PropertyRowWriter.h"
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
+#include "SceneWidget.h"
+#include "UserDefineClass.h"
 
-void OtherLayersProperty::readAllLayer()
+#include <QTreeWidgetItem>
+#include <osgEarth/VisibleLayer>
+
+using osgEarth::Config;
+using osgEarth::ConfigSet;
+
+OtherLayersProperty::OtherLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    if (!mapNode3d.valid()) {
-        return;
-    }
-    readDocumentEntries(graticules(mapNode3d->getDocumentConfig()));
+    blockKeys << "geodetic_graticule"
+              << "utm_graticule"
+              << "mgrs_graticule"
+              << "gars_graticule";
 }
 
-osgEarth::ConfigSet OtherLayersProperty::graticules(const osgEarth::Config& doc)
+ConfigSet OtherLayersProperty::graticules(const Config& doc)
 {
-    osgEarth::ConfigSet out;
-    for (const osgEarth::Config& child : doc.children()) {
+    ConfigSet out;
+    for (const Config& child : doc.children()) {
         const std::string& key = child.key();
         if (key == "geodetic_graticule" || key == "utm_graticule" || key == "mgrs_graticule" ||
             key == "gars_graticule") {
@@ -21,4 +31,235 @@ osgEarth::ConfigSet OtherLayersProperty::graticules(const osgEarth::Config& doc)
         }
     }
     return out;
+}
+
+osgEarth::Layer* OtherLayersProperty::graticuleLayer(int index) const
+{
+    return index >= 0 && index < graticuleLayers.size() ? graticuleLayers.at(index).get() : nullptr;
+}
+
+void OtherLayersProperty::addOtherLayersToMapNode()
+{
+    for (const osg::observer_ptr<osgEarth::Layer>& entry : graticuleLayers) {
+        osg::ref_ptr<osgEarth::Layer> layer;
+        if (entry.lock(layer) && map3d.valid()) {
+            map3d->removeLayer(layer.get());
+        }
+    }
+    graticuleLayers.clear();
+    for (const Config& block : graticules(documentConfig())) {
+        osg::ref_ptr<osgEarth::Layer> layer = osgEarth::Layer::create(osgEarth::ConfigOptions(block));
+        if (layer.valid() && map3d.valid()) {
+            map3d->addLayer(layer.get());
+        }
+        graticuleLayers.append(layer.get());
+    }
+}
+
+void OtherLayersProperty::readAllLayer()
+{
+    const QStringList names = getExtensionsNameList();
+    if (!names.isEmpty() && sceneWidget) {
+        sceneWidget->initOtherItem();
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        if (sceneWidget) {
+            sceneWidget->addNode(names.at(i), category, QString(), i);
+        }
+        if (firstRead) {
+            ++layIndex;
+        }
+    }
+    firstRead = false;
+    addOtherLayersToMapNode();
+}
+
+void OtherLayersProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        setOtherLayers();
+    }
+}
+
+void OtherLayersProperty::setOtherLayers()
+{
+    int count = 0;
+    for (const Config& block : graticules(documentConfig())) {
+        if (count == layIndex) {
+            releaseTree();
+            rootProperty =
+                PublicProperty::setPropertyName(QStringLiteral("otherlayers-"), variantManager, count, QString());
+            registerRoot(rootProperty);
+            setOtherLayersLayer(count, block);
+            return;
+        }
+        ++count;
+    }
+}
+
+void OtherLayersProperty::setOtherLayersLayer(int index, Config block)
+{
+    layerKey = QString::fromStdString(block.key());
+    const QString path = layerKey + QLatin1Char('+');
+    const PropertyMaps table = getPropertyMaps(layerKey, path);
+    setKeyNode(index, block, rootProperty, path, layerKey, table, QString());
+}
+
+PropertyMaps OtherLayersProperty::getPropertyMaps(QString, QString path)
+{
+    path.remove(QStringLiteral("otherlayers+"));
+    const QString key = path.split(QLatin1Char('+')).value(0);
+    PropertyMaps table;
+    if (key == QLatin1String("utm_graticule")) {
+        table = PublicPropertMaps::initUtmGraticuleOptionsPropertyMaps(key);
+    } else if (key == QLatin1String("mgrs_graticule")) {
+        table = PublicPropertMaps::initMgrsGraticuleOptionsPropertyMaps(key);
+    } else if (key == QLatin1String("geodetic_graticule")) {
+        table = PublicPropertMaps::initGeodeticGraticuleOptionsPropertyMaps(key);
+    } else if (key == QLatin1String("gars_graticule")) {
+        table = PublicPropertMaps::initGARSGraticuleOptionsPropertyMaps(key);
+    }
+    PropertyRowWriter(table, QStringLiteral("otherlayers")).block(key, QString(), PropertyRowWriter::Many);
+    return table;
+}
+
+void OtherLayersProperty::editLayer(QString path, int index, const QVariant& value)
+{
+    Config doc = getParentLayConfig(index);
+    editKeyNode(doc, path, path, index, value);
+    updataCurentLayer(doc, path, index);
+    updateMapOtherLayers(index);
+}
+
+void OtherLayersProperty::updateMapOtherLayers(int index)
+{
+    const ConfigSet blocks = graticules(documentConfig());
+    if (index < 0 || index >= int(blocks.size()) || !map3d.valid()) {
+        return;
+    }
+    osgEarth::Layer* old = graticuleLayer(index);
+    if (!old) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::Layer> layer =
+        osgEarth::Layer::create(osgEarth::ConfigOptions(*std::next(blocks.begin(), index)));
+    if (!layer.valid()) {
+        return;
+    }
+    // The rebuilt layer takes the old one's place in the map.
+    replaceInPlace(map3d.get(), old, layer.get());
+    graticuleLayers[index] = layer.get();
+}
+
+void OtherLayersProperty::updataAllLayer()
+{
+    deleteProperty();
+    setOtherLayers();
+    if (sceneWidget) {
+        sceneWidget->updataAllLayer(category, Qt::LeftButton);
+    }
+    addOtherLayersToMapNode();
+}
+
+void OtherLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
+{
+    if (!item) {
+        return;
+    }
+    auto switchOne = [&](int index) {
+        if (auto* layer = dynamic_cast<osgEarth::VisibleLayer*>(graticuleLayer(index))) {
+            layer->setVisible(visible);
+            updateLayersVisible(index, visible);
+        }
+    };
+    if (item->toolTip(0) == QLatin1String("otherlayers") && item->childCount() > 0) {
+        for (int i = 0; i < graticuleLayers.size(); ++i) {
+            switchOne(i);
+        }
+        return;
+    }
+    if (item->whatsThis(0) == QLatin1String("otherlayer") && item->childCount() == 0) {
+        switchOne(item->statusTip(0).toInt());
+    }
+    if (item->parent() && item->parent()->toolTip(0) == QLatin1String("otherlayers") && item->childCount() > 0) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            setVisibleLayer(item->child(i), visible);
+        }
+    }
+}
+
+void OtherLayersProperty::updateLayersVisible(int index, bool visible)
+{
+    Config doc = documentConfig();
+    const ConfigSet blocks = graticules(doc);
+    for (const QString& key : blockKeys) {
+        doc.remove(key.toStdString());
+    }
+    int count = 0;
+    for (Config block : blocks) {
+        if (count++ == index) {
+            block.set("visible", visible ? "true" : "false");
+        }
+        doc.add(block);
+    }
+    setDocumentConfig(doc);
+}
+
+void OtherLayersProperty::delOtherLayer(int index)
+{
+    Config doc = documentConfig();
+    const ConfigSet blocks = graticules(doc);
+    for (const QString& key : blockKeys) {
+        doc.remove(key.toStdString());
+    }
+    int count = 0;
+    for (const Config& block : blocks) {
+        if (count++ == index) {
+            removeOneOtherLayer(index);
+            continue;
+        }
+        doc.add(block);
+    }
+    setDocumentConfig(doc);
+}
+
+void OtherLayersProperty::removeOneOtherLayer(int index)
+{
+    if (index < 0 || index >= graticuleLayers.size()) {
+        return;
+    }
+    osg::ref_ptr<osgEarth::Layer> layer;
+    if (graticuleLayers.at(index).lock(layer) && map3d.valid()) {
+        map3d->removeLayer(layer.get());
+    }
+    graticuleLayers.removeAt(index);
+}
+
+void OtherLayersProperty::deleteNode()
+{
+    if (layIndex >= 0) {
+        delOtherLayer(layIndex);
+        if (sceneWidget) {
+            sceneWidget->delNode(category, -1);
+        }
+    } else if (currentItem) {
+        for (int i = currentItem->childCount() - 1; i >= 0; --i) {
+            const int index = currentItem->child(i)->statusTip(0).toInt();
+            delOtherLayer(index);
+            if (sceneWidget) {
+                sceneWidget->delNode(category, index);
+            }
+        }
+    } else {
+        for (int i = int(graticules(documentConfig()).size()) - 1; i >= 0; --i) {
+            delOtherLayer(i);
+        }
+        if (sceneWidget) {
+            sceneWidget->delLayerItem(category);
+        }
+    }
+    if (map3d.valid()) {
+        map3d->mapChange();
+    }
+    BaseLayersProperty::deleteNode();
 }

@@ -1,74 +1,274 @@
 #include "ViewPointProperty.h"
 
-#include "SceneFlight.h"
+#include "PropertyRowWriter.h"
+#include "PublicPropertMaps.h"
+#include "PublicProperty.h"
 #include "SceneWidget.h"
+#include "UserDefineClass.h"
 
 #include <QTreeWidgetItem>
-#include <algorithm>
-#include <iterator>
+
+using osgEarth::Config;
+using osgEarth::ConfigSet;
 
 ViewPointProperty::ViewPointProperty(QWidget* parent) : BaseLayersProperty(parent) {}
 
-void ViewPointProperty::readAllLayer()
+int ViewPointProperty::getViewPointNumber(QStringList& names)
 {
-    if (!mapNode3d.valid()) {
+    const Config doc = documentConfig();
+    if (!doc.hasChild("viewpoints")) {
+        return 0;
+    }
+    int count = 0;
+    for (const Config& child : doc.child("viewpoints").children()) {
+        if (child.key() == "viewpoint") {
+            names << QString::fromStdString(child.value("name"));
+            ++count;
+        }
+    }
+    return count;
+}
+
+Config ViewPointProperty::addConfig(QStringList values)
+{
+    static const char* const keys[] = {"name", "long", "lat", "height", "heading", "pitch", "range", "workgroup"};
+    Config entry("viewpoint");
+    for (int i = 0; i < 8; ++i) {
+        entry.set(keys[i], i < values.size() ? values.at(i).toStdString() : std::string());
+    }
+    if (map3d.valid()) {
+        map3d->mapChange();
+    }
+    return entry;
+}
+
+void ViewPointProperty::addViewPoint(QStringList values)
+{
+    QStringList names;
+    if (getViewPointNumber(names) == 0 && sceneWidget) {
+        sceneWidget->initViewPointItem();
+    }
+    const Config entry = addConfig(values);
+    Config doc = documentConfig();
+    if (!doc.hasChild("viewpoints")) {
+        Config block("viewpoints");
+        block.add(entry);
+        doc.add(block);
+    } else {
+        Config block = doc.child("viewpoints");
+        block.add(entry);
+        updateConfig(doc, block, "viewpoints", -1);
+    }
+    setDocumentConfig(doc);
+    if (sceneWidget) {
+        sceneWidget->addNode(values.value(0), category, values.value(7), getLayerCount() - 1);
+    }
+}
+
+void ViewPointProperty::changeViewPointPlace()
+{
+    Config doc = documentConfig();
+    const ConfigSet loose = doc.children("viewpoint");
+    if (loose.empty()) {
         return;
     }
-    readDocumentEntries(mapNode3d->getDocumentConfig().child("viewpoints").children());
+    Config block = doc.hasChild("viewpoints") ? doc.child("viewpoints") : Config("viewpoints");
+    for (const Config& entry : loose) {
+        block.add(entry);
+    }
+    doc.remove("viewpoint");
+    doc.remove("viewpoints");
+    doc.add(block);
+    setDocumentConfig(doc);
+}
+
+void ViewPointProperty::readAllLayer()
+{
+    changeViewPointPlace();
+    QStringList names;
+    const int count = getViewPointNumber(names);
+    if (count > 0 && sceneWidget) {
+        sceneWidget->initViewPointItem();
+    }
+    for (int i = 0; i < count; ++i) {
+        const Config entry = getLayConfig(i);
+        if (sceneWidget) {
+            sceneWidget->addNode(names.at(i), category, QString::fromStdString(entry.value("workgroup")), i);
+        }
+        if (firstRead) {
+            ++layIndex;
+        }
+    }
+    firstRead = false;
+}
+
+void ViewPointProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        setViewPoint();
+    }
+}
+
+void ViewPointProperty::setViewPoint()
+{
+    const Config doc = documentConfig();
+    if (!doc.hasChild("viewpoints")) {
+        return;
+    }
+    int count = 0;
+    for (const Config& child : doc.child("viewpoints").children()) {
+        if (child.key() != "viewpoint") {
+            continue;
+        }
+        if (count == layIndex) {
+            releaseTree();
+            rootProperty =
+                PublicProperty::setPropertyName(QStringLiteral("viewpoints-"), variantManager, count, QString());
+            registerRoot(rootProperty);
+            setViewPointLayer(count, child);
+            return;
+        }
+        ++count;
+    }
+}
+
+void ViewPointProperty::setViewPointLayer(int index, Config entry)
+{
+    if (entry.value("duration").empty()) {
+        entry.add("duration", "5");
+    }
+    const QString key = QString::fromStdString(entry.key());
+    const QString path = key + QLatin1Char('+');
+    const PropertyMaps table = getPropertyMaps(key, path);
+    setKeyNode(index, entry, rootProperty, path, key, table, QStringLiteral("viewpoints+"));
+}
+
+PropertyMaps ViewPointProperty::initViewPointPropertyMaps()
+{
+    PropertyMaps table;
+    PropertyRowWriter(table, QStringLiteral("viewpoints"))
+        .block(QStringLiteral("viewpoint"), QString(), PropertyRowWriter::Many);
+    PropertyRowWriter(table, QStringLiteral("viewpoint")).text(QStringLiteral("name"), QStringLiteral("default"));
+    UserDefineClass::connectQPropertMaps(table,
+                                         PublicPropertMaps::initViewPointPropertyMaps(QStringLiteral("viewpoint")));
+    PropertyRowWriter(table, QStringLiteral("viewpoint"))
+        .integer(QStringLiteral("duration"), QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("1"),
+                 QStringLiteral("5"))
+        .text(QStringLiteral("workgroup"), QString(), PropertyRowWriter::Required);
+    return table;
+}
+
+PropertyMaps ViewPointProperty::getPropertyMaps(QString key, QString path)
+{
+    if (path.split(QLatin1Char('+')).value(0) == key) {
+        return initViewPointPropertyMaps();
+    }
+    return PropertyMaps();
+}
+
+void ViewPointProperty::editLayer(QString path, int index, const QVariant& value)
+{
+    Config doc = getParentLayConfig(index);
+    editKeyNode(doc, path, path, index, value);
+    updataCurentLayer(doc, path, index);
+    if (path.contains(QLatin1String("+name")) && sceneWidget) {
+        sceneWidget->updataLayerName(value.toString(), -1, -1);
+    }
+    if (path.contains(QLatin1String("+workgroup"))) {
+        if (sceneWidget) {
+            sceneWidget->delLayerItem(category);
+        }
+        readAllLayer();
+    }
+}
+
+void ViewPointProperty::updataAllLayer()
+{
+    deleteProperty();
+    setViewPoint();
+    if (sceneWidget) {
+        sceneWidget->updataAllLayer(category, Qt::LeftButton);
+    }
+}
+
+void ViewPointProperty::delViewPoint(int index)
+{
+    Config doc = documentConfig();
+    if (doc.hasChild("viewpoints")) {
+        Config block("viewpoints");
+        int count = 0;
+        for (const Config& child : doc.child("viewpoints").children()) {
+            if (child.key() != "viewpoint") {
+                continue;
+            }
+            if (count++ != index) {
+                block.add(child);
+            }
+        }
+        if (!block.children().empty()) {
+            updateConfig(doc, block, "viewpoints", -1);
+            setDocumentConfig(doc);
+            return;
+        }
+    }
+    doc.remove("viewpoints");
+    setDocumentConfig(doc);
+}
+
+void ViewPointProperty::on_delNode()
+{
+    // The base slot asks once and then deletes.
+    BaseLayersProperty::on_delNode();
 }
 
 void ViewPointProperty::deleteNode()
 {
-    if (layIndex == -2 || !mapNode3d.valid() || !sceneWidget) {
-        return;
-    }
-    osgEarth::Config doc = mapNode3d->getDocumentConfig();
-    osgEarth::Config* block = doc.mutable_child("viewpoints");
-    if (!block) {
-        return;
-    }
-    std::vector<int> doomed;
-    if (layIndex >= 0) {
-        doomed.push_back(layIndex);
-    } else if (currentItem && currentItem->whatsThis(0) == QLatin1String("workgroup")) {
-        doomed = leafIndices(currentItem);
-    } else {
-        for (int i = 0; i < int(block->children().size()); ++i) {
-            doomed.push_back(i);
+    // Both roads here (the item menu and the dock's Delete key) have asked
+    // already; a second question would only repeat the first.
+    if (itemChosen) {
+        if (layIndex >= 0) {
+            delViewPoint(layIndex);
+            if (sceneWidget) {
+                sceneWidget->delNode(category, -1);
+            }
+        } else if (currentItem) {
+            for (int i = currentItem->childCount() - 1; i >= 0; --i) {
+                const int index = currentItem->child(i)->statusTip(0).toInt();
+                delViewPoint(index);
+                if (sceneWidget) {
+                    sceneWidget->delNode(category, index);
+                }
+            }
+        } else {
+            for (int i = getLayerCount() - 1; i >= 0; --i) {
+                delViewPoint(i);
+            }
+            if (sceneWidget) {
+                sceneWidget->delLayerItem(category);
+            }
         }
+        itemChosen = false;
     }
-    std::sort(doomed.begin(), doomed.end());
-    const bool whole = layIndex == -1 && !(currentItem && currentItem->whatsThis(0) == QLatin1String("workgroup"));
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-        if (*it < 0 || *it >= int(block->children().size())) {
-            continue;
-        }
-        auto pos = block->children().begin();
-        std::advance(pos, *it);
-        block->children().erase(pos);
-        if (!whole) {
-            sceneWidget->delNode(category, *it);
-        }
+    if (map3d.valid()) {
+        map3d->mapChange();
     }
-    mapNode3d->setDocumentConfig(doc);
-    if (whole) {
-        sceneWidget->delLayerItem(category);
-    }
-    currentItem = nullptr;
-    itemChosen = false;
+    BaseLayersProperty::deleteNode();
 }
 
-bool ViewPointProperty::flyToEntry(int index)
+bool ViewPointProperty::entryTarget(bool, int index, osgEarth::GeoPoint& focal, osg::Vec3d& view, double& duration)
 {
-    if (!mapNode3d.valid()) {
+    const Config conf = getLayConfig(index);
+    if (conf.empty()) {
         return false;
     }
-    const osgEarth::ConfigSet entries = mapNode3d->getDocumentConfig().child("viewpoints").children();
-    if (index < 0 || index >= int(entries.size())) {
-        return false;
+    getViewPoint(conf, focal, view);
+    const Config* time = conf.child_ptr("duration");
+    if (!time) {
+        duration = 5.0;
+    } else {
+        bool ok = false;
+        const double seconds = QString::fromStdString(time->value()).toDouble(&ok);
+        duration = ok ? seconds : 0.0;
     }
-    auto it = entries.begin();
-    std::advance(it, index);
-    SceneFlight::flyTo(*it);
     return true;
 }

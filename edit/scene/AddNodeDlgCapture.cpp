@@ -5,7 +5,6 @@
 
 #include "MaskLayerMouseHandler.h"
 #include "MaskLayersProperty.h"
-#include "PendingPanelCalls.h"
 #include "PluginData.h"
 #include "ViewPointMouseHandler.h"
 #include "ViewPointProperty.h"
@@ -183,7 +182,9 @@ void AddNodeDlg::addMaskLayer(MaskLayersProperty* panel)
 
 void AddNodeDlg::addViewPoint(ViewPointProperty* panel)
 {
-    PendingPanelCalls::addViewPoint(panel, viewPointValues());
+    if (panel) {
+        panel->addViewPoint(viewPointValues());
+    }
 }
 
 void AddNodeDlg::on_submit()

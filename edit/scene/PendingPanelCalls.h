@@ -16,8 +16,6 @@ class FeatureSourceLayersProperty;
 class ImageLayersProperty;
 class MaskLayersProperty;
 class ModelLayersProperty;
-class SimpleLayersProperty;
-class ViewPointProperty;
 
 namespace osg {
 class Node;
@@ -26,9 +24,6 @@ class Node;
 class PendingPanelCalls
 {
 public:
-    static void addViewPoint(ViewPointProperty* panel, QStringList values);
-    static void addSimpleLayer(SimpleLayersProperty* panel, QStringList values);
-
     static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
     static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
     static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
@@ -40,11 +35,4 @@ public:
     static void startMoveAnnotationNode(AnnotationProperty* panel, osg::Node* node, bool ctrl, bool is3D);
     static void moveAnnotationNode(AnnotationProperty* panel, double dx, double dy, double height, bool is3D);
     static void endMoveAnnotationNode(AnnotationProperty* panel, bool& moving, bool is3D, bool ctrl);
-
-    // Simple-model panel: selection and moves under the mouse.
-    static void setCurrentSimpleLayer(SimpleLayersProperty* panel, osg::Node* node, bool is3D);
-    static void setCurrentIndex(SimpleLayersProperty* panel, osg::Node* node, bool is3D);
-    static void startMoveSimpleLayer(SimpleLayersProperty* panel, osg::Node* node, bool ctrl, bool is3D);
-    static void moveSimpleLayer(SimpleLayersProperty* panel, double x, double y, double height, bool is3D);
-    static void endMoveSimpleLayer(SimpleLayersProperty* panel, bool& moving, bool ctrl);
 };

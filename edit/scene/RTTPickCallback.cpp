@@ -75,7 +75,7 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
             PendingPanelCalls::setCurrentIndex(annotationPanel, nullptr, is3D);
         } else if (lastKind == 3 && simplePanel) {
             simplePanel->deleteNode();
-            PendingPanelCalls::setCurrentIndex(simplePanel, nullptr, is3D);
+            simplePanel->setCurrentIndex(nullptr, is3D);
         }
         return true;
     }
@@ -96,8 +96,10 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
                 PendingPanelCalls::moveAnnotationNode(annotationPanel, currentPoint.x() - lastPoint.x(),
                                                       currentPoint.y() - lastPoint.y(), currentPoint.z(), is3D);
             } else if (moveKind == 3) {
-                PendingPanelCalls::moveSimpleLayer(simplePanel, currentPoint.x(), currentPoint.y(), currentPoint.z(),
-                                                   is3D);
+                if (simplePanel) {
+                    simplePanel->moveSimpleLayer(osg::Vec3d(currentPoint.x(), currentPoint.y(), currentPoint.z()),
+                                                 is3D);
+                }
             }
         }
         lastPoint = currentPoint;
@@ -106,7 +108,11 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
     if (moveKind == 2) {
         PendingPanelCalls::endMoveAnnotationNode(annotationPanel, moving, is3D, ctrlDown);
     } else if (moveKind == 3) {
-        PendingPanelCalls::endMoveSimpleLayer(simplePanel, moving, ctrlDown);
+        if (simplePanel) {
+            simplePanel->endMoveSimpleLayer(moving, ctrlDown);
+        } else {
+            moving = false;
+        }
     }
     moveKind = 0;
     return false;
@@ -183,12 +189,12 @@ void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
         return;
     }
     if (pickMode == 2) {
-        PendingPanelCalls::setCurrentSimpleLayer(simplePanel, node, is3D);
+        simplePanel->setCurrentSimpleLayer(node, is3D);
         if (simplePanel->getLayIndex() != -2 && propertyDock) {
             propertyDock->addSceneProperty(simplePanel);
         }
     } else if (pickMode == 3) {
-        PendingPanelCalls::startMoveSimpleLayer(simplePanel, node, ctrlDown, is3D);
+        simplePanel->startMoveSimpleLayer(node, ctrlDown, is3D);
         if (moveKind == 0) {
             moveKind = 3;
         }
@@ -196,6 +202,6 @@ void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
         moving = true;
     }
     if (pickMode == 4) {
-        PendingPanelCalls::setCurrentIndex(simplePanel, node, is3D);
+        simplePanel->setCurrentIndex(node, is3D);
     }
 }

@@ -9,7 +9,6 @@
 #include "FeatureNodeStruct.h"
 #include "ImageLayersProperty.h"
 #include "ModelLayersProperty.h"
-#include "PendingPanelCalls.h"
 #include "SimpleLayersProperty.h"
 #include "SysTextCode.h"
 #include "ZRStringUtil.h"
@@ -101,8 +100,8 @@ void SceneWidget::importLayer(int category, std::vector<std::string> values, int
 
 void SceneWidget::importProject(QStringList project)
 {
-    PendingPanelCalls::addSimpleLayer(simpleProperty, project);
     if (simpleProperty) {
+        simpleProperty->addSimpleLayer(project);
         simpleProperty->mouseDoubleClickItem(nullptr, view3D, view2D);
     }
 }

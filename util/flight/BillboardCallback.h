@@ -42,8 +42,8 @@ public:
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
 
     void setPostion(const osg::Vec3d& lonLatAlt);
-    void setVisible(bool value);
-    void clearBillboard();
+    virtual void setVisible(bool value);
+    virtual void clearBillboard();
 
     // The view the callback works in, or null while none is published.
     static osgViewer::View* findView();

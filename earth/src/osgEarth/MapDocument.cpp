@@ -148,8 +148,15 @@ Config MapDocument::toConfig(const Map* map, const Config& document)
 
     LayerVector layers;
     map->getLayers(layers);
-    for (const auto& layer : layers)
-        mapConf.add(layer->getConfig());
+    for (const auto& layer : layers) {
+        // A layer of another kind (a graticule) is made from a block of the
+        // document, which is written below: writing it here too would add
+        // a second block at every save.
+        const Config conf = layer->getConfig();
+        if (!isLayerKey(conf.key()) && document.hasChild(conf.key()))
+            continue;
+        mapConf.add(conf);
+    }
 
     size_t index = 0;
     for (const Config& child : document.children()) {

@@ -16,6 +16,7 @@
 #include "ResourceTreeView.h"
 #include "SimpleLayersProperty.h"
 #include "ViewPointProperty.h"
+#include "ZRManip.h"
 #include "ZRStringUtil.h"
 #include "qttreepropertybrowser.h"
 
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <osgEarth/ImageLayer>
+#include <osgEarth/Viewpoint>
+#include <osgViewer/Viewer>
 
 // Reaches the tree's drop handling.
 struct DropAccess : ResourceTreeView
@@ -49,9 +52,8 @@ protected:
         viewpoints.add(layer("viewpoint", "home", {{"long", "110"}, {"lat", "30"}}));
         doc.add(viewpoints);
         doc.add(layer("geodetic_graticule", "grid"));
-        osgEarth::Config extensions("extensions");
-        extensions.add(layer("sky", "sky"));
-        doc.add(extensions);
+        // Extension blocks stand directly under the document.
+        doc.add(layer("contour_map", "contours"));
         makeScene({layer("image", "i0"), layer("image", "i1"), layer("image", "i2", {{"workgroup", "W"}}),
                    layer("elevation", "dem"), layer("model", "roads", {{"driver", "feature_geom"}}),
                    layer("model", "house", {{"driver", "simple"}, {"long", "12.5"}, {"lat", "41.9"}, {"alt", "30"}})},
@@ -326,18 +328,39 @@ TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo
     EXPECT_EQ(dock.palette().color(QPalette::Window), QColor(0, 0, 0));
 }
 
+namespace {
+class FlightManip : public ZRManip
+{
+public:
+    void setViewpoint(const osgEarth::Viewpoint& vp, double duration) override { flights.push_back({vp, duration}); }
+    std::vector<std::pair<osgEarth::Viewpoint, double>> flights;
+};
+} // namespace
+
 TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointOrAModelFliesThere)
 {
+    osg::ref_ptr<osgViewer::Viewer> view3d = new osgViewer::Viewer;
+    osg::ref_ptr<osgViewer::Viewer> view2d = new osgViewer::Viewer;
+    osg::ref_ptr<FlightManip> manip = new FlightManip;
+    view3d->setCameraManipulator(manip.get(), false);
+    view2d->setCameraManipulator(new FlightManip, false);
+    m_dock->addSceneProperty(&m_app, view3d, view2d);
+    tree()->expandAll();
     QTreeWidgetItem* home = m_dock->itemViewPoint->child(0);
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(home));
-    ASSERT_EQ(m_flights.size(), 1u);
-    EXPECT_EQ(m_flights[0], osg::Vec3d(110, 30, 0));
-    // A simple model flies to its own position.
+    ASSERT_EQ(manip->flights.size(), 1u);
+    EXPECT_DOUBLE_EQ(manip->flights[0].first.focalPoint()->x(), 110.0);
+    EXPECT_DOUBLE_EQ(manip->flights[0].first.focalPoint()->y(), 30.0);
+    EXPECT_DOUBLE_EQ(manip->flights[0].second, 5.0);
+    // A simple model flies to its own position from 1000 m.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemSimple->child(0)));
-    ASSERT_EQ(m_flights.size(), 2u);
-    EXPECT_EQ(m_flights[1], osg::Vec3d(12.5, 41.9, 30));
+    ASSERT_EQ(manip->flights.size(), 2u);
+    EXPECT_DOUBLE_EQ(manip->flights[1].first.focalPoint()->x(), 12.5);
+    EXPECT_DOUBLE_EQ(manip->flights[1].first.focalPoint()->y(), 41.9);
+    EXPECT_DOUBLE_EQ(manip->flights[1].first.focalPoint()->z(), 30.0);
+    EXPECT_DOUBLE_EQ(manip->flights[1].first.range()->getValue(), 1000.0);
     // Categories and items of other kinds do not fly.
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemViewPoint));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemOther->child(0)));
-    EXPECT_EQ(m_flights.size(), 2u);
+    EXPECT_EQ(manip->flights.size(), 2u);
 }
