@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     m_viewEffects = new MainWindowView(this);
     buildCommands();
     buildPlacementRibbon();
+    buildAnnotationCommands();
     initMeasureTools();
 
     m_frames = new FrameScheduler(

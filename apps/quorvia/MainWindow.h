@@ -152,6 +152,7 @@ private:
     void reportLayerFailures(const QStringList& failures, const QString& document);
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
+    void buildAnnotationCommands(); // MainWindowAnnotations.cpp
     void installPickers();
     // The "Model" group: placing models, buildings, model paths, camera paths (MainWindowPlacement.cpp).
     void buildPlacementRibbon();

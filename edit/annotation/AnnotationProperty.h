@@ -1,25 +1,253 @@
 #pragma once
-// The annotation panel (category 5): the elements of the "annotations" blocks
-// of the 3D map node's document, listed in the scene tree, shown and hidden
-// through their "visible" values and deleted from the document.
+// The annotation panel (category 5): the only owner of the "annotations"
+// block of the 3D map node's document. It lists the elements under
+// "markerlist" in the scene tree, builds one annotation node per element in
+// the 3D globe and in the 2D map, shows the selected element as a property
+// tree and writes every change back into the document.
+//
+// The sources are split by concern:
+//   AnnotationProperty.cpp          the block, its rewrites and the node groups
+//   AnnotationPropertyLookup.cpp    counts, names, positions, geometry text
+//   AnnotationPropertyVisible.cpp   information billboards and visibility
+//   AnnotationPropertyWriters.cpp   the element writers add*
+//   AnnotationPropertyTables.cpp    the property tables of the nine kinds
+//   AnnotationPropertyExport.cpp    the shapefile export
 #include "BaseLayersProperty.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <osg/Group>
+#include <osg/Vec2f>
+#include <osg/Vec3d>
+#include <osg/Vec4f>
+#include <osg/ref_ptr>
+#include <osgEarth/Config>
+#include <osgEarth/GeoPoint>
+#include <osgEarth/MapNode>
+#include <string>
+#include <vector>
+
+namespace osgEarth {
+namespace Annotation {
+class CircleNode;
+class EllipseNode;
+class FeatureNode;
+class ImageOverlay;
+class LabelNode;
+class LocalGeometryNode;
+class ModelNode;
+class PlaceNode;
+class RectangleNode;
+} // namespace Annotation
+} // namespace osgEarth
+namespace quorvia {
+class BillboardCallback;
+}
+class AnnotationMove;
+class VectorExportDlg;
 
 class AnnotationProperty : public BaseLayersProperty
 {
     Q_OBJECT
 public:
     explicit AnnotationProperty(QWidget* parent = nullptr);
+    ~AnnotationProperty() override;
+
+    // ---- the block and the panel -------------------------------------------
+
+    // The nine element kinds, in the panel's order.
+    static const QStringList& kindNames();
+    // The elements (children of a known kind) of the document's first
+    // "annotations" block, in order.
+    static osgEarth::ConfigSet annotationElements(const osgEarth::Config& doc);
 
     void readAllLayer() override;
-    // The category item with children sets every element, a "marker" leaf
-    // the element of its index, a group item each child; the elements'
-    // visibility goes into the document as "visible" values.
-    void setVisibleLayer(QTreeWidgetItem* item, bool visible) override;
     void deleteNode() override;
+    // Deletes element index from the block and the tree (moving uses it).
+    void deleteOneNode(int index);
 
     // The root property the panel built last (none before it builds one).
     QtProperty* setAnnotationPropert() const { return rootProperty; }
+    // The groups under the two map nodes (child i = element i), the group
+    // the next build takes unchanged nodes from, and the block's copy.
+    osg::Group* annotationGroup3d() const { return annoGroup3d.get(); }
+    osg::Group* annotationGroup2d() const { return annoGroup2d.get(); }
+    osg::Group* annotationShadowGroup() const { return shadowGroup.get(); }
+    const osgEarth::Config& annotationsCopy() const { return annotations; }
 
-    // Every element of the "annotations" blocks of a document, in order.
-    static osgEarth::ConfigSet annotationElements(const osgEarth::Config& doc);
+    // The maker of information billboards; tests and views without a
+    // billboard layer replace it. Null restores the default.
+    using BillboardFactory = std::function<quorvia::BillboardCallback*(
+        QStringList keys, QMap<QString, osg::Vec4f> colours, osg::Vec3d anchor, bool follow, osg::Vec2f offset,
+        int width, int height, std::string url)>;
+    static void setBillboardFactory(BillboardFactory factory);
+
+    // ---- lookups and geometry access ----------------------------------------
+
+    int getAnnotationNumber();
+    int getAnnotationNumber(QStringList& names);
+    osgEarth::GeoPoint getCurPosition(osgEarth::Config element, osg::ref_ptr<osgEarth::MapNode> mapNode, bool is3d);
+    QString getCurrntAnnoStyle(int index);
+    std::vector<osg::Vec3d> getListVec3d(QString wkt, QString typeWord, int is3d);
+    std::vector<osg::Vec3d> getPathCurrentPoints();
+
+    // Geometry text of points: "LINESTRING(x y z,...)", "POLYGON((...))" or
+    // the bare list for another word.
+    static QString geometryText(const std::vector<osg::Vec3d>& points, const QString& typeWord);
+    // The vertices of a geometry text after the type word is removed.
+    static std::vector<osg::Vec3d> parseVertices(QString wkt, const QString& typeWord);
+    // The point text of an element: its "position" child, else its own keys.
+    static osg::Vec3d pointText(const osgEarth::Config& element);
+
+    // ---- billboards and visibility ------------------------------------------
+
+    void setVisibleLayer(QTreeWidgetItem* item, bool on) override;
+    void setNodeVisible(bool visible, int index);
+    // The pending billboard becomes a copy of element index's "billboard".
+    void getBillboardByIndex(int index);
+    const QList<int>& hiddenList() const { return hiddenIndices; }
+
+    // ---- element writers -----------------------------------------------------
+
+    void addMarker(osg::ref_ptr<osgEarth::Annotation::PlaceNode> node, std::string icon, QStringList values);
+    void addMarker(std::vector<osgEarth::Annotation::PlaceNode*> nodes, std::string icon, QStringList values);
+    void addLabel(osg::ref_ptr<osgEarth::Annotation::LabelNode> node, QStringList values);
+    void addModel(osg::ref_ptr<osgEarth::Annotation::ModelNode> node, QStringList values);
+    void addCircle(osg::ref_ptr<osgEarth::Annotation::CircleNode> node, QStringList values);
+    void addEllipse(osg::ref_ptr<osgEarth::Annotation::EllipseNode> node, QStringList values);
+    void addRectangle(osg::ref_ptr<osgEarth::Annotation::RectangleNode> node, QStringList values);
+    void addLocalGeometry(std::vector<osg::Vec3d> points, osg::ref_ptr<osgEarth::Annotation::LocalGeometryNode> node,
+                          QStringList values);
+    void addImageoverlay(std::vector<osg::Vec3d> points, osg::ref_ptr<osgEarth::Annotation::ImageOverlay> node,
+                         QStringList values);
+    void addLine(std::vector<osg::Vec3d> points, osg::ref_ptr<osgEarth::Annotation::FeatureNode> node,
+                 QStringList values);
+    void addPoly(std::vector<osg::Vec3d> points, osg::ref_ptr<osgEarth::Annotation::FeatureNode> node,
+                 QStringList values);
+    void addAutoLine(std::vector<osg::Vec3d> points, QStringList values);
+
+    // ---- property tables ------------------------------------------------------
+
+    // The table of the element kind the path's first part names.
+    PropertyMaps getPropertyMaps(QString layer, QString path) override;
+
+    // ---- shapefile export -----------------------------------------------------
+
+    // What the export writes, collected from the block in element order.
+    struct ShapeCollection
+    {
+        QList<osgEarth::GeoPoint> points;
+        QStringList pointNames;
+        QMap<int, QList<osgEarth::GeoPoint>> lines;
+        QStringList lineNames;
+        QMap<int, QList<osgEarth::GeoPoint>> polygons;
+        QStringList polygonNames;
+        bool empty() const { return points.isEmpty() && lines.isEmpty() && polygons.isEmpty(); }
+    };
+    ShapeCollection collectShapes();
+    // Asks for the folder and file names and writes the shapefiles.
+    void saveShapefile();
+
+protected:
+    // ---- the block and the panel -------------------------------------------
+    void updataAllLayer() override;
+    void setMapLayerPropert(Qt::MouseButton button) override;
+    void editLayer(QString path, int index, const QVariant& value) override;
+
+    void addAnnotationLayer(osgEarth::Config element);
+    void delAnnotation(int index);
+    osgEarth::Config encodeAnnotationName(osgEarth::Config block);
+    void addAnnotationToRoot();
+    void removeAnnotationToRoot();
+    void updataAnnoRoot();
+    void getAnnoChildConfig();
+    // Takes the freshly built 3D group: keeps unchanged nodes (and their
+    // billboards) and takes over only the edited or appended one.
+    void updateBillboard(osg::Group* fresh);
+    void setTagNode(osg::Node* node3d, osg::Node* node2d, QStringList texts);
+    // Gives every element node of both groups a first description of its own.
+    void tagElementNodes();
+    // Copies the document into the 2D map node's and both maps' documents.
+    void copyDocumentEverywhere(const osgEarth::Config& doc);
+
+    // ---- lookups and geometry access ----------------------------------------
+    QString getAnnotationName(int index, osgEarth::Config element);
+    int getAnnoLayerIndex(osg::Group* group, osg::Node* node);
+    osg::Vec3d getCenter(osg::Node* node);
+    double getAnnotationHeight(osgEarth::Config element);
+    std::vector<osgEarth::GeoPoint> getListGeoPoint(QString wkt, QString typeWord, bool is3d);
+    osgEarth::GeoPoint getPointInfo(osgEarth::Config element, QString& text);
+    QList<osgEarth::GeoPoint> getPointListInfo(osgEarth::Config element, QString& name, int& kind);
+    void setCurGeometry(osgEarth::Config& element, std::vector<osg::Vec3d> points, QString typeWord);
+    void setCurGeometry(osgEarth::Config& element, std::vector<osg::Vec3d> points);
+    std::string getGeometryVal(double value, int index, QString key);
+    void setGeometryProperty(double value, int index, QString path, QString key);
+    void setAnnotation();
+    void setAnnotationLayer(int index, osgEarth::Config element);
+    // A point of the 3D map's reference in the 2D map's (unchanged for is3d).
+    osg::Vec3d change3dTo2d(osg::Vec3d point, bool is3d);
+    // Style text without the blanks the style texts carry.
+    static void replaceSpace(QString& style);
+
+    // ---- billboards and visibility ------------------------------------------
+    quorvia::BillboardCallback* getBillboardCallback(int index, osgEarth::Config element, osg::Node* node);
+    quorvia::BillboardCallback* getBillboardCallback(int index);
+    void addBillboard();
+    void addBillboardByIndex(int index, osg::Node* node);
+    void delBillboard();
+    void delBillboardByIndex(int index);
+    void visibleBillboard(int index, bool visible);
+    void addAnno(int index);
+    void removeAnno(int index);
+    void updataAnnoList(int deletedIndex);
+    void updateConfigVisible();
+    // Node masks of both groups: every element shown, hidden ones hidden.
+    void applyVisibility();
+
+    // ---- element writers -----------------------------------------------------
+    // Steps shared by the node writers: default style, add, tree item and
+    // rebuild. changeMap: mapChange after the rebuild.
+    void storeElement(osgEarth::Config element, const QString& style, const QString& defaultStyle, bool writeStyle,
+                      const QString& name, const QString& workgroup, bool changeMap);
+
+    // ---- property tables ------------------------------------------------------
+    PropertyMaps initCirclePropertyMaps();
+    PropertyMaps initEllipsePropertyMaps();
+    PropertyMaps initFeaturePropertyMaps();
+    PropertyMaps initImageoverlayPropertyMaps();
+    PropertyMaps initLabelPropertyMaps();
+    PropertyMaps initLocalGeometryPropertyMaps();
+    PropertyMaps initModelPropertyMaps();
+    PropertyMaps initPlacePropertyMaps();
+    PropertyMaps initRectanglePropertyMaps();
+    PropertyMaps initBasePropertyMaps(QString kind);
+    PropertyMaps initDistancePropertyMaps(QString group, QString name, QString value, QString units);
+    PropertyMaps initGeoPositionPropertyMaps(QString kind);
+
+    // ---- shapefile export -----------------------------------------------------
+    int savePointShp(QList<osgEarth::GeoPoint> points, QStringList names, QString path);
+    int saveLineShp(QMap<int, QList<osgEarth::GeoPoint>> lines, QStringList names, QString path);
+    int savePolygonShp(QMap<int, QList<osgEarth::GeoPoint>> polygons, QStringList names, QString path);
+    // The modal run of the export dialog and the export's message boxes;
+    // tests answer them.
+    virtual bool runExportDialog(VectorExportDlg* dialog);
+    virtual void showExportMessage(const QString& title, const QString& text);
+
+    // ---- state -----------------------------------------------------------------
+    osg::ref_ptr<osg::Group> annoGroup3d;
+    osg::ref_ptr<osg::Group> shadowGroup;
+    osg::ref_ptr<osg::Group> annoGroup2d;
+    osgEarth::Config annotations;
+    QList<int> hiddenIndices;
+    bool editArmed3d;
+    bool editArmed2d;
+    bool moving;
+    QString editedViewSelector;
+    osgEarth::Config currentElement;
+    QList<int> moveIndices;
+    QList<AnnotationMove*> movers;
+    osgEarth::Config pendingBillboard;
 };

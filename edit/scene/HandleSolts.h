@@ -128,6 +128,9 @@ private slots:
     void on_addAnimation();
     void on_addAnnoPath();
 
+    // Annotation export (HandleSoltsAnnotations.cpp)
+    void on_exportAnnotations();
+
 private:
     // Closes and frees the model placing tools: the place-model dialog and
     // the building editor (first), or the path dialogs (last).

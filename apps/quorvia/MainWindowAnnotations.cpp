@@ -1,0 +1,28 @@
+// The host's annotation commands: the shapefile export on the "Plotting"
+// page, and the symbol style editor behind the panels' "edit style".
+#include "BaseLayersProperty.h"
+#include "HandleSolts.h"
+#include "MainWindow.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+#include "ZRStringUtil.h"
+#include "stylesPropert.h"
+
+#include <QAction>
+
+void MainWindow::buildAnnotationCommands()
+{
+    BaseLayersProperty::setStyleEditor([](osgEarth::Config& style) {
+        stylesPropert editor(style, nullptr);
+        if (editor.exec() != 1) {
+            return false;
+        }
+        style = editor.getStylesConfig();
+        return true;
+    });
+    Qtitan::RibbonPage* plotting = ribbonPage(ZRStringUtil::getBarTranslate("Plotting"));
+    Qtitan::RibbonGroup* group = plotting->addGroup(ZRStringUtil::getBarTranslate("Annotations"));
+    QAction* exportAction = group->addAction(QIcon(), ZRStringUtil::getBarTranslate("export shapefile"));
+    exportAction->setObjectName(QStringLiteral("command_export_shapefile"));
+    connect(exportAction, SIGNAL(triggered()), m_commands, SLOT(on_exportAnnotations()));
+}

@@ -1,0 +1,95 @@
+// The host's annotations: a document's block listed under "markerlist" and
+// built in both views, edits saved with the document, the export command, and
+// an SVG marker icon read through osgDB.
+#include "AnnotatedMap.h"
+#include "AnnotationProperty.h"
+#include "HostPaths.h"
+#include "MainWindow.h"
+#include "PropertyWidget.h"
+#include "ResourceTreeView.h"
+#include "SceneWidget.h"
+#include "TestSupport.h"
+#include "osgApp.h"
+#include "qttreepropertybrowser.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+#include <osgEarth/MapNode>
+#include <osgEarthAnnotation/AnnotationRegistry>
+#include <osgEarthAnnotation/PlaceNode>
+
+TEST(MainWindowAnnotations, ADocumentsAnnotationsAreListedBuiltAndSaved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = quorvia_test::writeAnnotatedMap(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    MainWindow window;
+    QString error;
+    ASSERT_TRUE(window.openDocument(path, &error)) << error.toStdString();
+    SceneWidget* dock = window.sceneWidget();
+    ASSERT_NE(dock->itemAnnotation, nullptr);
+    ASSERT_EQ(dock->itemAnnotation->childCount(), 2);
+    EXPECT_EQ(dock->itemAnnotation->child(0)->toolTip(0), "area");
+    EXPECT_EQ(dock->itemAnnotation->child(1)->toolTip(0), "mark");
+    AnnotationProperty* panel = dock->annotationProperty;
+    ASSERT_NE(panel->annotationGroup3d(), nullptr);
+    EXPECT_EQ(panel->annotationGroup3d()->getParent(0), window.sceneRecord()->_mapNode.get());
+    EXPECT_EQ(panel->annotationGroup2d()->getParent(0), window.sceneRecord()->_mapNode2d.get());
+    EXPECT_EQ(panel->annotationGroup3d()->getNumChildren(), 2u);
+
+    // A click shows the element's properties in the property dock.
+    ResourceTreeView* tree = dock->getResourceTree();
+    QTreeWidgetItem* area = dock->itemAnnotation->child(0);
+    tree->setCurrentItem(area);
+    emit tree->mousePressItem(area, Qt::LeftButton);
+    emit tree->mouseReleaseItem(area);
+    ASSERT_NE(panel->setAnnotationPropert(), nullptr);
+    const QList<QtBrowserItem*> shown = window.propertyWidget()->getBrowser()->topLevelItems();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->property(), panel->setAnnotationPropert());
+
+    // Hiding the place is stored in the document, which the host saves.
+    panel->setVisibleLayer(dock->itemAnnotation->child(1), false);
+    const QString saved = dir.filePath("saved.earth");
+    ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("<annotations>"));
+    EXPECT_TRUE(text.contains("<visible>false</visible>"));
+}
+
+TEST(MainWindowAnnotations, TheExportCommandIsOnThePlottingPage)
+{
+    MainWindow window;
+    QAction* action = window.findChild<QAction*>("command_export_shapefile");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+}
+
+TEST(MainWindowAnnotations, AnSvgMarkerIconIsReadThroughOsgDB)
+{
+    HostPaths::installPluginPath(quorvia_test::binaryDir() + "/bin");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString svg = dir.filePath("pin.svg");
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">)"
+               R"(<circle cx="16" cy="16" r="12" fill="#ff0000"/></svg>)");
+    file.close();
+    osgEarth::Config place("place");
+    place.add("text", "pin");
+    place.add("icon", svg.toStdString());
+    osg::ref_ptr<osgEarth::Annotation::AnnotationNode> node =
+        osgEarth::Annotation::AnnotationRegistry::instance()->createOne(nullptr, place, nullptr);
+    auto* marker = dynamic_cast<osgEarth::Annotation::PlaceNode*>(node.get());
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(marker->getIconImage(), nullptr);
+    EXPECT_GT(marker->getIconImage()->s(), 0);
+    EXPECT_GT(marker->getIconImage()->t(), 0);
+}
