@@ -12,6 +12,8 @@
 //   AnnotationPropertyWriters.cpp   the element writers add*
 //   AnnotationPropertyTables.cpp    the property tables of the nine kinds
 //   AnnotationPropertyExport.cpp    the shapefile export
+//   AnnotationPropertyEditing.cpp   selection and point editing
+//   AnnotationPropertyMoving.cpp    dragging and copying elements
 #include "BaseLayersProperty.h"
 
 #include <QList>
@@ -129,6 +131,53 @@ public:
                  QStringList values);
     void addAutoLine(std::vector<osg::Vec3d> points, QStringList values);
 
+    // ---- selection, point editing and moving ----------------------------------
+
+    // The element of a picked node becomes the current one (-2 for none) and
+    // the elements that move with it are noted: its whole "_c" workgroup.
+    void setCurrentIndex(osg::Node* node, bool is3d);
+    // Selection with the property tree; optionally the attribute editor.
+    void setCurrentAnnotation(osg::Node* node, bool is3d, bool openAttributes);
+    // A right click on an element: delete it, or reopen it for point editing
+    // once per arming of the view.
+    void editAnnotationNode(osg::Node* node, bool deleteIt, bool is3d);
+    const QList<int>& getMoveIndices() const { return moveIndices; }
+    bool isEditArmed(bool is3d) const { return is3d ? editArmed3d : editArmed2d; }
+    QString getEditedViewSelector() const { return editedViewSelector; }
+    // The element taken out for point editing: put back when the drawing
+    // dialog ends without saving it, forgotten once it saved it.
+    void restoreEditedElement();
+    void forgetEditedElement();
+    bool holdsEditedElement() const { return !editedCopy.empty(); }
+    // The index of the last element equal to element, -1 when there is none.
+    int findAnnotation(const osgEarth::Config& element);
+    // A copy of element index (empty outside the block).
+    osgEarth::Config annotationConfig(int index) { return getLayConfig(index); }
+
+    // Dragging: start on a picked node (copy: the elements stay), a step of
+    // the mouse (x and y change, z the height under the cursor), the end
+    // (clears the caller's flag when a step took place).
+    void startMoveAnnotationNode(osg::Node* picked, bool copy, bool is3d);
+    void moveAnnotationNode(osg::Vec3d delta, bool is3d);
+    void endMoveAnnotationNode(bool& dragging, bool is3d, bool copy);
+    int moverCount() const { return movers.size(); }
+
+protected:
+    void editAnnoMenu(QMenu* menu) override;
+
+private slots:
+    void on_editPoint();
+
+private:
+    friend class AnnotationMove;
+    void editAnnotationNode(osg::Node* node, bool deleteIt, osg::Group* group, bool& armed, bool is3d);
+    void editAnnotationPoint(int index, bool fromPick, bool is3d);
+    // Ends a drag that had no step: transient nodes go, hidden elements show.
+    void dropMovers();
+
+    osgEarth::Config editedCopy;
+
+public:
     // ---- property tables ------------------------------------------------------
 
     // The table of the element kind the path's first part names.

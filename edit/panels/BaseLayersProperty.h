@@ -35,12 +35,16 @@
 #include <osgEarth/TerrainLayer>
 #include <osgEarthFeatures/FeatureModelLayer>
 #include <osgEarthFeatures/FeatureSourceLayer>
+#include <osgEarthSymbology/Geometry>
 #include <osgEarthSymbology/Style>
 #include <osgViewer/View>
 #include <string>
 #include <vector>
 
 class osgApp;
+namespace osg {
+class Geode;
+}
 class QAction;
 class QMenu;
 class QtProperty;
@@ -204,6 +208,41 @@ public:
     // The southern (byX: western) point of the list, which is converted in
     // place to world coordinates; (0, 0, 0) for an empty or missing list.
     osg::Vec3d getOriginVec3(std::vector<osg::Vec3d>* points, bool byX);
+
+    // --- outlines and points of the 2D map (BaseLayersPropertyGeometry.cpp) ---
+    // Spherical Mercator x and y (the point's own SRS and height are not
+    // read) to geographic, height 0, or the terrain height of node there.
+    static osgEarth::GeoPoint map2dPoint2map3d(osgEarth::GeoPoint p);
+    static osgEarth::GeoPoint map2dPoint2map3d(osgEarth::GeoPoint p, osg::ref_ptr<osgEarth::MapNode> node);
+    static osg::Vec3d map2dPoint2map3d(osg::Vec3d p);
+    static osg::Vec3d map2dPoint2map3d(osg::Vec3d p, osg::ref_ptr<osgEarth::MapNode> node);
+    // A point of the 3D map's SRS in the 2D map's SRS; unchanged with keep
+    // (or while a map node is missing).
+    osg::Vec3d change3dTo2d(osg::Vec3d p, bool keep);
+    static osg::ref_ptr<osgEarth::Symbology::LineString> ListPoint2LineString(std::vector<osg::Vec3d> points);
+    static osg::ref_ptr<osgEarth::Symbology::Polygon> ListPoint2Polygon(std::vector<osg::Vec3d> points);
+    // The outline of the control points for shapeType and shapeWidth; the
+    // points are 2D-map points unless points3d is set. Null for fewer than
+    // two points. The forms with a point append it to the caller's list
+    // (getLineString / getPolygon only with append).
+    osg::ref_ptr<osgEarth::Symbology::LineString> getLineSymbology(std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::LineString> getLineSymbology(osgEarth::GeoPoint point,
+                                                                   std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::LineString> getLineString(osgEarth::GeoPoint point, bool append,
+                                                                std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::Polygon> getPolySymbology(std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::Polygon> getPolySymbology(osgEarth::GeoPoint point,
+                                                                std::vector<osg::Vec3d>& points);
+    osg::ref_ptr<osgEarth::Symbology::Polygon> getPolygon(osgEarth::GeoPoint point, bool append,
+                                                          std::vector<osg::Vec3d>& points);
+    // The points of an annotation's "geometry" (the outline for a plotting
+    // symbol), kind 0 none, 1 line, 2 polygon. The caller deletes the list.
+    static std::vector<osg::Vec3d>* readGeometryPropert(osgEarth::Config conf, int& kind);
+    static std::vector<osg::Vec3d>* readGeometryPropert(osgEarth::Config conf);
+    // A flat outline around origin (geographic) from world points: a line
+    // strip for kind 1, else a polygon, at z 0 in the origin's local frame.
+    // The geode is new and unreferenced.
+    osg::Geode* creatGeode(std::vector<osg::Vec3d>* points, osg::Vec3d origin, int kind);
 
 protected:
     // --- right-button menus: filling is split from running ---

@@ -6,7 +6,9 @@
 #include "ZRManip.h"
 
 #include <QTreeWidgetItem>
+#include <memory>
 #include <osgEarth/ElevationLayer>
+#include <osgEarth/GeoMath>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/Viewpoint>
@@ -50,6 +52,21 @@ void BaseLayersProperty::getViewPoint(Config conf, GeoPoint& focal, osg::Vec3d& 
             view.z() = 10000.0;
             return;
         }
+    }
+    if (conf.key() == "feature" || conf.key() == "imageoverlay") {
+        const std::unique_ptr<std::vector<osg::Vec3d>> points(readGeometryPropert(conf));
+        if (points->empty()) {
+            // No outline, no place to look at.
+            return;
+        }
+        const osg::ref_ptr<osgEarth::Symbology::Geometry> outline = ListPoint2LineString(*points);
+        const osgEarth::Bounds bounds = outline->getBounds();
+        const osg::Vec2d centre = bounds.center2d();
+        focal.x() = centre.x();
+        focal.y() = centre.y();
+        view.z() = 2.5 * osgEarth::GeoMath::rhumbDistance({osg::Vec3d(bounds.xMax(), bounds.yMax(), 0.0),
+                                                           osg::Vec3d(bounds.xMin(), bounds.yMin(), 0.0)},
+                                                          6378137.0);
     }
 }
 

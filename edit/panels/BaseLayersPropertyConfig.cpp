@@ -128,9 +128,8 @@ Config BaseLayersProperty::getLayConfig(int index)
         break;
     }
     case 11:
-        if (index == 0) {
-            out = getShapeStyleConfig();
-        }
+        // The shape-style panel's one entry, whatever shape index its paths carry.
+        out = getShapeStyleConfig();
         break;
     case 100:
         if (index == 0 || index == 65536) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class AnnotationProperty;
 class ElevationLayersProperty;
 class FeatureModelLayersProperty;
 class FeatureSourceLayersProperty;
@@ -27,12 +26,4 @@ public:
     static void onAddOnLineImage(ImageLayersProperty* panel, QString path);
     static void onAddOnLineDem(ElevationLayersProperty* panel, QString path);
     static void onAddOnLineModel(ModelLayersProperty* panel, QString path);
-
-    // Annotation panel: selection, edits and moves under the mouse.
-    static void setCurrentAnnotation(AnnotationProperty* panel, osg::Node* node, bool is3D, bool flag);
-    static void setCurrentIndex(AnnotationProperty* panel, osg::Node* node, bool is3D);
-    static void editAnnotationNode(AnnotationProperty* panel, osg::Node* node, bool flag, bool is3D);
-    static void startMoveAnnotationNode(AnnotationProperty* panel, osg::Node* node, bool ctrl, bool is3D);
-    static void moveAnnotationNode(AnnotationProperty* panel, double dx, double dy, double height, bool is3D);
-    static void endMoveAnnotationNode(AnnotationProperty* panel, bool& moving, bool is3D, bool ctrl);
 };

@@ -72,7 +72,7 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
         // Removes the last object hovered or picked, without asking.
         if (lastKind == 2 && annotationPanel) {
             annotationPanel->deleteNode();
-            PendingPanelCalls::setCurrentIndex(annotationPanel, nullptr, is3D);
+            annotationPanel->setCurrentIndex(nullptr, is3D);
         } else if (lastKind == 3 && simplePanel) {
             simplePanel->deleteNode();
             simplePanel->setCurrentIndex(nullptr, is3D);
@@ -93,8 +93,9 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
         currentPoint = point;
         if (moving) {
             if (moveKind == 2) {
-                PendingPanelCalls::moveAnnotationNode(annotationPanel, currentPoint.x() - lastPoint.x(),
-                                                      currentPoint.y() - lastPoint.y(), currentPoint.z(), is3D);
+                annotationPanel->moveAnnotationNode(
+                    osg::Vec3d(currentPoint.x() - lastPoint.x(), currentPoint.y() - lastPoint.y(), currentPoint.z()),
+                    is3D);
             } else if (moveKind == 3) {
                 if (simplePanel) {
                     simplePanel->moveSimpleLayer(osg::Vec3d(currentPoint.x(), currentPoint.y(), currentPoint.z()),
@@ -105,8 +106,8 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
         lastPoint = currentPoint;
         return true;
     }
-    if (moveKind == 2) {
-        PendingPanelCalls::endMoveAnnotationNode(annotationPanel, moving, is3D, ctrlDown);
+    if (moveKind == 2 && annotationPanel) {
+        annotationPanel->endMoveAnnotationNode(moving, is3D, ctrlDown);
     } else if (moveKind == 3) {
         if (simplePanel) {
             simplePanel->endMoveSimpleLayer(moving, ctrlDown);
@@ -163,14 +164,14 @@ void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
     }
     if (pickMode == 1) {
         std::cout << "anno   " << node->getName() << std::endl;
-        PendingPanelCalls::editAnnotationNode(annotationPanel, node, false, is3D);
+        annotationPanel->editAnnotationNode(node, false, is3D);
     } else if (pickMode == 2) {
-        PendingPanelCalls::setCurrentAnnotation(annotationPanel, node, is3D, false);
+        annotationPanel->setCurrentAnnotation(node, is3D, false);
         if (annotationPanel->getLayIndex() != -2 && propertyDock) {
             propertyDock->addSceneProperty(annotationPanel);
         }
     } else if (pickMode == 3) {
-        PendingPanelCalls::startMoveAnnotationNode(annotationPanel, node, ctrlDown, is3D);
+        annotationPanel->startMoveAnnotationNode(node, ctrlDown, is3D);
         if (moveKind == 0) {
             moveKind = 2;
         }
@@ -178,7 +179,7 @@ void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
         moving = true;
     }
     if (pickMode == 4) {
-        PendingPanelCalls::setCurrentIndex(annotationPanel, node, is3D);
+        annotationPanel->setCurrentIndex(node, is3D);
     }
 }
 

@@ -232,7 +232,10 @@ void SceneWidget::setStatusBar()
 void SceneWidget::openShapeDialog()
 {
     if (shapeDialog) {
+        // Closing saves the shape in progress; the closed dialog then goes
+        // with its drawing groups.
         shapeDialog->close();
+        shapeDialog->deleteLater();
         shapeDialog = nullptr;
     }
     shapeDialog = new ShapeDialog(tr("add shapes"), app, this, tabWidget);

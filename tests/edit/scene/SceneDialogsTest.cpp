@@ -16,8 +16,8 @@ TEST_F(SceneDialogs, AChosenPictureOpensAHiddenPlaceMarkDialog)
     bind();
     emit m_dock->drawPictureWidget->sendChoosePath("/pictures/pin.svg");
     ASSERT_NE(m_dock->shapeDialog, nullptr);
-    EXPECT_EQ(m_dock->shapeDialog->placeImageUrl(), "/pictures/pin.svg");
-    EXPECT_EQ(m_dock->shapeDialog->shapeKey(), "place");
+    EXPECT_EQ(m_dock->shapeDialog->getPlaceImageName(), "/pictures/pin.svg");
+    EXPECT_EQ(m_dock->shapeDialog->getShapeKey(), "place");
     EXPECT_FALSE(m_dock->shapeDialog->isVisible());
 }
 
