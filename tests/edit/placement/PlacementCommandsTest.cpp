@@ -109,7 +109,7 @@ TEST_F(PlacementCommandsTest, TheOtherToolsOpenOnceBesideTheDock)
     EXPECT_EQ(tool<AddAnimationPathDlg>()->modelLayerIndices(), (QList<int>{0, 1}));
     // The building editor left a hidden shape dialog of its type on the dock.
     ASSERT_NE(m_dock->shapeDialog, nullptr);
-    EXPECT_FALSE(m_dock->shapeDialog->shapeKey().isEmpty());
+    EXPECT_FALSE(m_dock->shapeDialog->getShapeKey().isEmpty());
 }
 
 TEST_F(PlacementCommandsTest, TheLinksReachTheDocksPanelAndDrawing)
@@ -134,7 +134,28 @@ TEST_F(PlacementCommandsTest, TheLinksReachTheDocksPanelAndDrawing)
     EXPECT_FALSE(drawing.saveCurrentShape()); // nothing to save without a shape dialog
     drawing.addShapes("polygon_area", true, 0);
     ASSERT_TRUE(drawing.hasShapeDialog());
-    EXPECT_EQ(m_dock->shapeDialog->shapeKey(), "polygon_area");
+    EXPECT_EQ(m_dock->shapeDialog->getShapeKey(), "polygon_area");
     EXPECT_NE(drawing.annotationText(0).indexOf("road"), -1);
     EXPECT_TRUE(drawing.annotationText(1).isEmpty());
+    // The shape dialog's and the panels' own operations answer through the links.
+    EXPECT_EQ(drawing.getBuildingStyle().size(), 17);
+    EXPECT_EQ(drawing.getAnnotationNumber(), 1);
+    EXPECT_FALSE(drawing.getCurrentShapeName().isEmpty());
+    drawing.setCurrentShapeName("tower");
+    EXPECT_EQ(drawing.getCurrentShapeName(), "tower");
+    EXPECT_FALSE(drawing.isSaveShape());
+
+    QStringList values = {"placed", "c.osgt", "10", "20", "0",       "0",     "10000",      "false",   "1",
+                          "1",      "1",      "0",  "0",  "0",       "10000", "1000000000", "Invalid", "0",
+                          "0",      "10",     "0",  "0",  "Invalid", "true",  "false",      ""};
+    const QList<ModelPanelLink::LayerId> before = panel.layers();
+    panel.addSimpleLayer(values);
+    ASSERT_EQ(panel.layerCount(), 2);
+    const ModelPanelLink::LayerId placed = panel.addedSince(before);
+    ASSERT_NE(placed, nullptr);
+    panel.editSimpleLayer("model+animation+speed", panel.indexOf(placed), 42.0);
+    osgEarth::ModelLayerVector now;
+    m_app._map->getModelLayers(now);
+    ASSERT_EQ(now.back()->getName(), "placed");
+    EXPECT_EQ(now.back()->getConfig().child("animation").value("speed"), "42");
 }
