@@ -6,43 +6,6 @@
 #include "osgApp.h"
 
 #include <iterator>
-#include <utility>
-
-namespace {
-
-// call_<member>(0, object, args...) calls object->member(args...) where the
-// class has that member, else gives Ret's empty value.
-#define PLACEMENT_OPTIONAL_MEMBER(member, Ret)                                                                         \
-    template <class T, class... A>                                                                                     \
-    auto call_##member(int, T* t, A&&... a)->decltype(Ret(t->member(std::forward<A>(a)...)))                           \
-    {                                                                                                                  \
-        return Ret(t->member(std::forward<A>(a)...));                                                                  \
-    }                                                                                                                  \
-    template <class T, class... A>                                                                                     \
-    Ret call_##member(long, T*, A&&...)                                                                                \
-    {                                                                                                                  \
-        return Ret();                                                                                                  \
-    }
-
-PLACEMENT_OPTIONAL_MEMBER(getCurrentShapeName, QString)
-PLACEMENT_OPTIONAL_MEMBER(setCurrentShapeName, void)
-PLACEMENT_OPTIONAL_MEMBER(setIs2d3d, void)
-PLACEMENT_OPTIONAL_MEMBER(setWorkGroup, void)
-PLACEMENT_OPTIONAL_MEMBER(isSaveShape, bool)
-PLACEMENT_OPTIONAL_MEMBER(saveCurrentShape, bool)
-PLACEMENT_OPTIONAL_MEMBER(deleteShape, void)
-PLACEMENT_OPTIONAL_MEMBER(getBuildingStyle, QStringList)
-PLACEMENT_OPTIONAL_MEMBER(setBuildingStyle, void)
-PLACEMENT_OPTIONAL_MEMBER(getBuildingValue, QVariant)
-PLACEMENT_OPTIONAL_MEMBER(editBuildingModel, void)
-PLACEMENT_OPTIONAL_MEMBER(setDoubleLineWidth, void)
-PLACEMENT_OPTIONAL_MEMBER(setHeightShape, void)
-PLACEMENT_OPTIONAL_MEMBER(setClampToTerrain, void)
-PLACEMENT_OPTIONAL_MEMBER(getAnnotationNumber, int)
-
-#undef PLACEMENT_OPTIONAL_MEMBER
-
-} // namespace
 
 SceneDockDrawing::SceneDockDrawing(SceneWidget* dock) : dock(dock) {}
 
@@ -72,44 +35,44 @@ void SceneDockDrawing::closeShapeDialog()
 
 QString SceneDockDrawing::getCurrentShapeName() const
 {
-    return shape() ? call_getCurrentShapeName(0, shape()) : QString();
+    return shape() ? shape()->getCurrentShapeName() : QString();
 }
 
 void SceneDockDrawing::setCurrentShapeName(const QString& name)
 {
     if (shape()) {
-        call_setCurrentShapeName(0, shape(), name);
+        shape()->setCurrentShapeName(name);
     }
 }
 
 void SceneDockDrawing::setIs2d3d(const QString& text)
 {
     if (shape()) {
-        call_setIs2d3d(0, shape(), text);
+        shape()->setIs2d3d(text);
     }
 }
 
 void SceneDockDrawing::setWorkGroup(const QString& group)
 {
     if (shape()) {
-        call_setWorkGroup(0, shape(), group);
+        shape()->setWorkGroup(group);
     }
 }
 
 bool SceneDockDrawing::isSaveShape() const
 {
-    return shape() && call_isSaveShape(0, shape());
+    return shape() && shape()->isSaveShape();
 }
 
 bool SceneDockDrawing::saveCurrentShape()
 {
-    return shape() && call_saveCurrentShape(0, shape());
+    return shape() && shape()->saveCurrentShape();
 }
 
 void SceneDockDrawing::deleteShape()
 {
     if (shape()) {
-        call_deleteShape(0, shape());
+        shape()->deleteShape();
     }
 }
 
@@ -122,53 +85,53 @@ void SceneDockDrawing::removeHandler()
 
 QStringList SceneDockDrawing::getBuildingStyle() const
 {
-    return shape() ? call_getBuildingStyle(0, shape()) : QStringList();
+    return shape() ? shape()->getBuildingStyle() : QStringList();
 }
 
 void SceneDockDrawing::setBuildingStyle(int index)
 {
     if (shape()) {
-        call_setBuildingStyle(0, shape(), index);
+        shape()->setBuildingStyle(index);
     }
 }
 
 QVariant SceneDockDrawing::getBuildingValue(const QString& shapeKey, const QString& styleKey) const
 {
-    return shape() ? call_getBuildingValue(0, shape(), shapeKey, styleKey) : QVariant();
+    return shape() ? shape()->getBuildingValue(shapeKey, styleKey) : QVariant();
 }
 
 void SceneDockDrawing::editBuildingModel(const QString& shapeKey, const QString& styleKey, const QVariant& value)
 {
     if (shape()) {
-        call_editBuildingModel(0, shape(), shapeKey, styleKey, value);
+        shape()->editBuildingModel(shapeKey, styleKey, value);
     }
 }
 
 void SceneDockDrawing::setDoubleLineWidth(double width)
 {
     if (shape()) {
-        call_setDoubleLineWidth(0, shape(), width);
+        shape()->setDoubleLineWidth(width);
     }
 }
 
 void SceneDockDrawing::setHeightShape(double height)
 {
     if (shape()) {
-        call_setHeightShape(0, shape(), height);
+        shape()->setHeightShape(height);
     }
 }
 
 void SceneDockDrawing::setClampToTerrain(bool clamp)
 {
     if (shape()) {
-        call_setClampToTerrain(0, shape(), clamp);
+        shape()->setClampToTerrain(clamp);
     }
 }
 
 int SceneDockDrawing::getAnnotationNumber() const
 {
     AnnotationProperty* panel = dock ? dock->annotationProperty : nullptr;
-    return panel ? call_getAnnotationNumber(0, panel) : 0;
+    return panel ? panel->getAnnotationNumber() : 0;
 }
 
 void SceneDockDrawing::deleteAnnotation(int index)

@@ -1,7 +1,6 @@
 #pragma once
 // The drawing link over the scene dock: its current shape dialog and its
-// annotation panel. Shape dialog or panel operations this build does not
-// offer do nothing and answer empty values.
+// annotation panel.
 #include "ShapeDrawingLink.h"
 
 class SceneWidget;

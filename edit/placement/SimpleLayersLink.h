@@ -1,6 +1,5 @@
 #pragma once
-// The placing tools' link to the scene dock's simple-model panel. Operations
-// the panel does not offer in this build do nothing (see the source).
+// The placing tools' link to the scene dock's simple-model panel.
 #include "ModelPanelLink.h"
 
 class SimpleLayersProperty;
