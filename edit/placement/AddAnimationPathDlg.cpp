@@ -1,5 +1,6 @@
 #include "AddAnimationPathDlg.h"
 
+#include "PlacementWidgets.h"
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "SceneWidget.h"
@@ -18,16 +19,6 @@
 #include <QVBoxLayout>
 #include <osgEarth/Map>
 #include <osgEarth/ModelLayer>
-
-namespace {
-QPushButton* button(const char* name, const QString& text, bool autoDefault, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(autoDefault);
-    return b;
-}
-} // namespace
 
 AddAnimationPathDlg::AddAnimationPathDlg(osgApp* app, SceneWidget* dock, QWidget* parent)
     : BaseDialog(parent), ownDrawing(std::make_unique<SceneDockDrawing>(dock)),
@@ -128,9 +119,9 @@ void AddAnimationPathDlg::build()
     form->addRow(doubleLineLabel, doubleLineSpinBox);
     inner->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    cancelPushButton = button("cancelPushButton", tr("Cancel"), false, this);
-    nextPushButton = button("nextPushButton", tr("Next"), false, this);
-    oKPushButton = button("oKPushButton", tr("OK"), true, this);
+    cancelPushButton = PlacementWidgets::button("cancelPushButton", tr("Cancel"), false, this);
+    nextPushButton = PlacementWidgets::button("nextPushButton", tr("Next"), false, this);
+    oKPushButton = PlacementWidgets::button("oKPushButton", tr("OK"), true, this);
     buttons->addWidget(cancelPushButton);
     buttons->addStretch();
     buttons->addWidget(nextPushButton);

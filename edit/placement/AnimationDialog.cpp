@@ -1,6 +1,7 @@
 #include "AnimationDialog.h"
 
 #include "AnimationThread.h"
+#include "PlacementWidgets.h"
 #include "ZRManip.h"
 #include "ZRStringUtil.h"
 
@@ -36,13 +37,6 @@ QTimeEdit* timeEdit(const char* name, const QTime& time, QWidget* parent)
     return edit;
 }
 
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 AnimationDialog::AnimationDialog(osg::ref_ptr<osgViewer::View> view, QWidget* parent) : BaseDialog(parent), view(view)
@@ -85,8 +79,8 @@ void AnimationDialog::buildForm()
     auto* create = new QGroupBox(tr("Creat"), this);
     create->setObjectName("groupBox");
     auto* createLayout = new QGridLayout(create);
-    importPushButton = button("importPushButton", tr("Import"), create);
-    addKeysPushButton = button("addKeysPushButton", tr("Add Keys"), create);
+    importPushButton = PlacementWidgets::button("importPushButton", tr("Import"), false, create);
+    addKeysPushButton = PlacementWidgets::button("addKeysPushButton", tr("Add Keys"), false, create);
     createLayout->addWidget(importPushButton, 0, 0);
     createLayout->addWidget(addKeysPushButton, 0, 1);
     auto* addLabel = new QLabel(tr("Add Time"), create);
@@ -103,7 +97,7 @@ void AnimationDialog::buildForm()
     auto* edit = new QGroupBox(tr("Edit"), this);
     edit->setObjectName("groupBox_2");
     auto* editLayout = new QGridLayout(edit);
-    updateKeysPushButton = button("updateKeysPushButton", tr("Update Keys"), edit);
+    updateKeysPushButton = PlacementWidgets::button("updateKeysPushButton", tr("Update Keys"), false, edit);
     editLayout->addWidget(updateKeysPushButton, 0, 0);
     auto* keyLabel = new QLabel(tr("Key list"), edit);
     keyLabel->setObjectName("label_2");
@@ -111,8 +105,8 @@ void AnimationDialog::buildForm()
     keyListComboBox->setObjectName("keyListComboBox");
     editLayout->addWidget(keyLabel, 1, 0);
     editLayout->addWidget(keyListComboBox, 1, 1);
-    deletePushButton = button("deletePushButton", tr("Delete"), edit);
-    deleteAllPushButton = button("deleteAllPushButton", tr("Delete All"), edit);
+    deletePushButton = PlacementWidgets::button("deletePushButton", tr("Delete"), false, edit);
+    deleteAllPushButton = PlacementWidgets::button("deleteAllPushButton", tr("Delete All"), false, edit);
     editLayout->addWidget(deletePushButton, 2, 0);
     editLayout->addWidget(deleteAllPushButton, 2, 1);
     inner->addWidget(edit);
@@ -139,15 +133,15 @@ void AnimationDialog::buildForm()
         playLayout->addWidget(*t.edit, row, 1, 1, 2);
         ++row;
     }
-    rewindPushButton = button("rewindPushButton", tr("Rewind"), playback);
-    playPushButton = button("playPushButton", tr("Play"), playback);
-    forwardPushButton = button("forwardPushButton", tr("Forward"), playback);
+    rewindPushButton = PlacementWidgets::button("rewindPushButton", tr("Rewind"), false, playback);
+    playPushButton = PlacementWidgets::button("playPushButton", tr("Play"), false, playback);
+    forwardPushButton = PlacementWidgets::button("forwardPushButton", tr("Forward"), false, playback);
     playLayout->addWidget(rewindPushButton, row, 0);
     playLayout->addWidget(playPushButton, row, 1);
     playLayout->addWidget(forwardPushButton, row, 2);
     ++row;
     auto* resetRow = new QHBoxLayout;
-    resetPushButton = button("resetPushButton", tr("Reset"), playback);
+    resetPushButton = PlacementWidgets::button("resetPushButton", tr("Reset"), false, playback);
     cycleCheckBox = new QCheckBox(tr("Cycle"), playback);
     cycleCheckBox->setObjectName("cycleCheckBox");
     resetRow->addWidget(resetPushButton);
@@ -156,7 +150,7 @@ void AnimationDialog::buildForm()
     playLayout->addLayout(resetRow, row, 0, 1, 3);
     inner->addWidget(playback);
 
-    exportPushButton = button("exportPushButton", tr("Export"), this);
+    exportPushButton = PlacementWidgets::button("exportPushButton", tr("Export"), false, this);
     inner->addWidget(exportPushButton);
 
     initTitle();

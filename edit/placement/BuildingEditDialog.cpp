@@ -1,5 +1,6 @@
 #include "BuildingEditDialog.h"
 
+#include "PlacementWidgets.h"
 #include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
@@ -38,25 +39,6 @@ const BuildingType buildingTypes[] = {{"straight wall", "double_poly_area"}, {"c
                                       {"curve building", "curve_close_area"}};
 
 const int wallStyleCount = 5;
-
-QDoubleSpinBox* spin(const char* name, double maximum, double step, int decimals, double value, QWidget* parent)
-{
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(decimals);
-    box->setRange(0.0, maximum);
-    box->setSingleStep(step);
-    box->setValue(value);
-    return box;
-}
-
-QPushButton* button(const char* name, const QString& text, bool autoDefault, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(autoDefault);
-    return b;
-}
 
 } // namespace
 
@@ -127,8 +109,8 @@ void BuildingEditDialog::build()
     auto* advancedForm = new QFormLayout;
     wallWidthLabel = new QLabel(tr("Wall Width"), advanced);
     wallWidthLabel->setObjectName("wallWidthLabel");
-    wallWidthSpinBox = spin("wallWidthSpinBox", 1e11, 0.1, 2, 0.5, advanced);
-    heightSpinBox = spin("heightSpinBox", 1e11, 1.0, 2, 5.0, advanced);
+    wallWidthSpinBox = PlacementWidgets::spin("wallWidthSpinBox", 0.0, 1e11, 0.1, 2, 0.5, advanced);
+    heightSpinBox = PlacementWidgets::spin("heightSpinBox", 0.0, 1e11, 1.0, 2, 5.0, advanced);
     tiledCheckBox = new QCheckBox(advanced);
     tiledCheckBox->setObjectName("tiledCheckBox");
     tiledCheckBox->setChecked(true);
@@ -141,12 +123,12 @@ void BuildingEditDialog::build()
                             QLineEdit*& lineEdit, QPushButton*& chooseButton) {
         auto* box = new QGroupBox(title, advanced);
         auto* form = new QFormLayout(box);
-        widthBox = spin(width, 1e9, 1.0, 2, value, box);
-        heightBox = spin(height, 1e9, 1.0, 2, value, box);
+        widthBox = PlacementWidgets::spin(width, 0.0, 1e9, 1.0, 2, value, box);
+        heightBox = PlacementWidgets::spin(height, 0.0, 1e9, 1.0, 2, value, box);
         lineEdit = new QLineEdit(box);
         lineEdit->setObjectName(line);
         lineEdit->setMinimumWidth(170);
-        chooseButton = button(chooser, QStringLiteral("..."), false, box);
+        chooseButton = PlacementWidgets::button(chooser, QStringLiteral("..."), false, box);
         auto* row = new QHBoxLayout;
         row->addWidget(lineEdit);
         row->addWidget(chooseButton);
@@ -163,9 +145,9 @@ void BuildingEditDialog::build()
     inner->addWidget(advanced);
 
     auto* buttons = new QHBoxLayout;
-    undoPushButton = button("undoPushButton", tr("Undo"), false, this);
-    nextPushButton = button("nextPushButton", tr("Next"), false, this);
-    okPushButton = button("okPushButton", tr("OK"), true, this);
+    undoPushButton = PlacementWidgets::button("undoPushButton", tr("Undo"), false, this);
+    nextPushButton = PlacementWidgets::button("nextPushButton", tr("Next"), false, this);
+    okPushButton = PlacementWidgets::button("okPushButton", tr("OK"), true, this);
     buttons->addWidget(undoPushButton);
     buttons->addStretch();
     buttons->addWidget(nextPushButton);
@@ -341,7 +323,7 @@ void BuildingEditDialog::on_topTexLineEdit_editingFinished()
     editStyle("skin-horizontal-img", topTexLineEdit->text());
 }
 
-void BuildingEditDialog::on_chooseWallTexButton_clicked()
+void BuildingEditDialog::chooseTexture(QLineEdit* edit, void (BuildingEditDialog::*written)())
 {
     const QString path = textureChooser()
                              ? textureChooser()(this)
@@ -349,22 +331,19 @@ void BuildingEditDialog::on_chooseWallTexButton_clicked()
                                                             ProgramFolder::path() + QStringLiteral("/../data/Images"),
                                                             tr("Texture file (*.*)"));
     if (!path.isEmpty()) {
-        wallTexLineEdit->setText(path);
-        on_wallTexLineEdit_editingFinished();
+        edit->setText(path);
+        (this->*written)();
     }
+}
+
+void BuildingEditDialog::on_chooseWallTexButton_clicked()
+{
+    chooseTexture(wallTexLineEdit, &BuildingEditDialog::on_wallTexLineEdit_editingFinished);
 }
 
 void BuildingEditDialog::on_chooseTopTexButton_clicked()
 {
-    const QString path = textureChooser()
-                             ? textureChooser()(this)
-                             : QFileDialog::getOpenFileName(this, tr("Texture File"),
-                                                            ProgramFolder::path() + QStringLiteral("/../data/Images"),
-                                                            tr("Texture file (*.*)"));
-    if (!path.isEmpty()) {
-        topTexLineEdit->setText(path);
-        on_topTexLineEdit_editingFinished();
-    }
+    chooseTexture(topTexLineEdit, &BuildingEditDialog::on_topTexLineEdit_editingFinished);
 }
 
 void BuildingEditDialog::on_nextPushButton_clicked()

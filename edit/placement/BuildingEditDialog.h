@@ -73,6 +73,8 @@ private:
     QString currentKey() const;
     bool isWall() const;
     void editStyle(const char* styleKey, const QVariant& value);
+    // A chosen texture file goes into the line edit and is written as its slot does.
+    void chooseTexture(QLineEdit* edit, void (BuildingEditDialog::*written)());
 
     std::unique_ptr<ShapeDrawingLink> ownDrawing;
     ShapeDrawingLink* drawing;

@@ -1,6 +1,7 @@
 #include "PlaceModelDialog.h"
 
 #include "ModelListMouseHandler.h"
+#include "PlacementWidgets.h"
 #include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "SimpleLayersLink.h"
@@ -37,33 +38,6 @@ PlaceModelDialog::Warning& warning()
 {
     static PlaceModelDialog::Warning w;
     return w;
-}
-
-QDoubleSpinBox* spin(const char* name, double minimum, double maximum, double step, int decimals, double value,
-                     QWidget* parent)
-{
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(minimum, maximum);
-    box->setSingleStep(step);
-    box->setDecimals(decimals);
-    box->setValue(value);
-    return box;
-}
-
-QGroupBox* group(const char* name, const QString& title, QWidget* parent)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QCheckBox* check(const char* name, const QString& text, bool checked, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    return box;
 }
 
 QString dataFolder()
@@ -134,9 +108,9 @@ void PlaceModelDialog::buildForm(const QString& title)
     inner->addLayout(columns);
 
     // Common: folder, list, orientation, scale, position, workgroup.
-    QGroupBox* common = group("groupBox_5", tr("Common"), this);
+    QGroupBox* common = PlacementWidgets::group("groupBox_5", tr("Common"), this);
     auto* commonLayout = new QVBoxLayout(common);
-    QGroupBox* pathBox = group("groupBox_8", tr("Model Path"), common);
+    QGroupBox* pathBox = PlacementWidgets::group("groupBox_8", tr("Model Path"), common);
     auto* pathRow = new QHBoxLayout(pathBox);
     modelPath = new QLineEdit(pathBox);
     modelPath->setObjectName("modelPath");
@@ -150,7 +124,7 @@ void PlaceModelDialog::buildForm(const QString& title)
     pathRow->addWidget(userPathButton);
     commonLayout->addWidget(pathBox);
 
-    QGroupBox* listBox = group("groupBox_7", tr("Model List"), common);
+    QGroupBox* listBox = PlacementWidgets::group("groupBox_7", tr("Model List"), common);
     auto* listLayout = new QVBoxLayout(listBox);
     modelList = new QTreeWidget(listBox);
     modelList->setObjectName("modelList");
@@ -165,11 +139,11 @@ void PlaceModelDialog::buildForm(const QString& title)
 
     auto xyzGroup = [&](const char* name, const QString& titleText, QDoubleSpinBox*(&boxes)[3],
                         const char* const names[3], double minimum, double maximum, double step, double value) {
-        QGroupBox* box = group(name, titleText, common);
+        QGroupBox* box = PlacementWidgets::group(name, titleText, common);
         auto* form = new QFormLayout(box);
         const char* labels[3] = {"X:", "Y:", "Z:"};
         for (int i = 0; i < 3; ++i) {
-            boxes[i] = spin(names[i], minimum, maximum, step, 6, value, box);
+            boxes[i] = PlacementWidgets::spin(names[i], minimum, maximum, step, 6, value, box);
             form->addRow(tr(labels[i]), boxes[i]);
         }
         commonLayout->addWidget(box);
@@ -187,11 +161,11 @@ void PlaceModelDialog::buildForm(const QString& title)
     scaleYSpin = scale[1];
     scaleZSpin = scale[2];
 
-    QGroupBox* position = group("groupBox_3", tr("Position"), common);
+    QGroupBox* position = PlacementWidgets::group("groupBox_3", tr("Position"), common);
     auto* positionForm = new QFormLayout(position);
-    posXSpin = spin("posXSpin", -1000000000.0, 1000000000.0, 0.1, 6, 0.0, position);
-    posYSpin = spin("posYSpin", -1000000000.0, 1000000000.0, 0.1, 6, 0.0, position);
-    posZSpin = spin("posZSpin", -100000000.0, 1000000000.0, 0.1, 6, 0.0, position);
+    posXSpin = PlacementWidgets::spin("posXSpin", -1000000000.0, 1000000000.0, 0.1, 6, 0.0, position);
+    posYSpin = PlacementWidgets::spin("posYSpin", -1000000000.0, 1000000000.0, 0.1, 6, 0.0, position);
+    posZSpin = PlacementWidgets::spin("posZSpin", -100000000.0, 1000000000.0, 0.1, 6, 0.0, position);
     for (QDoubleSpinBox* box : {posXSpin, posYSpin, posZSpin}) {
         box->setReadOnly(true);
     }
@@ -205,43 +179,43 @@ void PlaceModelDialog::buildForm(const QString& title)
     columns->addWidget(common);
 
     // Advance: integration, alignment, randomness, level of detail, icon, path animation.
-    QGroupBox* advance = group("groupBox", tr("Advance"), this);
+    QGroupBox* advance = PlacementWidgets::group("groupBox", tr("Advance"), this);
     auto* advanceLayout = new QVBoxLayout(advance);
-    QGroupBox* integration = group("IntegrationBox", tr("Integration To Terrain"), advance);
-    IntegrationCheckBox = check("IntegrationCheckBox", tr("Integration"), false, integration);
+    QGroupBox* integration = PlacementWidgets::group("IntegrationBox", tr("Integration To Terrain"), advance);
+    IntegrationCheckBox = PlacementWidgets::check("IntegrationCheckBox", tr("Integration"), false, integration);
     (new QVBoxLayout(integration))->addWidget(IntegrationCheckBox);
     advanceLayout->addWidget(integration);
-    QGroupBox* align = group("groupBox_10", tr("Align"), advance);
-    snapNormalCheckBox = check("snapNormalCheckBox", tr("Align Normal"), false, align);
+    QGroupBox* align = PlacementWidgets::group("groupBox_10", tr("Align"), advance);
+    snapNormalCheckBox = PlacementWidgets::check("snapNormalCheckBox", tr("Align Normal"), false, align);
     (new QVBoxLayout(align))->addWidget(snapNormalCheckBox);
     advanceLayout->addWidget(align);
-    QGroupBox* randomBox = group("groupBox_9", tr("Random"), advance);
+    QGroupBox* randomBox = PlacementWidgets::group("groupBox_9", tr("Random"), advance);
     auto* randomLayout = new QVBoxLayout(randomBox);
-    autoScaleCheckBox = check("autoScaleCheckBox", tr("Random Size"), false, randomBox);
-    autoRotateCheckBox = check("autoRotateCheckBox", tr("Random Rotation"), false, randomBox);
-    autoNumberCheckBox = check("autoNumberCheckBox", tr("Random Number"), false, randomBox);
+    autoScaleCheckBox = PlacementWidgets::check("autoScaleCheckBox", tr("Random Size"), false, randomBox);
+    autoRotateCheckBox = PlacementWidgets::check("autoRotateCheckBox", tr("Random Rotation"), false, randomBox);
+    autoNumberCheckBox = PlacementWidgets::check("autoNumberCheckBox", tr("Random Number"), false, randomBox);
     randomLayout->addWidget(autoScaleCheckBox);
     randomLayout->addWidget(autoRotateCheckBox);
     randomLayout->addWidget(autoNumberCheckBox);
     advanceLayout->addWidget(randomBox);
 
     const double huge = 10000000000000.0;
-    QGroupBox* lod = group("pagegroupBox", tr("Model LOD"), advance);
+    QGroupBox* lod = PlacementWidgets::group("pagegroupBox", tr("Model LOD"), advance);
     auto* lodForm = new QFormLayout(lod);
-    pageCheckBox = check("pageCheckBox", QString(), false, lod);
-    minRangeSpin = spin("minRangeSpin", 0.0, huge, 10.0, 1, 0.0, lod);
-    maxRangeSpin = spin("maxRangeSpin", 0.0, huge, 10.0, 1, 10000.0, lod);
+    pageCheckBox = PlacementWidgets::check("pageCheckBox", QString(), false, lod);
+    minRangeSpin = PlacementWidgets::spin("minRangeSpin", 0.0, huge, 10.0, 1, 0.0, lod);
+    maxRangeSpin = PlacementWidgets::spin("maxRangeSpin", 0.0, huge, 10.0, 1, 10000.0, lod);
     lodForm->addRow(tr("PagedLOD:"), pageCheckBox);
     lodForm->addRow(tr("MinRange:"), minRangeSpin);
     lodForm->addRow(tr("MaxRange:"), maxRangeSpin);
     advanceLayout->addWidget(lod);
 
-    iconGroup = group("iconGroup", tr("Model Icon"), advance);
+    iconGroup = PlacementWidgets::group("iconGroup", tr("Model Icon"), advance);
     iconGroup->setCheckable(true);
     iconGroup->setChecked(false);
     auto* iconForm = new QFormLayout(iconGroup);
-    minIconRangeSpin = spin("minIconRangeSpin", 0.0, huge, 100.0, 1, 10000.0, iconGroup);
-    maxIconRangeSpin = spin("maxIconRangeSpin", 0.0, huge, 100.0, 1, 1000000000.0, iconGroup);
+    minIconRangeSpin = PlacementWidgets::spin("minIconRangeSpin", 0.0, huge, 100.0, 1, 10000.0, iconGroup);
+    maxIconRangeSpin = PlacementWidgets::spin("maxIconRangeSpin", 0.0, huge, 100.0, 1, 1000000000.0, iconGroup);
     iconPathEdit = new QLineEdit(QStringLiteral("images/icons/car.png"), iconGroup);
     iconPathEdit->setObjectName("iconPathEdit");
     iconPathBtn = new QPushButton(QStringLiteral("..."), iconGroup);
@@ -255,16 +229,16 @@ void PlaceModelDialog::buildForm(const QString& title)
     iconForm->addRow(tr("IconPath:"), iconRow);
     advanceLayout->addWidget(iconGroup);
 
-    AnimationGroup = group("AnimationGroup", tr("Model Path Animation"), advance);
+    AnimationGroup = PlacementWidgets::group("AnimationGroup", tr("Model Path Animation"), advance);
     AnimationGroup->setCheckable(true);
     AnimationGroup->setChecked(false);
     auto* animationForm = new QFormLayout(AnimationGroup);
-    clampToTerrainCheckBox = check("clampToTerrainCheckBox", QString(), true, AnimationGroup);
-    turningRadiusSpin = spin("turningRadiusSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
-    startTimeSpin = spin("startTimeSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
-    speedSpin = spin("speedSpin", 0.0, huge, 10.0, 1, 10.0, AnimationGroup);
-    endSpeedSpin = spin("endSpeedSpin", 0.0, huge, 100.0, 1, 0.0, AnimationGroup);
-    initialSpeedSpin = spin("initialSpeedSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
+    clampToTerrainCheckBox = PlacementWidgets::check("clampToTerrainCheckBox", QString(), true, AnimationGroup);
+    turningRadiusSpin = PlacementWidgets::spin("turningRadiusSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
+    startTimeSpin = PlacementWidgets::spin("startTimeSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
+    speedSpin = PlacementWidgets::spin("speedSpin", 0.0, huge, 10.0, 1, 10.0, AnimationGroup);
+    endSpeedSpin = PlacementWidgets::spin("endSpeedSpin", 0.0, huge, 100.0, 1, 0.0, AnimationGroup);
+    initialSpeedSpin = PlacementWidgets::spin("initialSpeedSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
     pathComboBox = new QComboBox(AnimationGroup);
     pathComboBox->setObjectName("pathComboBox");
     pathComboBox->addItem(QStringLiteral("unknown"));

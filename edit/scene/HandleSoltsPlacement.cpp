@@ -11,48 +11,59 @@
 #include "ZRStringUtil.h"
 #include "osgApp.h"
 
+namespace {
+
+// The kept tool, made on first use.
+template <class Tool, class Make>
+Tool* kept(QPointer<Tool>& tool, Make make)
+{
+    if (!tool) {
+        tool = make();
+    }
+    return tool.data();
+}
+
+void showAt(QWidget* tool, const QPoint& place)
+{
+    tool->move(place);
+    tool->show();
+}
+
+} // namespace
+
 void HandleSolts::on_addSimpleModel()
 {
     const int number = simpleModelNumber();
-    if (!placeModelDialog) {
-        placeModelDialog = new PlaceModelDialog(number, tr("add model"), app->_mapNode, view, app->_root,
-                                                sceneWidget->simpleProperty, contentWidget());
-    }
+    PlaceModelDialog* dialog = kept(placeModelDialog, [&] {
+        return new PlaceModelDialog(number, tr("add model"), app->_mapNode, view, app->_root,
+                                    sceneWidget->simpleProperty, contentWidget());
+    });
     // A document opened since the dialog was made brings its own map node.
-    placeModelDialog->setMapNode(app->_mapNode);
-    placeModelDialog->initHandler(number);
-    placeModelDialog->move(placeAt(530));
-    placeModelDialog->show();
+    dialog->setMapNode(app->_mapNode);
+    dialog->initHandler(number);
+    showAt(dialog, placeAt(530));
     ZRStringUtil::setCurID(3);
 }
 
 void HandleSolts::on_buildingEdit()
 {
-    if (!buildingEditDialog) {
-        buildingEditDialog = new BuildingEditDialog(app, sceneWidget, contentWidget());
-    }
-    buildingEditDialog->initBuildingEdit();
-    buildingEditDialog->move(placeAt(530));
-    buildingEditDialog->show();
+    BuildingEditDialog* dialog =
+        kept(buildingEditDialog, [this] { return new BuildingEditDialog(app, sceneWidget, contentWidget()); });
+    dialog->initBuildingEdit();
+    showAt(dialog, placeAt(530));
 }
 
 void HandleSolts::on_addAnimation()
 {
-    if (!animationDialog) {
-        animationDialog = new AnimationDialog(view, contentWidget());
-    }
-    animationDialog->move(placeAt(530));
-    animationDialog->show();
+    showAt(kept(animationDialog, [this] { return new AnimationDialog(view, contentWidget()); }), placeAt(530));
 }
 
 void HandleSolts::on_addAnnoPath()
 {
-    if (!animationPathDlg) {
-        animationPathDlg = new AddAnimationPathDlg(app, sceneWidget, contentWidget());
-    }
-    animationPathDlg->initAddAnimationPath();
-    animationPathDlg->move(placeAt(530));
-    animationPathDlg->show();
+    AddAnimationPathDlg* dialog =
+        kept(animationPathDlg, [this] { return new AddAnimationPathDlg(app, sceneWidget, contentWidget()); });
+    dialog->initAddAnimationPath();
+    showAt(dialog, placeAt(530));
 }
 
 void HandleSolts::releasePlacementTools(bool first)
