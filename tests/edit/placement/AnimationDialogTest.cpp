@@ -4,11 +4,13 @@
 #include "AnimationThread.h"
 #include "PlacementFakes.h"
 #include "TestSupport.h"
+#include "TimeLineWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -209,4 +211,14 @@ TEST(AnimationDialog, WithoutItsManipulatorTheDialogRecordsAndPlaysNothing)
     EXPECT_TRUE(dialog.keys().isEmpty());
     dialog.findChild<QPushButton*>("playPushButton")->click();
     EXPECT_FALSE(dialog.isPlaying());
+}
+
+TEST(TimeLineWidget, AnEmptyTitledDockOfTheMainWindow)
+{
+    QMainWindow window;
+    TimeLineWidget dock("Time line", &window);
+    EXPECT_EQ(dock.windowTitle(), "Time line");
+    EXPECT_EQ(dock.mainWindow(), &window);
+    EXPECT_EQ(dock.parentWidget(), &window);
+    EXPECT_EQ(dock.widget(), nullptr);
 }

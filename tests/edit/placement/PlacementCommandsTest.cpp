@@ -6,13 +6,19 @@
 #include "HandleSolts.h"
 #include "ModelListMouseHandler.h"
 #include "PlaceModelDialog.h"
+#include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "SceneFixture.h"
 #include "ShapeDialog.h"
 #include "SimpleLayersLink.h"
 #include "SimpleLayersProperty.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QTreeWidget>
+#include <osg/Geode>
+#include <osg/ShapeDrawable>
+#include <osgDB/WriteFile>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
 
@@ -86,6 +92,40 @@ TEST_F(PlacementCommandsTest, AddModelOpensTheKeptDialogWithTheNextNumberAndItsH
     m_commands.reset();
     EXPECT_TRUE(m_view3d->getEventHandlers().empty());
     EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(PlacementCommandsTest, AClickPlacesASimpleModelThroughThePanelAndUndoTakesItBack)
+{
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 1.0f)));
+    ASSERT_TRUE(osgDB::writeNodeFile(*geode, path("box.osgt").toStdString()));
+    ASSERT_TRUE(run("on_addSimpleModel"));
+    PlaceModelDialog* dialog = tool<PlaceModelDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->modelPath->setText(m_dir.path());
+    ASSERT_EQ(dialog->modelList->topLevelItemCount(), 1);
+    dialog->modelList->topLevelItem(0)->setSelected(true);
+    dialog->setFilePath();
+    dialog->mapClick(osgEarth::GeoPoint(osgEarth::SpatialReference::create("wgs84"), 30, 40, 5), osg::Vec3d(0, 0, 1),
+                     osg::Vec3d(0, 0, 1));
+    auto simpleNames = [this] {
+        QStringList names;
+        osgEarth::ModelLayerVector layers;
+        m_app._map->getModelLayers(layers);
+        for (const auto& l : layers) {
+            if (l->options().driver().getDriver() == "simple") {
+                names << QString::fromStdString(l->getName());
+            }
+        }
+        return names;
+    };
+    const QStringList placed = simpleNames();
+    ASSERT_EQ(placed.size(), 3);
+    EXPECT_EQ(placed.last(), PublicProperty::getTranslateString("model") + QString::number(dialog->firstNumber()));
+    dialog->removeLastNode();
+    EXPECT_EQ(simpleNames(), (QStringList{"m1", "m2"}));
+    dialog->removeLastNode(); // nothing more of this dialog's
+    EXPECT_EQ(simpleNames(), (QStringList{"m1", "m2"}));
 }
 
 TEST_F(PlacementCommandsTest, TheOtherToolsOpenOnceBesideTheDock)
