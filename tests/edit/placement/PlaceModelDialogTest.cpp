@@ -2,6 +2,7 @@
 // and Undo by identity, the live edit, the random parameters, the folder
 // list, the stored folder, the toggles and an IFC model placed.
 #include "PlaceModelDialog.h"
+#include "ModelListMouseHandler.h"
 #include "PlacementFakes.h"
 #include "ProgramFolder.h"
 #include "PublicProperty.h"
@@ -24,6 +25,8 @@
 #include <osg/ShapeDrawable>
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
 #include <set>
 
 namespace {
@@ -350,4 +353,25 @@ TEST_F(PlaceModelDialogTest, AnIfcModelIsPlaced)
     click(*dialog);
     ASSERT_EQ(panel.layerCount(), 1);
     EXPECT_EQ(panel.layerList[0].values[1], models() + "wall.ifc");
+}
+
+TEST(ModelListMouseHandler, AMercatorPointIsShownAsLongitudeLatitudeAndHeightZero)
+{
+    osgEarth::Config conf("options");
+    conf.set("type", "projected");
+    osg::ref_ptr<osgEarth::Map> map = new osgEarth::Map(osgEarth::MapOptions(osgEarth::ConfigOptions(conf)));
+    osg::ref_ptr<osgEarth::MapNode> mapNode = new osgEarth::MapNode(map.get());
+    ASSERT_TRUE(mapNode->getMapSRS()->isMercator());
+    const osgEarth::GeoPoint geo(osgEarth::SpatialReference::create("wgs84"), 10, 20, 0);
+    const osgEarth::GeoPoint onMap = geo.transform(mapNode->getMapSRS());
+    const osgEarth::GeoPoint shown = ModelListMouseHandler::geographic(
+        osgEarth::GeoPoint(mapNode->getMapSRS(), onMap.x(), onMap.y(), 250.0), mapNode.get());
+    EXPECT_NEAR(shown.x(), 10.0, 1e-6);
+    EXPECT_NEAR(shown.y(), 20.0, 1e-6);
+    EXPECT_DOUBLE_EQ(shown.z(), 0.0);
+    // A geographic map's point stays as it is.
+    osg::ref_ptr<osgEarth::MapNode> globe = new osgEarth::MapNode(new osgEarth::Map);
+    const osgEarth::GeoPoint kept =
+        ModelListMouseHandler::geographic(osgEarth::GeoPoint(globe->getMapSRS(), 10, 20, 250.0), globe.get());
+    EXPECT_DOUBLE_EQ(kept.z(), 250.0);
 }
