@@ -22,15 +22,17 @@ QList<osgEarth::Viewpoint> keysAt(std::initializer_list<double> lons)
     return keys;
 }
 
-// The player's signals in the order they arrived on the GUI thread.
+// The player's signals in the order they arrived on the GUI thread (the
+// receiver lives there, so they come queued as they do to the dialog).
 struct Signals
 {
     explicit Signals(AnimationThread* player)
     {
-        QObject::connect(player, &AnimationThread::oneCycle, [this] { order << "cycle"; });
-        QObject::connect(player, &AnimationThread::endAnimationThread, [this] { order << "end"; });
+        QObject::connect(player, &AnimationThread::oneCycle, &receiver, [this] { order << "cycle"; });
+        QObject::connect(player, &AnimationThread::endAnimationThread, &receiver, [this] { order << "end"; });
     }
     bool ended() const { return order.contains("end"); }
+    QObject receiver;
     QStringList order;
 };
 
