@@ -478,16 +478,21 @@ QStringList PlaceModelDialog::optionList(const QString& file) const
     return values;
 }
 
-void PlaceModelDialog::addSimpleLayer()
+bool PlaceModelDialog::lastModelReadable() const
 {
     QString file = lastFile;
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString readPath = QFileInfo(file).isFile() ? file : dataFolder() + file;
-    osg::ref_ptr<osg::Node> model =
-        osgDB::readNodeFile(readPath.toStdString(), osgDB::Registry::instance()->getOptions());
-    if (!model.valid()) {
+    return osgDB::readNodeFile(readPath.toStdString(), osgDB::Registry::instance()->getOptions()) != nullptr;
+}
+
+void PlaceModelDialog::addSimpleLayer()
+{
+    if (!lastModelReadable()) {
         return;
     }
+    QString file = lastFile;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (autoParams) {
         setModelParam();
     }
@@ -529,7 +534,8 @@ void PlaceModelDialog::setModelParam()
 
 void PlaceModelDialog::valueChanged()
 {
-    if (placed.isEmpty() || nextNum == firstNum) {
+    // A model file that can no longer be read is not taken away for a rebuild that would fail.
+    if (placed.isEmpty() || nextNum == firstNum || !lastModelReadable()) {
         return;
     }
     autoParams = false;

@@ -101,6 +101,7 @@ private:
     void setModelParam();
     void valueChanged();
     void connectOrientation(bool on);
+    bool lastModelReadable() const;
     unsigned nextRandom() { return unsigned(random()); }
 
     std::unique_ptr<ModelPanelLink> ownLink;

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSettings>
@@ -183,6 +184,11 @@ TEST_F(PlaceModelDialogTest, TheLastModelFollowsOrientationAndScaleEdits)
     dialog->maxRangeSpin->setValue(500);
     EXPECT_EQ(panel.deletions.size(), 2u);
     EXPECT_EQ(panel.layerList[1].values[6], "10000.0");
+    // A model file gone from the disk: the placed model stays as it is.
+    ASSERT_TRUE(QFile::remove(models() + "a.osgt"));
+    dialog->rotateXSpin->setValue(5);
+    EXPECT_EQ(panel.deletions.size(), 2u);
+    EXPECT_EQ(panel.names(), (QStringList{"user", name(3)}));
 }
 
 TEST_F(PlaceModelDialogTest, RandomSizesHeadingsAndTheNormalAlignment)
