@@ -9,6 +9,7 @@
 #include "ZRManip.h"
 
 #include "../../earth/OffscreenViewer.cpp"
+#include "../../earth/osgEarth/TerrainFixtures.cpp"
 
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -105,7 +106,9 @@ TEST(PlacementGl, AClickOnTheTerrainPlacesOneModelDrawnWhereTheClickWas)
         geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
         ASSERT_TRUE(osgDB::writeNodeFile(*geode, dir.filePath("box.osgt").toStdString()));
     }
-    osg::ref_ptr<osgEarth::Map> map = new osgEarth::Map;
+    // Generated terrain: a plateau 800 m high.
+    osg::ref_ptr<osgEarth::Map> map = terrain_test::makeMap(true);
+    map->addLayer(terrain_test::makeElevationLayer("plateau", map->getProfile(), [](double, double) { return 800.f; }));
     osg::ref_ptr<osgEarth::MapNode> mapNode = new osgEarth::MapNode(map.get());
     Offscreen view(mapNode.get(), W, H, 1.0, 1.0e8, true);
     if (!view.ok) {
@@ -137,7 +140,7 @@ TEST(PlacementGl, AClickOnTheTerrainPlacesOneModelDrawnWhereTheClickWas)
     const QStringList values = panel.layerList[0].values;
     EXPECT_GT(values[2].toDouble(), 10.0); // east of the centre
     EXPECT_NEAR(values[3].toDouble(), 20.0, 0.05);
-    EXPECT_NEAR(values[4].toDouble(), 0.0, 50.0);
+    EXPECT_NEAR(values[4].toDouble(), 800.0, 20.0); // on the plateau
     view.frames(5);
     EXPECT_TRUE(view.red(cx, cy));
     EXPECT_FALSE(view.red(W / 2 - 40, cy));
