@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     installFlightObjects();
     m_viewEffects = new MainWindowView(this);
     buildCommands();
+    buildPlacementRibbon();
     buildAnnotationCommands();
     buildTilesRibbon();
     m_flightDialogs = new FlightDialogsHost(this);

@@ -158,6 +158,8 @@ private:
     void buildAnnotationCommands(); // MainWindowAnnotations.cpp
     void buildTilesRibbon(); // MainWindowTiles.cpp
     void installPickers();
+    // The "Model" group: placing models, buildings, model paths, camera paths (MainWindowPlacement.cpp).
+    void buildPlacementRibbon();
     // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
     void initMeasureTools();
     void measureDocumentChanged();

@@ -62,7 +62,7 @@ void MainWindow::buildCommands()
                  {"add vector", SLOT(on_addVector())},
                  {"add other layer", SLOT(on_addOtherLayer())},
                  {"add extensions", SLOT(on_addExtensions())},
-                 {"add model", nullptr}});
+                 {"add model", SLOT(on_addSimpleModel())}});
     addCommands(layers->addGroup(ZRStringUtil::getBarTranslate("Capture")), m_commands,
                 {{"add mask", SLOT(on_addMask())}, {"add viewpoint", SLOT(on_addViewPoint())}});
     // Online templates: the what's-this holds the words of the template path
@@ -191,7 +191,7 @@ void MainWindow::buildCommands()
                     {SIGNAL(addMask()), SLOT(on_addMask())},
                     {SIGNAL(addExtensions()), SLOT(on_addExtensions())},
                     {SIGNAL(addOtherLayer()), SLOT(on_addOtherLayer())}};
-    // addSimpleModel: the model placing tool is not in this build.
+    // addSimpleModel: MainWindowPlacement.cpp.
     for (const auto& a : dockAdds) {
         connect(m_sceneWidget, a.signal, m_commands, a.slot);
     }

@@ -1,6 +1,8 @@
 #include "HandleSolts.h"
 
+#include "AddAnimationPathDlg.h"
 #include "AddNodeDlg.h"
+#include "AnimationDialog.h"
 #include "CutFillAnalysis.h"
 #include "FloodAnalysis.h"
 #include "LosDialog.h"
@@ -37,6 +39,7 @@ HandleSolts::HandleSolts(osgApp* app, osgViewer::View* view, SceneWidget* sceneW
 
 HandleSolts::~HandleSolts()
 {
+    releasePlacementTools();
     // The capture forms take their mouse handlers off the views first.
     for (QPointer<AddNodeDlg>* form : {&viewPointDlg, &maskDlg}) {
         if (*form) {
@@ -46,9 +49,9 @@ HandleSolts::~HandleSolts()
         *form = nullptr;
     }
     // Then the kept tools, in this order.
-    for (QWidget* tool : std::initializer_list<QWidget*>{contourMapDlg.data(), colorRampDlg.data(),
-                                                         verticalScaleDlg.data(), scenarioDlg.data(),
-                                                         floodDlg.data(), cutFillDlg.data(), losDialog.data()}) {
+    for (QWidget* tool : std::initializer_list<QWidget*>{
+             contourMapDlg.data(), colorRampDlg.data(), animationPathDlg.data(), verticalScaleDlg.data(),
+             scenarioDlg.data(), floodDlg.data(), cutFillDlg.data(), losDialog.data(), animationDialog.data()}) {
         delete tool;
     }
     view = nullptr;

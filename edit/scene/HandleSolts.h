@@ -15,6 +15,7 @@
 #include <osgViewer/View>
 #include <string>
 
+class AddAnimationPathDlg;
 class AddNodeDlg;
 class QDialog;
 class CutFillAnalysis;
@@ -24,6 +25,9 @@ class colorramp;
 class contourMap;
 class verticalScale;
 class ScenarioCtrDlg;
+class AnimationDialog;
+class BuildingEditDialog;
+class PlaceModelDialog;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -132,6 +136,12 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Model placement and camera paths (HandleSoltsPlacement.cpp).
+    void on_addSimpleModel();
+    void on_buildingEdit();
+    void on_addAnimation();
+    void on_addAnnoPath();
+
     // Annotation export (HandleSoltsAnnotations.cpp)
     void on_exportAnnotations();
     // Tile stores: the conversion dialog in its modes, the map tiler and the
@@ -164,6 +174,10 @@ private slots:
     void on_scenario();
 
 private:
+    // Closes and frees the place-model dialog and the building editor, the
+    // first of the kept tools to go.
+    void releasePlacementTools();
+
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
     // Runs a new add-layer dialog of a category; true when it was accepted.
@@ -187,18 +201,18 @@ private:
     // Kept tools, in the destructor's order. The tools have the dock's
     // content widget as Qt parent, so each is held weakly: when the dock
     // goes first, the pointer is empty here and nothing is deleted twice.
-    //   placeModelDialog      (model placing, on_addSimpleModel)       -- tool not in this build
-    //   buildingEditDialog    (building editing, on_buildingEdit)      -- tool not in this build
+    QPointer<PlaceModelDialog> placeModelDialog;
+    QPointer<BuildingEditDialog> buildingEditDialog;
     QPointer<AddNodeDlg> viewPointDlg;
     QPointer<AddNodeDlg> maskDlg;
     QPointer<contourMap> contourMapDlg;
     QPointer<colorramp> colorRampDlg;
-    //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
+    QPointer<AddAnimationPathDlg> animationPathDlg;
     //   particleDialog        (on_addParticle)                         -- tool not in this build
     QPointer<verticalScale> verticalScaleDlg;
     QPointer<ScenarioCtrDlg> scenarioDlg;
     QPointer<FloodAnalysis> floodDlg;
     QPointer<CutFillAnalysis> cutFillDlg;
     QPointer<LosDialog> losDialog;
-    //   animationDialog       (on_addAnimation)                        -- tool not in this build
+    QPointer<AnimationDialog> animationDialog;
 };

@@ -1,0 +1,286 @@
+#include "AddAnimationPathDlg.h"
+
+#include "PlacementWidgets.h"
+#include "PublicProperty.h"
+#include "SceneDockDrawing.h"
+#include "SceneWidget.h"
+#include "SimpleLayersLink.h"
+#include "osgApp.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <osgEarth/Map>
+#include <osgEarth/ModelLayer>
+
+AddAnimationPathDlg::AddAnimationPathDlg(osgApp* app, SceneWidget* dock, QWidget* parent)
+    : BaseDialog(parent), ownDrawing(std::make_unique<SceneDockDrawing>(dock)),
+      ownPanel(std::make_unique<SimpleLayersLink>(dock ? dock->simpleProperty : nullptr)), drawing(ownDrawing.get()),
+      panel(ownPanel.get()), app(app)
+{
+    build();
+}
+
+AddAnimationPathDlg::AddAnimationPathDlg(osgApp* app, ShapeDrawingLink* drawingLink, ModelPanelLink* panelLink,
+                                         QWidget* parent)
+    : BaseDialog(parent), drawing(drawingLink), panel(panelLink), app(app)
+{
+    build();
+}
+
+AddAnimationPathDlg::~AddAnimationPathDlg() = default;
+
+const QStringList& AddAnimationPathDlg::pathTypeKeys()
+{
+    static const QStringList keys = {"polyline",
+                                     "arc_line",
+                                     "curve",
+                                     "sector_search",
+                                     "parallel_search",
+                                     "arrow_straight_line",
+                                     "double_polyline",
+                                     "double_curve",
+                                     "polygon_line",
+                                     "circle_line",
+                                     "ellipse_line",
+                                     "rect_line",
+                                     "lune_line",
+                                     "freehand_line",
+                                     "sector_line",
+                                     "gather_place",
+                                     "arraw_fine_line",
+                                     "arraw_assault_direction",
+                                     "arraw_squad_cambat",
+                                     "arraw_attack",
+                                     "arraw_tailed_squad_cambat",
+                                     "arraw_attack_tailled",
+                                     "double_arraw",
+                                     "three_arrow_line",
+                                     "curve_close_line"};
+    return keys;
+}
+
+void AddAnimationPathDlg::build()
+{
+    setObjectName("AddAnimationPathDlg");
+    resize(408, 264);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* inner = new QVBoxLayout;
+    outer->addLayout(inner);
+    auto* form = new QFormLayout;
+    nameLineEdit = new QLineEdit(this);
+    nameLineEdit->setObjectName("nameLineEdit");
+    militarytypeComboBox = new QComboBox(this);
+    militarytypeComboBox->setObjectName("militarytypeComboBox");
+    is2d3dComboBox = new QComboBox(this);
+    is2d3dComboBox->setObjectName("is2d3dComboBox");
+    for (const char* item : {"map_2d_3d", "map_3d", "map_2d"}) {
+        is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
+    }
+    is2d3dComboBox->setCurrentIndex(0);
+    modelComboBox = new QComboBox(this);
+    modelComboBox->setObjectName("modelComboBox");
+    seedSpinBox = new QDoubleSpinBox(this);
+    seedSpinBox->setObjectName("seedSpinBox");
+    seedSpinBox->setRange(0.0, 99999999.0);
+    seedSpinBox->setSingleStep(10.0);
+    seedSpinBox->setValue(100.0);
+    heightSpinBox = new QDoubleSpinBox(this);
+    heightSpinBox->setObjectName("heightSpinBox");
+    heightSpinBox->setRange(0.0, 999999999999.0);
+    heightSpinBox->setSingleStep(100.0);
+    heightSpinBox->setValue(10000.0);
+    clampToTerrainCheckBox = new QCheckBox(tr("Clamp to terrain"), this);
+    clampToTerrainCheckBox->setObjectName("clampToTerrainCheckBox");
+    auto* heightRow = new QHBoxLayout;
+    heightRow->addWidget(heightSpinBox);
+    heightRow->addWidget(clampToTerrainCheckBox);
+    doubleLineLabel = new QLabel(tr("DoubleLineWidth"), this);
+    doubleLineLabel->setObjectName("doubleLineLabel");
+    doubleLineSpinBox = new QDoubleSpinBox(this);
+    doubleLineSpinBox->setObjectName("doubleLineSpinBox");
+    doubleLineSpinBox->setDecimals(6);
+    doubleLineSpinBox->setRange(-2.0, 999999999999.0);
+    doubleLineSpinBox->setValue(-1.0);
+    form->addRow(tr("Name"), nameLineEdit);
+    form->addRow(tr("Militarytype"), militarytypeComboBox);
+    form->addRow(tr("Is2d3d"), is2d3dComboBox);
+    form->addRow(tr("Model"), modelComboBox);
+    form->addRow(tr("Speed"), seedSpinBox);
+    form->addRow(tr("Height"), heightRow);
+    form->addRow(doubleLineLabel, doubleLineSpinBox);
+    inner->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    cancelPushButton = PlacementWidgets::button("cancelPushButton", tr("Cancel"), false, this);
+    nextPushButton = PlacementWidgets::button("nextPushButton", tr("Next"), false, this);
+    oKPushButton = PlacementWidgets::button("oKPushButton", tr("OK"), true, this);
+    buttons->addWidget(cancelPushButton);
+    buttons->addStretch();
+    buttons->addWidget(nextPushButton);
+    buttons->addWidget(oKPushButton);
+    inner->addLayout(buttons);
+
+    initTitle();
+    titleLabel->setText(PublicProperty::getTranslateString("Add Animation Path"));
+    setVerticalLayout(inner, 0, 10, 5);
+    doubleLineLabel->hide();
+    doubleLineSpinBox->hide();
+
+    connect(heightSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &AddAnimationPathDlg::on_heightSpinBox_valueChanged);
+    connect(doubleLineSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &AddAnimationPathDlg::on_doubleLineSpinBox_valueChanged);
+    connect(clampToTerrainCheckBox, &QCheckBox::clicked, this, &AddAnimationPathDlg::on_clampToTerrainCheckBox_clicked);
+    connect(cancelPushButton, &QPushButton::clicked, this, &AddAnimationPathDlg::on_cancelPushButton_clicked);
+    connect(nextPushButton, &QPushButton::clicked, this, &AddAnimationPathDlg::on_nextPushButton_clicked);
+    connect(oKPushButton, &QPushButton::clicked, this, &AddAnimationPathDlg::on_oKPushButton_clicked);
+
+    initMilitarytype();
+    connect(militarytypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &AddAnimationPathDlg::on_militarytypeComboBox_currentIndexChanged);
+    militarytypeComboBox->setCurrentIndex(0);
+    on_militarytypeComboBox_currentIndexChanged(0);
+}
+
+void AddAnimationPathDlg::initMilitarytype()
+{
+    keys = pathTypeKeys();
+    militarytypeComboBox->clear();
+    for (const QString& key : keys) {
+        militarytypeComboBox->addItem(PublicProperty::getTranslateString(key));
+    }
+}
+
+osgEarth::Map* AddAnimationPathDlg::map3d() const
+{
+    return app && app->_mapNode.valid() ? app->_mapNode->getMap() : nullptr;
+}
+
+bool AddAnimationPathDlg::isListedModel(const osgEarth::Config& layer)
+{
+    return layer.value("driver") == "simple" &&
+           !QString::fromStdString(layer.value("url")).contains(QStringLiteral(".xml"), Qt::CaseInsensitive) &&
+           !layer.hasChild("geometry") && layer.value("mask_enabled") != "true";
+}
+
+QStringList AddAnimationPathDlg::getSimpleLayersName()
+{
+    QStringList names;
+    modelIndices.clear();
+    osgEarth::Map* map = map3d();
+    if (!map) {
+        return names;
+    }
+    osgEarth::ModelLayerVector layers;
+    map->getModelLayers(layers);
+    int simpleIndex = 0; // the panel's index counts the simple layers in map order
+    for (const auto& layer : layers) {
+        if (layer->options().driver().getDriver() != "simple") {
+            continue;
+        }
+        if (isListedModel(layer->getConfig())) {
+            names << QString::fromStdString(layer->getName());
+            modelIndices << simpleIndex;
+        }
+        ++simpleIndex;
+    }
+    return names;
+}
+
+void AddAnimationPathDlg::initModelList()
+{
+    modelComboBox->clear();
+    modelComboBox->insertItems(0, getSimpleLayersName());
+    modelComboBox->setCurrentIndex(modelComboBox->count() > 0 ? 0 : -1);
+}
+
+void AddAnimationPathDlg::initAddAnimationPath()
+{
+    const int remembered = militarytypeComboBox->currentIndex();
+    clampToTerrainCheckBox->setChecked(true);
+    heightSpinBox->setEnabled(false);
+    militarytypeComboBox->setCurrentIndex(0);
+    militarytypeComboBox->setCurrentIndex(militarytypeComboBox->count() - 1);
+    militarytypeComboBox->setCurrentIndex(remembered);
+    nameLineEdit->setText(drawing->getCurrentShapeName());
+    initModelList();
+}
+
+void AddAnimationPathDlg::on_militarytypeComboBox_currentIndexChanged(int index)
+{
+    if (index < 0 || index >= keys.size()) {
+        return;
+    }
+    if (drawing->hasShapeDialog() && drawing->isSaveShape()) {
+        on_nextPushButton_clicked();
+    }
+    const QString key = keys.at(index);
+    const bool doubleLine = key == QLatin1String("double_polyline") || key == QLatin1String("double_curve");
+    doubleLineLabel->setVisible(doubleLine);
+    doubleLineSpinBox->setVisible(doubleLine);
+    drawing->addShapes(key, false, 1);
+    nameLineEdit->setText(drawing->getCurrentShapeName());
+    drawing->setBuildingStyle(0);
+}
+
+void AddAnimationPathDlg::on_heightSpinBox_valueChanged(double value)
+{
+    drawing->setHeightShape(value);
+}
+
+void AddAnimationPathDlg::on_doubleLineSpinBox_valueChanged(double value)
+{
+    drawing->setDoubleLineWidth(value);
+}
+
+void AddAnimationPathDlg::on_clampToTerrainCheckBox_clicked(bool checked)
+{
+    drawing->setClampToTerrain(checked);
+    heightSpinBox->setEnabled(!checked);
+}
+
+void AddAnimationPathDlg::on_cancelPushButton_clicked()
+{
+    drawing->deleteShape();
+}
+
+void AddAnimationPathDlg::on_nextPushButton_clicked()
+{
+    drawing->setCurrentShapeName(nameLineEdit->text());
+    drawing->setIs2d3d(is2d3dComboBox->currentText());
+    const bool saved = drawing->saveCurrentShape();
+    const int model = modelComboBox->currentIndex();
+    if (saved && model >= 0 && model < modelIndices.size() && panel) {
+        QStringList names;
+        panel->setPathName(names);
+        const int position = names.indexOf(nameLineEdit->text()) + 1;
+        // The layer's own panel index, not its place in the filtered list.
+        const int layerIndex = modelIndices.at(model);
+        panel->editSimpleLayer(QStringLiteral("model+animation+path_name"), layerIndex, position);
+        panel->editSimpleLayer(QStringLiteral("model+animation+speed"), layerIndex, seedSpinBox->value());
+        panel->editSimpleLayer(QStringLiteral("model+animation+clamp_to_terrain"), layerIndex,
+                               clampToTerrainCheckBox->isChecked());
+        panel->editSimpleLayer(QStringLiteral("model+animation+height"), layerIndex, heightSpinBox->value());
+    }
+    nameLineEdit->setText(drawing->getCurrentShapeName());
+}
+
+void AddAnimationPathDlg::on_oKPushButton_clicked()
+{
+    on_nextPushButton_clicked();
+    close();
+}
+
+void AddAnimationPathDlg::closeEvent(QCloseEvent* event)
+{
+    drawing->removeHandler();
+    event->accept();
+}

@@ -1,0 +1,3 @@
+#include "ShapeDrawingLink.h"
+
+ShapeDrawingLink::~ShapeDrawingLink() = default;

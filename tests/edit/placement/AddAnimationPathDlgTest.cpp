@@ -1,0 +1,184 @@
+// The animated model path dialog over recording links and a map of model
+// layers: the path types, the clamp and double-line boxes, the model filter,
+// and Next writing the animation options into the chosen layer.
+#include "AddAnimationPathDlg.h"
+#include "PlacementFakes.h"
+#include "osgApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/ModelLayer>
+
+namespace {
+
+osgEarth::Config modelLayer(const std::string& name, const std::string& driver, const std::string& url,
+                            std::initializer_list<std::pair<std::string, std::string>> extra = {})
+{
+    osgEarth::Config conf("model");
+    conf.set("name", name);
+    conf.set("driver", driver);
+    conf.set("url", url);
+    for (const auto& e : extra) {
+        conf.set(e.first, e.second);
+    }
+    return conf;
+}
+
+class AddAnimationPathDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        osgEarth::Map* map = new osgEarth::Map;
+        osgEarth::Config withGeometry = modelLayer("on a line", "simple", "tree.osgt");
+        withGeometry.add(osgEarth::Config("geometry", "1 2 0,3 4 0"));
+        for (const osgEarth::Config& conf :
+             {modelLayer("car", "simple", "car.osgt"), modelLayer("list", "simple", "models/LIST.XML"), withGeometry,
+              modelLayer("masked", "simple", "house.osgt", {{"mask_enabled", "true"}}),
+              modelLayer("roads", "feature_geom", ""), modelLayer("truck", "simple", "truck.osgt")}) {
+            map->addLayer(new osgEarth::ModelLayer(osgEarth::ModelLayerOptions(osgEarth::ConfigOptions(conf))));
+        }
+        app._map = map;
+        app._mapNode = new osgEarth::MapNode(map);
+        dialog = std::make_unique<AddAnimationPathDlg>(&app, static_cast<ShapeDrawingLink*>(&drawing),
+                                                       static_cast<ModelPanelLink*>(&panel));
+        dialog->initAddAnimationPath();
+    }
+    QStringList models() const
+    {
+        QStringList items;
+        for (int i = 0; i < dialog->modelComboBox->count(); ++i) {
+            items << dialog->modelComboBox->itemText(i);
+        }
+        return items;
+    }
+
+    osgApp app;
+    FakeDrawing drawing;
+    FakePanel panel;
+    std::unique_ptr<AddAnimationPathDlg> dialog;
+};
+
+} // namespace
+
+TEST(AddAnimationPathDlgFilter, SimpleModelsOfAFileOnlyAreListed)
+{
+    osgEarth::Config withGeometry = modelLayer("g", "simple", "a.osgt");
+    withGeometry.add(osgEarth::Config("geometry", "1 2 0"));
+    const struct
+    {
+        osgEarth::Config conf;
+        bool listed;
+    } cases[] = {{modelLayer("a", "simple", "a.osgt"), true},
+                 {modelLayer("a", "simple", "a.xml"), false},
+                 {modelLayer("a", "simple", "list.Xml.osgt"), false},
+                 {withGeometry, false},
+                 {modelLayer("a", "simple", "a.osgt", {{"mask_enabled", "true"}}), false},
+                 {modelLayer("a", "simple", "a.osgt", {{"mask_enabled", "false"}}), true},
+                 {modelLayer("a", "feature_geom", "a.osgt"), false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddAnimationPathDlg::isListedModel(c.conf), c.listed) << c.conf.toJSON();
+    }
+}
+
+TEST_F(AddAnimationPathDlgTest, TheModelBoxListsSimpleModelsOfAFileWithTheirPanelIndices)
+{
+    EXPECT_EQ(models(), (QStringList{"car", "truck"}));
+    EXPECT_EQ(dialog->modelLayerIndices(), (QList<int>{0, 4}));
+    EXPECT_EQ(dialog->modelComboBox->currentIndex(), 0);
+}
+
+TEST_F(AddAnimationPathDlgTest, NextAttachesTheSavedPathToTheChosenLayer)
+{
+    panel.pathNames = QStringList{"river", "route", "route"};
+    dialog->modelComboBox->setCurrentIndex(1); // "truck", the panel's layer 4
+    dialog->nameLineEdit->setText("route");
+    dialog->seedSpinBox->setValue(250);
+    dialog->clampToTerrainCheckBox->click(); // unclamped: the height counts
+    dialog->heightSpinBox->setValue(800);
+    drawing.hasPoints = true;
+    dialog->nextPushButton->click();
+    EXPECT_EQ(drawing.annotations.last(), "route");
+    ASSERT_EQ(panel.edits.size(), 4u);
+    const struct
+    {
+        const char* path;
+        QVariant value;
+    } expected[] = {{"model+animation+path_name", 2},
+                    {"model+animation+speed", 250.0},
+                    {"model+animation+clamp_to_terrain", false},
+                    {"model+animation+height", 800.0}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(panel.edits[i].path, expected[i].path);
+        EXPECT_EQ(panel.edits[i].index, 4) << i;
+        EXPECT_EQ(panel.edits[i].value, expected[i].value) << expected[i].path;
+    }
+    // The name proposed for the next path.
+    EXPECT_EQ(dialog->nameLineEdit->text(), drawing.getCurrentShapeName());
+
+    // A path without points writes nothing; an unknown name is position 0.
+    dialog->nextPushButton->click();
+    EXPECT_EQ(panel.edits.size(), 4u);
+    drawing.hasPoints = true;
+    dialog->nameLineEdit->setText("elsewhere");
+    dialog->nextPushButton->click();
+    ASSERT_EQ(panel.edits.size(), 8u);
+    EXPECT_EQ(panel.edits[4].value.toInt(), 0);
+}
+
+TEST_F(AddAnimationPathDlgTest, PathTypesDoubleLinesAndTheClampBox)
+{
+    EXPECT_EQ(dialog->militarytypeComboBox->count(), 25);
+    EXPECT_EQ(AddAnimationPathDlg::pathTypeKeys().at(24), "curve_close_line");
+    const int dialogs = drawing.dialogs;
+    for (int i = 0; i < 25; ++i) {
+        dialog->militarytypeComboBox->setCurrentIndex(i);
+        const QString key = AddAnimationPathDlg::pathTypeKeys().at(i);
+        const bool doubleLine = key == "double_polyline" || key == "double_curve";
+        EXPECT_EQ(dialog->doubleLineSpinBox->isVisibleTo(dialog.get()), doubleLine) << key.toStdString();
+        EXPECT_EQ(dialog->doubleLineLabel->isVisibleTo(dialog.get()), doubleLine) << key.toStdString();
+    }
+    EXPECT_EQ(drawing.dialogs, dialogs + 24);
+    EXPECT_EQ(drawing.modes.back(), 1);
+    EXPECT_EQ(drawing.styleIndices.back(), 0);
+    dialog->militarytypeComboBox->setCurrentIndex(7);
+    dialog->doubleLineSpinBox->setValue(4);
+    EXPECT_EQ(drawing.widths.back(), 4);
+
+    EXPECT_TRUE(dialog->clampToTerrainCheckBox->isChecked());
+    EXPECT_FALSE(dialog->heightSpinBox->isEnabled());
+    dialog->clampToTerrainCheckBox->click();
+    EXPECT_TRUE(dialog->heightSpinBox->isEnabled());
+    dialog->clampToTerrainCheckBox->click();
+    EXPECT_FALSE(dialog->heightSpinBox->isEnabled());
+    EXPECT_EQ(drawing.clamps, (std::vector<bool>{false, true}));
+    dialog->heightSpinBox->setValue(123);
+    EXPECT_EQ(drawing.heights.back(), 123);
+}
+
+TEST_F(AddAnimationPathDlgTest, CancelDiscardsThePathAndKeepsTheForm)
+{
+    dialog->militarytypeComboBox->setCurrentIndex(2);
+    dialog->nameLineEdit->setText("my path");
+    drawing.hasPoints = true;
+    dialog->cancelPushButton->click();
+    EXPECT_EQ(drawing.discards, 1);
+    EXPECT_FALSE(drawing.hasPoints);
+    EXPECT_EQ(dialog->militarytypeComboBox->currentIndex(), 2);
+    EXPECT_EQ(dialog->nameLineEdit->text(), "my path");
+    // A type change with points saves the path first; closing ends the drawing.
+    drawing.hasPoints = true;
+    dialog->militarytypeComboBox->setCurrentIndex(3);
+    EXPECT_EQ(drawing.annotations.last(), "my path");
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(drawing.removals, 1);
+}
