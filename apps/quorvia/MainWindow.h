@@ -57,8 +57,6 @@ public:
     QDockWidget* sceneDock() const { return m_sceneDock; }
     QDockWidget* propertyDock() const { return m_propertyDock; }
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
-    // The place search, a new modeless dialog under the scene dock each time.
-    class LocationDlg* openLocationDialog();
     // The update check with the addresses of the settings; null when none is set.
     class QSimpleUpdater* checkForUpdates();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
@@ -125,8 +123,6 @@ private:
     Qtitan::RibbonPage* ribbonPage(const QString& title);
     void buildFlightRibbon();
     void buildConvertRibbon(); // MainWindowConvert.cpp
-    QWidget* toolParent();
-    void runModalTool(class QDialog* dialog);
     // Terrain analyses and styling (MainWindowAnalysis.cpp).
     void buildAnalysisRibbon();
     void placeAnalysisPanel(QWidget* panel);

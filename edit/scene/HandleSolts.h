@@ -118,6 +118,13 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Conversion and utility tools: each a new dialog beside the dock, the
+    // place search modeless, the others modal.
+    void on_location();
+    void on_vectorCutting();
+    void on_modelConv();
+    void on_imageConv();
+
 private:
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
