@@ -55,8 +55,6 @@ public:
     QDockWidget* sceneDock() const { return m_sceneDock; }
     QDockWidget* propertyDock() const { return m_propertyDock; }
     SceneWidget* sceneWidget() const { return m_sceneWidget; }
-    // The place search, a new modeless dialog under the scene dock each time.
-    class LocationDlg* openLocationDialog();
     // The update check with the addresses of the settings; null when none is set.
     class QSimpleUpdater* checkForUpdates();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
@@ -126,8 +124,6 @@ private:
     void buildFlightRibbon();
     void buildConvertRibbon(); // MainWindowConvert.cpp
     void buildScenarioRibbon(); // MainWindowScenario.cpp
-    QWidget* toolParent();
-    void runModalTool(class QDialog* dialog);
     // Terrain analyses and styling (MainWindowAnalysis.cpp).
     void buildAnalysisRibbon();
     struct AnalysisCommand

@@ -1,33 +1,18 @@
 // The host's "Tools" and "Help" pages: the conversion and utility dialogs.
-// Until the command object routes these commands, the window opens the
-// dialogs itself: each one a new dialog under the scene dock, at the dock's
-// point (530, 5); the place search modeless, the others modal.
+// The tools run as commands of the command object; the about box and the
+// update check belong to the window.
 #include "AboutDialog.h"
-#include "LocationDlg.h"
+#include "HandleSolts.h"
 #include "MainWindow.h"
-#include "OsgConvDlg.h"
 #include "QSimpleUpdater.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
-#include "SceneWidget.h"
-#include "VectorCuttingDlg.h"
 
 #include <QAction>
 #include <QSettings>
 #include <QStatusBar>
 #include <functional>
-
-namespace {
-
-void placeAtDock(QWidget* dialog, QWidget* dock)
-{
-    if (dock) {
-        dialog->move(dock->mapToGlobal(QPoint(530, 5)));
-    }
-}
-
-} // namespace
 
 void MainWindow::buildConvertRibbon()
 {
@@ -46,12 +31,20 @@ void MainWindow::buildConvertRibbon()
             connect(action, &QAction::triggered, this, e.run);
         }
     };
+    // The tools are commands of the command object, made after this page.
+    const auto command = [this](const char* slot) {
+        return [this, slot] {
+            if (m_commands) {
+                QMetaObject::invokeMethod(m_commands, slot);
+            }
+        };
+    };
     Qtitan::RibbonPage* tools = ribbonPage(tr("Tools"));
     addGroup(tools, tr("Conversion"),
-             {{"actionModelConv", "Model Conversion", [this] { runModalTool(new OsgConvDlg(0, toolParent())); }},
-              {"actionImageConv", "Image Conversion", [this] { runModalTool(new OsgConvDlg(1, toolParent())); }},
-              {"actionVectorCutting", "Vector Cutting", [this] { runModalTool(new VectorCuttingDlg(toolParent())); }}});
-    addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", [this] { openLocationDialog(); }}});
+             {{"actionModelConv", "Model Conversion", command("on_modelConv")},
+              {"actionImageConv", "Image Conversion", command("on_imageConv")},
+              {"actionVectorCutting", "Vector Cutting", command("on_vectorCutting")}});
+    addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", command("on_location")}});
     Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
     addGroup(help, tr("Help"),
              {{"actionCheckUpdates", "Check for Updates", [this] { checkForUpdates(); }},
@@ -60,33 +53,6 @@ void MainWindow::buildConvertRibbon()
                    about->setAttribute(Qt::WA_DeleteOnClose);
                    about->exec();
                }}});
-}
-
-QWidget* MainWindow::toolParent()
-{
-    return m_sceneWidget ? static_cast<QWidget*>(m_sceneWidget) : this;
-}
-
-void MainWindow::runModalTool(QDialog* dialog)
-{
-    // A closed tool lives on under the dock, so a run under way still ends there.
-    dialog->setWindowFlag(Qt::Window);
-    placeAtDock(dialog, m_sceneWidget);
-    dialog->exec();
-}
-
-LocationDlg* MainWindow::openLocationDialog()
-{
-    auto* dialog = new LocationDlg(toolParent());
-    dialog->setWindowFlag(Qt::Window);
-    if (m_sceneWidget) {
-        // the dock's slot is private: connected by its signature
-        connect(dialog, SIGNAL(sentPlaceNode(osgEarth::Annotation::PlaceNode*)), m_sceneWidget,
-                SLOT(on_recPlaceNode(osgEarth::Annotation::PlaceNode*)));
-    }
-    placeAtDock(dialog, m_sceneWidget);
-    dialog->show();
-    return dialog;
 }
 
 QSimpleUpdater* MainWindow::checkForUpdates()

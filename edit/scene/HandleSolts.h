@@ -172,6 +172,12 @@ private slots:
     void on_verticalScale();
     // Scenario playback
     void on_scenario();
+    // Conversion and utility tools: each a new dialog beside the dock, the
+    // place search modeless, the others modal.
+    void on_location();
+    void on_vectorCutting();
+    void on_modelConv();
+    void on_imageConv();
 
 private:
     // Closes and frees the place-model dialog and the building editor, the

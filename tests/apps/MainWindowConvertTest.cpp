@@ -68,7 +68,7 @@ TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
         });
         action(window, name)->trigger();
         ASSERT_TRUE(qobject_cast<OsgConvDlg*>(seen) || qobject_cast<VectorCuttingDlg*>(seen)) << name;
-        EXPECT_EQ(seen->parentWidget(), window.sceneWidget()) << name;
+        EXPECT_EQ(seen->parentWidget(), window.sceneWidget()->widget()) << name;
     }
 }
 

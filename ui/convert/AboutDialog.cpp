@@ -1,11 +1,11 @@
 #include "AboutDialog.h"
 
+#include "ui_AboutDialog.h"
+
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -47,76 +47,26 @@ QString AboutDialog::supportMail()
     return unscramble(mailBytes, mailKey);
 }
 
-AboutDialog::AboutDialog(QWidget* parent) : BaseDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::AboutDialog)
 {
-    setObjectName(QStringLiteral("AboutDialog"));
-    resize(489, 219);
-    setWindowTitle(QStringLiteral("Dialog"));
-
-    auto* outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout_3"));
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto* titleColumn = new QVBoxLayout;
-    titleColumn->setObjectName(QStringLiteral("verticalLayout_title"));
-    outer->addLayout(titleColumn);
-    auto* body = new QHBoxLayout;
-    body->setObjectName(QStringLiteral("horizontalLayout"));
-    const QMargins m = body->contentsMargins();
-    body->setContentsMargins(m.left(), 5, m.right(), 0);
-    titleColumn->addLayout(body);
-
-    auto* left = new QVBoxLayout;
-    left->setObjectName(QStringLiteral("verticalLayout_2"));
-    auto* logo = new QLabel;
-    logo->setObjectName(QStringLiteral("label_2"));
-    logo->setMinimumSize(128, 128);
-    logo->setStyleSheet(QStringLiteral("image: url(:/img/halvane_logo);"));
-    left->addWidget(logo);
-    left->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    body->addLayout(left);
-
-    auto* right = new QVBoxLayout;
-    right->setObjectName(QStringLiteral("verticalLayout"));
-    versionLabel = new QLabel;
-    versionLabel->setObjectName(QStringLiteral("_versionlabel"));
-    versionLabel->setStyleSheet(QStringLiteral("font: 75 14pt \"Times New Roman\";"));
-    right->addWidget(versionLabel);
-    right->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    copyrightLabel = new QLabel;
-    copyrightLabel->setObjectName(QStringLiteral("label_copyright"));
-    right->addWidget(copyrightLabel);
-    urlLabel = new QLabel;
-    urlLabel->setObjectName(QStringLiteral("label_url"));
-    urlLabel->setOpenExternalLinks(true);
-    right->addWidget(urlLabel);
-    mailLabel = new QLabel;
-    mailLabel->setObjectName(QStringLiteral("label_emil"));
-    right->addWidget(mailLabel);
-    right->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
-    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    okButton = new QPushButton(QStringLiteral("OK"));
-    okButton->setObjectName(QStringLiteral("pushButton"));
-    okButton->setMinimumSize(0, 0);
-    okButton->setMaximumWidth(100);
-    buttons->addWidget(okButton);
-    right->addLayout(buttons);
-    body->addLayout(right);
-    connect(okButton, &QPushButton::clicked, this, &QWidget::close);
+    ui->setupUi(this);
+    connect(ui->pushButton, &QPushButton::clicked, this, &QWidget::close);
 
     initTitle();
     titleLabel->setText(tr("about"));
-    setVerticalLayout(titleColumn, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
 
-    versionLabel->setText(productName() + QCoreApplication::applicationVersion() + QStringLiteral("_") +
-                          QString::number(64) + QStringLiteral("bit"));
-    copyrightLabel->setText(tr("Copyright (C) The Quorvia developers. All rights reserved."));
+    ui->_versionlabel->setText(productName() + QCoreApplication::applicationVersion() + QStringLiteral("_") +
+                               QString::number(64) + QStringLiteral("bit"));
+    ui->label_copyright->setText(tr("Copyright (C) The Quorvia developers. All rights reserved."));
     const QString url = supportUrl();
-    urlLabel->setText(QStringLiteral("<html><head/><body><p>") + tr("Support:") + QStringLiteral(" <a href=\"") + url +
-                      QStringLiteral("\"><span style=\" text-decoration: underline; color:#0000ff;\">") + url +
-                      QStringLiteral("</span></a></p></body></html>"));
-    mailLabel->setText(supportMail());
+    ui->label_url->setText(QStringLiteral("<html><head/><body><p>") + tr("Support:") + QStringLiteral(" <a href=\"") +
+                           url + QStringLiteral("\"><span style=\" text-decoration: underline; color:#0000ff;\">") +
+                           url + QStringLiteral("</span></a></p></body></html>"));
+    ui->label_emil->setText(supportMail());
 }
 
-AboutDialog::~AboutDialog() = default;
+AboutDialog::~AboutDialog()
+{
+    delete ui;
+}

@@ -3,8 +3,9 @@
 // notice, the support link and the support e-mail address.
 #include "BaseDialog.h"
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class AboutDialog;
+}
 
 class AboutDialog : public BaseDialog
 {
@@ -20,9 +21,5 @@ public:
     static QString supportMail();
 
 private:
-    QLabel* versionLabel = nullptr;
-    QLabel* copyrightLabel = nullptr;
-    QLabel* urlLabel = nullptr;
-    QLabel* mailLabel = nullptr;
-    QPushButton* okButton = nullptr;
+    Ui::AboutDialog* ui;
 };

@@ -1,5 +1,7 @@
 #include "AttributeEditDlg.h"
 
+#include "ui_AttributeEditDlg.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,7 +11,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <osg/Node>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
@@ -22,70 +23,25 @@ QSettings* templateStore(QObject* parent)
                          QStringLiteral("Attribute_Description"), parent);
 }
 
-QPushButton* button(const char* name, const QString& text, bool autoDefault)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(autoDefault);
-    return b;
-}
-
 } // namespace
 
-AttributeEditDlg::AttributeEditDlg(QWidget* parent) : BaseDialog(parent)
+AttributeEditDlg::AttributeEditDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::AttributeEditDlg)
 {
     buildForm();
     initChangeDlg();
-    QMetaObject::connectSlotsByName(this);
 }
 
-AttributeEditDlg::~AttributeEditDlg() = default;
+AttributeEditDlg::~AttributeEditDlg()
+{
+    delete ui;
+}
 
 void AttributeEditDlg::buildForm()
 {
-    setObjectName(QStringLiteral("AttributeEditDlg"));
-    setWindowTitle(QStringLiteral("Dialog"));
-    resize(442, 515);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout_title"));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    auto* row1 = new QHBoxLayout;
-    row1->addWidget(new QLabel(tr("Name")));
-    nameLineEdit = new QLineEdit;
-    nameLineEdit->setObjectName(QStringLiteral("nameLineEdit"));
-    row1->addWidget(nameLineEdit);
-    row1->addStretch();
-    row1->addWidget(new QLabel(tr("Value")));
-    valueLineEdit = new QLineEdit;
-    valueLineEdit->setObjectName(QStringLiteral("valueLineEdit"));
-    row1->addWidget(valueLineEdit);
-    row1->addWidget(button("addPushButton", tr("Add"), false));
-    layout->addLayout(row1);
-
-    treeWidget = new QTreeWidget;
-    treeWidget->setObjectName(QStringLiteral("treeWidget"));
-    treeWidget->setColumnCount(2);
-    treeWidget->setHeaderLabels({QStringLiteral("Color"), QStringLiteral("Value")});
-    treeWidget->setHeaderHidden(true);
-    treeWidget->setIndentation(0);
-    treeWidget->setMinimumSize(418, 343);
-    layout->addWidget(treeWidget);
-
-    auto* row2 = new QHBoxLayout;
-    row2->addWidget(button("changeNamePushButton", tr("Change Name"), false));
-    row2->addWidget(button("changeValuePushButton", tr("Change Value"), false));
-    row2->addWidget(button("deletePushButton", tr("Delete"), false));
-    layout->addLayout(row2);
-    auto* row3 = new QHBoxLayout;
-    row3->addStretch();
-    row3->addWidget(button("cancelPushButton", tr("Cancel"), false));
-    row3->addWidget(button("OKPushButton", tr("OK"), true));
-    layout->addLayout(row3);
-
+    ui->setupUi(this);
     initTitle();
     titleLabel->setText(tr("Attribute Edit"));
-    setVerticalLayout(layout, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
 }
 
 void AttributeEditDlg::initChangeDlg()
@@ -149,18 +105,18 @@ void AttributeEditDlg::setDescription(osgEarth::MapNode* map, osgEarth::Config e
 
 void AttributeEditDlg::addValueToTreeWidget()
 {
-    treeWidget->clear();
+    ui->treeWidget->clear();
     for (const QString& name : names) {
         if (!values.contains(name)) {
             values.insert(name, QString());
         }
-        treeWidget->addTopLevelItem(new QTreeWidgetItem(QStringList{name, values.value(name)}));
+        ui->treeWidget->addTopLevelItem(new QTreeWidgetItem(QStringList{name, values.value(name)}));
     }
 }
 
 void AttributeEditDlg::on_addPushButton_clicked()
 {
-    insertValue(nameLineEdit->text(), valueLineEdit->text());
+    insertValue(ui->nameLineEdit->text(), ui->valueLineEdit->text());
 }
 
 void AttributeEditDlg::insertValue(const QString& name, const QString& value)
@@ -184,7 +140,8 @@ void AttributeEditDlg::warnRepeatedName()
 
 void AttributeEditDlg::on_changeNamePushButton_clicked()
 {
-    const int row = treeWidget->currentItem() ? treeWidget->indexOfTopLevelItem(treeWidget->currentItem()) : -1;
+    const int row =
+        ui->treeWidget->currentItem() ? ui->treeWidget->indexOfTopLevelItem(ui->treeWidget->currentItem()) : -1;
     if (row < 0 || row >= names.size()) {
         return;
     }
@@ -198,7 +155,8 @@ void AttributeEditDlg::on_changeNamePushButton_clicked()
 
 void AttributeEditDlg::on_changeValuePushButton_clicked()
 {
-    const int row = treeWidget->currentItem() ? treeWidget->indexOfTopLevelItem(treeWidget->currentItem()) : -1;
+    const int row =
+        ui->treeWidget->currentItem() ? ui->treeWidget->indexOfTopLevelItem(ui->treeWidget->currentItem()) : -1;
     if (row < 0 || row >= names.size()) {
         return;
     }
@@ -227,12 +185,13 @@ void AttributeEditDlg::on_textChanged(const QString& text)
         values[names[editIndex]] = text;
     }
     addValueToTreeWidget();
-    treeWidget->setCurrentItem(treeWidget->topLevelItem(editIndex));
+    ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(editIndex));
 }
 
 void AttributeEditDlg::on_deletePushButton_clicked()
 {
-    const int row = treeWidget->currentItem() ? treeWidget->indexOfTopLevelItem(treeWidget->currentItem()) : -1;
+    const int row =
+        ui->treeWidget->currentItem() ? ui->treeWidget->indexOfTopLevelItem(ui->treeWidget->currentItem()) : -1;
     if (row < 0 || row >= names.size()) {
         return;
     }

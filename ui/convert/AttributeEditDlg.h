@@ -15,13 +15,16 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 
 namespace osg {
 class Node;
 }
 namespace osgEarth {
 class MapNode;
+}
+
+namespace Ui {
+class AttributeEditDlg;
 }
 
 class AttributeEditDlg : public BaseDialog
@@ -74,9 +77,7 @@ private:
     void writeConfig();
     void editAnnotationLayer(osgEarth::Config edited);
 
-    QTreeWidget* treeWidget = nullptr;
-    QLineEdit* nameLineEdit = nullptr;
-    QLineEdit* valueLineEdit = nullptr;
+    Ui::AttributeEditDlg* ui;
     osgEarth::MapNode* mapNode = nullptr;
     osg::Node* node = nullptr;
     osgEarth::Config config;

@@ -1,5 +1,7 @@
 #include "DownloadDialog.h"
 
+#include "ui_DownloadDialog.h"
+
 #include "AboutDialog.h"
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,74 +20,27 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <cmath>
 
-DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent)
+DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::DownloadDialog)
 {
-    setObjectName(QStringLiteral("DownloadDialog"));
-    resize(338, 222);
-    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    setWindowTitle(QStringLiteral("Software Updater"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(12, 12, 12, 12);
-    auto* title = new QVBoxLayout;
-    title->setObjectName(QStringLiteral("verticalLayout_title"));
-    outer->addLayout(title);
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("progressFrame"));
-    auto* rows = new QVBoxLayout(frame);
-    rows->setSpacing(0);
-    downloadLabel = new QLabel(tr("Downloading updates"));
-    downloadLabel->setObjectName(QStringLiteral("downloadLabel"));
-    QFont bold = downloadLabel->font();
-    bold.setWeight(75);
-    downloadLabel->setFont(bold);
-    rows->addWidget(downloadLabel);
-    progressBar = new QProgressBar;
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setValue(0);
-    rows->addWidget(progressBar);
-    timeLabel = new QLabel(tr("Time remaining: 0 minutes"));
-    timeLabel->setObjectName(QStringLiteral("timeLabel"));
-    rows->addWidget(timeLabel);
-    rows->addStretch();
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(new QLabel(tr("Download Path: ")));
-    pathLabel = new QLabel;
-    pathLabel->setObjectName(QStringLiteral("pathLabel"));
-    pathRow->addWidget(pathLabel);
-    pathRow->addStretch();
-    rows->addLayout(pathRow);
-    title->addWidget(frame);
-    auto* buttonFrame = new QWidget;
-    buttonFrame->setObjectName(QStringLiteral("buttonFrame"));
-    auto* buttons = new QHBoxLayout(buttonFrame);
-    buttons->setContentsMargins(12, 12, 12, 12);
-    buttons->addStretch();
-    openButton = new QPushButton(tr("Open"));
-    openButton->setObjectName(QStringLiteral("openButton"));
-    stopButton = new QPushButton(tr("Stop"));
-    stopButton->setObjectName(QStringLiteral("stopButton"));
-    buttons->addWidget(openButton);
-    buttons->addWidget(stopButton);
-    title->addWidget(buttonFrame);
+    ui->setupUi(this);
     setModal(false);
     initTitle();
     titleLabel->setText(tr("Software Updater"));
-    setVerticalLayout(title, 0, 0, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 0, 5);
     setWindowIcon(QIcon());
-    connect(openButton, &QPushButton::clicked, this, &DownloadDialog::installUpdate);
-    connect(stopButton, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);
-    openButton->setEnabled(false);
-    openButton->hide();
+    connect(ui->openButton, &QPushButton::clicked, this, &DownloadDialog::installUpdate);
+    connect(ui->stopButton, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);
+    ui->openButton->setEnabled(false);
+    ui->openButton->hide();
     manager = new QNetworkAccessManager(this);
 }
 
-DownloadDialog::~DownloadDialog() = default;
+DownloadDialog::~DownloadDialog()
+{
+    delete ui;
+}
 
 QString DownloadDialog::downloadFolder()
 {
@@ -118,10 +72,10 @@ void DownloadDialog::beginDownload(const QUrl& address, QString v)
     if (!pointer.isEmpty()) {
         url = QUrl(QString::fromUtf8(pointer).trimmed(), QUrl::TolerantMode);
     }
-    progressBar->setValue(0);
-    stopButton->setText(tr("Stop"));
-    downloadLabel->setText(tr("Downloading updates"));
-    timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
+    ui->progressBar->setValue(0);
+    ui->stopButton->setText(tr("Stop"));
+    ui->downloadLabel->setText(tr("Downloading updates"));
+    ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
     downloadStart();
     showNormal();
 }
@@ -151,7 +105,7 @@ void DownloadDialog::downloadStart()
         }
     });
     connect(reply, &QNetworkReply::finished, this, &DownloadDialog::downloadFinished);
-    pathLabel->setText(downloadFolder() + QLatin1Char('/'));
+    ui->pathLabel->setText(downloadFolder() + QLatin1Char('/'));
 }
 
 QString DownloadDialog::installerFileName(const QString& appName, const QString& v, const QUrl& address)
@@ -208,23 +162,24 @@ QString DownloadDialog::remainingText(qint64 remaining, qint64 speed)
 void DownloadDialog::updateProgress(qint64 received, qint64 total)
 {
     if (total < 1 || received < 1) {
-        progressBar->setMinimum(0);
-        progressBar->setMaximum(0);
-        progressBar->setValue(-1);
-        downloadLabel->setText(tr("Downloading updates"));
-        timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("Unknown"));
+        ui->progressBar->setMinimum(0);
+        ui->progressBar->setMaximum(0);
+        ui->progressBar->setValue(-1);
+        ui->downloadLabel->setText(tr("Downloading updates"));
+        ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("Unknown"));
         return;
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     receivedBytes = received;
-    progressBar->setRange(0, 100);
-    progressBar->setValue(int(received * 100 / total));
-    downloadLabel->setText(tr("Downloading updates") + QStringLiteral(" (") + sizeText(float(received)) +
-                           QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + sizeText(float(total)) + QLatin1Char(')'));
+    ui->progressBar->setRange(0, 100);
+    ui->progressBar->setValue(int(received * 100 / total));
+    ui->downloadLabel->setText(tr("Downloading updates") + QStringLiteral(" (") + sizeText(float(received)) +
+                               QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + sizeText(float(total)) +
+                               QLatin1Char(')'));
     if (now != lastUpdate && now != startTime) {
         const qint64 speed = received / (now - startTime);
-        timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + remainingText(total - received, speed) +
-                           tr("    ") + speedText(speed));
+        ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + remainingText(total - received, speed) +
+                               tr("    ") + speedText(speed));
     }
     lastUpdate = now;
 }
@@ -252,9 +207,9 @@ void DownloadDialog::downloadFinished()
         }
         return;
     }
-    stopButton->setText(tr("Close"));
-    downloadLabel->setText(tr("Download complete!"));
-    timeLabel->setText(tr("The installer will open in a separate window..."));
+    ui->stopButton->setText(tr("Close"));
+    ui->downloadLabel->setText(tr("Download complete!"));
+    ui->timeLabel->setText(tr("The installer will open in a separate window..."));
     const QString path =
         downloadFolder() + QLatin1Char('/') + installerFileName(QCoreApplication::applicationName(), version, url);
     qDebug() << path;
@@ -332,12 +287,12 @@ void DownloadDialog::installUpdate()
 void DownloadDialog::downloadError()
 {
     show();
-    stopButton->setText(tr("Close"));
-    downloadLabel->setText(tr("Download Error"));
-    timeLabel->setOpenExternalLinks(true);
+    ui->stopButton->setText(tr("Close"));
+    ui->downloadLabel->setText(tr("Download Error"));
+    ui->timeLabel->setOpenExternalLinks(true);
     const QString site = AboutDialog::supportUrl();
-    timeLabel->setText(tr("Please download from the website") + QStringLiteral(" <a href=\"") + site +
-                       QStringLiteral("\"><span style=\"color:green;\">") + site + QStringLiteral("</span></a>"));
+    ui->timeLabel->setText(tr("Please download from the website") + QStringLiteral(" <a href=\"") + site +
+                           QStringLiteral("\"><span style=\"color:green;\">") + site + QStringLiteral("</span></a>"));
 }
 
 void DownloadDialog::cancelDownload()

@@ -6,11 +6,12 @@
 #include <QFile>
 #include <QUrl>
 
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProgressBar;
-class QPushButton;
+
+namespace Ui {
+class DownloadDialog;
+}
 
 class DownloadDialog : public BaseDialog
 {
@@ -75,7 +76,5 @@ private:
     QFile partFile;
     bool stopped = false;
 
-    QLabel *downloadLabel = nullptr, *timeLabel = nullptr, *pathLabel = nullptr;
-    QProgressBar* progressBar = nullptr;
-    QPushButton *openButton = nullptr, *stopButton = nullptr;
+    Ui::DownloadDialog* ui;
 };

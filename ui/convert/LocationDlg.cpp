@@ -1,46 +1,20 @@
 #include "LocationDlg.h"
 
+#include "ui_LocationDlg.h"
+
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSettings>
-#include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-QDoubleSpinBox* spinBox(const char* name, int decimals, double low, double high)
-{
-    auto* box = new QDoubleSpinBox;
-    box->setObjectName(QLatin1String(name));
-    box->setDecimals(decimals);
-    box->setRange(low, high);
-    return box;
-}
-
-QLabel* label(const char* name, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
-
-LocationDlg::LocationDlg(QWidget* parent) : BaseDialog(parent), placeName(tr("Location"))
+LocationDlg::LocationDlg(QWidget* parent) : BaseDialog(parent), placeName(tr("Location")), ui(new Ui::LocationDlg)
 {
     store = new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvia"),
                           QStringLiteral("Location"), this);
     buildForm();
-    QMetaObject::connectSlotsByName(this);
 
     // Read every stored field before filling any: filling one field stores
     // all three of its row.
@@ -50,8 +24,9 @@ LocationDlg::LocationDlg(QWidget* parent) : BaseDialog(parent), placeName(tr("Lo
     for (int i = 0; i < 6; ++i) {
         stored[i] = store->value(QLatin1String(keys[i]), 0).toDouble();
     }
-    iconPathLineEdit->setText(icon);
-    QDoubleSpinBox* fields[6] = {longSpinBox1, longSpinBox2, longSpinBox3, latSpinBox1, latSpinBox2, latSpinBox3};
+    ui->iconPathLineEdit->setText(icon);
+    QDoubleSpinBox* fields[6] = {ui->longSpinBox1, ui->longSpinBox2, ui->longSpinBox3,
+                                 ui->latSpinBox1,  ui->latSpinBox2,  ui->latSpinBox3};
     for (int i = 0; i < 6; ++i) {
         fields[i]->setValue(stored[i]);
     }
@@ -61,104 +36,18 @@ LocationDlg::LocationDlg(QWidget* parent) : BaseDialog(parent), placeName(tr("Lo
     on_degreeRadioButton_clicked(true);
 }
 
-LocationDlg::~LocationDlg() = default;
+LocationDlg::~LocationDlg()
+{
+    delete ui;
+}
 
 void LocationDlg::buildForm()
 {
-    setWindowTitle(QStringLiteral("Dialog"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-
-    auto* groupBox = new QGroupBox(tr("Place Name Search"));
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    auto* searchRow = new QHBoxLayout(groupBox);
-    searchRow->addWidget(new QLabel(tr("Keyword")));
-    keywordLineEdit = new QLineEdit;
-    keywordLineEdit->setObjectName(QStringLiteral("keywordLineEdit"));
-    searchRow->addWidget(keywordLineEdit);
-    searchPushButton = new QPushButton(tr("Search"));
-    searchPushButton->setObjectName(QStringLiteral("searchPushButton"));
-    searchPushButton->setDefault(true);
-    searchRow->addWidget(searchPushButton);
-    outer->addWidget(groupBox);
-
-    auto* groupBox2 = new QGroupBox(tr("Coordinate Search"));
-    groupBox2->setObjectName(QStringLiteral("groupBox_2"));
-    auto* grid = new QGridLayout(groupBox2);
-    degreeMSRadioButton = new QRadioButton(tr("Degress Minute Second"));
-    degreeMSRadioButton->setObjectName(QStringLiteral("degreeMSRadioButton"));
-    degreeRadioButton = new QRadioButton(tr("Decimal Degrees"));
-    degreeRadioButton->setObjectName(QStringLiteral("degreeRadioButton"));
-    degreeRadioButton->setChecked(true);
-    grid->addWidget(degreeMSRadioButton, 0, 1, 1, 3);
-    grid->addWidget(degreeRadioButton, 0, 4, 1, 3);
-
-    longSpinBox1 = spinBox("longSpinBox1", 0, -180, 180);
-    longSpinBox2 = spinBox("longSpinBox2", 0, 0, 59);
-    longSpinBox3 = spinBox("longSpinBox3", 0, 0, 59);
-    longSpinBox = spinBox("longSpinBox", 10, -180, 180);
-    latSpinBox1 = spinBox("latSpinBox1", 0, -90, 90);
-    latSpinBox2 = spinBox("latSpinBox2", 0, 0, 59);
-    latSpinBox3 = spinBox("latSpinBox3", 0, 0, 59);
-    latSpinBox = spinBox("latSpinBox", 10, -90, 90);
-    dLabel1 = label("dLabel1", QStringLiteral("°"));
-    mLabel1 = label("mLabel1", QStringLiteral("′"));
-    sLabel1 = label("sLabel1", QStringLiteral("″"));
-    ddLabel1 = label("ddLabel1", QStringLiteral("°"));
-    dLabel2 = label("dLabel2", QStringLiteral("°"));
-    mLabel2 = label("mLabel2", QStringLiteral("′"));
-    sLabel2 = label("sLabel2", QStringLiteral("″"));
-    ddLabel2 = label("ddLabel2", QStringLiteral("°"));
-    longLabel = label("longLabel", QString());
-    latLabel = label("latLabel", QString());
-
-    const struct
-    {
-        QString title;
-        QWidget* w[10];
-    } rows[2] = {
-        {tr("Longitude"),
-         {longSpinBox1, dLabel1, longSpinBox2, mLabel1, longSpinBox3, sLabel1, longSpinBox, ddLabel1, longLabel,
-          nullptr}},
-        {tr("Latitude"),
-         {latSpinBox1, dLabel2, latSpinBox2, mLabel2, latSpinBox3, sLabel2, latSpinBox, ddLabel2, latLabel, nullptr}}};
-    for (int r = 0; r < 2; ++r) {
-        grid->addWidget(new QLabel(rows[r].title), r + 1, 0);
-        for (int c = 0; rows[r].w[c]; ++c) {
-            grid->addWidget(rows[r].w[c], r + 1, c + 1);
-        }
-    }
-    auto* iconRow = new QHBoxLayout;
-    iconRow->addWidget(new QLabel(tr("Icon")));
-    iconPathLineEdit = new QLineEdit;
-    iconPathLineEdit->setObjectName(QStringLiteral("iconPathLineEdit"));
-    iconRow->addWidget(iconPathLineEdit);
-    chooseIconPushButton = new QPushButton(tr("Choose Icon"));
-    chooseIconPushButton->setObjectName(QStringLiteral("chooseIconPushButton"));
-    chooseIconPushButton->setAutoDefault(false);
-    iconRow->addWidget(chooseIconPushButton);
-    grid->addLayout(iconRow, 3, 0, 1, 10);
-    outer->addWidget(groupBox2);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cancelPushButton = new QPushButton(tr("Cancel"));
-    cancelPushButton->setObjectName(QStringLiteral("cancelPushButton"));
-    cancelPushButton->setMaximumWidth(80);
-    cancelPushButton->setAutoDefault(false);
-    locationPushButton = new QPushButton(tr("Query"));
-    locationPushButton->setObjectName(QStringLiteral("locationPushButton"));
-    locationPushButton->setMaximumWidth(80);
-    locationPushButton->setAutoDefault(false);
-    buttons->addWidget(cancelPushButton);
-    buttons->addWidget(locationPushButton);
-    outer->addLayout(buttons);
-    connect(cancelPushButton, &QPushButton::clicked, this, &QWidget::close);
-
+    ui->setupUi(this);
+    connect(ui->cancelPushButton, &QPushButton::clicked, this, &QWidget::close);
     initTitle();
-    setVerticalLayout(outer, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
     titleLabel->setText(tr("Location Search"));
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString LocationDlg::getDMS(double x)
@@ -185,37 +74,38 @@ double LocationDlg::fromDMS(double d, double m, double s)
 
 void LocationDlg::setLongitude()
 {
-    const double value = fromDMS(longSpinBox1->value(), longSpinBox2->value(), longSpinBox3->value());
-    longLabel->setText(QString::asprintf("%0.6lf", value) + tr("Degree"));
-    store->setValue(QStringLiteral("long1"), longSpinBox1->value());
-    store->setValue(QStringLiteral("long2"), longSpinBox2->value());
-    store->setValue(QStringLiteral("long3"), longSpinBox3->value());
+    const double value = fromDMS(ui->longSpinBox1->value(), ui->longSpinBox2->value(), ui->longSpinBox3->value());
+    ui->longLabel->setText(QString::asprintf("%0.6lf", value) + tr("Degree"));
+    store->setValue(QStringLiteral("long1"), ui->longSpinBox1->value());
+    store->setValue(QStringLiteral("long2"), ui->longSpinBox2->value());
+    store->setValue(QStringLiteral("long3"), ui->longSpinBox3->value());
 }
 
 void LocationDlg::setLatitude()
 {
-    const double value = fromDMS(latSpinBox1->value(), latSpinBox2->value(), latSpinBox3->value());
-    latLabel->setText(QString::asprintf("%0.6lf", value) + tr("Degree"));
-    store->setValue(QStringLiteral("lat1"), latSpinBox1->value());
-    store->setValue(QStringLiteral("lat2"), latSpinBox2->value());
-    store->setValue(QStringLiteral("lat3"), latSpinBox3->value());
+    const double value = fromDMS(ui->latSpinBox1->value(), ui->latSpinBox2->value(), ui->latSpinBox3->value());
+    ui->latLabel->setText(QString::asprintf("%0.6lf", value) + tr("Degree"));
+    store->setValue(QStringLiteral("lat1"), ui->latSpinBox1->value());
+    store->setValue(QStringLiteral("lat2"), ui->latSpinBox2->value());
+    store->setValue(QStringLiteral("lat3"), ui->latSpinBox3->value());
 }
 
 void LocationDlg::setWidgetVisible(bool dms)
 {
     for (QWidget* w :
-         {static_cast<QWidget*>(longSpinBox1), static_cast<QWidget*>(longSpinBox2), static_cast<QWidget*>(longSpinBox3),
-          static_cast<QWidget*>(latSpinBox1), static_cast<QWidget*>(latSpinBox2), static_cast<QWidget*>(latSpinBox3),
-          static_cast<QWidget*>(dLabel1), static_cast<QWidget*>(mLabel1), static_cast<QWidget*>(sLabel1),
-          static_cast<QWidget*>(dLabel2), static_cast<QWidget*>(mLabel2), static_cast<QWidget*>(sLabel2)}) {
+         {static_cast<QWidget*>(ui->longSpinBox1), static_cast<QWidget*>(ui->longSpinBox2),
+          static_cast<QWidget*>(ui->longSpinBox3), static_cast<QWidget*>(ui->latSpinBox1),
+          static_cast<QWidget*>(ui->latSpinBox2), static_cast<QWidget*>(ui->latSpinBox3),
+          static_cast<QWidget*>(ui->dLabel1), static_cast<QWidget*>(ui->mLabel1), static_cast<QWidget*>(ui->sLabel1),
+          static_cast<QWidget*>(ui->dLabel2), static_cast<QWidget*>(ui->mLabel2), static_cast<QWidget*>(ui->sLabel2)}) {
         w->setVisible(dms);
     }
-    for (QWidget* w : {static_cast<QWidget*>(longSpinBox), static_cast<QWidget*>(latSpinBox),
-                       static_cast<QWidget*>(ddLabel1), static_cast<QWidget*>(ddLabel2)}) {
+    for (QWidget* w : {static_cast<QWidget*>(ui->longSpinBox), static_cast<QWidget*>(ui->latSpinBox),
+                       static_cast<QWidget*>(ui->ddLabel1), static_cast<QWidget*>(ui->ddLabel2)}) {
         w->setVisible(!dms);
     }
-    longLabel->clear();
-    latLabel->clear();
+    ui->longLabel->clear();
+    ui->latLabel->clear();
 }
 
 void LocationDlg::on_degreeMSRadioButton_clicked(bool on)
@@ -230,22 +120,22 @@ void LocationDlg::on_degreeRadioButton_clicked(bool on)
     setWidgetVisible(!on);
     const double lon = store->value(QStringLiteral("long"), 0).toDouble();
     const double lat = store->value(QStringLiteral("lat"), 0).toDouble();
-    longSpinBox->setValue(lon);
-    latSpinBox->setValue(lat);
-    on_longSpinBox_valueChanged(longSpinBox->value());
-    on_latSpinBox_valueChanged(latSpinBox->value());
+    ui->longSpinBox->setValue(lon);
+    ui->latSpinBox->setValue(lat);
+    on_longSpinBox_valueChanged(ui->longSpinBox->value());
+    on_latSpinBox_valueChanged(ui->latSpinBox->value());
 }
 
 void LocationDlg::on_longSpinBox_valueChanged(double value)
 {
     store->setValue(QStringLiteral("long"), value);
-    longLabel->setText(getDMS(value));
+    ui->longLabel->setText(getDMS(value));
 }
 
 void LocationDlg::on_latSpinBox_valueChanged(double value)
 {
     store->setValue(QStringLiteral("lat"), value);
-    latLabel->setText(getDMS(value));
+    ui->latLabel->setText(getDMS(value));
 }
 
 void LocationDlg::on_longSpinBox1_valueChanged(double)
@@ -282,7 +172,7 @@ void LocationDlg::on_chooseIconPushButton_clicked()
 {
     const QString file = chooseIconFile();
     if (!file.isEmpty()) {
-        iconPathLineEdit->setText(file);
+        ui->iconPathLineEdit->setText(file);
     }
 }
 
@@ -294,14 +184,14 @@ QString LocationDlg::chooseIconFile()
 void LocationDlg::on_locationPushButton_clicked()
 {
     double lon, lat;
-    if (degreeRadioButton->isChecked()) {
-        lon = longSpinBox->value();
-        lat = latSpinBox->value();
+    if (ui->degreeRadioButton->isChecked()) {
+        lon = ui->longSpinBox->value();
+        lat = ui->latSpinBox->value();
     } else {
-        lon = fromDMS(longSpinBox1->value(), longSpinBox2->value(), longSpinBox3->value());
-        lat = fromDMS(latSpinBox1->value(), latSpinBox2->value(), latSpinBox3->value());
+        lon = fromDMS(ui->longSpinBox1->value(), ui->longSpinBox2->value(), ui->longSpinBox3->value());
+        lat = fromDMS(ui->latSpinBox1->value(), ui->latSpinBox2->value(), ui->latSpinBox3->value());
     }
-    osgEarth::Annotation::PlaceNode* mark = placeMark(osg::Vec3d(lon, lat, 0), iconPathLineEdit->text(), placeName);
+    osgEarth::Annotation::PlaceNode* mark = placeMark(osg::Vec3d(lon, lat, 0), ui->iconPathLineEdit->text(), placeName);
     emit sentPlaceNode(mark);
     placeName = tr("Location");
 }
@@ -309,16 +199,16 @@ void LocationDlg::on_locationPushButton_clicked()
 void LocationDlg::on_searchPushButton_clicked()
 {
     QList<SearchRegionResult> results;
-    if (!findPlaces(keywordLineEdit->text(), results)) {
+    if (!findPlaces(ui->keywordLineEdit->text(), results)) {
         warnNotFound();
         return;
     }
     for (int i = results.size() - 1; i >= 0; --i) {
         placeName = results[i].name;
-        degreeRadioButton->setChecked(true);
+        ui->degreeRadioButton->setChecked(true);
         on_degreeRadioButton_clicked(true);
-        longSpinBox->setValue(results[i].lon);
-        latSpinBox->setValue(results[i].lat);
+        ui->longSpinBox->setValue(results[i].lon);
+        ui->latSpinBox->setValue(results[i].lat);
         on_locationPushButton_clicked();
     }
 }

@@ -8,11 +8,6 @@
 #include <QList>
 #include <osg/Vec3d>
 
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QSettings;
 
 namespace osgEarth {
@@ -20,6 +15,10 @@ namespace Annotation {
 class PlaceNode;
 }
 } // namespace osgEarth
+
+namespace Ui {
+class LocationDlg;
+}
 
 class LocationDlg : public BaseDialog
 {
@@ -71,31 +70,6 @@ private:
     void buildForm();
 
     QString placeName;
-    QLineEdit* keywordLineEdit = nullptr;
-    QPushButton* searchPushButton = nullptr;
-    QRadioButton* degreeMSRadioButton = nullptr;
-    QRadioButton* degreeRadioButton = nullptr;
-    QDoubleSpinBox* longSpinBox1 = nullptr;
-    QDoubleSpinBox* longSpinBox2 = nullptr;
-    QDoubleSpinBox* longSpinBox3 = nullptr;
-    QDoubleSpinBox* longSpinBox = nullptr;
-    QDoubleSpinBox* latSpinBox1 = nullptr;
-    QDoubleSpinBox* latSpinBox2 = nullptr;
-    QDoubleSpinBox* latSpinBox3 = nullptr;
-    QDoubleSpinBox* latSpinBox = nullptr;
-    QLabel* dLabel1 = nullptr;
-    QLabel* mLabel1 = nullptr;
-    QLabel* sLabel1 = nullptr;
-    QLabel* ddLabel1 = nullptr;
-    QLabel* dLabel2 = nullptr;
-    QLabel* mLabel2 = nullptr;
-    QLabel* sLabel2 = nullptr;
-    QLabel* ddLabel2 = nullptr;
-    QLabel* longLabel = nullptr;
-    QLabel* latLabel = nullptr;
-    QLineEdit* iconPathLineEdit = nullptr;
-    QPushButton* chooseIconPushButton = nullptr;
-    QPushButton* cancelPushButton = nullptr;
-    QPushButton* locationPushButton = nullptr;
+    Ui::LocationDlg* ui;
     QSettings* store = nullptr;
 };

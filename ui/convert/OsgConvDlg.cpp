@@ -5,23 +5,15 @@
 #include "ConvTransform.h"
 #include "DefaultNormalsGeometryVisitor.h"
 #include "OsgConvThread.h"
+#include "ui_OsgConvDlg.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDesktopServices>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <cfloat>
 #include <osg/Texture>
 #include <osgDB/FileNameUtils>
@@ -41,27 +33,26 @@ QStringList OsgConvDlg::formatList(int mode)
     return {"jpg", "png", "bmp", "tif", "dds", "tga", "jp2", "rgb", "exr", "hdr", "ecw"};
 }
 
-OsgConvDlg::OsgConvDlg(int m, QWidget* parent) : BaseDialog(parent), mode(m)
+OsgConvDlg::OsgConvDlg(int m, QWidget* parent) : BaseDialog(parent), ui(new Ui::OsgConvDlg), mode(m)
 {
     buildForm();
     group = mode == 0 ? QStringLiteral("ModelConv") : QStringLiteral("ImageConv");
     if (mode != 0) {
-        optionsGroupBox->hide();
-        outputTextureCheckBox->hide();
-        optionsPushButton->hide();
+        ui->optionsGroupBox->hide();
+        ui->outputTextureCheckBox->hide();
+        ui->optionsPushButton->hide();
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvia"), group);
-    pathLineEdit->setText(settings.value(QStringLiteral("InPath")).toString());
+    ui->pathLineEdit->setText(settings.value(QStringLiteral("InPath")).toString());
     titleLabel->setText(mode == 0 ? tr("Model Format Convert") : tr("Image Format Convert"));
-    formatComboBox->addItems(formatList(mode));
-    optionsPushButton->setIcon(QIcon(QStringLiteral(":/tools/double_arrow_down")));
-    optionsGroupBox->hide();
-    progressBar->hide();
+    ui->formatComboBox->addItems(formatList(mode));
+    ui->optionsPushButton->setIcon(QIcon(QStringLiteral(":/tools/double_arrow_down")));
+    ui->optionsGroupBox->hide();
+    ui->progressBar->hide();
     thread = new OsgConvThread(formatList(mode), this);
     connect(thread, &OsgConvThread::endOsgConvThread, this, &OsgConvDlg::on_endOsgConvThread);
     connect(thread, &OsgConvThread::setProgressBarMax, this, &OsgConvDlg::on_setProgressBarMax);
     connect(thread, &OsgConvThread::setProgressBarVal, this, &OsgConvDlg::on_setProgressBarVal);
-    QMetaObject::connectSlotsByName(this);
 }
 
 OsgConvDlg::~OsgConvDlg()
@@ -71,134 +62,18 @@ OsgConvDlg::~OsgConvDlg()
     thread->requestInterruption();
     thread->wait();
     delete thread;
-}
-
-QDoubleSpinBox* OsgConvDlg::spin(const char* name, double low, double high, double value)
-{
-    auto* box = new QDoubleSpinBox;
-    box->setObjectName(QLatin1String(name));
-    box->setDecimals(2);
-    box->setRange(low, high);
-    box->setValue(value);
-    return box;
-}
-
-QCheckBox* OsgConvDlg::check(const char* name, const QString& text, bool on)
-{
-    auto* box = new QCheckBox(text);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(on);
-    return box;
+    delete ui;
 }
 
 void OsgConvDlg::buildForm()
 {
-    setObjectName(QStringLiteral("OsgConvDlg"));
-    setWindowTitle(QStringLiteral("Dialog"));
-    resize(413, 555);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(new QLabel(tr("In Path")));
-    pathLineEdit = new QLineEdit;
-    pathLineEdit->setObjectName(QStringLiteral("pathLineEdit"));
-    pathRow->addWidget(pathLineEdit);
-    auto* choose = new QPushButton(tr("Choose Path"));
-    choose->setObjectName(QStringLiteral("choosePushButton"));
-    pathRow->addWidget(choose);
-    outer->addLayout(pathRow);
-
-    auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(tr("Out Format")));
-    formatComboBox = new QComboBox;
-    formatComboBox->setObjectName(QStringLiteral("formatComboBox"));
-    formatRow->addWidget(formatComboBox);
-    dirCheckBox = check("dirCheckBox", tr("Dir Mode"), false);
-    outputTextureCheckBox = check("outputTextureCheckBox", tr("Texture"), true);
-    outToInCheckBox = check("outToInCheckBox", tr("Output To Input path"), true);
-    formatRow->addWidget(dirCheckBox);
-    formatRow->addWidget(outputTextureCheckBox);
-    formatRow->addWidget(outToInCheckBox);
-    optionsPushButton = new QPushButton;
-    optionsPushButton->setObjectName(QStringLiteral("optionsPushButton"));
-    formatRow->addWidget(optionsPushButton);
-    outer->addLayout(formatRow);
-
-    optionsGroupBox = new QGroupBox(tr("Options"));
-    optionsGroupBox->setObjectName(QStringLiteral("optionsGroupBox"));
-    auto* options = new QVBoxLayout(optionsGroupBox);
-    const auto triple = [&](QGroupBox*& box, const char* name, const QString& title, QDoubleSpinBox* a,
-                            QDoubleSpinBox* b, QDoubleSpinBox* c) {
-        box = new QGroupBox(title);
-        box->setObjectName(QLatin1String(name));
-        box->setCheckable(true);
-        box->setChecked(false);
-        auto* row = new QHBoxLayout(box);
-        row->addWidget(a);
-        row->addWidget(b);
-        row->addWidget(c);
-        options->addWidget(box);
-    };
-    tx = spin("txSpinBox", -9999999, 99999999, 0);
-    ty = spin("tySpinBox", -9999999, 99999999, 0);
-    tz = spin("tzSpinBox", -9999999, 99999999, 0);
-    triple(translationGroupBox, "translationGroupBox", tr("Translation"), tx, ty, tz);
-    sx = spin("sxSpinBox", 0, 99999999, 1);
-    sy = spin("sySpinBox", 0, 99999999, 1);
-    sz = spin("szSpinBox", 0, 99999999, 1);
-    triple(scaleGroupBox, "scaleGroupBox", tr("Scale"), sx, sy, sz);
-    rx = spin("rxSpinBox", -9999999, 99999999, 0);
-    ry = spin("rySpinBox", -9999999, 99999999, 0);
-    rz = spin("rzSpinBox", -9999999, 99999999, 0);
-    triple(rotateGroupBox, "rotateGroupBox", tr("Rotate"), rx, ry, rz);
-    simplifyGroupBox = new QGroupBox(tr("Simplify"));
-    simplifyGroupBox->setObjectName(QStringLiteral("simplifyGroupBox"));
-    simplifyGroupBox->setCheckable(true);
-    simplifyGroupBox->setChecked(false);
-    simplifySpinBox = spin("simplifySpinBox", 0.01, 1, 1);
-    simplifySpinBox->setSingleStep(0.1);
-    (new QHBoxLayout(simplifyGroupBox))->addWidget(simplifySpinBox);
-    options->addWidget(simplifyGroupBox);
-    auto* checks = new QGridLayout;
-    overallNormalCheckBox = check("overallNormalCheckBox", tr("Overall Normal"), false);
-    useWorldFrameCheckBox = check("useWorldFrameCheckBox", tr("Use World Frame"), false);
-    addMissingColoursCheckBox = check("addMissingColoursCheckBox", tr("Add Missing Colours"), false);
-    smoothCheckBox = check("smoothCheckBox", tr("Smooth"), false);
-    enableObjectCacheCheckBox = check("enableObjectCacheCheckBox", tr("Enable Object Cache"), false);
-    ddsFlipCheckBox = check("ddsFlipCheckBox", tr("DDS Flip"), false);
-    outputDDSCheckBox = check("outputDDSCheckBox", tr("dds"), true);
-    QCheckBox* all[] = {overallNormalCheckBox,     useWorldFrameCheckBox, addMissingColoursCheckBox, smoothCheckBox,
-                        enableObjectCacheCheckBox, ddsFlipCheckBox,       outputDDSCheckBox};
-    for (int i = 0; i < 7; ++i) {
-        checks->addWidget(all[i], i / 2, i % 2);
-    }
-    options->addLayout(checks);
-    outer->addWidget(optionsGroupBox);
-
-    progressBar = new QProgressBar;
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
-    progressBar->setMaximumHeight(2);
-    outer->addWidget(progressBar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelPushButton"));
-    convertPushButton = new QPushButton(tr("Convert"));
-    convertPushButton->setObjectName(QStringLiteral("convertPushButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(convertPushButton);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(outputTextureCheckBox, &QCheckBox::toggled, outputDDSCheckBox, &QWidget::setEnabled);
-    connect(outputTextureCheckBox, &QCheckBox::toggled, ddsFlipCheckBox, &QWidget::setEnabled);
-    connect(outputDDSCheckBox, &QCheckBox::toggled, ddsFlipCheckBox, &QWidget::setEnabled);
-
+    ui->setupUi(this);
+    connect(ui->cancelPushButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->outputTextureCheckBox, &QCheckBox::toggled, ui->outputDDSCheckBox, &QWidget::setEnabled);
+    connect(ui->outputTextureCheckBox, &QCheckBox::toggled, ui->ddsFlipCheckBox, &QWidget::setEnabled);
+    connect(ui->outputDDSCheckBox, &QCheckBox::toggled, ui->ddsFlipCheckBox, &QWidget::setEnabled);
     initTitle();
-    setVerticalLayout(outer, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
 }
 
 void OsgConvDlg::on_pathLineEdit_textChanged(const QString& text)
@@ -209,9 +84,9 @@ void OsgConvDlg::on_pathLineEdit_textChanged(const QString& text)
 
 void OsgConvDlg::on_choosePushButton_clicked()
 {
-    const QString start = QString::fromStdString(osgDB::findDataFile(pathLineEdit->text().toStdString()));
+    const QString start = QString::fromStdString(osgDB::findDataFile(ui->pathLineEdit->text().toStdString()));
     QString answer;
-    if (dirCheckBox->isChecked()) {
+    if (ui->dirCheckBox->isChecked()) {
         answer = QFileDialog::getExistingDirectory(
             this, mode == 0 ? tr("Choose Model Directory") : tr("Choose Image Directory"), start,
             QFileDialog::ShowDirsOnly);
@@ -220,15 +95,15 @@ void OsgConvDlg::on_choosePushButton_clicked()
                                               QStringLiteral("*.*"));
     }
     if (!answer.isEmpty()) {
-        pathLineEdit->setText(answer);
+        ui->pathLineEdit->setText(answer);
     }
 }
 
 void OsgConvDlg::on_optionsPushButton_clicked()
 {
-    optionsGroupBox->setVisible(optionsGroupBox->isHidden());
-    optionsPushButton->setIcon(QIcon(optionsGroupBox->isHidden() ? QStringLiteral(":/tools/double_arrow_down")
-                                                                 : QStringLiteral(":/tools/double_arrow_up")));
+    ui->optionsGroupBox->setVisible(ui->optionsGroupBox->isHidden());
+    ui->optionsPushButton->setIcon(QIcon(ui->optionsGroupBox->isHidden() ? QStringLiteral(":/tools/double_arrow_down")
+                                                                         : QStringLiteral(":/tools/double_arrow_up")));
 }
 
 QString OsgConvDlg::chooseOutputFolder(const QString& start)
@@ -251,28 +126,28 @@ void OsgConvDlg::openFolder(const QString& folder)
 OsgConvDlg::ModelOptions OsgConvDlg::gatherOptions() const
 {
     ModelOptions o;
-    o.worldFrame = useWorldFrameCheckBox->isChecked();
-    o.rotate = rotateGroupBox->isChecked();
-    o.scale = scaleGroupBox->isChecked();
-    o.translate = translationGroupBox->isChecked();
-    o.simplify = simplifyGroupBox->isChecked();
-    o.rx = rx->value();
-    o.ry = ry->value();
-    o.rz = rz->value();
-    o.sx = sx->value();
-    o.sy = sy->value();
-    o.sz = sz->value();
-    o.tx = tx->value();
-    o.ty = ty->value();
-    o.tz = tz->value();
-    o.ratio = simplifySpinBox->value();
-    o.texture = outputTextureCheckBox->isChecked();
-    o.dds = outputDDSCheckBox->isChecked();
-    o.ddsFlip = ddsFlipCheckBox->isChecked();
-    o.smooth = smoothCheckBox->isChecked();
-    o.addMissingColours = addMissingColoursCheckBox->isChecked();
-    o.overallNormal = overallNormalCheckBox->isChecked();
-    o.objectCache = enableObjectCacheCheckBox->isChecked();
+    o.worldFrame = ui->useWorldFrameCheckBox->isChecked();
+    o.rotate = ui->rotateGroupBox->isChecked();
+    o.scale = ui->scaleGroupBox->isChecked();
+    o.translate = ui->translationGroupBox->isChecked();
+    o.simplify = ui->simplifyGroupBox->isChecked();
+    o.rx = ui->rxSpinBox->value();
+    o.ry = ui->rySpinBox->value();
+    o.rz = ui->rzSpinBox->value();
+    o.sx = ui->sxSpinBox->value();
+    o.sy = ui->sySpinBox->value();
+    o.sz = ui->szSpinBox->value();
+    o.tx = ui->txSpinBox->value();
+    o.ty = ui->tySpinBox->value();
+    o.tz = ui->tzSpinBox->value();
+    o.ratio = ui->simplifySpinBox->value();
+    o.texture = ui->outputTextureCheckBox->isChecked();
+    o.dds = ui->outputDDSCheckBox->isChecked();
+    o.ddsFlip = ui->ddsFlipCheckBox->isChecked();
+    o.smooth = ui->smoothCheckBox->isChecked();
+    o.addMissingColours = ui->addMissingColoursCheckBox->isChecked();
+    o.overallNormal = ui->overallNormalCheckBox->isChecked();
+    o.objectCache = ui->enableObjectCacheCheckBox->isChecked();
     return o;
 }
 
@@ -281,50 +156,50 @@ void OsgConvDlg::on_convertPushButton_clicked()
     if (thread->isRunning()) {
         return;
     }
-    const QString in = QString::fromStdString(osgDB::findDataFile(pathLineEdit->text().toStdString()));
+    const QString in = QString::fromStdString(osgDB::findDataFile(ui->pathLineEdit->text().toStdString()));
     QString out;
-    if (dirCheckBox->isChecked()) {
+    if (ui->dirCheckBox->isChecked()) {
         out = chooseOutputFolder(in);
     } else {
         const QFileInfo info(in);
-        const QString fallback =
-            info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + formatComboBox->currentText();
-        out = outToInCheckBox->isChecked() ? fallback : chooseOutputFile(fallback);
+        const QString fallback = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') +
+                                 ui->formatComboBox->currentText();
+        out = ui->outToInCheckBox->isChecked() ? fallback : chooseOutputFile(fallback);
     }
     if (out.isEmpty()) {
         return;
     }
     runOptions = gatherOptions();
-    thread->setConvParams(in, out, formatComboBox->currentText(), dirCheckBox->isChecked(), mode);
+    thread->setConvParams(in, out, ui->formatComboBox->currentText(), ui->dirCheckBox->isChecked(), mode);
     outPath = out;
-    convertPushButton->setText(tr("Converting"));
-    progressBar->setMaximum(0);
-    progressBar->setValue(0);
-    progressBar->show();
+    ui->convertPushButton->setText(tr("Converting"));
+    ui->progressBar->setMaximum(0);
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
     thread->start();
 }
 
 void OsgConvDlg::on_endOsgConvThread()
 {
     thread->quit();
-    convertPushButton->setText(tr("Convert"));
-    if (dirCheckBox->isChecked()) {
+    ui->convertPushButton->setText(tr("Convert"));
+    if (ui->dirCheckBox->isChecked()) {
         openFolder(outPath);
     } else {
-        progressBar->setMaximum(100);
+        ui->progressBar->setMaximum(100);
         openFolder(QFileInfo(outPath).absolutePath());
     }
-    progressBar->setValue(progressBar->maximum());
-    progressBar->hide();
+    ui->progressBar->setValue(ui->progressBar->maximum());
+    ui->progressBar->hide();
 }
 
 void OsgConvDlg::on_setProgressBarMax(int max)
 {
-    progressBar->setMaximum(max);
+    ui->progressBar->setMaximum(max);
 }
 void OsgConvDlg::on_setProgressBarVal(int value)
 {
-    progressBar->setValue(value);
+    ui->progressBar->setValue(value);
 }
 
 void OsgConvDlg::convImage(QString inPath, QString out)

@@ -7,13 +7,9 @@
 #include <QStringList>
 
 class OsgConvThread;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+namespace Ui {
+class OsgConvDlg;
+}
 
 class OsgConvDlg : public BaseDialog
 {
@@ -59,25 +55,12 @@ protected:
 
 private:
     void buildForm();
-    QDoubleSpinBox* spin(const char* name, double low, double high, double value);
-    QCheckBox* check(const char* name, const QString& text, bool on);
+
+    Ui::OsgConvDlg* ui;
 
     OsgConvThread* thread = nullptr;
     QString outPath;
     int mode;
     QString group;
     ModelOptions runOptions;
-
-    QLineEdit* pathLineEdit = nullptr;
-    QComboBox* formatComboBox = nullptr;
-    QCheckBox *dirCheckBox = nullptr, *outputTextureCheckBox = nullptr, *outToInCheckBox = nullptr;
-    QPushButton *optionsPushButton = nullptr, *convertPushButton = nullptr;
-    QGroupBox *optionsGroupBox = nullptr, *translationGroupBox = nullptr, *scaleGroupBox = nullptr,
-              *rotateGroupBox = nullptr, *simplifyGroupBox = nullptr;
-    QDoubleSpinBox *tx = nullptr, *ty = nullptr, *tz = nullptr, *sx = nullptr, *sy = nullptr, *sz = nullptr,
-                   *rx = nullptr, *ry = nullptr, *rz = nullptr, *simplifySpinBox = nullptr;
-    QCheckBox *overallNormalCheckBox = nullptr, *useWorldFrameCheckBox = nullptr, *addMissingColoursCheckBox = nullptr,
-              *smoothCheckBox = nullptr, *enableObjectCacheCheckBox = nullptr, *ddsFlipCheckBox = nullptr,
-              *outputDDSCheckBox = nullptr;
-    QProgressBar* progressBar = nullptr;
 };

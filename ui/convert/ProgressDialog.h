@@ -2,6 +2,10 @@
 // "Checking for updates..." with an indefinite progress bar and Cancel.
 #include "BaseDialog.h"
 
+namespace Ui {
+class ProgressDialog;
+}
+
 class ProgressDialog : public BaseDialog
 {
     Q_OBJECT
@@ -14,4 +18,7 @@ signals:
 
 private slots:
     void cancel();
+
+private:
+    Ui::ProgressDialog* ui;
 };

@@ -3,13 +3,11 @@
 // into a grid of blocks, each written as a file of its own.
 #include "BaseDialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class VectorCuttingThread;
+
+namespace Ui {
+class VectorCuttingDlg;
+}
 
 class VectorCuttingDlg : public BaseDialog
 {
@@ -40,10 +38,5 @@ private:
     void onCutEnded();
 
     VectorCuttingThread* thread = nullptr;
-    QLineEdit* vectorLineEdit = nullptr;
-    QPushButton *chooseVectorPushButton = nullptr, *stopPushButton = nullptr, *cuttingPushButton = nullptr;
-    QDoubleSpinBox *widthSpinBox = nullptr, *heightSpinBox = nullptr;
-    QCheckBox* methodCheckBox = nullptr;
-    QComboBox *fontCodeComboBox = nullptr, *driveComboBox = nullptr;
-    QProgressBar* progressBar = nullptr;
+    Ui::VectorCuttingDlg* ui;
 };
