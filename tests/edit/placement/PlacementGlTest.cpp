@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "ZRManip.h"
 
-#include "../../earth/OffscreenViewer.cpp"
+#include "../../earth/OffscreenViewer.h"
 #include "../../earth/osgEarth/TerrainFixtures.cpp"
 
 #include <QDoubleSpinBox>
