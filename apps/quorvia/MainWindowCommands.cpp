@@ -5,6 +5,7 @@
 
 #include "ExternDllReader.h"
 #include "HandleSolts.h"
+#include "MeasureHost.h"
 #include "PropertyWidget.h"
 #include "RTTPickCallback.h"
 #include "SceneWidget.h"
@@ -99,17 +100,6 @@ void MainWindow::buildCommands()
                  {"rgb", SLOT(on_rgb())},
                  {"glsl", SLOT(on_glsl())},
                  {"night image", SLOT(on_nightImage())}});
-    addCommands(image->addGroup(ZRStringUtil::getBarTranslate("Colour ramp")), m_commands,
-                {{"HSV shader", nullptr},
-                 {"NDVI shader", nullptr},
-                 {"NDWI shader", nullptr},
-                 {"atlas shader", nullptr},
-                 {"color ramp shader", nullptr},
-                 {"contour map shader", nullptr},
-                 {"global shader", nullptr},
-                 {"gradient shader", nullptr},
-                 {"custom shader", nullptr}});
-
     Qtitan::RibbonPage* plotting = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Plotting"));
     addCommands(plotting->addGroup(ZRStringUtil::getBarTranslate("Shapes")), m_commands,
                 {{"point", SLOT(on_drawPoint())},
@@ -144,38 +134,20 @@ void MainWindow::buildCommands()
                  {"parallel search", SLOT(on_drawParallelSearch())},
                  {"sector search", SLOT(on_drawSectorSearch())}});
 
-    // Tools that come with their own subsystems; disabled until then.
-    // (The contour map, vertical scale and line of sight have working actions
-    // on the same page, MainWindowAnalysis.cpp.)
-    Qtitan::RibbonPage* tools = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
-    addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Analysis")), m_commands,
-                {{"flood analysis", nullptr}, {"cut-fill analysis", nullptr}, {"terrain section", nullptr}});
-    addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Models")), m_commands,
-                {{"building edit", nullptr},
-                 {"animation path", nullptr},
-                 {"camera animation", nullptr},
-                 {"particle", nullptr},
-                 {"scenario", SLOT(on_scenario())},
-                 {"location", nullptr}});
-    addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Flight")), m_commands,
-                {{"path flight", nullptr},
-                 {"earth fly", nullptr},
-                 {"udp flight", nullptr},
-                 {"read flight file", nullptr},
-                 {"start flight simulator", nullptr}});
-    addCommands(tools->addGroup(ZRStringUtil::getBarTranslate("Conversion")), m_commands,
-                {{"map tiler", nullptr},
-                 {"tfs packager", nullptr},
-                 {"vector cutting", nullptr},
-                 {"model conversion", nullptr},
-                 {"image conversion", nullptr},
-                 {"tms to mbtiles", nullptr},
-                 {"tfs to mbtiles", nullptr},
-                 {"mbtiles to tms", nullptr},
-                 {"mbtiles to big tif", nullptr},
-                 {"mbtiles to tfs", nullptr},
-                 {"mbtiles merge", nullptr},
-                 {"tile stitching", nullptr}});
+    // The other tools' commands have ribbon groups of their own, next to their
+    // subsystems (analysis, placement, scenario, flight dialogs, tile stores,
+    // conversions). The terrain section opens the measuring tools' profile;
+    // the flight page's two flights start the flight monitor through here.
+    addCommands(
+        ribbonPage(ZRStringUtil::getBarTranslate("Analysis"))->addGroup(ZRStringUtil::getBarTranslate("Terrain")),
+        m_commands, {{"terrain section", SLOT(on_terrainSection())}});
+    connect(m_commands, &HandleSolts::terrainProfile, this, [this] {
+        if (m_measure && m_measure->profileAction()) {
+            m_measure->profileAction()->setChecked(true);
+        }
+    });
+    connect(m_commands, &HandleSolts::addEarthFly, this, [this] { startFlight(true); });
+    connect(m_commands, &HandleSolts::udpFlight, this, [this] { startFlight(false); });
 
     // The dock's Insert key and root menu open the same dialogs.
     const struct

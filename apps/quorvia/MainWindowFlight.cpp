@@ -5,6 +5,7 @@
 
 #include "BaseFly.h"
 #include "EarthFly.h"
+#include "HandleSolts.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
@@ -28,8 +29,9 @@ void MainWindow::buildFlightRibbon()
         const char* text;
         std::function<void()> run;
     } actions[] = {
-        {"actionAddEarthFly", "Earth flight", [this] { startFlight(true); }},
-        {"actionUdpFlight", "UDP flight", [this] { startFlight(false); }},
+        // Through the command object, whose signals start the flight.
+        {"actionAddEarthFly", "Earth flight", [this] { QMetaObject::invokeMethod(m_commands, "on_addEarthFly"); }},
+        {"actionUdpFlight", "UDP flight", [this] { QMetaObject::invokeMethod(m_commands, "on_udpFlight"); }},
         {"actionStopFlight", "Stop flight", [this] { stopFlight(); }},
     };
     for (const auto& a : actions) {

@@ -36,9 +36,9 @@ TEST(MainWindowCommands, RibbonActionsReachTheCommandsOrWaitDisabled)
     {
         const char* name;
         bool enabled;
-    } actions[] = {{"command_add_image", true},       {"command_add_mask", true},   {"command_import_KML", true},
-                   {"command_night_image", true},     {"command_polygon", true},    {"command_add_model", true},
-                   {"command_flood_analysis", false}, {"command_map_tiler", false}, {"command_path_flight", false}};
+    } actions[] = {{"command_add_image", true},      {"command_add_mask", true}, {"command_import_KML", true},
+                   {"command_night_image", true},    {"command_polygon", true},  {"command_add_model", true},
+                   {"command_terrain_section", true}};
     for (const auto& a : actions) {
         auto* action = window.findChild<QAction*>(a.name);
         ASSERT_NE(action, nullptr) << a.name;
