@@ -7,7 +7,7 @@
 #include "PrecipitationEffect_zr.h"
 #include "TestSupport.h"
 
-#include "../../earth/OffscreenViewer.cpp"
+#include "../../earth/OffscreenViewer.h"
 
 #include <OpenThreads/Thread>
 #include <algorithm>
