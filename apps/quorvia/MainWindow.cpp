@@ -68,6 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     installFlightObjects();
     m_viewEffects = new MainWindowView(this);
     buildCommands();
+    buildParticleRibbon();
     initMeasureTools();
 
     m_frames = new FrameScheduler(

@@ -153,6 +153,8 @@ private:
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
     void installPickers();
+    // The particle effect command on the "View" page (MainWindowParticles.cpp).
+    void buildParticleRibbon();
     // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
     void initMeasureTools();
     void measureDocumentChanged();

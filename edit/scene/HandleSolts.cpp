@@ -9,6 +9,7 @@
 #include "MaskLayersProperty.h"
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
+#include "ParticleDialog.h"
 #include "PendingPanelCalls.h"
 #include "SceneWidget.h"
 #include "ViewPointProperty.h"
@@ -39,6 +40,8 @@ HandleSolts::~HandleSolts()
         }
         *form = nullptr;
     }
+    // The particle tool takes its click handler off the 3D view itself.
+    delete particleDialog.data();
     view = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 class AddNodeDlg;
+class ParticleDialog;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -118,6 +119,9 @@ private slots:
     void on_readFlightFile();
     void on_startFg();
 
+    // Particle effects (HandleSoltsParticles.cpp).
+    void on_addParticle();
+
 private:
     QWidget* contentWidget() const;
     QPoint placeAt(int x) const;
@@ -142,7 +146,7 @@ private:
     //   contourMapDlg         (on_contourMap)                          -- tool not in this build
     //   colorRampDlg          (nine colour-ramp slots)                 -- tool not in this build
     //   animationPathDlg      (on_addAnnoPath)                         -- tool not in this build
-    //   particleDialog        (on_addParticle)                         -- tool not in this build
+    QPointer<ParticleDialog> particleDialog; // on_addParticle
     //   verticalScaleDlg      (on_verticalScale)                       -- tool not in this build
     //   scenarioDlg           (on_scenario)                            -- tool not in this build
     //   floodDlg              (on_flood)                               -- tool not in this build

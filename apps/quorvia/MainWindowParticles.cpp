@@ -1,0 +1,32 @@
+// The host's particle effect command: "Particle Effects" in the group
+// "Effects" of the "View" page opens the command object's particle tool, as
+// does the "particle" command of the tools page.
+#include "MainWindow.h"
+
+#include "FrameScheduler.h"
+#include "HandleSolts.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+
+#include <QAction>
+
+void MainWindow::buildParticleRibbon()
+{
+    Qtitan::RibbonPage* page = ribbonPage(tr("View"));
+    Qtitan::RibbonGroup* effects = page->addGroup(tr("Effects"));
+    QAction* particles = effects->addAction(QIcon(), tr("Particle Effects"));
+    particles->setObjectName("actionParticle");
+    addAction(particles);
+    QList<QAction*> actions{particles};
+    // The tools page lists the command too; it opens the same tool.
+    for (QAction* command : findChildren<QAction*>("command_particle")) {
+        command->setEnabled(true);
+        actions << command;
+    }
+    for (QAction* action : actions) {
+        connect(action, &QAction::triggered, this, [this] {
+            QMetaObject::invokeMethod(m_commands, "on_addParticle");
+            m_frames->requestFrames();
+        });
+    }
+}
