@@ -239,6 +239,17 @@ void ParticleDialog::tuneWind(int axis, double value)
     });
 }
 
+template <class Arg>
+void ParticleDialog::tuneValue(double value, void (osgParticle::ParticleEffect::*set)(Arg),
+                               float ParticleEffectParameters::*field)
+{
+    const float v = static_cast<float>(value);
+    tune([v, set, field](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
+        (effect->*set)(v);
+        entry.*field = v;
+    });
+}
+
 void ParticleDialog::on_autoSetupCheckBox_clicked(bool checked)
 {
     tune([checked](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
@@ -287,47 +298,27 @@ void ParticleDialog::on_windZSpinBox_valueChanged(double value)
 
 void ParticleDialog::on_scaleSpinBox_valueChanged(double value)
 {
-    const float v = static_cast<float>(value);
-    tune([v](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
-        effect->setScale(v);
-        entry.scale = v;
-    });
+    tuneValue(value, &osgParticle::ParticleEffect::setScale, &ParticleEffectParameters::scale);
 }
 
 void ParticleDialog::on_intensitySpinBox_valueChanged(double value)
 {
-    const float v = static_cast<float>(value);
-    tune([v](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
-        effect->setIntensity(v);
-        entry.intensity = v;
-    });
+    tuneValue(value, &osgParticle::ParticleEffect::setIntensity, &ParticleEffectParameters::intensity);
 }
 
 void ParticleDialog::on_startTimeSpinBox_valueChanged(double value)
 {
-    const float v = static_cast<float>(value);
-    tune([v](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
-        effect->setStartTime(v);
-        entry.startTime = v;
-    });
+    tuneValue(value, &osgParticle::ParticleEffect::setStartTime, &ParticleEffectParameters::startTime);
 }
 
 void ParticleDialog::on_emitterDurationSpinBox_valueChanged(double value)
 {
-    const float v = static_cast<float>(value);
-    tune([v](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
-        effect->setEmitterDuration(v);
-        entry.emitterDuration = v;
-    });
+    tuneValue(value, &osgParticle::ParticleEffect::setEmitterDuration, &ParticleEffectParameters::emitterDuration);
 }
 
 void ParticleDialog::on_particleDurationSpinBox_valueChanged(double value)
 {
-    const float v = static_cast<float>(value);
-    tune([v](osgParticle::ParticleEffect* effect, ParticleEffectParameters& entry) {
-        effect->setParticleDuration(v);
-        entry.particleDuration = v;
-    });
+    tuneValue(value, &osgParticle::ParticleEffect::setParticleDuration, &ParticleEffectParameters::particleDuration);
 }
 
 void ParticleDialog::on_textureFileNameEdit_editingFinished()

@@ -130,6 +130,9 @@ private:
     void tune(const std::function<void(osgParticle::ParticleEffect*, ParticleEffectParameters&)>& apply);
     void tunePosition(int axis, double value);
     void tuneWind(int axis, double value);
+    // A number of the effect (spin-box values reach it as floats) and its field.
+    template <class Arg>
+    void tuneValue(double value, void (osgParticle::ParticleEffect::*set)(Arg), float ParticleEffectParameters::*field);
     // Shows a record in the parameter controls.
     void showEntry(ParticleEffectParameters entry);
     osgEarth::GeoTransform* addGeoTransform(const osgEarth::GeoPoint& point);
