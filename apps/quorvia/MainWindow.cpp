@@ -75,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
     buildTilesRibbon();
     m_flightDialogs = new FlightDialogsHost(this);
     buildScenarioRibbon();
+    buildParticleRibbon();
     initMeasureTools();
 
     m_frames = new FrameScheduler(

@@ -156,6 +156,8 @@ private:
     void installPickers();
     // The "Model" group: placing models, buildings, model paths, camera paths (MainWindowPlacement.cpp).
     void buildPlacementRibbon();
+    // The particle effect command on the "View" page (MainWindowParticles.cpp).
+    void buildParticleRibbon();
     // The "Measure" page, its tools and the data overlay (MainWindowMeasure.cpp).
     void initMeasureTools();
     void measureDocumentChanged();

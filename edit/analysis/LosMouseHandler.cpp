@@ -3,9 +3,6 @@
 #include "FeatureNodeStruct.h"
 #include "LosDialog.h"
 
-#include <osgEarth/Terrain>
-#include <osgViewer/View>
-
 LosMouseHandler::LosMouseHandler(LosDialog* d, osg::ref_ptr<osgEarth::MapNode> node) : mapNode(node), dialog(d) {}
 
 void LosMouseHandler::reset()
@@ -16,18 +13,7 @@ void LosMouseHandler::reset()
 
 bool LosMouseHandler::pick(osgGA::GUIActionAdapter& aa, float x, float y, osgEarth::GeoPoint& out) const
 {
-    auto* view = dynamic_cast<osgViewer::View*>(&aa);
-    if (!view || !mapNode.valid() || !mapNode->getTerrain()) {
-        return false;
-    }
-    osg::Vec3d world;
-    if (!mapNode->getTerrain()->getWorldCoordsUnderMouse(view, x, y, world)) {
-        return false;
-    }
-    osgEarth::GeoPoint point;
-    point.fromWorld(mapNode->getMapSRS(), world);
-    out = FeatureNodeStruct::getHeightGeoPoint(point, mapNode.get());
-    return true;
+    return FeatureNodeStruct::getHeightGeoPointUnderMouse(aa, x, y, mapNode.get(), out);
 }
 
 bool LosMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)

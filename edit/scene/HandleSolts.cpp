@@ -18,6 +18,7 @@
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
 #include "ScenarioCtrDlg.h"
+#include "ParticleDialog.h"
 #include "SceneWidget.h"
 #include "ViewPointProperty.h"
 #include "ZRStringUtil.h"
@@ -48,10 +49,12 @@ HandleSolts::~HandleSolts()
         }
         *form = nullptr;
     }
-    // Then the kept tools, in this order.
+    // Then the kept tools, in this order (the particle tool takes its click
+    // handler off the 3D view itself).
     for (QWidget* tool : std::initializer_list<QWidget*>{
-             contourMapDlg.data(), colorRampDlg.data(), animationPathDlg.data(), verticalScaleDlg.data(),
-             scenarioDlg.data(), floodDlg.data(), cutFillDlg.data(), losDialog.data(), animationDialog.data()}) {
+             contourMapDlg.data(), colorRampDlg.data(), animationPathDlg.data(), particleDialog.data(),
+             verticalScaleDlg.data(), scenarioDlg.data(), floodDlg.data(), cutFillDlg.data(), losDialog.data(),
+             animationDialog.data()}) {
         delete tool;
     }
     view = nullptr;

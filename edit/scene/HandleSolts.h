@@ -28,6 +28,7 @@ class ScenarioCtrDlg;
 class AnimationDialog;
 class BuildingEditDialog;
 class PlaceModelDialog;
+class ParticleDialog;
 class QMainWindow;
 class QWidget;
 class SceneWidget;
@@ -178,6 +179,8 @@ private slots:
     void on_vectorCutting();
     void on_modelConv();
     void on_imageConv();
+    // Particle effects (HandleSoltsParticles.cpp).
+    void on_addParticle();
 
 private:
     // Closes and frees the place-model dialog and the building editor, the
@@ -214,7 +217,7 @@ private:
     QPointer<contourMap> contourMapDlg;
     QPointer<colorramp> colorRampDlg;
     QPointer<AddAnimationPathDlg> animationPathDlg;
-    //   particleDialog        (on_addParticle)                         -- tool not in this build
+    QPointer<ParticleDialog> particleDialog;
     QPointer<verticalScale> verticalScaleDlg;
     QPointer<ScenarioCtrDlg> scenarioDlg;
     QPointer<FloodAnalysis> floodDlg;

@@ -12,6 +12,9 @@ namespace osgEarth {
 class Map;
 class MapNode;
 } // namespace osgEarth
+namespace osgGA {
+class GUIActionAdapter;
+}
 
 #include <string>
 #include <vector>
@@ -57,6 +60,11 @@ struct FeatureNodeStruct
     // world (geocentric) position.
     static osgEarth::GeoPoint getHeightGeoPoint(osgEarth::GeoPoint point, osgEarth::MapNode* mapNode);
     static osgEarth::GeoPoint getHeightGeoPoint(osg::Vec3d world, osgEarth::MapNode* mapNode);
+    // The terrain point under a window position of the view (action adapter),
+    // in the map SRS with its height from getHeightGeoPoint; false when the
+    // adapter is no view or the terrain does not answer there.
+    static bool getHeightGeoPointUnderMouse(osgGA::GUIActionAdapter& aa, float x, float y, osgEarth::MapNode* mapNode,
+                                            osgEarth::GeoPoint& out);
     // The point with its height from the map's elevation data, the no-data
     // value included. The Vec3d form takes a world (geocentric) position.
     static osgEarth::GeoPoint getQueryGeoPoint(osgEarth::GeoPoint point, osgEarth::Map* map, double resolution);

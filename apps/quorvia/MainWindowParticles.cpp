@@ -1,0 +1,23 @@
+// The host's particle effect command: "Particle Effects" in the group
+// "Effects" of the "View" page opens the command object's particle tool.
+#include "MainWindow.h"
+
+#include "FrameScheduler.h"
+#include "HandleSolts.h"
+#include "RibbonGroup.h"
+#include "RibbonPage.h"
+
+#include <QAction>
+
+void MainWindow::buildParticleRibbon()
+{
+    Qtitan::RibbonPage* page = ribbonPage(tr("View"));
+    Qtitan::RibbonGroup* effects = page->addGroup(tr("Effects"));
+    QAction* particles = effects->addAction(QIcon(), tr("Particle Effects"));
+    particles->setObjectName("actionParticle");
+    addAction(particles);
+    connect(particles, &QAction::triggered, this, [this] {
+        QMetaObject::invokeMethod(m_commands, "on_addParticle");
+        m_frames->requestFrames();
+    });
+}
