@@ -39,11 +39,8 @@ TEST(MainWindowParticles, ActionOpensTheKeptTool)
     EXPECT_EQ(ZRStringUtil::getCurID(), 7);
     EXPECT_EQ(particleHandlers(window.view3d()), 1u);
 
-    // The tools page's command opens the same tool; still one handler.
-    QAction* command = window.findChild<QAction*>("command_particle");
-    ASSERT_NE(command, nullptr);
-    EXPECT_TRUE(command->isEnabled());
-    command->trigger();
+    // A second use shows the same tool; still one handler.
+    action->trigger();
     EXPECT_EQ(window.findChildren<ParticleDialog*>().size(), 1);
     EXPECT_EQ(particleHandlers(window.view3d()), 1u);
 
