@@ -6,12 +6,15 @@
 #include "../../earth/OffscreenViewer.h"
 #include "CutFillAnalysis.h"
 #include "FloodAnalysis.h"
+#include "LosDialog.h"
 #include "TestSupport.h"
 #include "ZRCommon.h"
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <osgEarth/MapNode>
+#include <osgEarthUtil/LinearLineOfSight>
 #include <osgViewer/View>
 
 namespace {
@@ -32,7 +36,14 @@ double plane(double lon, double)
     return 100.0 + (lon - 10.0) * 1000.0;
 }
 
-void writePlane(const std::string& path)
+// A ridge 300 m above a 100 m plain, running north-south at 10.005 degrees east.
+double ridge(double lon, double)
+{
+    const double d = (lon - 10.005) / 0.0008;
+    return 100.0 + 300.0 * std::exp(-d * d);
+}
+
+void writeDem(const std::string& path, double (*height)(double, double))
 {
     GDALAllRegister();
     const int n = 241; // 0.0005 degree posts over 9.94 .. 10.06
@@ -51,7 +62,7 @@ void writePlane(const std::string& path)
     std::vector<float> row(n);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            row[x] = float(plane(west + x * step, 0.0));
+            row[x] = float(height(west + x * step, north - y * step));
         }
         (void)ds->GetRasterBand(1)->RasterIO(GF_Write, 0, y, n, 1, row.data(), n, 1, GDT_Float32, 0, 0);
     }
@@ -73,13 +84,17 @@ double number(QWidget* dialog, const char* edit)
     return dialog->findChild<QLineEdit*>(edit)->text().section(' ', 0, 0).toDouble();
 }
 
-class PlaneScene : public ::testing::Test
+// The terrain of a height function over 9.94 .. 10.06 east, 44.94 .. 45.06
+// north, looked at straight down from 3 km until the pager settles.
+class DemScene : public ::testing::Test
 {
 protected:
+    explicit DemScene(double (*h)(double, double)) : height(h) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        writePlane(dir.filePath("plane.tif").toStdString());
+        writeDem(dir.filePath("plane.tif").toStdString(), height);
         const std::string earth = dir.filePath("plane.earth").toStdString();
         std::ofstream(earth) << "<map type=\"geocentric\" version=\"2\"><options><terrain min_lod=\"0\" "
                                 "max_lod=\"16\"/></options><elevation name=\"plane\" driver=\"gdal\">"
@@ -102,11 +117,24 @@ protected:
         viewer->settle(800);
     }
 
+    double (*height)(double, double);
     QTemporaryDir dir;
     osg::ref_ptr<osg::Group> root = new osg::Group;
     osg::ref_ptr<osgEarth::MapNode> mapNode;
     std::unique_ptr<gl_test::OffscreenViewer> viewer;
     osg::ref_ptr<osgViewer::View> view = new osgViewer::View;
+};
+
+class PlaneScene : public DemScene
+{
+protected:
+    PlaneScene() : DemScene(plane) {}
+};
+
+class RidgeScene : public DemScene
+{
+protected:
+    RidgeScene() : DemScene(ridge) {}
 };
 
 } // namespace
@@ -167,4 +195,29 @@ TEST_F(PlaneScene, CutAndFillVolumesMatchThePlane)
     cut.findChild<QDoubleSpinBox*>("eleSpinBox")->setValue(100.0);
     EXPECT_DOUBLE_EQ(number(&cut, "fillAmountLineEdit"), 0.0);
     EXPECT_NEAR(number(&cut, "cutAmountLineEdit") * 10000.0 / (area * 5.0), 1.0, 0.12);
+}
+
+TEST_F(RidgeScene, LineOfSightIsBlockedByTheRidgeAndClearFromHighAbove)
+{
+    LosDialog dialog("line of sight");
+    dialog.init(mapNode, root);
+    dialog.ptpButton()->click();
+    const osgEarth::SpatialReference* srs = mapNode->getMapSRS();
+    // Eye height 1.8 m west of the ridge, the target 1 m above the plain east of it.
+    dialog.mapClick(osgEarth::GeoPoint(srs, 10.0, 45.005, ridge(10.0, 0)), false);
+    dialog.mapClick(osgEarth::GeoPoint(srs, 10.01, 45.005, ridge(10.01, 0)), true);
+    ASSERT_NE(dialog.linearNode(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        viewer->frame();
+    }
+    EXPECT_FALSE(dialog.linearNode()->getHasLOS());
+
+    // From high above the ridge: the eye height counts from the next placement.
+    dialog.heightBox()->setValue(2000.0);
+    dialog.mapClick(osgEarth::GeoPoint(srs, 10.0, 45.005, ridge(10.0, 0)), false);
+    dialog.mapClick(osgEarth::GeoPoint(srs, 10.01, 45.005, ridge(10.01, 0)), true);
+    for (int i = 0; i < 5; ++i) {
+        viewer->frame();
+    }
+    EXPECT_TRUE(dialog.linearNode()->getHasLOS());
 }
