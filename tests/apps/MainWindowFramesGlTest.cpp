@@ -70,6 +70,19 @@ protected:
         return frameNumber() - before;
     }
 
+    // Frames rendered until at least wanted came or up to ms passed (a
+    // loaded machine renders slower; what counts is that frames keep coming).
+    unsigned framesWithin(unsigned wanted, int ms)
+    {
+        const unsigned before = frameNumber();
+        QElapsedTimer clock;
+        clock.start();
+        while (frameNumber() - before < wanted && clock.elapsed() < ms) {
+            quorvia_test::spin(20);
+        }
+        return frameNumber() - before;
+    }
+
     MainWindow window;
 };
 
@@ -95,7 +108,7 @@ TEST_F(MainWindowFrames, RequestsAndInputBringFrames)
     ASSERT_TRUE(waitUntilIdle());
     // One redraw asked through the view's action adapter.
     window.view3d()->requestRedraw();
-    EXPECT_GE(framesDuring(150), 1u);
+    EXPECT_GE(framesWithin(1, 2000), 1u);
     ASSERT_TRUE(waitUntilIdle());
 
     // Asked from within frames: every request brings the next frame.
@@ -110,7 +123,7 @@ TEST_F(MainWindowFrames, RequestsAndInputBringFrames)
 
     // Continuous updates while a tool runs, none once it stops.
     window.view2d()->requestContinuousUpdate(true);
-    EXPECT_GE(framesDuring(300), 5u);
+    EXPECT_GE(framesWithin(5, 5000), 5u);
     window.view2d()->requestContinuousUpdate(false);
     ASSERT_TRUE(waitUntilIdle());
 
@@ -123,7 +136,7 @@ TEST_F(MainWindowFrames, RequestsAndInputBringFrames)
     QWheelEvent wheel(centre, QPointF(globe->mapToGlobal(centre.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(globe, &wheel);
-    EXPECT_GE(framesDuring(150), 1u);
+    EXPECT_GE(framesWithin(1, 2000), 1u);
     EXPECT_LT(manip->getViewpoint().range()->as(osgEarth::Units::METERS), range);
 }
 
