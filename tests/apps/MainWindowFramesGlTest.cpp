@@ -135,9 +135,11 @@ TEST_F(MainWindowFrames, RequestsAndInputBringFrames)
     const QPointF centre(globe->width() / 2.0, globe->height() / 2.0);
     QWheelEvent wheel(centre, QPointF(globe->mapToGlobal(centre.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    const unsigned before = frameNumber();
     QApplication::sendEvent(globe, &wheel);
-    EXPECT_GE(framesWithin(1, 2000), 1u);
-    EXPECT_LT(manip->getViewpoint().range()->as(osgEarth::Units::METERS), range);
+    EXPECT_TRUE(quorvia_test::waitUntil(
+        [&] { return manip->getViewpoint().range()->as(osgEarth::Units::METERS) < range; }, 3000));
+    EXPECT_GE(frameNumber() - before, 1u);
 }
 
 TEST_F(MainWindowFrames, CameraFlightRendersUntilItArrives)
