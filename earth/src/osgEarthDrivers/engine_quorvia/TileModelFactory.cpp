@@ -16,10 +16,25 @@ namespace {
 // How many levels up a tile looks for data that its own level lacks.
 const unsigned s_maxFallback = 6;
 
-// The key itself, or its ancestor at the layer's deepest level.
+// The key itself, or its ancestor at the layer's deepest level: the
+// layer's "max_level", or the level at which its source's tiles match the
+// resolution of its data (deeper tiles would only magnify it).
 TileKey clampToLayer(const TileKey& key, const TerrainLayer* layer)
 {
-    const unsigned maxLevel = layer->getMaxLevel();
+    unsigned maxLevel = layer->getMaxLevel();
+    const TileSource* source = layer->getTileSource();
+    if (source && source->getResolutionLevel().isSet() && source->getProfile()) {
+        const Profile* own = source->getProfile();
+        unsigned deepest = source->getResolutionLevel().get();
+        // Tiles of another profile match the source's levels only roughly
+        // (a Mercator tile's pixels shrink towards the poles): one more level.
+        if (!key.getProfile()->isHorizEquivalentTo(own))
+            ++deepest;
+        unsigned level = key.getLOD();
+        while (level > 0 && own->getEquivalentLOD(key.getProfile(), level) > deepest)
+            --level;
+        maxLevel = std::min(maxLevel, level);
+    }
     if (key.getLOD() > maxLevel)
         return key.createAncestorKey(maxLevel);
     return key;
