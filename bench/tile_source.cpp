@@ -232,6 +232,7 @@ int main(int argc, char** argv)
     if (folder.empty())
         folder = temp.path().toStdString();
     QDir().mkpath(QString::fromStdString(folder));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     GDALAllRegister();
     GDALSetCacheMax64(256 << 20);
 
@@ -291,8 +292,7 @@ int main(int argc, char** argv)
                         std::printf("%-10s %3d:1 %-9s %3s scaling with %d threads: driver %.2fx, RasterIO %s, "
                                     "gdalwarp %.2fx\n",
                                     profile ? "mercator" : "geodetic", ratio, ovr ? "yes" : "no", "", n,
-                                    driver / one[0], threads, rio > 0 ? CPLSPrintf("%.2fx", rio / one[1]) : "-",
-                                    warp / one[2]);
+                                    driver / one[0], rio > 0 ? CPLSPrintf("%.2fx", rio / one[1]) : "-", warp / one[2]);
                     }
                 }
                 std::fflush(stdout);

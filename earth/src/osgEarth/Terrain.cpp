@@ -1,4 +1,5 @@
 #include <osgEarth/Terrain>
+#include <osgEarth/TerrainEngineNode>
 
 #include "ParentToWorld.h"
 
@@ -146,6 +147,9 @@ bool Terrain::getHeight(const SpatialReference* srs, double x, double y, double*
     osg::ref_ptr<osg::Node> graph;
     if (!_graph.lock(graph))
         return false;
+    // Without a view drawing the terrain, root tiles are built when asked for.
+    if (TerrainEngineNode* engine = dynamic_cast<TerrainEngineNode*>(graph.get()))
+        engine->buildWaitingRoots();
     return intersectVertical(graph.get(), srs, x, y, out_heightAboveMSL, out_heightAboveEllipsoid);
 }
 

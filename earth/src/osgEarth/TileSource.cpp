@@ -150,6 +150,11 @@ osg::HeightField* TileSource::createHeightField(const TileKey&, ProgressCallback
     return nullptr;
 }
 
+osg::HeightField* TileSource::createHeightFieldOfSize(const TileKey& key, unsigned, ProgressCallback* progress)
+{
+    return createHeightField(key, progress);
+}
+
 bool TileSource::storeImage(const TileKey&, osg::Image*, ProgressCallback*)
 {
     return false;

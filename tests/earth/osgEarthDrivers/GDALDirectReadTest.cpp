@@ -5,6 +5,7 @@
 #include "DriverFixtures.h"
 #include "TileModelFactory.h"
 
+#include <osgEarth/ElevationLayer>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Registry>
 #include <osgEarthDrivers/gdal/GDALTileSource>
@@ -323,3 +324,40 @@ TEST_F(GDALDirectReadTest, HeightsOfTheGridsSizeMatchTheRaster)
 }
 
 } // namespace
+
+TEST(GDALTerrainHeights, ReadAtTheGridsSize)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("plane.tif").toStdString();
+    // 0.5 degree pixels: the resolution level of 256-post tiles is 1.
+    ASSERT_TRUE(writeHeightTiff(path, 720, 360, -180, -90, 180, 90,
+                                [](double lon, double lat) { return static_cast<float>(3 * lon - 2 * lat); }));
+    Config conf("elevation");
+    conf.add("name", "plane");
+    conf.add("driver", "gdal");
+    conf.add("url", path);
+    conf.add("interpolation", "bilinear");
+    osg::ref_ptr<ElevationLayer> layer = new ElevationLayer(ElevationLayerOptions(ConfigOptions(conf)));
+    ASSERT_TRUE(layer->open().isOK());
+    ASSERT_EQ(layer->getTileSource()->getResolutionLevel().get(), 1u);
+    Drivers::Quorvia::TileModelFactory factory({}, {layer}, 17);
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const struct Case
+    {
+        TileKey key;
+        unsigned posts, lod; // of the height field read
+    } cases[] = {{TileKey(1, 1, 0, geodetic), 17, 1}, {TileKey(3, 5, 2, geodetic), 65, 1}};
+    for (const Case& c : cases) {
+        osg::ref_ptr<Drivers::Quorvia::TileModel> model = factory.createTileModel(c.key, nullptr);
+        ASSERT_EQ(model->elevations.size(), 1u) << c.key.str();
+        const osg::HeightField* hf = model->elevations[0].heightField.get();
+        EXPECT_EQ(hf->getNumColumns(), c.posts) << c.key.str();
+        EXPECT_EQ(model->elevations[0].extent, c.key.createAncestorKey(c.lod).getExtent()) << c.key.str();
+        // The grid's posts lie on posts of the height field.
+        const GeoExtent& e = c.key.getExtent();
+        for (int i = 1; i < 16; i += 7) {
+            const double lon = e.west() + i * e.width() / 16, lat = e.south() + i * e.height() / 16;
+            EXPECT_NEAR(model->heightAt(lon, lat), 3 * lon - 2 * lat, 0.01) << c.key.str();
+        }
+    }
+}

@@ -245,8 +245,9 @@ float TileModel::heightAt(double x, double y) const
     return result;
 }
 
-TileModelFactory::TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers)
-    : _imageLayers(imageLayers), _elevationLayers(elevationLayers)
+TileModelFactory::TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers,
+                                   unsigned gridSize)
+    : _imageLayers(imageLayers), _elevationLayers(elevationLayers), _gridSize(std::max(2u, gridSize))
 {
 }
 
@@ -265,11 +266,19 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
         if (!layer->getEnabled())
             continue;
         ElevationLayer* el = layer.get();
-        GeoHeightField hf =
-            sameProfile(key, el)
-                ? readWithFallback<GeoHeightField>(key, el, progress,
-                                                   [&](const TileKey& k) { return el->createHeightField(k, progress); })
-                : reprojectHeightField(key, el, progress);
+        GeoHeightField hf = sameProfile(key, el)
+                                ? readWithFallback<GeoHeightField>(
+                                      key, el, progress,
+                                      [&](const TileKey& k) {
+                                          // The grid's posts (an ancestor's tile holds
+                                          // them at twice the density a level up).
+                                          unsigned posts = _gridSize;
+                                          for (unsigned l = k.getLOD();
+                                               l < key.getLOD() && posts < static_cast<unsigned>(tileSizeOf(el)); ++l)
+                                              posts = (posts - 1) * 2 + 1;
+                                          return el->createHeightField(k, progress, posts);
+                                      })
+                                : reprojectHeightField(key, el, progress);
         if (hf.valid())
             model->elevations.push_back({hf.getHeightField(), hf.getExtent()});
     }

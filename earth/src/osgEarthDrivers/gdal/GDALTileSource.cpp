@@ -861,8 +861,8 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
     const GDALOptions::Interpolation interp = _gdalOptions.interpolation().get();
 
     // The tile, rows from the north, and one raster's pixels of it.
-    std::vector<unsigned char> out(static_cast<size_t>(size) * size * 4, 0);
-    std::vector<unsigned char> layer(out.size());
+    const size_t bytes = static_cast<size_t>(size) * size * 4;
+    std::vector<unsigned char> out, layer;
     bool any = false;
     for (const auto& r : _rasters) {
         if (progress && progress->isCanceled())
@@ -872,7 +872,6 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
             continue;
         QuietErrors quiet;
         Lease lease(*r);
-        std::fill(layer.begin(), layer.end(), 0);
         bool read = false;
         if (r->readsDirectly(tileSrs)) {
             // Straight from the raster; GDAL reads the overview that suits.
@@ -880,6 +879,11 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
             RasterLevel* lv =
                 directWindow(r->gt, r->width, r->height, grid, win) ? r->level(*lease.handle, -1) : nullptr;
             if (lv) {
+                // Pixels the raster does not cover stay transparent.
+                if (win.c0 > 0 || win.r0 > 0 || win.c1 < size || win.r1 < size)
+                    layer.assign(bytes, 0);
+                else
+                    layer.resize(bytes);
                 GDALDatasetH src = r->imageSource(*lease.handle, *lv);
                 const ImageBands bands(src);
                 ReadArgs args(win, r->width, r->height, readAlg(interp));
@@ -887,24 +891,53 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 unsigned char* first = layer.data() + (static_cast<size_t>(win.r0) * size + win.c0) * 4;
                 const GSpacing line = static_cast<GSpacing>(size) * 4;
                 std::vector<int> map = bands.color;
-                read =
-                    GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, first, bw, bh, GDT_Byte,
-                                          static_cast<int>(map.size()), map.data(), 4, line, 1, &args.extra) == CE_None;
-                if (read && bands.alpha > 0) {
-                    read = GDALRasterIOEx(GDALGetRasterBand(src, bands.alpha), GF_Read, args.x, args.y, args.w, args.h,
-                                          first + 3, bw, bh, GDT_Byte, 4, line, &args.extra) == CE_None;
+                if (bands.alpha > 0)
+                    map.push_back(bands.alpha);
+                if (map.size() == 3) {
+                    // RGB as the file keeps it (GDAL copies it fastest so), then spread.
+                    std::vector<unsigned char> rgb(static_cast<size_t>(bw) * bh * 3);
+                    read = GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, rgb.data(), bw, bh,
+                                                 GDT_Byte, 3, map.data(), 3, 3 * static_cast<GSpacing>(bw), 1,
+                                                 &args.extra) == CE_None;
+                    for (int row = 0; read && row < bh; ++row) {
+                        const unsigned char* in = rgb.data() + static_cast<size_t>(row) * bw * 3;
+                        unsigned char* p = first + row * line;
+                        for (int c = 0; c < bw; ++c) {
+                            p[c * 4] = in[c * 3];
+                            p[c * 4 + 1] = in[c * 3 + 1];
+                            p[c * 4 + 2] = in[c * 3 + 2];
+                        }
+                    }
+                } else {
+                    read = GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, first, bw, bh, GDT_Byte,
+                                                 static_cast<int>(map.size()), map.data(), 4, line, 1,
+                                                 &args.extra) == CE_None;
+                }
+                if (read && bands.alpha > 0 && map.size() == 2) {
+                    // Grey and alpha: the alpha went to the second byte.
+                    for (int row = 0; row < bh; ++row) {
+                        unsigned char* p = first + row * line;
+                        for (int c = 0; c < bw; ++c)
+                            p[c * 4 + 3] = p[c * 4 + 1];
+                    }
                 }
                 if (read) {
                     const unsigned char noData = static_cast<unsigned char>(bands.noData);
                     const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
                                             bands.noData == std::floor(bands.noData);
-                    for (int row = win.r0; row < win.r1; ++row) {
+                    const bool grey = bands.color.size() == 1, opaque = bands.alpha == 0;
+                    for (int row = win.r0; (grey || opaque) && row < win.r1; ++row) {
                         unsigned char* p = layer.data() + (static_cast<size_t>(row) * size + win.c0) * 4;
-                        for (int c = 0; c < bw; ++c, p += 4) {
-                            if (bands.color.size() == 1)
-                                p[1] = p[2] = p[0];
-                            if (bands.alpha == 0)
-                                p[3] = noDataHits && p[0] == noData ? 0 : 255;
+                        if (grey) {
+                            for (int c = 0; c < bw; ++c)
+                                p[c * 4 + 1] = p[c * 4 + 2] = p[c * 4];
+                        }
+                        if (opaque && noDataHits) {
+                            for (int c = 0; c < bw; ++c)
+                                p[c * 4 + 3] = p[c * 4] == noData ? 0 : 255;
+                        } else if (opaque) {
+                            for (int c = 0; c < bw; ++c)
+                                p[c * 4 + 3] = 255;
                         }
                     }
                 }
@@ -930,6 +963,7 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 if (warpInto(src, transformer, dst, bands.color, dstBands, bands.alpha, 4, bands.hasNoData,
                              bands.noData, false, 0.0, resampleAlg(interp))) {
                     int all[4] = {1, 2, 3, 4};
+                    layer.resize(bytes);
                     read = GDALDatasetRasterIO(dst, GF_Read, 0, 0, size, size, layer.data(), size, size, GDT_Byte, 4,
                                                all, 4, 4 * size, 1) == CE_None;
                     if (read && bands.color.size() == 1) {
@@ -940,9 +974,11 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 GDALClose(dst);
             }
         }
-        if (read) {
-            composite(layer.data(), out.data(), static_cast<size_t>(size) * size);
+        if (read && !any) {
+            out.swap(layer);
             any = true;
+        } else if (read) {
+            composite(layer.data(), out.data(), static_cast<size_t>(size) * size);
         }
     }
     if (!any)
@@ -960,9 +996,15 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
 
 osg::HeightField* GDALTileSource::createHeightField(const TileKey& key, ProgressCallback* progress)
 {
+    return createHeightFieldOfSize(key, static_cast<unsigned>(std::max(2, getPixelsPerTile())), progress);
+}
+
+osg::HeightField* GDALTileSource::createHeightFieldOfSize(const TileKey& key, unsigned posts,
+                                                          ProgressCallback* progress)
+{
     if (!key.valid() || (progress && progress->isCanceled()))
         return nullptr;
-    const int size = std::max(2, getPixelsPerTile());
+    const int size = static_cast<int>(std::clamp(posts, 2u, 4097u));
     const GeoExtent& extent = key.getExtent();
     const SpatialReference* tileSrs = extent.getSRS();
     const TileGrid grid(extent, size, true);
