@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -860,9 +861,14 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
     const TileGrid grid(extent, size, false);
     const GDALOptions::Interpolation interp = _gdalOptions.interpolation().get();
 
-    // The tile, rows from the north, and one raster's pixels of it.
+    // The tile and one raster's pixels of it, RGBA with rows from the south
+    // as the image keeps them (row r from the north at size - 1 - r).
     const size_t bytes = static_cast<size_t>(size) * size * 4;
-    std::vector<unsigned char> out, layer;
+    std::unique_ptr<unsigned char[]> out, layer;
+    auto rowOf = [&](unsigned char* buffer, int row) {
+        return buffer + static_cast<size_t>(size - 1 - row) * size * 4;
+    };
+    std::vector<unsigned char> pixels;
     bool any = false;
     for (const auto& r : _rasters) {
         if (progress && progress->isCanceled())
@@ -873,6 +879,8 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
         QuietErrors quiet;
         Lease lease(*r);
         bool read = false;
+        if (!layer)
+            layer.reset(new unsigned char[bytes]);
         if (r->readsDirectly(tileSrs)) {
             // Straight from the raster; GDAL reads the overview that suits.
             Window win;
@@ -881,63 +889,41 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
             if (lv) {
                 // Pixels the raster does not cover stay transparent.
                 if (win.c0 > 0 || win.r0 > 0 || win.c1 < size || win.r1 < size)
-                    layer.assign(bytes, 0);
-                else
-                    layer.resize(bytes);
+                    std::memset(layer.get(), 0, bytes);
                 GDALDatasetH src = r->imageSource(*lease.handle, *lv);
                 const ImageBands bands(src);
                 ReadArgs args(win, r->width, r->height, readAlg(interp));
                 const int bw = win.c1 - win.c0, bh = win.r1 - win.r0;
-                unsigned char* first = layer.data() + (static_cast<size_t>(win.r0) * size + win.c0) * 4;
-                const GSpacing line = static_cast<GSpacing>(size) * 4;
                 std::vector<int> map = bands.color;
                 if (bands.alpha > 0)
                     map.push_back(bands.alpha);
-                if (map.size() == 3) {
-                    // RGB as the file keeps it (GDAL copies it fastest so), then spread.
-                    std::vector<unsigned char> rgb(static_cast<size_t>(bw) * bh * 3);
-                    read = GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, rgb.data(), bw, bh,
-                                                 GDT_Byte, 3, map.data(), 3, 3 * static_cast<GSpacing>(bw), 1,
-                                                 &args.extra) == CE_None;
-                    for (int row = 0; read && row < bh; ++row) {
-                        const unsigned char* in = rgb.data() + static_cast<size_t>(row) * bw * 3;
-                        unsigned char* p = first + row * line;
-                        for (int c = 0; c < bw; ++c) {
-                            p[c * 4] = in[c * 3];
-                            p[c * 4 + 1] = in[c * 3 + 1];
-                            p[c * 4 + 2] = in[c * 3 + 2];
+                // The bands pixel by pixel as the file mostly keeps them
+                // (GDAL copies fastest so), then spread into RGBA.
+                const int n = static_cast<int>(map.size());
+                pixels.resize(static_cast<size_t>(bw) * bh * n);
+                read =
+                    GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, pixels.data(), bw, bh, GDT_Byte,
+                                          n, map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) == CE_None;
+                const unsigned char noData = static_cast<unsigned char>(bands.noData);
+                const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
+                                        bands.noData == std::floor(bands.noData);
+                for (int row = 0; read && row < bh; ++row) {
+                    const unsigned char* in = pixels.data() + static_cast<size_t>(row) * bw * n;
+                    unsigned char* p = rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4;
+                    if (n == 3) {
+                        for (int c = 0; c < bw; ++c, in += 3, p += 4) {
+                            p[0] = in[0];
+                            p[1] = in[1];
+                            p[2] = in[2];
+                            p[3] = noDataHits && in[0] == noData ? 0 : 255;
                         }
-                    }
-                } else {
-                    read = GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, first, bw, bh, GDT_Byte,
-                                                 static_cast<int>(map.size()), map.data(), 4, line, 1,
-                                                 &args.extra) == CE_None;
-                }
-                if (read && bands.alpha > 0 && map.size() == 2) {
-                    // Grey and alpha: the alpha went to the second byte.
-                    for (int row = 0; row < bh; ++row) {
-                        unsigned char* p = first + row * line;
-                        for (int c = 0; c < bw; ++c)
-                            p[c * 4 + 3] = p[c * 4 + 1];
-                    }
-                }
-                if (read) {
-                    const unsigned char noData = static_cast<unsigned char>(bands.noData);
-                    const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
-                                            bands.noData == std::floor(bands.noData);
-                    const bool grey = bands.color.size() == 1, opaque = bands.alpha == 0;
-                    for (int row = win.r0; (grey || opaque) && row < win.r1; ++row) {
-                        unsigned char* p = layer.data() + (static_cast<size_t>(row) * size + win.c0) * 4;
-                        if (grey) {
-                            for (int c = 0; c < bw; ++c)
-                                p[c * 4 + 1] = p[c * 4 + 2] = p[c * 4];
-                        }
-                        if (opaque && noDataHits) {
-                            for (int c = 0; c < bw; ++c)
-                                p[c * 4 + 3] = p[c * 4] == noData ? 0 : 255;
-                        } else if (opaque) {
-                            for (int c = 0; c < bw; ++c)
-                                p[c * 4 + 3] = 255;
+                    } else if (n == 4) {
+                        std::memcpy(p, in, static_cast<size_t>(bw) * 4);
+                    } else {
+                        // Grey, with or without alpha.
+                        for (int c = 0; c < bw; ++c, in += n, p += 4) {
+                            p[0] = p[1] = p[2] = in[0];
+                            p[3] = n == 2 ? in[1] : (noDataHits && in[0] == noData ? 0 : 255);
                         }
                     }
                 }
@@ -963,12 +949,17 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 if (warpInto(src, transformer, dst, bands.color, dstBands, bands.alpha, 4, bands.hasNoData,
                              bands.noData, false, 0.0, resampleAlg(interp))) {
                     int all[4] = {1, 2, 3, 4};
-                    layer.resize(bytes);
-                    read = GDALDatasetRasterIO(dst, GF_Read, 0, 0, size, size, layer.data(), size, size, GDT_Byte, 4,
+                    pixels.resize(bytes);
+                    read = GDALDatasetRasterIO(dst, GF_Read, 0, 0, size, size, pixels.data(), size, size, GDT_Byte, 4,
                                                all, 4, 4 * size, 1) == CE_None;
-                    if (read && bands.color.size() == 1) {
-                        for (size_t i = 0; i < layer.size(); i += 4)
-                            layer[i + 1] = layer[i + 2] = layer[i];
+                    for (int row = 0; read && row < size; ++row) {
+                        const unsigned char* in = pixels.data() + static_cast<size_t>(row) * size * 4;
+                        unsigned char* p = rowOf(layer.get(), row);
+                        std::memcpy(p, in, static_cast<size_t>(size) * 4);
+                        if (bands.color.size() == 1) {
+                            for (int c = 0; c < size; ++c)
+                                p[c * 4 + 1] = p[c * 4 + 2] = p[c * 4];
+                        }
                     }
                 }
                 GDALClose(dst);
@@ -978,19 +969,14 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
             out.swap(layer);
             any = true;
         } else if (read) {
-            composite(layer.data(), out.data(), static_cast<size_t>(size) * size);
+            composite(layer.get(), out.get(), static_cast<size_t>(size) * size);
         }
     }
     if (!any)
         return nullptr;
 
     osg::ref_ptr<osg::Image> image = new osg::Image();
-    image->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-    for (int row = 0; row < size; ++row) {
-        // Image rows run from the south; the tile's from the north.
-        const unsigned char* in = out.data() + static_cast<size_t>(size - 1 - row) * size * 4;
-        std::copy(in, in + size * 4, image->data(0, row));
-    }
+    image->setImage(size, size, 1, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, out.release(), osg::Image::USE_NEW_DELETE);
     return image.release();
 }
 
