@@ -2,7 +2,9 @@
 // polygons, loaded as two feature model layers on the globe, compiled off the
 // frame loop and drawn in a 1280 x 720 view. Prints the compile times and the
 // frame times while the compile runs and after it, showing that frames keep
-// running during the compile.
+// running during the compile. Then lines compiled in batches of 1000 (1k,
+// 10k and 100k of them) are drawn as compiled and merged, and the median
+// frame times compared.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./bin/bench_feature_compile
 #include <osgEarth/GeoPoint>
@@ -12,6 +14,8 @@
 #include <osgEarth/SpatialReference>
 #include <osgEarthFeatures/FeatureModelGraph>
 #include <osgEarthFeatures/FeatureModelLayer>
+#include <osgEarthFeatures/GeometryCompiler>
+#include <osgEarthSymbology/LineSymbol>
 
 #include <QTemporaryDir>
 
@@ -33,6 +37,7 @@
 
 using namespace osgEarth;
 using namespace osgEarth::Features;
+using namespace osgEarth::Symbology;
 
 namespace {
 
@@ -240,5 +245,61 @@ int main()
     printFrames("frames while compiling", compiling);
     printFrames("frames while attaching", attaching);
     printFrames("frames after", after);
+
+    // Batches as compiled against batches merged (what the graph attaches):
+    // lines compiled 1000 at a time, drawn on the same globe.
+    std::printf("\n%-9s %16s %16s %7s\n", "lines", "unmerged median", "merged median", "ratio");
+    Style lineStyle;
+    lineStyle.getOrCreate<LineSymbol>()->stroke() = Stroke(Color::Yellow);
+    lineStyle.getOrCreate<LineSymbol>()->stroke()->width() = 2.0f;
+    for (int count : {1000, 10000, 100000}) {
+        FeatureList features;
+        for (int i = 0; i < count; ++i) {
+            osg::ref_ptr<LineString> ls = new LineString();
+            double lon = lonDist(rng), lat = latDist(rng);
+            for (int k = 0; k < 8; ++k) {
+                ls->push_back(osg::Vec3d(lon, lat, 0));
+                lon += step(rng);
+                lat += step(rng);
+            }
+            features.push_back(new Feature(ls.get(), srs));
+        }
+        GeometryCompiler compiler{GeometryCompilerOptions()};
+        osg::ref_ptr<osg::Group> plain = new osg::Group(), merged = new osg::Group();
+        FeatureList batch;
+        auto flush = [&] {
+            osg::ref_ptr<osg::Node> node =
+                batch.empty() ? nullptr : compiler.compile(batch, lineStyle, FilterContext());
+            batch.clear();
+            if (!node.valid())
+                return;
+            plain->addChild(node.get());
+            osg::ref_ptr<osg::Node> copy = static_cast<osg::Node*>(node->clone(osg::CopyOp::DEEP_COPY_ALL));
+            FeatureModelGraph::mergeBatch(copy.get());
+            merged->addChild(copy.get());
+        };
+        for (const auto& f : features) {
+            batch.push_back(f);
+            if (batch.size() >= 1000)
+                flush();
+        }
+        flush();
+        double medians[2] = {0, 0};
+        for (int m = 0; m < 2; ++m) {
+            mapNode->getLayerNodeGroup()->addChild(m == 0 ? plain.get() : merged.get());
+            std::vector<double> ms;
+            for (int i = 0; i < 70; ++i) {
+                camera->setViewMatrix(viewAt(frame++, srs));
+                const auto t0 = std::chrono::steady_clock::now();
+                viewer.frame();
+                if (i >= 10)
+                    ms.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            medians[m] = bench::percentile(ms, 0.5);
+            mapNode->getLayerNodeGroup()->removeChild(m == 0 ? plain.get() : merged.get());
+        }
+        std::printf("%-9d %13.2f ms %13.2f ms %7.2f\n", count, medians[0], medians[1], medians[0] / medians[1]);
+    }
     return 0;
 }

@@ -62,7 +62,7 @@ ElevationLayer::ElevationLayer(ElevationLayerOptions* optionsPtr)
 {
 }
 
-GeoHeightField ElevationLayer::createHeightField(const TileKey& key, ProgressCallback* progress)
+GeoHeightField ElevationLayer::createHeightField(const TileKey& key, ProgressCallback* progress, unsigned posts)
 {
     if (!getEnabled() || open().isError())
         return GeoHeightField::INVALID;
@@ -73,7 +73,8 @@ GeoHeightField ElevationLayer::createHeightField(const TileKey& key, ProgressCal
         return GeoHeightField::INVALID;
     if (progress && progress->isCanceled())
         return GeoHeightField::INVALID;
-    osg::ref_ptr<osg::HeightField> hf = source->createHeightField(key, progress);
+    osg::ref_ptr<osg::HeightField> hf =
+        posts >= 2 ? source->createHeightFieldOfSize(key, posts, progress) : source->createHeightField(key, progress);
     if (!hf.valid())
         return GeoHeightField::INVALID;
 

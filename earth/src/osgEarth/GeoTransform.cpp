@@ -23,6 +23,16 @@ public:
             owner->clamp();
     }
 
+    // Only tiles under the transform's position concern it.
+    bool getLocation(GeoPoint& out) const override
+    {
+        osg::ref_ptr<GeoTransform> owner;
+        if (!_owner.lock(owner) || !owner->getPosition().isValid())
+            return false;
+        out = owner->getPosition();
+        return true;
+    }
+
 private:
     osg::observer_ptr<GeoTransform> _owner;
 };
@@ -66,6 +76,12 @@ bool GeoTransform::setPosition(const GeoPoint& position)
     if (!position.isValid())
         return false;
     _position = position;
+    // The terrain files the callback by its position.
+    osg::ref_ptr<Terrain> terrain;
+    if (_clampCallback.valid() && _terrain.lock(terrain)) {
+        terrain->removeTerrainCallback(_clampCallback.get());
+        terrain->addTerrainCallback(_clampCallback.get());
+    }
     return clamp();
 }
 

@@ -1,6 +1,10 @@
 #include <osgEarth/Terrain>
+#include <osgEarth/TerrainEngineNode>
 
 #include "ParentToWorld.h"
+
+#include <unordered_map>
+#include <unordered_set>
 
 #include <osgEarth/SpatialReference>
 
@@ -146,6 +150,9 @@ bool Terrain::getHeight(const SpatialReference* srs, double x, double y, double*
     osg::ref_ptr<osg::Node> graph;
     if (!_graph.lock(graph))
         return false;
+    // Without a view drawing the terrain, root tiles are built when asked for.
+    if (TerrainEngineNode* engine = dynamic_cast<TerrainEngineNode*>(graph.get()))
+        engine->buildWaitingRoots();
     return intersectVertical(graph.get(), srs, x, y, out_heightAboveMSL, out_heightAboveEllipsoid);
 }
 
@@ -190,34 +197,133 @@ bool Terrain::getWorldCoordsUnderMouse(osg::View* view, float x, float y, osg::V
     return true;
 }
 
+// The callbacks: those without a location in the order added, and those
+// with one in cells of the profile's tiles down to a level, so a tile
+// reaches only the callbacks that stand on it.
+struct Terrain::CallbackIndex
+{
+    static const unsigned kDepth = 12;
+
+    std::list<osg::ref_ptr<TerrainCallback>> everywhere;
+    std::unordered_map<TerrainCallback*, std::list<osg::ref_ptr<TerrainCallback>>::iterator> everywhereAt;
+    struct Placed
+    {
+        osg::ref_ptr<TerrainCallback> callback;
+        double x = 0, y = 0; // in the profile's SRS
+        std::vector<uint64_t> cells;
+    };
+    std::unordered_map<TerrainCallback*, Placed> placed;
+    std::unordered_map<uint64_t, std::unordered_set<TerrainCallback*>> cells;
+
+    static uint64_t cell(unsigned lod, unsigned x, unsigned y)
+    {
+        return (uint64_t(lod) << 58) | (uint64_t(x) << 29) | uint64_t(y);
+    }
+    bool contains(TerrainCallback* cb) const { return everywhereAt.count(cb) || placed.count(cb); }
+    size_t size() const { return everywhere.size() + placed.size(); }
+};
+
+Terrain::~Terrain() = default;
+
 void Terrain::addTerrainCallback(TerrainCallback* callback)
 {
     if (!callback)
         return;
+    GeoPoint where;
+    const bool located = callback->getLocation(where) && where.isValid() && _profile.valid();
     std::lock_guard<std::mutex> lock(_callbacksMutex);
-    if (std::find(_callbacks.begin(), _callbacks.end(), callback) == _callbacks.end())
-        _callbacks.push_back(callback);
+    if (!_callbacks)
+        _callbacks = std::make_unique<CallbackIndex>();
+    CallbackIndex& index = *_callbacks;
+    if (index.contains(callback))
+        return;
+    GeoPoint inProfile;
+    if (located && where.transform(_profile->getSRS(), inProfile) && _profile->getExtent().contains(inProfile)) {
+        CallbackIndex::Placed p;
+        p.callback = callback;
+        p.x = inProfile.x();
+        p.y = inProfile.y();
+        for (unsigned lod = 0; lod <= CallbackIndex::kDepth; ++lod) {
+            const TileKey key = _profile->createTileKey(p.x, p.y, lod);
+            if (!key.valid())
+                break;
+            p.cells.push_back(CallbackIndex::cell(lod, key.getTileX(), key.getTileY()));
+        }
+        if (!p.cells.empty()) {
+            for (uint64_t c : p.cells)
+                index.cells[c].insert(callback);
+            index.placed.emplace(callback, std::move(p));
+            return;
+        }
+    }
+    index.everywhere.push_back(callback);
+    index.everywhereAt[callback] = std::prev(index.everywhere.end());
 }
 
 void Terrain::removeTerrainCallback(TerrainCallback* callback)
 {
     std::lock_guard<std::mutex> lock(_callbacksMutex);
-    _callbacks.remove(callback);
+    if (!_callbacks)
+        return;
+    CallbackIndex& index = *_callbacks;
+    auto e = index.everywhereAt.find(callback);
+    if (e != index.everywhereAt.end()) {
+        index.everywhere.erase(e->second);
+        index.everywhereAt.erase(e);
+        return;
+    }
+    auto p = index.placed.find(callback);
+    if (p == index.placed.end())
+        return;
+    for (uint64_t c : p->second.cells) {
+        auto found = index.cells.find(c);
+        if (found == index.cells.end())
+            continue;
+        found->second.erase(callback);
+        if (found->second.empty())
+            index.cells.erase(found);
+    }
+    index.placed.erase(p);
 }
 
 unsigned Terrain::getNumTerrainCallbacks() const
 {
     std::lock_guard<std::mutex> lock(_callbacksMutex);
-    return static_cast<unsigned>(_callbacks.size());
+    return _callbacks ? static_cast<unsigned>(_callbacks->size()) : 0u;
 }
 
 void Terrain::notifyTileAdded(const TileKey& key, osg::Node* graph)
 {
     // Called without the lock held, so a callback may add or remove callbacks.
-    std::list<osg::ref_ptr<TerrainCallback>> callbacks;
+    std::vector<osg::ref_ptr<TerrainCallback>> callbacks;
     {
         std::lock_guard<std::mutex> lock(_callbacksMutex);
-        callbacks = _callbacks;
+        if (!_callbacks)
+            return;
+        const CallbackIndex& index = *_callbacks;
+        callbacks.assign(index.everywhere.begin(), index.everywhere.end());
+        if (!index.placed.empty()) {
+            const bool ours =
+                _profile.valid() && key.getProfile() && key.getProfile()->isHorizEquivalentTo(_profile.get());
+            if (!ours) {
+                for (const auto& p : index.placed)
+                    callbacks.push_back(p.second.callback);
+            } else {
+                // The tile's own cell, or the cell of its ancestor at the
+                // index's depth and then the tile's extent.
+                const TileKey k =
+                    key.getLOD() <= CallbackIndex::kDepth ? key : key.createAncestorKey(CallbackIndex::kDepth);
+                auto found = index.cells.find(CallbackIndex::cell(k.getLOD(), k.getTileX(), k.getTileY()));
+                if (found != index.cells.end()) {
+                    const GeoExtent& extent = key.getExtent();
+                    for (TerrainCallback* cb : found->second) {
+                        const CallbackIndex::Placed& p = index.placed.at(cb);
+                        if (k.getLOD() == key.getLOD() || extent.contains(p.x, p.y))
+                            callbacks.push_back(p.callback);
+                    }
+                }
+            }
+        }
     }
     for (const auto& cb : callbacks) {
         TerrainCallbackContext context(this);

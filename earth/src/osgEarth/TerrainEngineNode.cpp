@@ -16,12 +16,14 @@
 #include <osgEarth/SpatialReference>
 
 #include <osg/PagedLOD>
+#include <osgDB/DatabasePager>
 #include <osgUtil/UpdateVisitor>
 
 #include <algorithm>
 #include <cfloat>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace osgEarth {
 
@@ -138,6 +140,25 @@ bool isFilterUniform(const std::string& name)
 {
     const size_t p = name.find("_filter");
     return name.compare(0, 8, "oe_layer") == 0 && p != std::string::npos;
+}
+
+// Gives a database pager threads for the machine's cores (up to eight that
+// build tiles, besides its network thread), once.
+void tunePager(osgDB::DatabasePager* pager)
+{
+    static std::mutex mutex;
+    static std::vector<osg::observer_ptr<osgDB::DatabasePager>> tuned;
+    std::lock_guard<std::mutex> lock(mutex);
+    tuned.erase(std::remove_if(tuned.begin(), tuned.end(), [](const auto& p) { return !p.valid(); }), tuned.end());
+    for (const auto& p : tuned) {
+        if (p.get() == pager)
+            return;
+    }
+    tuned.emplace_back(pager);
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned want = std::min(8u, cores) + 1;
+    for (unsigned n = pager->getNumDatabaseThreads(); n < want; ++n)
+        pager->addDatabaseThread(osgDB::DatabasePager::DatabaseThread::HANDLE_NON_HTTP, "terrain tiles");
 }
 
 class EngineUpdateCallback : public osg::NodeCallback
@@ -326,7 +347,7 @@ void TerrainEngineNode::rebuild()
         _wasEnabled.clear();
         for (const auto& layer : images)
             _wasEnabled.push_back(layer->getEnabled());
-        _factory = new TileModelFactory(images, elevations);
+        _factory = new TileModelFactory(images, elevations, _options.tileSize().get());
         _builder = new TileBuilder(map->getProfile(), _geocentric, _options);
         _masks = makeMasks(map.get());
         ++_generation;
@@ -341,9 +362,25 @@ void TerrainEngineNode::rebuild()
     removeChildren(0, getNumChildren());
     std::vector<TileKey> roots;
     map->getProfile()->getRootKeys(roots);
+    std::vector<PendingRoot> pending;
     for (const TileKey& key : roots) {
-        if (osg::ref_ptr<osg::Node> tile = createTile(key))
-            addChild(tile.get());
+        // The root tiles start in the terrain's colour; their surfaces are
+        // built on the pager (or at once where no pager runs).
+        osg::ref_ptr<osg::Node> tile = createTile(key, nullptr, true);
+        osg::PagedLOD* plod = dynamic_cast<osg::PagedLOD*>(tile.get());
+        if (!plod)
+            continue;
+        addChild(tile.get());
+        PendingRoot p;
+        p.key = key;
+        p.tile = plod;
+        p.inbox = new osg::Group();
+        p.fileName = TilePagerLoader::rootFileName(_id, _generation, key);
+        pending.push_back(std::move(p));
+    }
+    {
+        std::lock_guard<std::mutex> lock(_rootsMutex);
+        _pendingRoots = std::move(pending);
     }
     ++_rebuilds;
 }
@@ -380,35 +417,137 @@ void TerrainEngineNode::syncLayers()
         current = _imageLayers;
         currentElevations = _elevationLayers;
     }
-    // Another set of layers (not the same layers in their places) makes a new tree.
-    if (elevations != currentElevations || images.size() != current.size()) {
+    // Other elevation layers make a new tree (the grids change).
+    if (elevations != currentElevations) {
         rebuild();
         return;
     }
-    std::vector<unsigned> reload;
-    for (unsigned slot = 0; slot < images.size(); ++slot) {
-        if (images[slot] == current[slot])
-            continue;
-        // The images stay where only what the compositor applies changed.
-        if (images[slot]->getEnabled() &&
-            (!current[slot]->getEnabled() || sourceConfig(images[slot].get()) != sourceConfig(current[slot].get())))
-            reload.push_back(slot);
-    }
     if (images == current)
         return;
+    // Where each slot's layer stood before (-1: a layer new to the terrain).
+    std::vector<int> from(images.size(), -1);
+    std::vector<bool> taken(current.size(), false);
+    for (unsigned slot = 0; slot < images.size(); ++slot) {
+        for (unsigned old = 0; old < current.size(); ++old) {
+            if (!taken[old] && images[slot] == current[old]) {
+                from[slot] = static_cast<int>(old);
+                taken[old] = true;
+                break;
+            }
+        }
+    }
+    std::vector<unsigned> reload;
+    for (unsigned slot = 0; slot < images.size(); ++slot) {
+        if (from[slot] >= 0)
+            continue;
+        if (slot < current.size() && !taken[slot]) {
+            // A layer replaced at its place: the images stay where only what
+            // the compositor applies changed.
+            from[slot] = static_cast<int>(slot);
+            taken[slot] = true;
+            if (images[slot]->getEnabled() &&
+                (!current[slot]->getEnabled() || sourceConfig(images[slot].get()) != sourceConfig(current[slot].get())))
+                reload.push_back(slot);
+        } else if (images[slot]->getEnabled()) {
+            reload.push_back(slot);
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(_buildMutex);
         _imageLayers = images;
+        _wasEnabled.resize(images.size());
         for (unsigned slot = 0; slot < images.size(); ++slot)
             _wasEnabled[slot] = images[slot]->getEnabled();
-        _factory = new TileModelFactory(images, elevations);
+        _factory = new TileModelFactory(images, elevations, _options.tileSize().get());
     }
     installCompositor(images);
+    remapSlots(from, static_cast<unsigned>(current.size()));
     for (unsigned slot : reload)
         reloadSlot(slot);
 }
 
-osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, ProgressCallback* progress)
+void TerrainEngineNode::remapSlots(const std::vector<int>& from, unsigned oldCount)
+{
+    const unsigned count = static_cast<unsigned>(from.size());
+    const unsigned span = std::max(count, oldCount);
+    std::vector<bool> moved(span, false);
+    bool any = false;
+    for (unsigned slot = 0; slot < span; ++slot) {
+        moved[slot] = slot >= count || from[slot] != static_cast<int>(slot);
+        any |= moved[slot];
+    }
+    if (!any)
+        return;
+    // Slots whose layer changed start a new revision: reads still under way
+    // for them are dropped.
+    std::vector<unsigned> before, after;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        before = _slotRevisions;
+        for (unsigned slot = 0; slot < span; ++slot) {
+            if (moved[slot])
+                ++_slotRevisions[slot];
+        }
+        after = _slotRevisions;
+    }
+    for (unsigned slot = 0; slot < span; ++slot) {
+        if (moved[slot])
+            _reloader->setRevision(slot, after[slot]);
+    }
+    // Each tile in the scene gets a state set with its textures moved to
+    // their layers' new slots (the one being drawn is never changed); a
+    // texture that was not up to date is read again.
+    SurfaceCollector collector;
+    accept(collector);
+    std::vector<TextureReloader::Request> stale;
+    for (osg::MatrixTransform* surface : collector.surfaces) {
+        TileSurface* data = static_cast<TileSurface*>(surface->getUserData());
+        const osg::StateSet* old = surface->getStateSet();
+        osg::ref_ptr<osg::StateSet> ss = old ? new osg::StateSet(*old, osg::CopyOp::SHALLOW_COPY) : new osg::StateSet();
+        std::vector<unsigned> revisions = data->slotRevisions;
+        revisions.resize(std::max<size_t>(revisions.size(), span), 0u);
+        for (unsigned slot = 0; slot < span; ++slot) {
+            if (!moved[slot])
+                continue;
+            const int src = slot < count ? from[slot] : -1;
+            osg::StateAttribute* texture =
+                src >= 0 && old
+                    ? const_cast<osg::StateAttribute*>(old->getTextureAttribute(src, osg::StateAttribute::TEXTURE))
+                    : nullptr;
+            const osg::Uniform* matrix = src >= 0 && old ? old->getUniform(TileBuilder::texMatrixName(src)) : nullptr;
+            if (texture) {
+                ss->setTextureAttribute(slot, texture, osg::StateAttribute::ON);
+                osg::Vec4f m(1, 1, 0, 0);
+                if (matrix)
+                    matrix->get(m);
+                ss->addUniform(new osg::Uniform(TileBuilder::texMatrixName(slot).c_str(), m));
+                ss->addUniform(new osg::Uniform(TileBuilder::hasImageName(slot).c_str(), 1.0f));
+            } else {
+                ss->removeTextureAttribute(slot, osg::StateAttribute::TEXTURE);
+                ss->addUniform(new osg::Uniform(TileBuilder::hasImageName(slot).c_str(), 0.0f));
+            }
+            const bool current = src < 0 || (static_cast<size_t>(src) < data->slotRevisions.size() &&
+                                             data->slotRevisions[src] == before[src]);
+            // A new layer's textures are requested for every tile by reloadSlot.
+            revisions[slot] = current || src < 0 ? after[slot] : after[slot] - 1;
+            if (!current && src >= 0) {
+                TextureReloader::Request r;
+                r.surface = surface;
+                r.key = data->key;
+                r.slot = slot;
+                r.revision = after[slot];
+                r.factory = _factory;
+                stale.push_back(std::move(r));
+            }
+        }
+        data->slotRevisions = revisions;
+        surface->setStateSet(ss.get());
+    }
+    _reloader->request(std::move(stale));
+}
+
+osg::ref_ptr<osg::MatrixTransform> TerrainEngineNode::createSurface(const TileKey& key, ProgressCallback* progress,
+                                                                    bool placeholder, unsigned* generationOut)
 {
     osg::ref_ptr<TileModelFactory> factory;
     osg::ref_ptr<TileBuilder> builder;
@@ -423,15 +562,43 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, Progre
         generation = _generation;
         revisions = _slotRevisions;
     }
+    if (generationOut)
+        *generationOut = generation;
     if (!factory.valid() || !builder.valid())
         return nullptr;
-
-    osg::ref_ptr<Drivers::Quorvia::TileModel> model = factory->createTileModel(key, progress);
+    // A placeholder reads nothing: a flat tile in the terrain's colour.
+    osg::ref_ptr<Drivers::Quorvia::TileModel> model;
+    if (placeholder) {
+        model = new Drivers::Quorvia::TileModel();
+        model->key = key;
+    } else {
+        model = factory->createTileModel(key, progress);
+        ++_tilesBuilt;
+    }
     float minHeight = 0.0f;
     osg::ref_ptr<osg::MatrixTransform> surface = builder->createSurface(*model, revisions, &minHeight);
     if (masks.valid())
         masks->apply(key, surface->getOrCreateStateSet());
-    ++_tilesBuilt;
+    if (_culler.valid()) {
+        _culler->noteHeight(minHeight);
+        surface->setCullCallback(_culler->createSurfaceCallback());
+    }
+    return surface;
+}
+
+osg::ref_ptr<osg::Node> TerrainEngineNode::createRootSurface(const TileKey& key, unsigned generation)
+{
+    if (generation != _generation)
+        return nullptr;
+    return createSurface(key, nullptr, false, nullptr);
+}
+
+osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, ProgressCallback* progress, bool placeholder)
+{
+    unsigned generation = 0;
+    osg::ref_ptr<osg::MatrixTransform> surface = createSurface(key, progress, placeholder, &generation);
+    if (!surface.valid())
+        return nullptr;
 
     osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD();
     plod->setName(key.str());
@@ -449,11 +616,8 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createTile(const TileKey& key, Progre
         plod->setRange(0, 0.0f, FLT_MAX);
     }
     plod->setUpdateCallback(new TileAddedCallback(this, key));
-    if (_culler.valid()) {
-        _culler->noteHeight(minHeight);
+    if (_culler.valid())
         plod->setCullCallback(_culler->createTileCallback());
-        surface->setCullCallback(_culler->createSurfaceCallback());
-    }
     return plod;
 }
 
@@ -691,6 +855,64 @@ void TerrainEngineNode::syncLayerUniformsLocked(std::vector<unsigned>& reload)
     }
 }
 
+void TerrainEngineNode::requestRoots(osg::NodeVisitor& nv)
+{
+    std::lock_guard<std::mutex> lock(_rootsMutex);
+    for (PendingRoot& p : _pendingRoots) {
+        if (p.inbox->getNumChildren() > 0)
+            continue;
+        // Asked again every frame until it arrives, before any other tile.
+        osg::NodePath path{p.inbox.get()};
+        nv.getDatabaseRequestHandler()->requestNodeFile(p.fileName, path, 1.0e6f, nv.getFrameStamp(), p.request);
+    }
+}
+
+void TerrainEngineNode::settleRoots(bool buildHere)
+{
+    std::vector<std::pair<TileKey, osg::ref_ptr<osg::Node>>> arrived;
+    {
+        std::lock_guard<std::mutex> lock(_rootsMutex);
+        for (auto it = _pendingRoots.begin(); it != _pendingRoots.end();) {
+            osg::ref_ptr<osg::PagedLOD> tile;
+            if (!it->tile.lock(tile)) {
+                it = _pendingRoots.erase(it);
+                continue;
+            }
+            osg::ref_ptr<osg::Node> surface;
+            if (it->inbox->getNumChildren() > 0)
+                surface = it->inbox->getChild(0);
+            else if (buildHere)
+                surface = createSurface(it->key, nullptr, false, nullptr);
+            if (!surface.valid()) {
+                ++it;
+                continue;
+            }
+            it->inbox->removeChildren(0, it->inbox->getNumChildren());
+            tile->setChild(0, surface.get());
+            arrived.emplace_back(it->key, tile.get());
+            it = _pendingRoots.erase(it);
+        }
+    }
+    // The tile's ground changed: callbacks place what stands on it again
+    // (a tile not yet in the scene reports itself when it enters).
+    for (const auto& a : arrived) {
+        if (!a.second->getUpdateCallback())
+            tileEntered(a.first, a.second.get());
+    }
+}
+
+void TerrainEngineNode::buildWaitingRoots()
+{
+    if (!_pagerSeen)
+        settleRoots(true);
+}
+
+unsigned TerrainEngineNode::getNumWaitingRoots() const
+{
+    std::lock_guard<std::mutex> lock(_rootsMutex);
+    return static_cast<unsigned>(_pendingRoots.size());
+}
+
 void TerrainEngineNode::traverse(osg::NodeVisitor& nv)
 {
     if (nv.getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
@@ -702,7 +924,31 @@ void TerrainEngineNode::traverse(osg::NodeVisitor& nv)
         }
         syncLayerUniforms();
         applyReloads();
-    } else if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR && _culler.valid()) {
+        // A viewer's traversals carry its running frame stamp; its pager
+        // builds the roots once the terrain is culled.
+        const osg::FrameStamp* fs = nv.getFrameStamp();
+        if (nv.getDatabaseRequestHandler() || (fs && (fs->getFrameNumber() > 0 || fs->getReferenceTime() > 0.0)))
+            _pagerSeen = true;
+        settleRoots(!_pagerSeen);
+        osg::ref_ptr<osgDB::DatabasePager> pager;
+        {
+            std::lock_guard<std::mutex> lock(_rootsMutex);
+            _pagerToTune.lock(pager);
+            _pagerToTune = nullptr;
+        }
+        if (pager.valid())
+            tunePager(pager.get());
+    } else if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
+        if (nv.getDatabaseRequestHandler()) {
+            _pagerSeen = true;
+            requestRoots(nv);
+            if (!_pagerTuned.exchange(true)) {
+                std::lock_guard<std::mutex> lock(_rootsMutex);
+                _pagerToTune = dynamic_cast<osgDB::DatabasePager*>(nv.getDatabaseRequestHandler());
+            }
+        }
+    }
+    if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR && _culler.valid()) {
         _culler->resetCounts();
         osg::Group::traverse(nv);
         _lastDrawn = _culler->getDrawn();

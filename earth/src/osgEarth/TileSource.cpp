@@ -1,6 +1,7 @@
 #include <osgEarth/TileSource>
 
 #include <osgEarth/Notify>
+#include <osgEarth/Profile>
 
 #include "DriverRegistry.h"
 #include "OptionsWriting.h"
@@ -117,16 +118,21 @@ bool TileSource::hasData(const TileKey& key) const
 {
     if (!key.valid())
         return false;
-    if (key.getLOD() > _options.maxDataLevel().get())
+    // Levels are the source profile's: a key of another profile (a source
+    // that warps into any) counts at the level of the same tile size.
+    unsigned lod = key.getLOD();
+    if (_profile.valid() && key.getProfile() && !key.getProfile()->isHorizEquivalentTo(_profile.get()))
+        lod = _profile->getEquivalentLOD(key.getProfile(), lod);
+    if (lod > _options.maxDataLevel().get())
         return false;
     if (_blacklist->contains(key))
         return false;
     if (_dataExtents.empty())
         return true;
     for (const DataExtent& de : _dataExtents) {
-        if (de.maxLevel().isSet() && key.getLOD() > de.maxLevel().get())
+        if (de.maxLevel().isSet() && lod > de.maxLevel().get())
             continue;
-        if (de.minLevel().isSet() && key.getLOD() < de.minLevel().get())
+        if (de.minLevel().isSet() && lod < de.minLevel().get())
             continue;
         if (!de.isValid() || de.intersects(key.getExtent()))
             return true;
@@ -142,6 +148,11 @@ osg::Image* TileSource::createImage(const TileKey&, ProgressCallback*)
 osg::HeightField* TileSource::createHeightField(const TileKey&, ProgressCallback*)
 {
     return nullptr;
+}
+
+osg::HeightField* TileSource::createHeightFieldOfSize(const TileKey& key, unsigned, ProgressCallback* progress)
+{
+    return createHeightField(key, progress);
 }
 
 bool TileSource::storeImage(const TileKey&, osg::Image*, ProgressCallback*)

@@ -4,12 +4,14 @@
 #include <osgEarth/GeoPoint>
 #include <osgEarth/Map>
 #include <osgEarth/Notify>
+#include <osgEarth/StateSetCache>
 #include <osgEarthFeatures/FeatureSourceLayer>
 #include <osgEarthFeatures/Session>
 
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 #include <osg/StateSet>
+#include <osgUtil/Optimizer>
 
 #include <cfloat>
 #include <chrono>
@@ -220,6 +222,17 @@ bool FeatureModelGraph::attachResult()
     return _attached;
 }
 
+void FeatureModelGraph::mergeBatch(osg::Node* batch)
+{
+    if (!batch)
+        return;
+    osg::ref_ptr<StateSetCache> cache = new StateSetCache();
+    cache->optimize(batch);
+    osgUtil::Optimizer::MergeGeometryVisitor merge;
+    merge.setTargetMaximumNumberOfVertices(100000);
+    batch->accept(merge);
+}
+
 osg::Node* FeatureModelGraph::compileGroup(GeometryCompiler& compiler, FeatureList& features,
                                            const Symbology::Style& style, const FilterContext& context)
 {
@@ -231,8 +244,10 @@ osg::Node* FeatureModelGraph::compileGroup(GeometryCompiler& compiler, FeatureLi
         osg::ref_ptr<osg::Node> node = compiler.compile(batch, style, context);
         if (!compiler.getStatus().message().empty())
             _compileNote = compiler.getStatus().message();
-        if (node.valid())
+        if (node.valid()) {
+            mergeBatch(node.get());
             group->addChild(node.get());
+        }
         _numFeatures += static_cast<unsigned>(batch.size());
         batch.clear();
     };

@@ -49,6 +49,7 @@ public:
         viewer().frame();
     }
 
+    void frame() { viewer().frame(); }
     osg::Vec4 pixel(int x, int y) const { return osg::Vec4(rgb(x, y), 1.f); }
     osg::Vec4 centre() const { return pixel(W / 2, H / 2); }
 
@@ -64,7 +65,7 @@ struct TileTextures : public osg::NodeVisitor
     {
         if (node.getUserData() && node.getStateSet()) {
             auto& slots = surfaces[&node];
-            for (unsigned slot = 0; slot < 2; ++slot)
+            for (unsigned slot = 0; slot < 3; ++slot)
                 slots.push_back(node.getStateSet()->getTextureAttribute(slot, osg::StateAttribute::TEXTURE));
         }
         traverse(node);
@@ -203,11 +204,12 @@ TEST(TerrainRender, VisibilityAndOpacityWithoutRebuilding)
     EXPECT_TRUE(near(view.centre(), red));
     EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
 
-    // A second layer over the first hides it where it is opaque.
+    // A second layer over the first hides it where it is opaque (on the
+    // tiles present: the tree stays).
     map->addImageLayer(
         makeImageLayer("green", map->getProfile(), [](double, double) { return osg::Vec4(0, 1, 0, 1); }).get());
     view.settle();
-    EXPECT_EQ(engine->getNumRebuilds(), rebuilds + 1);
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
     EXPECT_TRUE(near(view.centre(), green));
 }
 
@@ -315,6 +317,87 @@ TEST(TerrainRender, ReplacedLayerReloadsOnlyItsOwnTextures)
     EXPECT_TRUE(near(view.centre(), white));
     EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
     map->moveLayer(top.get(), 1);
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), osg::Vec4(1, 1, 0, 1)));
+    EXPECT_EQ(engine->getNumRebuilds(), rebuilds);
+}
+
+TEST(TerrainRender, RootTilesArriveFromThePagerOverTheTerrainColour)
+{
+    osg::ref_ptr<Map> map = makeMap(true);
+    map->addImageLayer(makeImageLayer("world", map->getProfile(), westRedEastBlue).get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    TerrainEngineNode* engine = mapNode->getTerrainEngine();
+    EXPECT_EQ(engine->getNumTilesBuilt(), 0u) << "making the map node reads no layer";
+    EXPECT_EQ(engine->getNumWaitingRoots(), 2u);
+    OffscreenView view(mapNode.get());
+    ASSERT_TRUE(view.ok);
+    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    // The first frame asks the pager for the roots and draws their placeholders.
+    view.frame();
+    EXPECT_EQ(engine->getNumWaitingRoots(), 2u) << "the first frame waits for no tile";
+    EXPECT_TRUE(near(view.centre(), white));
+    view.settle();
+    EXPECT_EQ(engine->getNumWaitingRoots(), 0u);
+    EXPECT_TRUE(near(view.centre(), red));
+}
+
+TEST(TerrainRender, AddedAndRemovedLayersChangeTheTilesPresent)
+{
+    osg::ref_ptr<Map> map = makeMap(true);
+    osg::ref_ptr<ImageLayer> base = makeImageLayer("base", map->getProfile(), westRedEastBlue);
+    map->addImageLayer(base.get());
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    OffscreenView view(mapNode.get());
+    ASSERT_TRUE(view.ok);
+    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    view.settle();
+    ASSERT_TRUE(near(view.centre(), red));
+    TerrainEngineNode* engine = mapNode->getTerrainEngine();
+    const unsigned rebuilds = engine->getNumRebuilds();
+    TileTextures before;
+    engine->accept(before);
+    ASSERT_FALSE(before.surfaces.empty());
+
+    // Compares the tiles present with those before: the same tiles, and the
+    // base layer's texture the same object at its slot.
+    auto expectKept = [&](unsigned baseSlot, const char* when) {
+        TileTextures now;
+        engine->accept(now);
+        unsigned kept = 0;
+        for (const auto& s : before.surfaces) {
+            auto found = now.surfaces.find(s.first);
+            if (found == now.surfaces.end())
+                continue; // expired meanwhile
+            ++kept;
+            EXPECT_EQ(found->second[baseSlot], s.second[0]) << when;
+        }
+        EXPECT_GT(kept, before.surfaces.size() / 2) << when;
+        EXPECT_EQ(engine->getNumRebuilds(), rebuilds) << when;
+    };
+
+    // A layer added on top shows over the tiles present.
+    osg::ref_ptr<ImageLayer> over =
+        makeImageLayer("over", map->getProfile(), [](double, double) { return osg::Vec4(0, 1, 0, 1); });
+    map->addImageLayer(over.get());
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), green));
+    expectKept(0, "a layer added on top");
+
+    // One inserted below moves the base up a slot with its textures.
+    osg::ref_ptr<ImageLayer> under =
+        makeImageLayer("under", map->getProfile(), [](double, double) { return osg::Vec4(1, 1, 0, 1); });
+    map->insertLayer(under.get(), map->getIndexOfLayer(base.get()));
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), green));
+    expectKept(1, "a layer inserted below");
+
+    // Removing the top layer shows the base again, removing the base the one below.
+    map->removeLayer(over.get());
+    view.settle();
+    EXPECT_TRUE(near(view.centre(), red));
+    expectKept(1, "the top layer removed");
+    map->removeLayer(base.get());
     view.settle();
     EXPECT_TRUE(near(view.centre(), osg::Vec4(1, 1, 0, 1)));
     EXPECT_EQ(engine->getNumRebuilds(), rebuilds);

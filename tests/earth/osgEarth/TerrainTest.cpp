@@ -224,8 +224,9 @@ TEST(TerrainPaging, LoaderBuildsChildrenOfTheCurrentTreeOnly)
     ASSERT_TRUE(children.valid());
     EXPECT_EQ(children->getNumChildren(), 4u);
 
-    // After a rebuild, requests of the old tree give nothing.
-    map->addImageLayer(makeImageLayer("world", map->getProfile(), westRedEastBlue).get());
+    // After a rebuild (new elevation layers give other grids), requests of
+    // the old tree give nothing.
+    map->addElevationLayer(makeElevationLayer("flat", map->getProfile(), [](double, double) { return 5.0f; }).get());
     update(mapNode.get());
     EXPECT_EQ(engine->getNumRebuilds(), 2u);
     EXPECT_FALSE(osgDB::readNodeFile(name));

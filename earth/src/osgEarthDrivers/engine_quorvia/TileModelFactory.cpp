@@ -16,10 +16,25 @@ namespace {
 // How many levels up a tile looks for data that its own level lacks.
 const unsigned s_maxFallback = 6;
 
-// The key itself, or its ancestor at the layer's deepest level.
+// The key itself, or its ancestor at the layer's deepest level: the
+// layer's "max_level", or the level at which its source's tiles match the
+// resolution of its data (deeper tiles would only magnify it).
 TileKey clampToLayer(const TileKey& key, const TerrainLayer* layer)
 {
-    const unsigned maxLevel = layer->getMaxLevel();
+    unsigned maxLevel = layer->getMaxLevel();
+    const TileSource* source = layer->getTileSource();
+    if (source && source->getResolutionLevel().isSet() && source->getProfile()) {
+        const Profile* own = source->getProfile();
+        unsigned deepest = source->getResolutionLevel().get();
+        // Tiles of another profile match the source's levels only roughly
+        // (a Mercator tile's pixels shrink towards the poles): one more level.
+        if (!key.getProfile()->isHorizEquivalentTo(own))
+            ++deepest;
+        unsigned level = key.getLOD();
+        while (level > 0 && own->getEquivalentLOD(key.getProfile(), level) > deepest)
+            --level;
+        maxLevel = std::min(maxLevel, level);
+    }
     if (key.getLOD() > maxLevel)
         return key.createAncestorKey(maxLevel);
     return key;
@@ -230,8 +245,9 @@ float TileModel::heightAt(double x, double y) const
     return result;
 }
 
-TileModelFactory::TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers)
-    : _imageLayers(imageLayers), _elevationLayers(elevationLayers)
+TileModelFactory::TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers,
+                                   unsigned gridSize)
+    : _imageLayers(imageLayers), _elevationLayers(elevationLayers), _gridSize(std::max(2u, gridSize))
 {
 }
 
@@ -250,11 +266,19 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
         if (!layer->getEnabled())
             continue;
         ElevationLayer* el = layer.get();
-        GeoHeightField hf =
-            sameProfile(key, el)
-                ? readWithFallback<GeoHeightField>(key, el, progress,
-                                                   [&](const TileKey& k) { return el->createHeightField(k, progress); })
-                : reprojectHeightField(key, el, progress);
+        GeoHeightField hf = sameProfile(key, el)
+                                ? readWithFallback<GeoHeightField>(
+                                      key, el, progress,
+                                      [&](const TileKey& k) {
+                                          // The grid's posts (an ancestor's tile holds
+                                          // them at twice the density a level up).
+                                          unsigned posts = _gridSize;
+                                          for (unsigned l = k.getLOD();
+                                               l < key.getLOD() && posts < static_cast<unsigned>(tileSizeOf(el)); ++l)
+                                              posts = (posts - 1) * 2 + 1;
+                                          return el->createHeightField(k, progress, posts);
+                                      })
+                                : reprojectHeightField(key, el, progress);
         if (hf.valid())
             model->elevations.push_back({hf.getHeightField(), hf.getExtent()});
     }

@@ -16,8 +16,10 @@ namespace Quorvia {
 class TileModelFactory : public osg::Referenced
 {
 public:
-    // Image layers get texture units in the order given.
-    TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers);
+    // Image layers get texture units in the order given; heights are read
+    // for grids of gridSize x gridSize posts.
+    TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers,
+                     unsigned gridSize = 17);
 
     osg::ref_ptr<TileModel> createTileModel(const TileKey& key, ProgressCallback* progress) const;
     // The image of one layer slot for a tile; false where the layer is off or has no data there.
@@ -27,6 +29,7 @@ public:
 private:
     ImageLayerVector _imageLayers;
     ElevationLayerVector _elevationLayers;
+    unsigned _gridSize;
 };
 
 } // namespace Quorvia

@@ -24,6 +24,11 @@ std::string TilePagerLoader::childrenFileName(unsigned engineId, unsigned genera
            std::to_string(parent.getTileX()) + "_" + std::to_string(parent.getTileY()) + "." + extension();
 }
 
+std::string TilePagerLoader::rootFileName(unsigned engineId, unsigned generation, const TileKey& root)
+{
+    return "root_" + childrenFileName(engineId, generation, root);
+}
+
 TilePagerLoader::TilePagerLoader()
 {
     supportsExtension(extension(), "Terrain tiles built by the globe engine");
@@ -38,12 +43,17 @@ osgDB::ReaderWriter::ReadResult TilePagerLoader::readNode(const std::string& fil
     const std::string name = osgDB::getSimpleFileName(osgDB::getNameLessExtension(fileName));
     unsigned id = 0, generation = 0, lod = 0, x = 0, y = 0;
     char tail = 0;
-    if (std::sscanf(name.c_str(), "%u_%u_%u_%u_%u%c", &id, &generation, &lod, &x, &y, &tail) != 5)
+    const bool root = name.compare(0, 5, "root_") == 0;
+    if (std::sscanf(name.c_str() + (root ? 5 : 0), "%u_%u_%u_%u_%u%c", &id, &generation, &lod, &x, &y, &tail) != 5)
         return ReadResult::FILE_NOT_HANDLED;
     osg::ref_ptr<TerrainEngineNode> engine = TerrainEngineNode::findEngine(id);
     if (!engine.valid() || !engine->getMap())
         return ReadResult::FILE_NOT_FOUND;
     const TileKey parent(lod, x, y, engine->getMap()->getProfile());
+    if (root) {
+        osg::ref_ptr<osg::Node> surface = engine->createRootSurface(parent, generation);
+        return surface.valid() ? ReadResult(surface.get()) : ReadResult::FILE_NOT_FOUND;
+    }
     osg::ref_ptr<osg::Node> children = engine->createChildren(parent, generation);
     if (!children.valid())
         return ReadResult::FILE_NOT_FOUND;

@@ -22,6 +22,8 @@ public:
     static void install();
 
     static std::string childrenFileName(unsigned engineId, unsigned generation, const TileKey& parent);
+    // The file name standing for the surface of a root tile.
+    static std::string rootFileName(unsigned engineId, unsigned generation, const TileKey& root);
 
     TilePagerLoader();
     const char* className() const override { return "Terrain tile pager"; }

@@ -18,34 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace osgEarth {
 namespace Drivers {
-
-struct GDALTileSource::Raster
-{
-    std::string name;
-    GDALDatasetH ds = nullptr;
-    GDALDatasetH expanded = nullptr; // palette expanded to RGBA (a VRT over ds)
-    GDALDatasetH scaled = nullptr;   // wider bands scaled to Byte (a VRT over ds)
-    bool scaleChecked = false;
-    osg::ref_ptr<const SpatialReference> srs;
-    GeoExtent extent; // in srs
-
-    // What images are read from: Byte bands, made at the first image.
-    GDALDatasetH imageSource();
-
-    ~Raster()
-    {
-        if (scaled)
-            GDALClose(scaled);
-        if (expanded)
-            GDALClose(expanded);
-        if (ds)
-            GDALClose(ds);
-    }
-};
 
 namespace {
 
@@ -129,28 +108,212 @@ void displayRange(GDALRasterBandH band, double& lo, double& hi)
     }
 }
 
+// One opened copy of a raster at one resolution (the raster itself or one
+// of its overviews): the dataset, the Byte views images are read from, and
+// the coordinate transformers into the references tiles were warped to.
+struct RasterLevel
+{
+    GDALDatasetH ds = nullptr;
+    GDALDatasetH expanded = nullptr; // palette expanded to RGBA (a VRT over ds)
+    GDALDatasetH scaled = nullptr;   // wider bands scaled to Byte (a VRT over ds)
+    bool viewsMade = false;
+
+    struct Transformer
+    {
+        osg::ref_ptr<const SpatialReference> srs;
+        void* exact = nullptr;
+        void* approx = nullptr;
+    };
+    std::vector<Transformer> transformers;
+
+    RasterLevel() = default;
+    RasterLevel(const RasterLevel&) = delete;
+    RasterLevel& operator=(const RasterLevel&) = delete;
+    ~RasterLevel()
+    {
+        for (Transformer& t : transformers) {
+            if (t.approx)
+                GDALDestroyApproxTransformer(t.approx);
+            if (t.exact)
+                GDALDestroyGenImgProjTransformer(t.exact);
+        }
+        if (scaled)
+            GDALClose(scaled);
+        if (expanded)
+            GDALClose(expanded);
+        if (ds)
+            GDALClose(ds);
+    }
+
+    // The transformer from this level's pixels into a reference, made once
+    // and aimed at one tile's grid: null when there is none.
+    void* transformerInto(const SpatialReference* srs, const double dstGeoTransform[6])
+    {
+        for (const Transformer& t : transformers) {
+            if (t.srs.get() == srs) {
+                GDALSetGenImgProjTransformerDstGeoTransform(t.exact, dstGeoTransform);
+                return t.approx;
+            }
+        }
+        Transformer t;
+        t.srs = srs;
+        char** options = CSLSetNameValue(nullptr, "DST_SRS", wktOf(srs).c_str());
+        t.exact = GDALCreateGenImgProjTransformer2(ds, nullptr, options);
+        CSLDestroy(options);
+        if (!t.exact)
+            return nullptr;
+        // A quarter of a destination pixel at most off the exact position.
+        t.approx = GDALCreateApproxTransformer(GDALGenImgProjTransform, t.exact, 0.125);
+        transformers.push_back(t);
+        GDALSetGenImgProjTransformerDstGeoTransform(t.exact, dstGeoTransform);
+        return t.approx;
+    }
+};
+
 } // namespace
 
-GDALDatasetH GDALTileSource::Raster::imageSource()
+// The dataset handles of one raster that one thread reads through; a handle
+// is never used by two threads at once.
+struct GDALTileSource::Handle
 {
-    GDALDatasetH base = expanded ? expanded : ds;
-    if (scaleChecked)
-        return scaled ? scaled : base;
-    scaleChecked = true;
-    // Warping into the Byte tile would clamp 16-bit and floating point
-    // values (a 16-bit RGB image shows white): each band is scaled from its
-    // range to 0..255 (1..255 where it has no data, which becomes 0).
-    const int count = GDALGetRasterCount(base);
-    bool wide = false;
-    for (int b = 1; b <= count; ++b)
-        wide |= GDALGetRasterDataType(GDALGetRasterBand(base, b)) != GDT_Byte;
-    if (!wide)
-        return base;
+    // -1: the raster at full resolution; otherwise the overview's index.
+    std::map<int, std::unique_ptr<RasterLevel>> levels;
+};
+
+struct GDALTileSource::Raster
+{
+    std::string name;     // the file (or connection) as given
+    std::string openName; // what GDAL opens: the name, or the subdataset's
+    osg::ref_ptr<const SpatialReference> srs;
+    GeoExtent extent; // in srs
+    double gt[6] = {0, 1, 0, 0, 0, -1};
+    int width = 0, height = 0;
+    bool palette = false;
+    bool wide = false;                   // bands wider than Byte, scaled for images
+    std::vector<double> overviewFactors; // the raster's width over each overview's
+
+    // How wider bands are scaled to Byte: found once, at the first image.
+    std::once_flag scaleOnce;
+    std::vector<std::string> scaleArgs;
+
+    std::mutex mutex; // guards what follows
+    std::vector<std::unique_ptr<Handle>> pool;
+    std::vector<std::pair<osg::ref_ptr<const SpatialReference>, GeoExtent>> extents;
+
+    // Whether tiles in srs are read straight from the raster: the same
+    // reference and a north-up grid without rotation.
+    bool readsDirectly(const SpatialReference* other) const
+    {
+        return gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && gt[5] < 0.0 && other &&
+               (other == srs.get() || srs->isEquivalentTo(other));
+    }
+
+    // The raster's extent in another reference (kept once computed).
+    GeoExtent extentIn(const SpatialReference* other)
+    {
+        if (other == srs.get())
+            return extent;
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& e : extents) {
+            if (e.first.get() == other)
+                return e.second;
+        }
+        GeoExtent e = extent.transform(other);
+        extents.emplace_back(other, e);
+        return e;
+    }
+
+    std::unique_ptr<Handle> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (pool.empty())
+            return std::make_unique<Handle>();
+        std::unique_ptr<Handle> h = std::move(pool.back());
+        pool.pop_back();
+        return h;
+    }
+    void give(std::unique_ptr<Handle> h)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pool.push_back(std::move(h));
+    }
+
+    GDALDatasetH openAt(int overview) const
+    {
+        char** openOptions = nullptr;
+        if (overview >= 0)
+            openOptions = CSLSetNameValue(openOptions, "OVERVIEW_LEVEL", std::to_string(overview).c_str());
+        GDALDatasetH ds =
+            GDALOpenEx(openName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, openOptions, nullptr);
+        CSLDestroy(openOptions);
+        return ds;
+    }
+
+    // The level of a handle, opened on first use; null when it cannot be opened.
+    RasterLevel* level(Handle& h, int overview)
+    {
+        std::unique_ptr<RasterLevel>& slot = h.levels[overview];
+        if (!slot) {
+            QuietErrors quiet;
+            GDALDatasetH ds = openAt(overview);
+            if (!ds)
+                return overview >= 0 ? level(h, -1) : nullptr;
+            slot = std::make_unique<RasterLevel>();
+            slot->ds = ds;
+        }
+        return slot.get();
+    }
+
+    // What images are read from at a level: Byte bands.
+    GDALDatasetH imageSource(Handle& h, RasterLevel& lv);
+
+    // The overview whose pixels come closest to a resolution (in the
+    // raster's units) without being coarser; -1 for the raster itself.
+    int overviewFor(double resolution) const
+    {
+        int best = -1;
+        for (size_t i = 0; i < overviewFactors.size(); ++i) {
+            if (gt[1] * overviewFactors[i] <= resolution * 1.01 &&
+                (best < 0 || overviewFactors[i] > overviewFactors[best]))
+                best = static_cast<int>(i);
+        }
+        return best;
+    }
+};
+
+// Lends a thread one handle of a raster for as long as it reads.
+struct GDALTileSource::Lease
+{
+    explicit Lease(Raster& r) : raster(r), handle(r.take()) {}
+    ~Lease() { raster.give(std::move(handle)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Raster& raster;
+    std::unique_ptr<Handle> handle;
+};
+
+namespace {
+
+GDALDatasetH translateToVrt(GDALDatasetH src, const std::vector<std::string>& args)
+{
     char** argv = nullptr;
-    argv = CSLAddString(argv, "-of");
-    argv = CSLAddString(argv, "VRT");
-    argv = CSLAddString(argv, "-ot");
-    argv = CSLAddString(argv, "Byte");
+    for (const std::string& a : args)
+        argv = CSLAddString(argv, a.c_str());
+    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv, nullptr);
+    CSLDestroy(argv);
+    if (!to)
+        return nullptr;
+    GDALDatasetH out = GDALTranslate("", src, to, nullptr);
+    GDALTranslateOptionsFree(to);
+    return out;
+}
+
+// The scaling of every band of base to Byte: each band from its range to
+// 0..255 (1..255 where it has no data, which becomes 0).
+std::vector<std::string> scaleArguments(GDALDatasetH base)
+{
+    std::vector<std::string> args = {"-of", "VRT", "-ot", "Byte"};
+    const int count = GDALGetRasterCount(base);
     bool anyNoData = false;
     for (int b = 1; b <= count; ++b) {
         GDALRasterBandH band = GDALGetRasterBand(base, b);
@@ -159,22 +322,44 @@ GDALDatasetH GDALTileSource::Raster::imageSource()
         anyNoData |= hasNoData != 0;
         double lo = 0.0, hi = 1.0;
         displayRange(band, lo, hi);
-        const std::string flag = "-scale_" + std::to_string(b);
-        argv = CSLAddString(argv, flag.c_str());
+        args.push_back("-scale_" + std::to_string(b));
         for (double v : {lo, hi, hasNoData ? 1.0 : 0.0, 255.0})
-            argv = CSLAddString(argv, CPLSPrintf("%.17g", v));
+            args.push_back(CPLSPrintf("%.17g", v));
     }
     if (anyNoData) {
-        argv = CSLAddString(argv, "-a_nodata");
-        argv = CSLAddString(argv, "0");
+        args.push_back("-a_nodata");
+        args.push_back("0");
     }
-    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv, nullptr);
-    CSLDestroy(argv);
-    if (to) {
-        scaled = GDALTranslate("", base, to, nullptr);
-        GDALTranslateOptionsFree(to);
+    return args;
+}
+
+} // namespace
+
+GDALDatasetH GDALTileSource::Raster::imageSource(Handle& h, RasterLevel& lv)
+{
+    if (!lv.viewsMade) {
+        lv.viewsMade = true;
+        QuietErrors quiet;
+        if (palette)
+            lv.expanded = translateToVrt(lv.ds, {"-of", "VRT", "-expand", "rgba"});
+        // Warping or reading into the Byte tile would clamp 16-bit and
+        // floating point values (a 16-bit RGB image shows white): the
+        // bands are scaled by the range of the full-resolution raster.
+        if (wide) {
+            std::call_once(scaleOnce, [&] {
+                RasterLevel* full = &lv;
+                if (h.levels.count(-1) == 0 || h.levels[-1].get() != &lv)
+                    full = level(h, -1);
+                if (full)
+                    scaleArgs = scaleArguments(full->expanded ? full->expanded : full->ds);
+            });
+            if (!scaleArgs.empty())
+                lv.scaled = translateToVrt(lv.expanded ? lv.expanded : lv.ds, scaleArgs);
+        }
     }
-    return scaled ? scaled : base;
+    if (lv.scaled)
+        return lv.scaled;
+    return lv.expanded ? lv.expanded : lv.ds;
 }
 
 GDALTileSource::GDALTileSource(const TileSourceOptions& options) : TileSource(options), _gdalOptions(options) {}
@@ -247,10 +432,13 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
                 firstError = "Cannot open \"" + name + "\" with GDAL";
             continue;
         }
+        std::string openName = name;
         const int sub = opt.subDataSet().get();
         if (sub > 0) {
             const std::string key = "SUBDATASET_" + std::to_string(sub) + "_NAME";
             const char* subName = CSLFetchNameValue(GDALGetMetadata(ds, "SUBDATASETS"), key.c_str());
+            if (subName)
+                openName = subName;
             GDALDatasetH subDs = subName ? GDALOpen(subName, GA_ReadOnly) : nullptr;
             GDALClose(ds);
             ds = subDs;
@@ -262,14 +450,19 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
         }
         auto raster = std::make_unique<Raster>();
         raster->name = name;
-        raster->ds = ds;
+        raster->openName = openName;
+        // The dataset opened here is the first handle of the pool.
+        auto first = std::make_unique<Handle>();
+        first->levels[-1] = std::make_unique<RasterLevel>();
+        first->levels[-1]->ds = ds;
+        raster->pool.push_back(std::move(first));
         if (GDALGetRasterCount(ds) < 1) {
             if (firstError.empty())
                 firstError = "\"" + name + "\" has no raster band";
             continue;
         }
         const char* wkt = GDALGetProjectionRef(ds);
-        double gt[6];
+        double* gt = raster->gt;
         if (!wkt || !*wkt || GDALGetGeoTransform(ds, gt) != CE_None) {
             if (firstError.empty())
                 firstError = "\"" + name + "\" has no spatial reference or no geotransform";
@@ -281,7 +474,9 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
                 firstError = "\"" + name + "\" has a spatial reference that cannot be read";
             continue;
         }
-        const double w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+        raster->width = GDALGetRasterXSize(ds);
+        raster->height = GDALGetRasterYSize(ds);
+        const double w = raster->width, h = raster->height;
         double xs[4] = {gt[0], gt[0] + w * gt[1], gt[0] + h * gt[2], gt[0] + w * gt[1] + h * gt[2]};
         double ys[4] = {gt[3], gt[3] + w * gt[4], gt[3] + h * gt[5], gt[3] + w * gt[4] + h * gt[5]};
         raster->extent = GeoExtent(raster->srs.get(), *std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
@@ -297,18 +492,17 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
             continue;
         }
 
-        // A palette band is expanded to RGBA once, through an in-memory VRT.
         GDALRasterBandH band1 = GDALGetRasterBand(ds, 1);
-        if (GDALGetRasterColorInterpretation(band1) == GCI_PaletteIndex && GDALGetRasterColorTable(band1)) {
-            char** argv = nullptr;
-            argv = CSLAddString(argv, "-of");
-            argv = CSLAddString(argv, "VRT");
-            argv = CSLAddString(argv, "-expand");
-            argv = CSLAddString(argv, "rgba");
-            GDALTranslateOptions* to = GDALTranslateOptionsNew(argv, nullptr);
-            CSLDestroy(argv);
-            raster->expanded = GDALTranslate("", ds, to, nullptr);
-            GDALTranslateOptionsFree(to);
+        raster->palette =
+            GDALGetRasterColorInterpretation(band1) == GCI_PaletteIndex && GDALGetRasterColorTable(band1) != nullptr;
+        if (!raster->palette) {
+            for (int b = 1; b <= GDALGetRasterCount(ds); ++b)
+                raster->wide |= GDALGetRasterDataType(GDALGetRasterBand(ds, b)) != GDT_Byte;
+        }
+        for (int i = 0; i < GDALGetOverviewCount(band1); ++i) {
+            GDALRasterBandH ovr = GDALGetOverview(band1, i);
+            const int ow = ovr ? GDALGetRasterBandXSize(ovr) : 0;
+            raster->overviewFactors.push_back(ow > 0 ? w / ow : 1.0);
         }
         rasters.push_back(std::move(raster));
     }
@@ -336,7 +530,12 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
     }
     setProfile(profile.get());
 
+    // The data extents end at "max_data_level_override" when it is set.
+    // The resolution level is that of the finest raster: where tiles have
+    // as many pixels as the raster over their extent.
     getDataExtents().clear();
+    const int tileSize = std::max(1, getPixelsPerTile());
+    unsigned resolutionLevel = 0;
     for (const auto& r : rasters) {
         GeoExtent e = profile->clampAndTransformExtent(r->extent);
         if (!e.isValid())
@@ -345,7 +544,17 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
             getDataExtents().push_back(DataExtent(e, 0u, opt.maxDataLevelOverride().get()));
         else
             getDataExtents().push_back(DataExtent(e, 0u));
+        const GeoExtent inProfile = r->extentIn(profile->getSRS());
+        double res = 0.0;
+        if (inProfile.isValid() && inProfile.width() > 0.0 && inProfile.height() > 0.0)
+            res = std::min(inProfile.width() / r->width, inProfile.height() / r->height);
+        if (res > 0.0 && std::isfinite(res))
+            resolutionLevel =
+                std::max(resolutionLevel, profile->getLevelOfDetailForHorizResolution(res * 1.0001, tileSize));
     }
+    if (opt.maxDataLevelOverride().isSet() && opt.maxDataLevelOverride().get() > 0)
+        resolutionLevel = opt.maxDataLevelOverride().get();
+    setResolutionLevel(resolutionLevel);
 
     std::lock_guard<std::mutex> lock(_mutex);
     _rasters = std::move(rasters);
@@ -354,42 +563,150 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
 
 namespace {
 
-// A memory dataset over a tile's extent; heights sit on the posts (pixel
-// centres at the extent's edges), image pixels inside it.
-GDALDatasetH createTarget(const GeoExtent& extent, int size, int bands, GDALDataType type, bool posts)
+// Where a tile's pixels lie: the tile's extent cut into size x size pixels,
+// or, for heights, size x size posts with pixel centres on the edges.
+struct TileGrid
 {
-    GDALDriverH mem = GDALGetDriverByName("MEM");
-    if (!mem)
-        return nullptr;
-    GDALDatasetH ds = GDALCreate(mem, "", size, size, bands, type, nullptr);
-    if (!ds)
-        return nullptr;
-    double gt[6];
-    if (posts) {
-        const double dx = extent.width() / (size - 1), dy = extent.height() / (size - 1);
-        gt[0] = extent.west() - dx / 2;
-        gt[1] = dx;
-        gt[3] = extent.north() + dy / 2;
-        gt[5] = -dy;
-    } else {
-        gt[0] = extent.west();
-        gt[1] = extent.width() / size;
-        gt[3] = extent.north();
-        gt[5] = -extent.height() / size;
+    double x0 = 0, y0 = 0; // west and north edge of the first pixel
+    double px = 1, py = 1; // pixel size
+    int size = 0;
+
+    TileGrid(const GeoExtent& extent, int n, bool posts) : size(n)
+    {
+        if (posts) {
+            px = extent.width() / (n - 1);
+            py = extent.height() / (n - 1);
+            x0 = extent.west() - px / 2;
+            y0 = extent.north() + py / 2;
+        } else {
+            px = extent.width() / n;
+            py = extent.height() / n;
+            x0 = extent.west();
+            y0 = extent.north();
+        }
     }
-    gt[2] = gt[4] = 0.0;
-    GDALSetGeoTransform(ds, gt);
-    GDALSetProjection(ds, wktOf(extent.getSRS()).c_str());
-    return ds;
+
+    void geoTransform(double gt[6]) const
+    {
+        gt[0] = x0;
+        gt[1] = px;
+        gt[2] = 0.0;
+        gt[3] = y0;
+        gt[4] = 0.0;
+        gt[5] = -py;
+    }
+};
+
+// The pixels of a tile that a raster in the tile's own reference covers
+// (those whose centres lie on it: columns c0..c1-1, rows r0..r1-1), and the
+// raster window they come from, in fractional pixels of the raster.
+struct Window
+{
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+bool directWindow(const double gt[6], int width, int height, const TileGrid& g, Window& out)
+{
+    const double west = gt[0], east = gt[0] + width * gt[1];
+    const double north = gt[3], south = gt[3] + height * gt[5];
+    out.c0 = std::max(0, static_cast<int>(std::ceil((west - g.x0) / g.px - 0.5 - 1e-9)));
+    out.c1 = std::min(g.size, static_cast<int>(std::floor((east - g.x0) / g.px - 0.5 + 1e-9)) + 1);
+    out.r0 = std::max(0, static_cast<int>(std::ceil((g.y0 - north) / g.py - 0.5 - 1e-9)));
+    out.r1 = std::min(g.size, static_cast<int>(std::floor((g.y0 - south) / g.py - 0.5 + 1e-9)) + 1);
+    if (out.c0 >= out.c1 || out.r0 >= out.r1)
+        return false;
+    double x = (g.x0 + out.c0 * g.px - gt[0]) / gt[1];
+    double y = (gt[3] - (g.y0 - out.r0 * g.py)) / -gt[5];
+    double x1 = x + (out.c1 - out.c0) * g.px / gt[1];
+    double y1 = y + (out.r1 - out.r0) * g.py / -gt[5];
+    x = std::max(0.0, x);
+    y = std::max(0.0, y);
+    x1 = std::min<double>(width, x1);
+    y1 = std::min<double>(height, y1);
+    // Whole pixels stay whole despite rounding.
+    auto snap = [](double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; };
+    out.x = snap(x);
+    out.y = snap(y);
+    out.w = snap(x1) - out.x;
+    out.h = snap(y1) - out.y;
+    return out.w > 0.0 && out.h > 0.0;
 }
 
-bool warpInto(GDALDatasetH src, GDALDatasetH dst, const std::vector<int>& srcBands, const std::vector<int>& dstBands,
-              int srcAlpha, int dstAlpha, bool hasNoData, double noData, bool setDstNoData, double dstNoData,
-              GDALResampleAlg alg)
+GDALRIOResampleAlg readAlg(GDALOptions::Interpolation interp)
 {
-    void* transformer = GDALCreateGenImgProjTransformer2(src, dst, nullptr);
-    if (!transformer)
-        return false;
+    switch (interp) {
+    case GDALOptions::INTERP_NEAREST:
+        return GRIORA_NearestNeighbour;
+    case GDALOptions::INTERP_BILINEAR:
+        return GRIORA_Bilinear;
+    default:
+        return GRIORA_Average;
+    }
+}
+
+// The integer window GDAL wants around a fractional one, and the extra
+// arguments that carry the fractional one and the resampling.
+struct ReadArgs
+{
+    int x, y, w, h;
+    GDALRasterIOExtraArg extra;
+
+    ReadArgs(const Window& win, int width, int height, GDALRIOResampleAlg alg)
+    {
+        x = std::clamp(static_cast<int>(std::floor(win.x)), 0, width - 1);
+        y = std::clamp(static_cast<int>(std::floor(win.y)), 0, height - 1);
+        w = std::clamp(static_cast<int>(std::ceil(win.x + win.w)) - x, 1, width - x);
+        h = std::clamp(static_cast<int>(std::ceil(win.y + win.h)) - y, 1, height - y);
+        INIT_RASTERIO_EXTRA_ARG(extra);
+        extra.eResampleAlg = alg;
+        extra.bFloatingPointWindowValidity = TRUE;
+        extra.dfXOff = win.x;
+        extra.dfYOff = win.y;
+        extra.dfXSize = win.w;
+        extra.dfYSize = win.h;
+    }
+};
+
+// The colour and alpha bands of an image source, as the tile uses them.
+struct ImageBands
+{
+    std::vector<int> color; // 1 (grey) or 3 bands
+    int alpha = 0;
+    bool hasNoData = false;
+    double noData = 0.0;
+
+    explicit ImageBands(GDALDatasetH src)
+    {
+        const int count = GDALGetRasterCount(src);
+        for (int b = 1; b <= count; ++b) {
+            GDALColorInterp ci = GDALGetRasterColorInterpretation(GDALGetRasterBand(src, b));
+            if (ci == GCI_AlphaBand && alpha == 0)
+                alpha = b;
+            else if (color.size() < 3)
+                color.push_back(b);
+        }
+        if (count == 4 && alpha == 0) {
+            alpha = 4;
+            color = {1, 2, 3};
+        }
+        if (color.size() == 2)
+            color.resize(1);
+        if (color.empty()) {
+            // A lone alpha band carries the only values there are: show them as grey.
+            color.push_back(alpha);
+            alpha = 0;
+        }
+        int has = 0;
+        noData = GDALGetRasterNoDataValue(GDALGetRasterBand(src, color[0]), &has);
+        hasNoData = has != 0 && alpha == 0;
+    }
+};
+
+bool warpInto(GDALDatasetH src, void* transformer, GDALDatasetH dst, const std::vector<int>& srcBands,
+              const std::vector<int>& dstBands, int srcAlpha, int dstAlpha, bool hasNoData, double noData,
+              bool setDstNoData, double dstNoData, GDALResampleAlg alg)
+{
     GDALWarpOptions* wo = GDALCreateWarpOptions();
     wo->hSrcDS = src;
     wo->hDstDS = dst;
@@ -413,7 +730,7 @@ bool warpInto(GDALDatasetH src, GDALDatasetH dst, const std::vector<int>& srcBan
         for (size_t i = 0; i < dstBands.size(); ++i)
             wo->padfDstNoDataReal[i] = dstNoData;
     }
-    wo->pfnTransformer = GDALGenImgProjTransform;
+    wo->pfnTransformer = GDALApproxTransform;
     wo->pTransformerArg = transformer;
     bool ok = false;
     GDALWarpOperationH op = GDALCreateWarpOperation(wo);
@@ -421,10 +738,113 @@ bool warpInto(GDALDatasetH src, GDALDatasetH dst, const std::vector<int>& srcBan
         ok = GDALChunkAndWarpImage(op, 0, 0, GDALGetRasterXSize(dst), GDALGetRasterYSize(dst)) == CE_None;
         GDALDestroyWarpOperation(op);
     }
-    GDALDestroyGenImgProjTransformer(transformer);
     wo->pTransformerArg = nullptr;
     GDALDestroyWarpOptions(wo);
     return ok;
+}
+
+// A memory dataset over a tile grid.
+GDALDatasetH createTarget(const TileGrid& g, const SpatialReference* srs, int bands, GDALDataType type)
+{
+    GDALDriverH mem = GDALGetDriverByName("MEM");
+    if (!mem)
+        return nullptr;
+    GDALDatasetH ds = GDALCreate(mem, "", g.size, g.size, bands, type, nullptr);
+    if (!ds)
+        return nullptr;
+    double gt[6];
+    g.geoTransform(gt);
+    GDALSetGeoTransform(ds, gt);
+    GDALSetProjection(ds, wktOf(srs).c_str());
+    return ds;
+}
+
+// Raster pixels around a window, read at full resolution or (step > 1)
+// resampled to about one pixel per step x step raster pixels, and sampled
+// at fractional raster pixel positions (pixel centres at half steps).
+struct PixelBlock
+{
+    int x0 = 0, y0 = 0, w = 0, h = 0; // the raster window read
+    int bw = 0, bh = 0;               // the pixels it was read into
+    double rx = 1, ry = 1;            // raster pixels per pixel read
+    std::vector<float> values;
+    bool hasNoData = false;
+    float noData = 0.0f;
+
+    bool read(GDALRasterBandH band, const Window& win, int width, int height, int step, GDALRIOResampleAlg alg,
+              bool withNoData, float nd)
+    {
+        x0 = std::max(0, static_cast<int>(std::floor(win.x)) - step);
+        y0 = std::max(0, static_cast<int>(std::floor(win.y)) - step);
+        w = std::min(width, static_cast<int>(std::ceil(win.x + win.w)) + step) - x0;
+        h = std::min(height, static_cast<int>(std::ceil(win.y + win.h)) + step) - y0;
+        if (w <= 0 || h <= 0)
+            return false;
+        bw = std::max(1, static_cast<int>(std::lround(double(w) / step)));
+        bh = std::max(1, static_cast<int>(std::lround(double(h) / step)));
+        rx = double(w) / bw;
+        ry = double(h) / bh;
+        hasNoData = withNoData;
+        noData = nd;
+        values.resize(static_cast<size_t>(bw) * bh);
+        GDALRasterIOExtraArg extra;
+        INIT_RASTERIO_EXTRA_ARG(extra);
+        extra.eResampleAlg = alg;
+        return GDALRasterIOEx(band, GF_Read, x0, y0, w, h, values.data(), bw, bh, GDT_Float32, 0, 0, &extra) == CE_None;
+    }
+
+    bool valid(float v) const { return !std::isnan(v) && !(hasNoData && v == noData); }
+
+    // The value at (sx, sy) in raster pixels: the pixel there, or the
+    // bilinear blend of the valid pixel centres around it.
+    bool sample(double sx, double sy, bool bilinear, float& out) const
+    {
+        const double u = (sx - x0) / rx, v = (sy - y0) / ry;
+        if (!bilinear) {
+            const int c = std::clamp(static_cast<int>(std::floor(u)), 0, bw - 1);
+            const int r = std::clamp(static_cast<int>(std::floor(v)), 0, bh - 1);
+            const float value = values[static_cast<size_t>(r) * bw + c];
+            if (!valid(value))
+                return false;
+            out = value;
+            return true;
+        }
+        const double fx = std::clamp(u - 0.5, 0.0, bw - 1.0), fy = std::clamp(v - 0.5, 0.0, bh - 1.0);
+        const int c0 = std::min(static_cast<int>(fx), bw - 1), r0 = std::min(static_cast<int>(fy), bh - 1);
+        const int c1 = std::min(c0 + 1, bw - 1), r1 = std::min(r0 + 1, bh - 1);
+        const double dx = fx - c0, dy = fy - r0;
+        const int cs[4] = {c0, c1, c0, c1}, rs[4] = {r0, r0, r1, r1};
+        const double ws[4] = {(1 - dx) * (1 - dy), dx * (1 - dy), (1 - dx) * dy, dx * dy};
+        double sum = 0.0, weight = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            const float value = values[static_cast<size_t>(rs[k]) * bw + cs[k]];
+            if (ws[k] > 0.0 && valid(value)) {
+                sum += value * ws[k];
+                weight += ws[k];
+            }
+        }
+        if (!(weight > 0.0))
+            return false;
+        out = static_cast<float>(sum / weight);
+        return true;
+    }
+};
+
+// Lays RGBA pixels over others by their alpha.
+void composite(const unsigned char* src, unsigned char* dst, size_t pixels)
+{
+    for (size_t i = 0; i < pixels; ++i, src += 4, dst += 4) {
+        const unsigned a = src[3];
+        if (a == 0)
+            continue;
+        if (a == 255 || dst[3] == 0) {
+            std::copy(src, src + 4, dst);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            dst[k] = static_cast<unsigned char>((src[k] * a + dst[k] * (255 - a) + 127) / 255);
+        dst[3] = static_cast<unsigned char>(a + (dst[3] * (255 - a) + 127) / 255);
+    }
 }
 
 } // namespace
@@ -434,114 +854,224 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
     if (!key.valid() || (progress && progress->isCanceled()))
         return nullptr;
     const int size = getPixelsPerTile();
-    const GeoExtent& extent = key.getExtent();
-
-    std::lock_guard<std::mutex> lock(_mutex);
-    GDALDatasetH dst = createTarget(extent, size, 4, GDT_Byte, false);
-    if (!dst)
+    if (size < 1)
         return nullptr;
-    bool any = false, gray = true;
+    const GeoExtent& extent = key.getExtent();
+    const SpatialReference* tileSrs = extent.getSRS();
+    const TileGrid grid(extent, size, false);
+    const GDALOptions::Interpolation interp = _gdalOptions.interpolation().get();
+
+    // The tile and one raster's pixels of it, RGBA with rows from the south
+    // as the image keeps them (row r from the north at size - 1 - r).
+    const size_t bytes = static_cast<size_t>(size) * size * 4;
+    std::unique_ptr<unsigned char[]> out, layer;
+    auto rowOf = [&](unsigned char* buffer, int row) {
+        return buffer + static_cast<size_t>(size - 1 - row) * size * 4;
+    };
+    std::vector<unsigned char> pixels;
+    bool any = false;
     for (const auto& r : _rasters) {
-        if (!extent.intersects(r->extent.transform(extent.getSRS()), false) &&
+        if (progress && progress->isCanceled())
+            return nullptr;
+        if (!extent.intersects(r->extentIn(tileSrs), false) &&
             !r->extent.intersects(extent.transform(r->srs.get()), false))
             continue;
         QuietErrors quiet;
-        GDALDatasetH src = r->imageSource();
-        const int count = GDALGetRasterCount(src);
-        std::vector<int> colorBands;
-        int alpha = 0;
-        for (int b = 1; b <= count; ++b) {
-            GDALColorInterp ci = GDALGetRasterColorInterpretation(GDALGetRasterBand(src, b));
-            if (ci == GCI_AlphaBand && alpha == 0)
-                alpha = b;
-            else if (colorBands.size() < 3)
-                colorBands.push_back(b);
+        Lease lease(*r);
+        bool read = false;
+        if (!layer)
+            layer.reset(new unsigned char[bytes]);
+        if (r->readsDirectly(tileSrs)) {
+            // Straight from the raster; GDAL reads the overview that suits.
+            Window win;
+            RasterLevel* lv =
+                directWindow(r->gt, r->width, r->height, grid, win) ? r->level(*lease.handle, -1) : nullptr;
+            if (lv) {
+                // Pixels the raster does not cover stay transparent.
+                if (win.c0 > 0 || win.r0 > 0 || win.c1 < size || win.r1 < size)
+                    std::memset(layer.get(), 0, bytes);
+                GDALDatasetH src = r->imageSource(*lease.handle, *lv);
+                const ImageBands bands(src);
+                ReadArgs args(win, r->width, r->height, readAlg(interp));
+                const int bw = win.c1 - win.c0, bh = win.r1 - win.r0;
+                std::vector<int> map = bands.color;
+                if (bands.alpha > 0)
+                    map.push_back(bands.alpha);
+                // The bands pixel by pixel as the file mostly keeps them
+                // (GDAL copies fastest so), then spread into RGBA.
+                const int n = static_cast<int>(map.size());
+                pixels.resize(static_cast<size_t>(bw) * bh * n);
+                read =
+                    GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, pixels.data(), bw, bh, GDT_Byte,
+                                          n, map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) == CE_None;
+                const unsigned char noData = static_cast<unsigned char>(bands.noData);
+                const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
+                                        bands.noData == std::floor(bands.noData);
+                for (int row = 0; read && row < bh; ++row) {
+                    const unsigned char* in = pixels.data() + static_cast<size_t>(row) * bw * n;
+                    unsigned char* p = rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4;
+                    if (n == 3) {
+                        for (int c = 0; c < bw; ++c, in += 3, p += 4) {
+                            p[0] = in[0];
+                            p[1] = in[1];
+                            p[2] = in[2];
+                            p[3] = noDataHits && in[0] == noData ? 0 : 255;
+                        }
+                    } else if (n == 4) {
+                        std::memcpy(p, in, static_cast<size_t>(bw) * 4);
+                    } else {
+                        // Grey, with or without alpha.
+                        for (int c = 0; c < bw; ++c, in += n, p += 4) {
+                            p[0] = p[1] = p[2] = in[0];
+                            p[3] = n == 2 ? in[1] : (noDataHits && in[0] == noData ? 0 : 255);
+                        }
+                    }
+                }
+            }
+        } else {
+            // Warped from the overview that matches the tile's resolution.
+            const GeoExtent inRaster = extent.transform(r->srs.get());
+            const int overview =
+                inRaster.isValid() && inRaster.width() > 0.0
+                    ? r->overviewFor(std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size, size))
+                    : -1;
+            RasterLevel* lv = r->level(*lease.handle, overview);
+            double gt[6];
+            grid.geoTransform(gt);
+            void* transformer = lv ? lv->transformerInto(tileSrs, gt) : nullptr;
+            GDALDatasetH dst = transformer ? createTarget(grid, tileSrs, 4, GDT_Byte) : nullptr;
+            if (dst) {
+                GDALDatasetH src = r->imageSource(*lease.handle, *lv);
+                const ImageBands bands(src);
+                std::vector<int> dstBands;
+                for (size_t i = 0; i < bands.color.size(); ++i)
+                    dstBands.push_back(static_cast<int>(i) + 1);
+                if (warpInto(src, transformer, dst, bands.color, dstBands, bands.alpha, 4, bands.hasNoData,
+                             bands.noData, false, 0.0, resampleAlg(interp))) {
+                    int all[4] = {1, 2, 3, 4};
+                    pixels.resize(bytes);
+                    read = GDALDatasetRasterIO(dst, GF_Read, 0, 0, size, size, pixels.data(), size, size, GDT_Byte, 4,
+                                               all, 4, 4 * size, 1) == CE_None;
+                    for (int row = 0; read && row < size; ++row) {
+                        const unsigned char* in = pixels.data() + static_cast<size_t>(row) * size * 4;
+                        unsigned char* p = rowOf(layer.get(), row);
+                        std::memcpy(p, in, static_cast<size_t>(size) * 4);
+                        if (bands.color.size() == 1) {
+                            for (int c = 0; c < size; ++c)
+                                p[c * 4 + 1] = p[c * 4 + 2] = p[c * 4];
+                        }
+                    }
+                }
+                GDALClose(dst);
+            }
         }
-        if (count == 4 && alpha == 0) {
-            alpha = 4;
-            colorBands = {1, 2, 3};
-        }
-        if (colorBands.size() == 2)
-            colorBands.resize(1);
-        if (colorBands.empty()) {
-            // A lone alpha band carries the only values there are: show them as grey.
-            colorBands.push_back(alpha);
-            alpha = 0;
-        }
-        std::vector<int> dstBands;
-        for (size_t i = 0; i < colorBands.size(); ++i)
-            dstBands.push_back(static_cast<int>(i) + 1);
-        if (colorBands.size() == 3)
-            gray = false;
-        int hasNoData = 0;
-        const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(src, colorBands[0]), &hasNoData);
-        if (warpInto(src, dst, colorBands, dstBands, alpha, 4, hasNoData != 0 && alpha == 0, noData, false, 0.0,
-                     resampleAlg(_gdalOptions.interpolation().get())))
+        if (read && !any) {
+            out.swap(layer);
             any = true;
+        } else if (read) {
+            composite(layer.get(), out.get(), static_cast<size_t>(size) * size);
+        }
     }
-    if (!any) {
-        GDALClose(dst);
-        return nullptr;
-    }
-
-    std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
-    int bands[4] = {1, 2, 3, 4};
-    const CPLErr err = GDALDatasetRasterIO(dst, GF_Read, 0, 0, size, size, rgba.data(), size, size, GDT_Byte, 4, bands,
-                                           4, 4 * size, 1);
-    GDALClose(dst);
-    if (err != CE_None)
+    if (!any)
         return nullptr;
 
     osg::ref_ptr<osg::Image> image = new osg::Image();
-    image->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-    for (int row = 0; row < size; ++row) {
-        // Image rows run from the south; the raster's from the north.
-        const unsigned char* in = rgba.data() + static_cast<size_t>(size - 1 - row) * size * 4;
-        unsigned char* out = image->data(0, row);
-        std::copy(in, in + size * 4, out);
-        if (gray) {
-            for (int c = 0; c < size; ++c)
-                out[c * 4 + 1] = out[c * 4 + 2] = out[c * 4];
-        }
-    }
+    image->setImage(size, size, 1, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, out.release(), osg::Image::USE_NEW_DELETE);
     return image.release();
 }
 
 osg::HeightField* GDALTileSource::createHeightField(const TileKey& key, ProgressCallback* progress)
 {
+    return createHeightFieldOfSize(key, static_cast<unsigned>(std::max(2, getPixelsPerTile())), progress);
+}
+
+osg::HeightField* GDALTileSource::createHeightFieldOfSize(const TileKey& key, unsigned posts,
+                                                          ProgressCallback* progress)
+{
     if (!key.valid() || (progress && progress->isCanceled()))
         return nullptr;
-    const int size = std::max(2, getPixelsPerTile());
+    const int size = static_cast<int>(std::clamp(posts, 2u, 4097u));
     const GeoExtent& extent = key.getExtent();
+    const SpatialReference* tileSrs = extent.getSRS();
+    const TileGrid grid(extent, size, true);
     const float noDataOut = getNoDataValue();
+    const GDALOptions::Interpolation interp = _gdalOptions.interpolation().get();
 
-    std::lock_guard<std::mutex> lock(_mutex);
-    GDALDatasetH dst = createTarget(extent, size, 1, GDT_Float32, true);
-    if (!dst)
-        return nullptr;
-    GDALRasterBandH dstBand = GDALGetRasterBand(dst, 1);
-    GDALSetRasterNoDataValue(dstBand, noDataOut);
-    GDALFillRaster(dstBand, noDataOut, 0.0);
+    // Posts, rows from the north; later rasters win where they have data.
+    std::vector<float> heights(static_cast<size_t>(size) * size, noDataOut);
+    std::vector<float> layer(heights.size());
     bool any = false;
     for (const auto& r : _rasters) {
-        if (!extent.intersects(r->extent.transform(extent.getSRS()), false) &&
+        if (progress && progress->isCanceled())
+            return nullptr;
+        if (!extent.intersects(r->extentIn(tileSrs), false) &&
             !r->extent.intersects(extent.transform(r->srs.get()), false))
             continue;
         QuietErrors quiet;
-        int hasNoData = 0;
-        const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(r->ds, 1), &hasNoData);
-        GDALResampleAlg alg = resampleAlg(_gdalOptions.interpolation().get());
-        if (warpInto(r->ds, dst, {1}, {1}, 0, 0, hasNoData != 0, hasNoData ? noData : 0.0, true, noDataOut, alg))
-            any = true;
+        Lease lease(*r);
+        std::fill(layer.begin(), layer.end(), noDataOut);
+        bool read = false;
+        if (r->readsDirectly(tileSrs)) {
+            Window win;
+            RasterLevel* lv =
+                directWindow(r->gt, r->width, r->height, grid, win) ? r->level(*lease.handle, -1) : nullptr;
+            if (lv) {
+                GDALRasterBandH band = GDALGetRasterBand(lv->ds, 1);
+                int hasNoData = 0;
+                const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+                // The pixels around the posts, at most about two to a post
+                // (GDAL resamples from an overview), sampled at each post.
+                const float nd = static_cast<float>(noData);
+                const double dsx = grid.px / r->gt[1], dsy = grid.py / -r->gt[5];
+                const int step = std::max(1, static_cast<int>(std::floor(std::min(dsx, dsy) / 2)));
+                PixelBlock block;
+                read = block.read(band, win, r->width, r->height, step, readAlg(interp), hasNoData != 0, nd);
+                const double sx0 = (grid.x0 + grid.px / 2 - r->gt[0]) / r->gt[1];
+                const double sy0 = (r->gt[3] - (grid.y0 - grid.py / 2)) / -r->gt[5];
+                const bool bilinear =
+                    interp != GDALOptions::INTERP_NEAREST && (interp == GDALOptions::INTERP_BILINEAR || step > 1);
+                for (int row = win.r0; read && row < win.r1; ++row) {
+                    float* p = layer.data() + static_cast<size_t>(row) * size;
+                    for (int c = win.c0; c < win.c1; ++c) {
+                        float h;
+                        if (block.sample(sx0 + c * dsx, sy0 + row * dsy, bilinear, h))
+                            p[c] = h;
+                    }
+                }
+            }
+        } else {
+            const GeoExtent inRaster = extent.transform(r->srs.get());
+            const int overview =
+                inRaster.isValid() && inRaster.width() > 0.0
+                    ? r->overviewFor(std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size - 1, size - 1))
+                    : -1;
+            RasterLevel* lv = r->level(*lease.handle, overview);
+            double gt[6];
+            grid.geoTransform(gt);
+            void* transformer = lv ? lv->transformerInto(tileSrs, gt) : nullptr;
+            GDALDatasetH dst = transformer ? createTarget(grid, tileSrs, 1, GDT_Float32) : nullptr;
+            if (dst) {
+                GDALRasterBandH dstBand = GDALGetRasterBand(dst, 1);
+                GDALSetRasterNoDataValue(dstBand, noDataOut);
+                GDALFillRaster(dstBand, noDataOut, 0.0);
+                int hasNoData = 0;
+                const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(lv->ds, 1), &hasNoData);
+                if (warpInto(lv->ds, transformer, dst, {1}, {1}, 0, 0, hasNoData != 0, hasNoData ? noData : 0.0, true,
+                             noDataOut, resampleAlg(interp)))
+                    read = GDALRasterIO(dstBand, GF_Read, 0, 0, size, size, layer.data(), size, size, GDT_Float32, 0,
+                                        0) == CE_None;
+                GDALClose(dst);
+            }
+        }
+        if (!read)
+            continue;
+        any = true;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            if (layer[i] != noDataOut)
+                heights[i] = layer[i];
+        }
     }
-    if (!any) {
-        GDALClose(dst);
-        return nullptr;
-    }
-    std::vector<float> heights(static_cast<size_t>(size) * size);
-    const CPLErr err = GDALRasterIO(dstBand, GF_Read, 0, 0, size, size, heights.data(), size, size, GDT_Float32, 0, 0);
-    GDALClose(dst);
-    if (err != CE_None)
+    if (!any)
         return nullptr;
 
     osg::ref_ptr<osg::HeightField> hf = new osg::HeightField();
