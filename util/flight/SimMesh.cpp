@@ -318,7 +318,7 @@ osg::Matrixd SimMesh::frameFromSys(const float* cs)
            osg::Matrixd::rotate(cs[5] * kCsDegrees, osg::Z_AXIS) * osg::Matrixd::translate(cs[0], cs[1], cs[2]);
 }
 
-void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* model, int meshIndex)
+void SimMesh::beginCreate(osg::ref_ptr<osg::Group> parent, SimModel* model, int meshIndex)
 {
     index = meshIndex;
     owner = model;
@@ -326,6 +326,19 @@ void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mode
     if (parent.valid()) {
         parent->addChild(transform.get());
     }
+}
+
+void SimMesh::endCreate(float* box)
+{
+    GetBoundBox();
+    if (box) {
+        widen(box, bound);
+    }
+}
+
+void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* model, int meshIndex)
+{
+    beginCreate(parent, model, meshIndex);
     geodes.clear();
     for (const _FaceMatInfo* group : faceGroups) {
         auto* vertices = new osg::Vec3Array;
@@ -341,20 +354,12 @@ void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mode
         geodes.push_back(geode);
         transform->addChild(geode.get());
     }
-    GetBoundBox();
-    if (box) {
-        widen(box, bound);
-    }
+    endCreate(box);
 }
 
 void SimMesh::create3d(osg::ref_ptr<osg::Group> parent, float* box, SimModel* model, int meshIndex)
 {
-    index = meshIndex;
-    owner = model;
-    transform = new osg::MatrixTransform;
-    if (parent.valid()) {
-        parent->addChild(transform.get());
-    }
+    beginCreate(parent, model, meshIndex);
     const size_t v = positions.size() / 3;
     for (const _FaceMatInfo* group : faceGroupList) {
         auto* vertices = new osg::Vec3Array;
@@ -373,10 +378,7 @@ void SimMesh::create3d(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mo
         }
         transform->addChild(makeGeode(vertices, norms, coords, textureOf(model, group->materialIndex)));
     }
-    GetBoundBox();
-    if (box) {
-        widen(box, bound);
-    }
+    endCreate(box);
 }
 
 void SimMesh::render(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build)
