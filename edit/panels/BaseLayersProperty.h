@@ -445,9 +445,12 @@ protected:
     // Takes the block index out of both copies of the document; removeLive
     // drops what the panel made of it first.
     void removeDocumentBlock(int index, const std::function<void(int)>& removeLive);
-    // The three deletions of a block panel: the block layIndex, the chosen
-    // item's blocks from the last down, or every block; the dock follows,
-    // the 3D map reports the change, then the base deleteNode.
+    // The three deletions of a panel over document entries: the entry
+    // layIndex, the chosen item's entries from the last down, or all count()
+    // entries from the last; the dock follows each.
+    void deleteDocumentEntries(const std::function<void(int)>& removeOne, const std::function<int()>& count);
+    // The same over the blocks, then the 3D map reports the change and the
+    // base deleteNode follows.
     void deleteDocumentBlocks(const std::function<void(int)>& removeBlock);
     void deleteProperty();
     // Deletes the property tree (value items and roots) and empties the

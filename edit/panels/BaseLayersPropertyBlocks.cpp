@@ -75,29 +75,35 @@ void BaseLayersProperty::removeDocumentBlock(int index, const std::function<void
     setDocumentConfig(doc);
 }
 
-void BaseLayersProperty::deleteDocumentBlocks(const std::function<void(int)>& removeBlock)
+void BaseLayersProperty::deleteDocumentEntries(const std::function<void(int)>& removeOne,
+                                               const std::function<int()>& count)
 {
     if (layIndex >= 0) {
-        removeBlock(layIndex);
+        removeOne(layIndex);
         if (sceneWidget) {
             sceneWidget->delNode(category, -1);
         }
     } else if (currentItem) {
         for (int i = currentItem->childCount() - 1; i >= 0; --i) {
             const int index = currentItem->child(i)->statusTip(0).toInt();
-            removeBlock(index);
+            removeOne(index);
             if (sceneWidget) {
                 sceneWidget->delNode(category, index);
             }
         }
     } else {
-        for (int i = getExtensionsNumber() - 1; i >= 0; --i) {
-            removeBlock(i);
+        for (int i = count() - 1; i >= 0; --i) {
+            removeOne(i);
         }
         if (sceneWidget) {
             sceneWidget->delLayerItem(category);
         }
     }
+}
+
+void BaseLayersProperty::deleteDocumentBlocks(const std::function<void(int)>& removeBlock)
+{
+    deleteDocumentEntries(removeBlock, [this] { return getExtensionsNumber(); });
     if (map3d.valid()) {
         map3d->mapChange();
     }
