@@ -1,42 +1,14 @@
 #include "RegionMouseHandler.h"
 
-#include "FeatureNodeStruct.h"
-
 #include <cmath>
-#include <osg/StateSet>
-#include <osgEarth/Terrain>
-#include <osgEarthFeatures/GeometryCompiler>
-#include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/Geometry>
-#include <osgEarthSymbology/LineSymbol>
-#include <osgEarthSymbology/PolygonSymbol>
-#include <osgEarthSymbology/RenderSymbol>
-#include <osgViewer/View>
 
 using namespace osgEarth;
 using namespace osgEarth::Symbology;
 
-RegionMouseHandler::RegionMouseHandler(osg::ref_ptr<MapNode> node, float fillAlpha) : mapNode(node)
+RegionMouseHandler::RegionMouseHandler(osg::ref_ptr<MapNode> node, float fillAlpha)
+    : DrapedOutlineHandler(node, Look{osgEarth::Color::Green, 2.0f, 12, osgEarth::Color(1, 0, 0, fillAlpha), 0.0f})
 {
-    Style style;
-    LineSymbol* line = style.getOrCreate<LineSymbol>();
-    line->stroke()->color() = osgEarth::Color::Green;
-    line->stroke()->width() = 2.0f;
-    line->tessellation() = 12;
-    style.getOrCreate<PolygonSymbol>()->fill()->color() = osgEarth::Color(1, 0, 0, fillAlpha);
-    AltitudeSymbol* altitude = style.getOrCreate<AltitudeSymbol>();
-    altitude->clamping() = AltitudeSymbol::CLAMP_TO_TERRAIN;
-    altitude->technique() = AltitudeSymbol::TECHNIQUE_DRAPE;
-    style.getOrCreate<RenderSymbol>()->lighting() = false;
-
-    feature = new Features::Feature(new Symbology::Polygon, mapNode.valid() ? mapNode->getMapSRS() : nullptr, style);
-    feature->geoInterp() = GEOINTERP_GREAT_CIRCLE;
-    featureNode =
-        new Annotation::FeatureNode(mapNode.get(), feature.get(), Style(), Features::GeometryCompilerOptions());
-    featureNode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    if (mapNode.valid()) {
-        mapNode->addChild(featureNode.get());
-    }
 }
 
 bool RegionMouseHandler::pick(osgGA::GUIActionAdapter& aa, float x, float y, osg::Vec3d& out) const
@@ -44,28 +16,18 @@ bool RegionMouseHandler::pick(osgGA::GUIActionAdapter& aa, float x, float y, osg
     if (picker) {
         return picker(aa, x, y, out);
     }
-    auto* view = dynamic_cast<osgViewer::View*>(aa.asView());
-    osg::Vec3d world;
-    if (!view || !mapNode.valid() || !mapNode->getTerrain() ||
-        !mapNode->getTerrain()->getWorldCoordsUnderMouse(view, x, y, world)) {
+    GeoPoint point;
+    if (!terrainUnderMouse(aa, x, y, point)) {
         return false;
     }
-    GeoPoint point;
-    point.fromWorld(mapNode->getMapSRS(), world);
-    point = FeatureNodeStruct::getHeightGeoPoint(point, mapNode.get());
     out.set(point.x(), point.y(), point.z());
     return true;
 }
 
 void RegionMouseHandler::newRegion()
 {
-    if (feature.valid() && feature->getGeometry()) {
-        feature->getGeometry()->clear();
-    }
+    clearOutline();
     points.clear();
-    if (featureNode.valid()) {
-        featureNode->dirty();
-    }
     rubberBand = false;
     drawing = false;
     removeResult();
@@ -77,10 +39,7 @@ void RegionMouseHandler::close()
         return;
     }
     newRegion();
-    if (mapNode.valid()) {
-        mapNode->removeChild(featureNode.get());
-    }
-    featureNode = nullptr;
+    detachOutline();
 }
 
 bool RegionMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
@@ -114,12 +73,7 @@ bool RegionMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActi
         }
         points.append(point);
         if (!first) {
-            if (rubberBand) {
-                outline->back() = point;
-                rubberBand = false;
-            } else {
-                outline->push_back(point);
-            }
+            fixOutlinePoint(point, rubberBand);
         }
         featureNode->dirty();
         if (finished) {
@@ -147,12 +101,7 @@ bool RegionMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActi
             return false;
         }
         point.z() = 0.0; // draped
-        if (rubberBand) {
-            outline->back() = point;
-        } else {
-            outline->push_back(point);
-            rubberBand = true;
-        }
+        moveOutlinePoint(point, rubberBand);
         featureNode->dirty();
         aa.requestRedraw();
         return false;

@@ -5,16 +5,14 @@
 // release: the first release adds the last point, the double-click hands the
 // region over, the last release ends the drawing. The next click starts a new
 // region and takes the previous result off the globe.
-#include <QList>
-#include <osg/Vec3d>
-#include <osg/ref_ptr>
-#include <osgEarth/GeoPoint>
-#include <osgEarth/MapNode>
-#include <osgEarthAnnotation/FeatureNode>
-#include <osgEarthFeatures/Feature>
-#include <osgGA/GUIEventHandler>
+#include "DrapedOutlineHandler.h"
 
-struct RegionMouseHandler : public osgGA::GUIEventHandler
+#include <QList>
+#include <functional>
+#include <osg/Vec3d>
+#include <osgEarth/GeoPoint>
+
+struct RegionMouseHandler : public DrapedOutlineHandler
 {
     // fillAlpha: the outline's red fill opacity.
     RegionMouseHandler(osg::ref_ptr<osgEarth::MapNode> mapNode, float fillAlpha);
@@ -26,9 +24,6 @@ struct RegionMouseHandler : public osgGA::GUIEventHandler
     // Ends the tool: a new region, then the outline leaves the map node.
     void close();
 
-    osg::ref_ptr<osgEarth::MapNode> mapNode;
-    osg::ref_ptr<osgEarth::Annotation::FeatureNode> featureNode;
-    osg::ref_ptr<osgEarth::Features::Feature> feature;
     float pressX = 0.f;
     float pressY = 0.f;
     bool rubberBand = false;

@@ -16,6 +16,7 @@
 //   BaseLayersPropertyTemplates.cpp layer templates of the program's resources
 //   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines
 //   BaseLayersPropertyExport.cpp    model export, shader parameters, documents
+//   BaseLayersPropertyBlocks.cpp    blocks standing directly under the map document
 #include "BaseDialog.h"
 #include "ZRManip.h"
 #include "keyPropert.h"
@@ -429,6 +430,28 @@ protected:
     void delKeyNode(osgEarth::Config& conf, QString fullPath, QString restPath, int index);
     QStringList getExtensionsNameList();
     int getExtensionsNumber();
+
+    // --- blocks standing directly under the map document (BaseLayersPropertyBlocks.cpp) ---
+    // The panels whose entries are the document's blocks of blockKeys (the
+    // extensions and the graticules) share these.
+    // Lists the blocks in the dock, the category item first where there is
+    // any; layIndex counts them on the first reading.
+    void listDocumentBlocks();
+    // Shows the block layIndex as the property tree under a root named
+    // rootPrefix and its index; nothing where there is no such block.
+    void showDocumentBlock(const QString& rootPrefix);
+    // The property tree of one block, index its place among the blocks.
+    void showBlockTree(int index, const osgEarth::Config& block);
+    // Takes the block index out of both copies of the document; removeLive
+    // drops what the panel made of it first.
+    void removeDocumentBlock(int index, const std::function<void(int)>& removeLive);
+    // The three deletions of a panel over document entries: the entry
+    // layIndex, the chosen item's entries from the last down, or all count()
+    // entries from the last; the dock follows each.
+    void deleteDocumentEntries(const std::function<void(int)>& removeOne, const std::function<int()>& count);
+    // The same over the blocks, then the 3D map reports the change and the
+    // base deleteNode follows.
+    void deleteDocumentBlocks(const std::function<void(int)>& removeBlock);
     void deleteProperty();
     // Deletes the property tree (value items and roots) and empties the
     // tables; the current item and the chosen flag stay.

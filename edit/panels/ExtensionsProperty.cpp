@@ -2,10 +2,8 @@
 
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
-#include "PublicProperty.h"
 #include "SceneWidget.h"
 
-#include <QTreeWidgetItem>
 #include <iostream>
 #include <osgEarth/TerrainEngineNode>
 
@@ -39,19 +37,7 @@ osgEarth::Extension* ExtensionsProperty::extensionAt(int index) const
 
 void ExtensionsProperty::readAllLayer()
 {
-    const QStringList names = getExtensionsNameList();
-    if (!names.isEmpty() && sceneWidget) {
-        sceneWidget->initExtensionsItem();
-    }
-    for (int i = 0; i < names.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(names.at(i), category, QString(), i);
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listDocumentBlocks();
     addExtensionsToMapNode();
 }
 
@@ -142,30 +128,12 @@ void ExtensionsProperty::updataAllLayer()
 
 void ExtensionsProperty::setExtensions()
 {
-    const Config doc = documentConfig();
-    int count = 0;
-    for (const Config& block : doc.children()) {
-        if (!blockKeys.contains(QString::fromStdString(block.key()))) {
-            continue;
-        }
-        if (count == layIndex) {
-            releaseTree();
-            rootProperty =
-                PublicProperty::setPropertyName(QStringLiteral("extensions-"), variantManager, count, QString());
-            registerRoot(rootProperty);
-            setExtensionsLayer(count, block);
-            return;
-        }
-        ++count;
-    }
+    showDocumentBlock(QStringLiteral("extensions-"));
 }
 
 void ExtensionsProperty::setExtensionsLayer(int index, Config conf)
 {
-    layerKey = QString::fromStdString(conf.key());
-    const QString path = layerKey + QLatin1Char('+');
-    const PropertyMaps table = getPropertyMaps(layerKey, path);
-    setKeyNode(index, conf, rootProperty, path, layerKey, table, QString());
+    showBlockTree(index, conf);
 }
 
 PropertyMaps ExtensionsProperty::getPropertyMaps(QString, QString path)
@@ -250,53 +218,12 @@ void ExtensionsProperty::removeOneExtension(int index)
 
 void ExtensionsProperty::delExtension(int index)
 {
-    const Config old = documentConfig();
-    Config doc = old;
-    for (const QString& key : blockKeys) {
-        doc.remove(key.toStdString());
-    }
-    int count = 0;
-    for (const Config& block : old.children()) {
-        if (!blockKeys.contains(QString::fromStdString(block.key()))) {
-            continue;
-        }
-        if (count++ == index) {
-            removeOneExtension(index);
-            continue;
-        }
-        doc.add(block);
-    }
-    // Both copies: the host saves the map's document.
-    setDocumentConfig(doc);
+    removeDocumentBlock(index, [this](int at) { removeOneExtension(at); });
 }
 
 void ExtensionsProperty::deleteNode()
 {
-    if (layIndex >= 0) {
-        delExtension(layIndex);
-        if (sceneWidget) {
-            sceneWidget->delNode(category, -1);
-        }
-    } else if (currentItem) {
-        for (int i = currentItem->childCount() - 1; i >= 0; --i) {
-            const int index = currentItem->child(i)->statusTip(0).toInt();
-            delExtension(index);
-            if (sceneWidget) {
-                sceneWidget->delNode(category, index);
-            }
-        }
-    } else {
-        for (int i = getExtensionsNumber() - 1; i >= 0; --i) {
-            delExtension(i);
-        }
-        if (sceneWidget) {
-            sceneWidget->delLayerItem(category);
-        }
-    }
-    if (map3d.valid()) {
-        map3d->mapChange();
-    }
-    BaseLayersProperty::deleteNode();
+    deleteDocumentBlocks([this](int index) { delExtension(index); });
 }
 
 // --- tables ---

@@ -2,7 +2,6 @@
 
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
-#include "PublicProperty.h"
 #include "SceneWidget.h"
 #include "UserDefineClass.h"
 
@@ -58,19 +57,7 @@ void OtherLayersProperty::addOtherLayersToMapNode()
 
 void OtherLayersProperty::readAllLayer()
 {
-    const QStringList names = getExtensionsNameList();
-    if (!names.isEmpty() && sceneWidget) {
-        sceneWidget->initOtherItem();
-    }
-    for (int i = 0; i < names.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(names.at(i), category, QString(), i);
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listDocumentBlocks();
     addOtherLayersToMapNode();
 }
 
@@ -83,26 +70,12 @@ void OtherLayersProperty::setMapLayerPropert(Qt::MouseButton button)
 
 void OtherLayersProperty::setOtherLayers()
 {
-    int count = 0;
-    for (const Config& block : graticules(documentConfig())) {
-        if (count == layIndex) {
-            releaseTree();
-            rootProperty =
-                PublicProperty::setPropertyName(QStringLiteral("otherlayers-"), variantManager, count, QString());
-            registerRoot(rootProperty);
-            setOtherLayersLayer(count, block);
-            return;
-        }
-        ++count;
-    }
+    showDocumentBlock(QStringLiteral("otherlayers-"));
 }
 
 void OtherLayersProperty::setOtherLayersLayer(int index, Config block)
 {
-    layerKey = QString::fromStdString(block.key());
-    const QString path = layerKey + QLatin1Char('+');
-    const PropertyMaps table = getPropertyMaps(layerKey, path);
-    setKeyNode(index, block, rootProperty, path, layerKey, table, QString());
+    showBlockTree(index, block);
 }
 
 PropertyMaps OtherLayersProperty::getPropertyMaps(QString, QString path)
@@ -207,20 +180,7 @@ void OtherLayersProperty::updateLayersVisible(int index, bool visible)
 
 void OtherLayersProperty::delOtherLayer(int index)
 {
-    Config doc = documentConfig();
-    const ConfigSet blocks = graticules(doc);
-    for (const QString& key : blockKeys) {
-        doc.remove(key.toStdString());
-    }
-    int count = 0;
-    for (const Config& block : blocks) {
-        if (count++ == index) {
-            removeOneOtherLayer(index);
-            continue;
-        }
-        doc.add(block);
-    }
-    setDocumentConfig(doc);
+    removeDocumentBlock(index, [this](int at) { removeOneOtherLayer(at); });
 }
 
 void OtherLayersProperty::removeOneOtherLayer(int index)
@@ -237,29 +197,5 @@ void OtherLayersProperty::removeOneOtherLayer(int index)
 
 void OtherLayersProperty::deleteNode()
 {
-    if (layIndex >= 0) {
-        delOtherLayer(layIndex);
-        if (sceneWidget) {
-            sceneWidget->delNode(category, -1);
-        }
-    } else if (currentItem) {
-        for (int i = currentItem->childCount() - 1; i >= 0; --i) {
-            const int index = currentItem->child(i)->statusTip(0).toInt();
-            delOtherLayer(index);
-            if (sceneWidget) {
-                sceneWidget->delNode(category, index);
-            }
-        }
-    } else {
-        for (int i = int(graticules(documentConfig()).size()) - 1; i >= 0; --i) {
-            delOtherLayer(i);
-        }
-        if (sceneWidget) {
-            sceneWidget->delLayerItem(category);
-        }
-    }
-    if (map3d.valid()) {
-        map3d->mapChange();
-    }
-    BaseLayersProperty::deleteNode();
+    deleteDocumentBlocks([this](int index) { delOtherLayer(index); });
 }

@@ -226,27 +226,7 @@ void ViewPointProperty::deleteNode()
     // Both roads here (the item menu and the dock's Delete key) have asked
     // already; a second question would only repeat the first.
     if (itemChosen) {
-        if (layIndex >= 0) {
-            delViewPoint(layIndex);
-            if (sceneWidget) {
-                sceneWidget->delNode(category, -1);
-            }
-        } else if (currentItem) {
-            for (int i = currentItem->childCount() - 1; i >= 0; --i) {
-                const int index = currentItem->child(i)->statusTip(0).toInt();
-                delViewPoint(index);
-                if (sceneWidget) {
-                    sceneWidget->delNode(category, index);
-                }
-            }
-        } else {
-            for (int i = getLayerCount() - 1; i >= 0; --i) {
-                delViewPoint(i);
-            }
-            if (sceneWidget) {
-                sceneWidget->delLayerItem(category);
-            }
-        }
+        deleteDocumentEntries([this](int index) { delViewPoint(index); }, [this] { return getLayerCount(); });
         itemChosen = false;
     }
     if (map3d.valid()) {

@@ -4,6 +4,7 @@
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "SceneWidget.h"
+#include "ShapeDialog.h"
 #include "SimpleLayersLink.h"
 #include "osgApp.h"
 
@@ -39,31 +40,16 @@ AddAnimationPathDlg::~AddAnimationPathDlg() = default;
 
 const QStringList& AddAnimationPathDlg::pathTypeKeys()
 {
-    static const QStringList keys = {"polyline",
-                                     "arc_line",
-                                     "curve",
-                                     "sector_search",
-                                     "parallel_search",
-                                     "arrow_straight_line",
-                                     "double_polyline",
-                                     "double_curve",
-                                     "polygon_line",
-                                     "circle_line",
-                                     "ellipse_line",
-                                     "rect_line",
-                                     "lune_line",
-                                     "freehand_line",
-                                     "sector_line",
-                                     "gather_place",
-                                     "arraw_fine_line",
-                                     "arraw_assault_direction",
-                                     "arraw_squad_cambat",
-                                     "arraw_attack",
-                                     "arraw_tailed_squad_cambat",
-                                     "arraw_attack_tailled",
-                                     "double_arraw",
-                                     "three_arrow_line",
-                                     "curve_close_line"};
+    // The shape dialog's line kinds from the polyline to the closed curve,
+    // less the custom line.
+    static const QStringList keys = [] {
+        const QStringList& shapes = ShapeDialog::shapeKeys();
+        const int first = shapes.indexOf(QStringLiteral("polyline"));
+        const int last = shapes.indexOf(QStringLiteral("curve_close_line"));
+        QStringList out = shapes.mid(first, last - first + 1);
+        out.removeAll(QStringLiteral("custom_line"));
+        return out;
+    }();
     return keys;
 }
 

@@ -1,61 +1,24 @@
 #include "MaskLayerMouseHandler.h"
 
 #include "AddNodeDlg.h"
-#include "FeatureNodeStruct.h"
 
 #include <cmath>
-#include <osg/StateSet>
-#include <osgEarth/Terrain>
-#include <osgEarthFeatures/GeometryCompiler>
-#include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/Geometry>
-#include <osgEarthSymbology/LineSymbol>
-#include <osgEarthSymbology/PolygonSymbol>
-#include <osgEarthSymbology/RenderSymbol>
-#include <osgViewer/View>
 
 using namespace osgEarth;
 using namespace osgEarth::Symbology;
 
 MaskLayerMouseHandler::MaskLayerMouseHandler(AddNodeDlg* dlg, osg::ref_ptr<MapNode> mapNode)
-    : dlg(dlg), mapNode(mapNode)
+    : DrapedOutlineHandler(mapNode,
+                           Look{osgEarth::Color(1, 1, 0, 1), 3.0f, 20, osgEarth::Color(0.5, 0.5, 1, 1), 100000.0f}),
+      dlg(dlg)
 {
-    Style style;
-    LineSymbol* line = style.getOrCreate<LineSymbol>();
-    line->stroke()->color() = osgEarth::Color(1, 1, 0, 1);
-    line->stroke()->width() = 3.0f;
-    line->tessellation() = 20;
-    style.getOrCreate<PolygonSymbol>()->fill()->color() = osgEarth::Color(0.5, 0.5, 1, 1);
-    AltitudeSymbol* altitude = style.getOrCreate<AltitudeSymbol>();
-    altitude->clamping() = AltitudeSymbol::CLAMP_TO_TERRAIN;
-    altitude->technique() = AltitudeSymbol::TECHNIQUE_DRAPE;
-    RenderSymbol* render = style.getOrCreate<RenderSymbol>();
-    render->lighting() = false;
-    render->depthOffset()->enabled() = true;
-    render->depthOffset()->minBias() = 100000.0f;
-
-    feature = new Features::Feature(new Symbology::Polygon, mapNode.valid() ? mapNode->getMapSRS() : nullptr, style);
-    feature->geoInterp() = GEOINTERP_GREAT_CIRCLE;
-    featureNode =
-        new Annotation::FeatureNode(mapNode.get(), feature.get(), Style(), Features::GeometryCompilerOptions());
-    featureNode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    if (mapNode.valid()) {
-        mapNode->addChild(featureNode.get());
-    }
 }
 
 bool MaskLayerMouseHandler::pointUnderMouse(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa,
                                             GeoPoint& out)
 {
-    auto* view = dynamic_cast<osgViewer::View*>(aa.asView());
-    osg::Vec3d world;
-    if (!view || !mapNode.valid() || !mapNode->getTerrain() ||
-        !mapNode->getTerrain()->getWorldCoordsUnderMouse(view, ea.getX(), ea.getY(), world)) {
-        return false;
-    }
-    out.fromWorld(mapNode->getMapSRS(), world);
-    out = FeatureNodeStruct::getHeightGeoPoint(out, mapNode.get());
-    return true;
+    return terrainUnderMouse(aa, ea.getX(), ea.getY(), out);
 }
 
 bool MaskLayerMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
@@ -86,12 +49,7 @@ bool MaskLayerMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIA
             }
             points.append(point);
             if (drawing) {
-                if (moving) {
-                    geometry->back() = flat;
-                    moving = false;
-                } else {
-                    geometry->push_back(flat);
-                }
+                fixOutlinePoint(flat, moving);
                 featureNode->dirty();
                 if (finished) {
                     drawing = false;
@@ -116,13 +74,7 @@ bool MaskLayerMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIA
         if (drawing) {
             GeoPoint point;
             if (pointUnderMouse(ea, aa, point)) {
-                const osg::Vec3d flat(point.x(), point.y(), 0.0);
-                if (moving) {
-                    geometry->back() = flat;
-                } else {
-                    geometry->push_back(flat);
-                    moving = true;
-                }
+                moveOutlinePoint(osg::Vec3d(point.x(), point.y(), 0.0), moving);
                 featureNode->dirty();
                 aa.requestRedraw();
             }
@@ -135,13 +87,8 @@ bool MaskLayerMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIA
 
 void MaskLayerMouseHandler::clear()
 {
-    if (feature.valid() && feature->getGeometry()) {
-        feature->getGeometry()->clear();
-    }
+    clearOutline();
     points.clear();
-    if (featureNode.valid()) {
-        featureNode->dirty();
-    }
     moving = false;
     drawing = false;
 }
@@ -152,8 +99,5 @@ void MaskLayerMouseHandler::removeNode()
         return;
     }
     clear();
-    if (mapNode.valid()) {
-        mapNode->removeChild(featureNode.get());
-    }
-    featureNode = nullptr;
+    detachOutline();
 }

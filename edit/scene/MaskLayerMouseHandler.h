@@ -2,17 +2,14 @@
 // Captures a mask outline on the 3D globe for the mask dialog: single clicks
 // add points, the mouse drags a rubber-band point, a double click closes the
 // outline and hands its points to the dialog.
+#include "DrapedOutlineHandler.h"
+
 #include <QList>
-#include <osg/ref_ptr>
 #include <osgEarth/GeoData>
-#include <osgEarth/MapNode>
-#include <osgEarthAnnotation/FeatureNode>
-#include <osgEarthFeatures/Feature>
-#include <osgGA/GUIEventHandler>
 
 class AddNodeDlg;
 
-struct MaskLayerMouseHandler : public osgGA::GUIEventHandler
+struct MaskLayerMouseHandler : public DrapedOutlineHandler
 {
     MaskLayerMouseHandler(AddNodeDlg* dlg, osg::ref_ptr<osgEarth::MapNode> mapNode);
 
@@ -23,9 +20,6 @@ struct MaskLayerMouseHandler : public osgGA::GUIEventHandler
     void removeNode();
 
     AddNodeDlg* dlg;
-    osg::ref_ptr<osgEarth::MapNode> mapNode;
-    osg::ref_ptr<osgEarth::Annotation::FeatureNode> featureNode;
-    osg::ref_ptr<osgEarth::Features::Feature> feature;
     bool pressed = false;
     float downX = 0.f;
     float downY = 0.f;

@@ -30,13 +30,24 @@ FlightData pose(const char* id, double lon, double lat, double alt)
 
 } // namespace
 
-void FlightScene::openFlightScene(const char* extraIni)
+void installProgramFolder(const QTemporaryDir& dir, CompanionLauncher* launcher)
 {
     ASSERT_TRUE(dir.isValid());
     QDir().mkpath(dir.path() + "/bin");
     QDir().mkpath(dir.path() + "/data/system");
     ProgramFolder::setPath(dir.path() + "/bin");
-    CompanionLauncher::setInstance(&launcher);
+    CompanionLauncher::setInstance(launcher);
+}
+
+void uninstallProgramFolder()
+{
+    CompanionLauncher::setInstance(nullptr);
+    ProgramFolder::setPath(QString());
+}
+
+void FlightScene::openFlightScene(const char* extraIni)
+{
+    ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
     BaseFly::setArguments({"quorvia"});
 
     // A magenta triangle 2 km across, flat in the aircraft's plane.
@@ -100,6 +111,5 @@ FlightScene::~FlightScene()
         window->stopFlight();
     }
     BaseFly::setArguments({});
-    CompanionLauncher::setInstance(nullptr);
-    ProgramFolder::setPath(QString());
+    uninstallProgramFolder();
 }

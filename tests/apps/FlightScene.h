@@ -23,6 +23,14 @@ public:
     void stop(QProcess*) override {}
 };
 
+// A temporary installation for the host's flight tests: "<dir>/bin" is the
+// program folder and "<dir>/data/system" its settings folder; launcher
+// stands in for the companion programs. A failed step is a fatal failure of
+// the calling test (call it with ASSERT_NO_FATAL_FAILURE).
+void installProgramFolder(const QTemporaryDir& dir, CompanionLauncher* launcher);
+// Forgets the program folder and the launcher.
+void uninstallProgramFolder();
+
 class FlightScene
 {
 public:

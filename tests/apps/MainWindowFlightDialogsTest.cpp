@@ -3,8 +3,8 @@
 #include "CompanionLauncher.h"
 #include "FlightDialogsHost.h"
 #include "FlightDlg.h"
+#include "FlightScene.h"
 #include "MainWindow.h"
-#include "ProgramFolder.h"
 #include "ReadFlightFileDlg.h"
 #include "SimModel.h"
 #include "StartFgDialog.h"
@@ -24,30 +24,11 @@
 
 namespace {
 
-class QuietLauncher : public CompanionLauncher
-{
-public:
-    bool terminateStale(const QString&) override { return false; }
-    QProcess* start(const QString&, const QStringList&, QIODevice::OpenMode, bool) override { return nullptr; }
-    void stop(QProcess*) override {}
-};
-
 class MainWindowFlightDialogs : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(dir.path() + "/bin");
-        QDir().mkpath(dir.path() + "/data/system");
-        ProgramFolder::setPath(dir.path() + "/bin");
-        CompanionLauncher::setInstance(&launcher);
-    }
-    void TearDown() override
-    {
-        CompanionLauncher::setInstance(nullptr);
-        ProgramFolder::setPath(QString());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher)); }
+    void TearDown() override { uninstallProgramFolder(); }
 
     // The bundled map with one line annotation added to its document.
     QString documentWithALine()
@@ -67,7 +48,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QuietLauncher launcher;
+    NoCompanions launcher;
 };
 
 QAction* action(MainWindow& window, const char* name)

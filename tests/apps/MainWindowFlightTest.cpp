@@ -2,8 +2,8 @@
 #include "AirPlane.h"
 #include "BaseFly.h"
 #include "CompanionLauncher.h"
+#include "FlightScene.h"
 #include "MainWindow.h"
-#include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "WidgetPFD.h"
 
@@ -43,11 +43,7 @@ class MainWindowFlight : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(dir.path() + "/bin");
-        QDir().mkpath(dir.path() + "/data/system");
-        ProgramFolder::setPath(dir.path() + "/bin");
-        CompanionLauncher::setInstance(&launcher);
+        ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
 
         osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
         auto* v = new osg::Vec3Array;
@@ -67,8 +63,7 @@ protected:
     void TearDown() override
     {
         BaseFly::setArguments({});
-        CompanionLauncher::setInstance(nullptr);
-        ProgramFolder::setPath(QString());
+        uninstallProgramFolder();
     }
 
     QAction* action(MainWindow& w, const char* name) { return w.findChild<QAction*>(name); }

@@ -522,29 +522,12 @@ void OsgEarthConvThread::stitchStoreLevel(const TileRegion& region, const std::s
         return;
     const std::string memoryFile = memoryFileName(this);
     std::vector<GByte> buffer;
-    GDALDataset* ds = openTileBytes(memoryFile, buffer, sample);
-    if (!ds)
-        return;
-    const int width = ds->GetRasterXSize(), height = ds->GetRasterYSize(), bands = ds->GetRasterCount();
-    const GDALDataType type = bands > 0 ? ds->GetRasterBand(1)->GetRasterDataType() : GDT_Byte;
-    GDALClose(ds);
-    GDALDataset* mosaic =
-        PackageQt::MapDownloader::createMosaic(region, mosaicPath, width, height, bands, type, profile);
-    if (!mosaic)
-        return;
-    for (uint64_t x = region.minX; x <= region.maxX && !stopping(); ++x)
-        for (uint64_t y = region.minY; y <= region.maxY && !stopping(); ++y) {
-            const std::string bytes = store->getStrBuffer(static_cast<int>(x), static_cast<int>(y), region.level);
-            if (bytes.empty())
-                continue;
-            GDALDataset* tile = openTileBytes(memoryFile, buffer, bytes);
-            if (tile) {
-                reportTile(copied++);
-                copyTileIntoMosaic(tile, mosaic, static_cast<int>(x - region.minX), static_cast<int>(region.maxY - y));
-                GDALClose(tile);
-            }
-        }
-    GDALClose(mosaic);
+    stitchLevel(region, openTileBytes(memoryFile, buffer, sample), mosaicPath, profile,
+                [&](uint64_t x, uint64_t y) -> GDALDataset* {
+                    const std::string bytes =
+                        store->getStrBuffer(static_cast<int>(x), static_cast<int>(y), region.level);
+                    return bytes.empty() ? nullptr : openTileBytes(memoryFile, buffer, bytes);
+                });
 }
 
 void OsgEarthConvThread::convertTmsToBigTif(osgEarth::TileSource* source)
@@ -587,22 +570,29 @@ void OsgEarthConvThread::stitchFolderLevel(const TileRegion& region, const std::
                 sample = tilePath(x, y);
     if (sample.empty())
         return;
-    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(sample.c_str(), GA_ReadOnly));
-    if (!ds)
+    stitchLevel(region, static_cast<GDALDataset*>(GDALOpen(sample.c_str(), GA_ReadOnly)), mosaicPath, profile,
+                [&](uint64_t x, uint64_t y) -> GDALDataset* {
+                    const std::string path = tilePath(x, y);
+                    return osgDB::fileExists(path) ? static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly))
+                                                   : nullptr;
+                });
+}
+
+void OsgEarthConvThread::stitchLevel(const TileRegion& region, GDALDataset* sample, const std::string& mosaicPath,
+                                     const osgEarth::Profile* profile, const TileOpener& openTile)
+{
+    if (!sample)
         return;
-    const int width = ds->GetRasterXSize(), height = ds->GetRasterYSize(), bands = ds->GetRasterCount();
-    const GDALDataType type = bands > 0 ? ds->GetRasterBand(1)->GetRasterDataType() : GDT_Byte;
-    GDALClose(ds);
+    const int width = sample->GetRasterXSize(), height = sample->GetRasterYSize(), bands = sample->GetRasterCount();
+    const GDALDataType type = bands > 0 ? sample->GetRasterBand(1)->GetRasterDataType() : GDT_Byte;
+    GDALClose(sample);
     GDALDataset* mosaic =
         PackageQt::MapDownloader::createMosaic(region, mosaicPath, width, height, bands, type, profile);
     if (!mosaic)
         return;
     for (uint64_t x = region.minX; x <= region.maxX && !stopping(); ++x)
         for (uint64_t y = region.minY; y <= region.maxY && !stopping(); ++y) {
-            const std::string path = tilePath(x, y);
-            if (!osgDB::fileExists(path))
-                continue;
-            GDALDataset* tile = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+            GDALDataset* tile = openTile(x, y);
             if (!tile)
                 continue;
             reportTile(copied++);

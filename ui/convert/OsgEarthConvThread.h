@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +82,12 @@ public:
                           const osgEarth::Profile* profile, Store* store);
     void stitchFolderLevel(const TileRegion& region, const std::string& tileRoot, const std::string& mosaicPath,
                            const std::string& suffix, const osgEarth::Profile* profile);
+    // Writes the mosaic of one level: the sample (closed here) gives the
+    // size, bands and type; every tile openTile opens (null where there is
+    // none) is copied into its place, until the run stops.
+    using TileOpener = std::function<GDALDataset*(uint64_t x, uint64_t y)>;
+    void stitchLevel(const TileRegion& region, GDALDataset* sample, const std::string& mosaicPath,
+                     const osgEarth::Profile* profile, const TileOpener& openTile);
     static void copyTileIntoMosaic(GDALDataset* tile, GDALDataset* mosaic, int column, int row);
 
 signals:

@@ -12,6 +12,18 @@
 namespace {
 const double kCsDegrees = 3.14159265 / 180.0;
 
+// Writes the count, then the indices, as 32-bit integers; gives the count.
+int32_t writeIndexList(FILE* file, const std::vector<int>& indices)
+{
+    const int32_t k = int32_t(indices.size());
+    std::fwrite(&k, sizeof(k), 1, file);
+    for (int c : indices) {
+        const int32_t v = c;
+        std::fwrite(&v, sizeof(v), 1, file);
+    }
+    return k;
+}
+
 // Bounded reads of one record: every count is checked against the bytes left.
 struct RecordReader
 {
@@ -169,12 +181,7 @@ void SimMesh::writeM3d(FILE* file) const
     std::fwrite(m_dataMap, sizeof(int32_t), 10, file);
     std::fwrite(m_iEffect, sizeof(int32_t), 10, file);
     std::fwrite(&m_parent, sizeof(int32_t), 1, file);
-    const int32_t k = int32_t(children.size());
-    std::fwrite(&k, sizeof(k), 1, file);
-    for (int c : children) {
-        const int32_t v = c;
-        std::fwrite(&v, sizeof(v), 1, file);
-    }
+    const int32_t k = writeIndexList(file, children);
     std::fwrite(&m_iVertexNum, sizeof(m_iVertexNum), 1, file);
     std::fwrite(vertexData.data(), sizeof(float), vertexData.size(), file);
     const int32_t g = int32_t(faceGroups.size());
@@ -203,12 +210,7 @@ void SimMesh::writeDat(FILE* file, FILE* log)
     std::fprintf(log, "m_iEffect=%d %d %d %d %d %d %d %d %d %d\n", m_iEffect[0], m_iEffect[1], m_iEffect[2],
                  m_iEffect[3], m_iEffect[4], m_iEffect[5], m_iEffect[6], m_iEffect[7], m_iEffect[8], m_iEffect[9]);
     std::fwrite(&m_parent, sizeof(int32_t), 1, file);
-    const int32_t k = int32_t(children.size());
-    std::fwrite(&k, sizeof(k), 1, file);
-    for (int c : children) {
-        const int32_t v = c;
-        std::fwrite(&v, sizeof(v), 1, file);
-    }
+    const int32_t k = writeIndexList(file, children);
     std::fprintf(log, "m_parent=%d m_childIndex=%d\n", m_parent, k);
 
     // Normals: the average of the unit normals of the triangles a vertex is in.
@@ -318,7 +320,7 @@ osg::Matrixd SimMesh::frameFromSys(const float* cs)
            osg::Matrixd::rotate(cs[5] * kCsDegrees, osg::Z_AXIS) * osg::Matrixd::translate(cs[0], cs[1], cs[2]);
 }
 
-void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* model, int meshIndex)
+void SimMesh::beginCreate(osg::ref_ptr<osg::Group> parent, SimModel* model, int meshIndex)
 {
     index = meshIndex;
     owner = model;
@@ -326,6 +328,19 @@ void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mode
     if (parent.valid()) {
         parent->addChild(transform.get());
     }
+}
+
+void SimMesh::endCreate(float* box)
+{
+    GetBoundBox();
+    if (box) {
+        widen(box, bound);
+    }
+}
+
+void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* model, int meshIndex)
+{
+    beginCreate(parent, model, meshIndex);
     geodes.clear();
     for (const _FaceMatInfo* group : faceGroups) {
         auto* vertices = new osg::Vec3Array;
@@ -341,20 +356,12 @@ void SimMesh::create(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mode
         geodes.push_back(geode);
         transform->addChild(geode.get());
     }
-    GetBoundBox();
-    if (box) {
-        widen(box, bound);
-    }
+    endCreate(box);
 }
 
 void SimMesh::create3d(osg::ref_ptr<osg::Group> parent, float* box, SimModel* model, int meshIndex)
 {
-    index = meshIndex;
-    owner = model;
-    transform = new osg::MatrixTransform;
-    if (parent.valid()) {
-        parent->addChild(transform.get());
-    }
+    beginCreate(parent, model, meshIndex);
     const size_t v = positions.size() / 3;
     for (const _FaceMatInfo* group : faceGroupList) {
         auto* vertices = new osg::Vec3Array;
@@ -373,10 +380,7 @@ void SimMesh::create3d(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mo
         }
         transform->addChild(makeGeode(vertices, norms, coords, textureOf(model, group->materialIndex)));
     }
-    GetBoundBox();
-    if (box) {
-        widen(box, bound);
-    }
+    endCreate(box);
 }
 
 void SimMesh::render(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build)

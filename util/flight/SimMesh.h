@@ -104,4 +104,8 @@ private:
     void renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build, std::vector<char>& onPath);
     void applyMatrix(const osg::Matrixd& m);
     bool isAncestorOrSelf(int candidate) const;
+    // The first and last steps of both creations: the mesh's new transform
+    // under parent, then its bound, which widens box where given.
+    void beginCreate(osg::ref_ptr<osg::Group> parent, SimModel* model, int meshIndex);
+    void endCreate(float* box);
 };

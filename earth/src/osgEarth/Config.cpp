@@ -1,4 +1,5 @@
 #include <osgEarth/Config>
+#include <osgEarth/JsonUtils>
 
 #include <cctype>
 #include <cstdio>
@@ -168,45 +169,6 @@ struct JValue
     std::vector<JValue> array;
 };
 
-void writeString(std::string& out, const std::string& s)
-{
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof(buf), "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-}
-
 void writeValue(std::string& out, const JValue& v, bool pretty, int depth)
 {
     const std::string indent = pretty ? std::string(3 * (depth + 1), ' ') : std::string();
@@ -216,7 +178,7 @@ void writeValue(std::string& out, const JValue& v, bool pretty, int depth)
         out += "null";
         break;
     case JValue::STRING:
-        writeString(out, v.str);
+        appendJsonString(out, v.str);
         break;
     case JValue::OBJECT: {
         if (v.object.empty()) {
@@ -231,7 +193,7 @@ void writeValue(std::string& out, const JValue& v, bool pretty, int depth)
             first = false;
             if (pretty)
                 out += '\n' + indent;
-            writeString(out, kv.first);
+            appendJsonString(out, kv.first);
             out += pretty ? " : " : ":";
             writeValue(out, kv.second, pretty, depth + 1);
         }

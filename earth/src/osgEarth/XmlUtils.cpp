@@ -91,7 +91,7 @@ std::string decodeEntities(const std::string& in)
     return out;
 }
 
-std::string escape(const std::string& in, bool attribute)
+std::string escapeText(const std::string& in, bool attribute)
 {
     std::string out;
     out.reserve(in.size());
@@ -301,7 +301,7 @@ void writeElement(std::ostream& out, const XmlElement& e, int depth)
     const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
     out << indent << '<' << e.getName();
     for (const auto& a : e.getAttrs())
-        out << ' ' << a.first << "=\"" << escape(a.second, true) << '"';
+        out << ' ' << a.first << "=\"" << escapeText(a.second, true) << '"';
 
     bool hasElements = false;
     for (const auto& c : e.getChildren()) {
@@ -315,7 +315,7 @@ void writeElement(std::ostream& out, const XmlElement& e, int depth)
     out << '>';
     if (!hasElements) {
         for (const auto& c : e.getChildren())
-            out << escape(static_cast<const XmlText*>(c.get())->getValue(), false);
+            out << escapeText(static_cast<const XmlText*>(c.get())->getValue(), false);
         out << "</" << e.getName() << ">\n";
         return;
     }
@@ -324,7 +324,7 @@ void writeElement(std::ostream& out, const XmlElement& e, int depth)
         if (c->isElement()) {
             writeElement(out, *static_cast<const XmlElement*>(c.get()), depth + 1);
         } else {
-            out << indent << "    " << escape(static_cast<const XmlText*>(c.get())->getValue(), false) << '\n';
+            out << indent << "    " << escapeText(static_cast<const XmlText*>(c.get())->getValue(), false) << '\n';
         }
     }
     out << indent << "</" << e.getName() << ">\n";
@@ -469,6 +469,11 @@ XmlDocument* XmlDocument::load(const URI& uri, const osgDB::Options* options)
 XmlDocument* XmlDocument::load(const std::string& location, const osgDB::Options* options)
 {
     return load(URI(location), options);
+}
+
+std::string XmlDocument::escape(const std::string& text, bool attribute)
+{
+    return escapeText(text, attribute);
 }
 
 void XmlDocument::store(std::ostream& out) const

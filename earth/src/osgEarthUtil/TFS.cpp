@@ -12,32 +12,6 @@ using namespace osgEarth;
 using namespace osgEarth::Util;
 using osgEarth::Drivers::DriverUtils;
 
-namespace {
-
-std::string escapeXml(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 bool TFSReaderWriter::read(std::istream& in, TFSLayer& layer)
 {
     osg::ref_ptr<XmlDocument> doc = XmlDocument::load(in, URIContext(), true);
@@ -81,12 +55,12 @@ void TFSReaderWriter::write(const TFSLayer& layer, std::ostream& out)
     out << std::setprecision(17);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out << "<Layer>\n";
-    out << "  <Title>" << escapeXml(layer.getTitle()) << "</Title>\n";
-    out << "  <Abstract>" << escapeXml(layer.getAbstract()) << "</Abstract>\n";
+    out << "  <Title>" << XmlDocument::escape(layer.getTitle(), false) << "</Title>\n";
+    out << "  <Abstract>" << XmlDocument::escape(layer.getAbstract(), false) << "</Abstract>\n";
     out << "  <FirstLevel>" << layer.getFirstLevel() << "</FirstLevel>\n";
     out << "  <MaxLevel>" << layer.getMaxLevel() << "</MaxLevel>\n";
     out << "  <Extent>\n";
-    out << "    <SRS>" << escapeXml(srs ? srs->getWKT() : std::string()) << "</SRS>\n";
+    out << "    <SRS>" << XmlDocument::escape(srs ? srs->getWKT() : std::string(), false) << "</SRS>\n";
     if (e.isValid()) {
         out << "    <XMin>" << e.xMin() << "</XMin>\n";
         out << "    <YMin>" << e.yMin() << "</YMin>\n";

@@ -1,5 +1,6 @@
 #include <osgEarthUtil/TFSPackager>
 
+#include <osgEarth/JsonUtils>
 #include <osgEarthFeatures/Feature>
 #include <osgEarthFeatures/FeatureCursor>
 #include <osgEarthFeatures/GeometryUtils>
@@ -20,39 +21,6 @@ using namespace osgEarth::Features;
 using namespace osgEarth::Util;
 
 namespace {
-
-void appendJsonString(std::string& out, const std::string& text)
-{
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof(buffer), "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-}
 
 void appendNumber(std::string& out, double value)
 {

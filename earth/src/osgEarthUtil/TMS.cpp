@@ -19,31 +19,6 @@ using osgEarth::Drivers::DriverUtils;
 
 namespace {
 
-std::string escapeXml(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The SRS text a tile map carries for a reference.
 std::string srsText(const SpatialReference* srs)
 {
@@ -211,20 +186,21 @@ void TileMapReaderWriter::write(const TileMap* map, std::ostream& out)
         return;
     out << std::setprecision(17);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out << "<TileMap version=\"" << escapeXml(map->version) << "\" tilemapservice=\"" << escapeXml(map->tileMapService)
-        << "\">\n";
-    out << "  <Title>" << escapeXml(map->title) << "</Title>\n";
-    out << "  <Abstract>" << escapeXml(map->abstractText) << "</Abstract>\n";
-    out << "  <SRS>" << escapeXml(map->srs) << "</SRS>\n";
+    out << "<TileMap version=\"" << XmlDocument::escape(map->version, true) << "\" tilemapservice=\""
+        << XmlDocument::escape(map->tileMapService, true) << "\">\n";
+    out << "  <Title>" << XmlDocument::escape(map->title, false) << "</Title>\n";
+    out << "  <Abstract>" << XmlDocument::escape(map->abstractText, false) << "</Abstract>\n";
+    out << "  <SRS>" << XmlDocument::escape(map->srs, false) << "</SRS>\n";
     out << "  <BoundingBox minx=\"" << map->minX << "\" miny=\"" << map->minY << "\" maxx=\"" << map->maxX
         << "\" maxy=\"" << map->maxY << "\"/>\n";
     out << "  <Origin x=\"" << map->originX << "\" y=\"" << map->originY << "\"/>\n";
     out << "  <TileFormat width=\"" << map->format.width << "\" height=\"" << map->format.height << "\" mime-type=\""
-        << escapeXml(map->format.mimeType) << "\" extension=\"" << escapeXml(map->format.extension) << "\"/>\n";
-    out << "  <TileSets profile=\"" << escapeXml(map->profileType) << "\">\n";
+        << XmlDocument::escape(map->format.mimeType, true) << "\" extension=\""
+        << XmlDocument::escape(map->format.extension, true) << "\"/>\n";
+    out << "  <TileSets profile=\"" << XmlDocument::escape(map->profileType, true) << "\">\n";
     for (const TileSet& set : map->tileSets)
-        out << "    <TileSet href=\"" << escapeXml(set.href) << "\" units-per-pixel=\"" << set.unitsPerPixel
-            << "\" order=\"" << set.order << "\"/>\n";
+        out << "    <TileSet href=\"" << XmlDocument::escape(set.href, true) << "\" units-per-pixel=\""
+            << set.unitsPerPixel << "\" order=\"" << set.order << "\"/>\n";
     out << "  </TileSets>\n</TileMap>\n";
 }
 

@@ -117,6 +117,26 @@ TEST(TileMapTest, TileMapsOverNamedAndLocalProfilesReadBackThroughTheTmsDriver)
     }
 }
 
+TEST(TileMapTest, MarkupInTextsAndAttributesReadsBackAsWritten)
+{
+    osg::ref_ptr<TMS::TileMap> map =
+        TMS::TileMap::create("", Registry::instance()->getGlobalGeodeticProfile(), "png", 256, 256);
+    ASSERT_TRUE(map.valid());
+    map->title = "a <\"b\"> & c";
+    map->abstractText = "line one\nline two";
+    map->generateTileSets(2);
+    map->tileSets[0].href = "say \"0\" & <go>";
+    std::ostringstream out;
+    TMS::TileMapReaderWriter::write(map.get(), out);
+    std::istringstream in(out.str());
+    osg::ref_ptr<TMS::TileMap> back = TMS::TileMapReaderWriter::read(in);
+    ASSERT_TRUE(back.valid()) << out.str();
+    EXPECT_EQ(back->title, map->title);
+    EXPECT_EQ(back->abstractText, map->abstractText);
+    ASSERT_EQ(back->tileSets.size(), 2u);
+    EXPECT_EQ(back->tileSets[0].href, map->tileSets[0].href);
+}
+
 TEST(TileMapTest, MimeTypesOfTheCommonExtensions)
 {
     const std::pair<const char*, const char*> cases[] = {

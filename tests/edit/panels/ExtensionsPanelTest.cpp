@@ -66,21 +66,11 @@ protected:
     }
     void bind(const std::vector<Config>& blocks)
     {
-        Config doc("map");
-        doc.add("viewpoints", Config("viewpoints"));
-        for (const Config& b : blocks) {
-            doc.add(b);
-        }
-        makeScene({}, doc);
+        makeBlocksScene(blocks);
         panel.initProperty(8, &m_app, nullptr);
         panel.readAllLayer();
     }
     osgEarth::TerrainEngineNode* engine() { return m_app._mapNode->getTerrainEngine(); }
-    void expectBoth(const QStringList& expected)
-    {
-        EXPECT_EQ(keys(m_app._mapNode->getDocumentConfig()), expected);
-        EXPECT_EQ(keys(m_app._map->getDocumentConfig()), expected);
-    }
 
     TestExtensions panel;
 };
@@ -124,7 +114,7 @@ TEST_F(Extensions, DeletingLodBlendingTakesTheEffectAndItsEntry)
     EXPECT_EQ(panel.getLodBlendingEffect(), nullptr);
     EXPECT_EQ(engine()->getNumEffects(), effects - 1);
     ASSERT_EQ(panel.extensionCount(), 2);
-    expectBoth({"viewpoints", "splat", "detail"});
+    expectDocumentKeys({"viewpoints", "splat", "detail"});
     // The detail block is index 1 now: its edit replaces the right extension.
     osgEarth::Extension* splat = panel.extensionAt(0);
     osgEarth::Extension* detail = panel.extensionAt(1);
@@ -154,7 +144,7 @@ TEST_F(Extensions, DeletingBlockZeroMovesTheRestAfterTheOtherChildren)
     m_app._mapNode->setDocumentConfig(doc);
     panel.setLayIndex(0);
     panel.deleteNode();
-    expectBoth({"viewpoints", "annotations", "terrainshader", "detail"});
+    expectDocumentKeys({"viewpoints", "annotations", "terrainshader", "detail"});
     // The whole category, with more blocks than keys.
     doc = m_app._mapNode->getDocumentConfig();
     doc.add(block("terrainshader"));
@@ -164,7 +154,7 @@ TEST_F(Extensions, DeletingBlockZeroMovesTheRestAfterTheOtherChildren)
     panel.setLayIndex(-1);
     panel.currentItem = nullptr;
     panel.deleteNode();
-    expectBoth({"viewpoints", "annotations"});
+    expectDocumentKeys({"viewpoints", "annotations"});
     EXPECT_EQ(panel.extensionCount(), 0);
     EXPECT_TRUE(m_app._mapNode->getExtensions().empty());
 }

@@ -36,19 +36,9 @@ class Graticules : public PanelFixture
 protected:
     void bind(const std::vector<Config>& blocks)
     {
-        Config doc("map");
-        doc.add("viewpoints", Config("viewpoints"));
-        for (const Config& b : blocks) {
-            doc.add(b);
-        }
-        makeScene({}, doc);
+        makeBlocksScene(blocks);
         panel.initProperty(6, &m_app, nullptr);
         panel.readAllLayer();
-    }
-    void expectBoth(const QStringList& expected)
-    {
-        EXPECT_EQ(keys(m_app._mapNode->getDocumentConfig()), expected);
-        EXPECT_EQ(keys(m_app._map->getDocumentConfig()), expected);
     }
 
     TestGraticules panel;
@@ -108,7 +98,7 @@ TEST_F(Graticules, DeletingWritesBothDocumentsAndSurvivesLayersDroppedElsewhere)
     bind({grid("geodetic_graticule", "a"), grid("utm_graticule", "b"), grid("utm_graticule", "c")});
     panel.setLayIndex(0);
     panel.deleteNode();
-    expectBoth({"viewpoints", "utm_graticule", "utm_graticule"});
+    expectDocumentKeys({"viewpoints", "utm_graticule", "utm_graticule"});
     EXPECT_EQ(panel.graticuleLayerCount(), 2);
     EXPECT_EQ(m_app._map->getNumLayers(), 2u);
     // The map drops the layers by another road (a new scene).
@@ -122,7 +112,7 @@ TEST_F(Graticules, DeletingWritesBothDocumentsAndSurvivesLayersDroppedElsewhere)
     panel.setLayIndex(-1);
     panel.currentItem = nullptr;
     panel.deleteNode();
-    expectBoth({"viewpoints"});
+    expectDocumentKeys({"viewpoints"});
     EXPECT_EQ(panel.graticuleLayerCount(), 0);
 }
 

@@ -59,6 +59,22 @@ osgEarth::Config PanelFixture::image(const std::string& name,
     return conf;
 }
 
+void PanelFixture::makeBlocksScene(const std::vector<osgEarth::Config>& blocks)
+{
+    osgEarth::Config doc("map");
+    doc.add("viewpoints", osgEarth::Config("viewpoints"));
+    for (const osgEarth::Config& b : blocks) {
+        doc.add(b);
+    }
+    makeScene({}, doc);
+}
+
+void PanelFixture::expectDocumentKeys(const QStringList& expected)
+{
+    EXPECT_EQ(keys(m_app._mapNode->getDocumentConfig()), expected);
+    EXPECT_EQ(keys(m_app._map->getDocumentConfig()), expected);
+}
+
 QStringList PanelFixture::keys(const osgEarth::Config& conf)
 {
     QStringList out;

@@ -117,6 +117,12 @@ protected:
     // the document of the 3D map node and map.
     void makeScene(const std::vector<osgEarth::Config>& layers, const osgEarth::Config& document = osgEarth::Config());
 
+    // Both maps without layers over a document holding an empty
+    // "viewpoints" block, then the blocks.
+    void makeBlocksScene(const std::vector<osgEarth::Config>& blocks);
+    // The child keys of the 3D map node's and the map's documents are expected.
+    void expectDocumentKeys(const QStringList& expected);
+
     static osgEarth::Config image(const std::string& name,
                                   std::initializer_list<std::pair<std::string, std::string>> values = {});
     // The keys of a Config's children in order.

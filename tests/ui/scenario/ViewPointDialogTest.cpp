@@ -13,6 +13,23 @@ using namespace scenario_test;
 
 namespace {
 
+// Publishes a view as the globe's view (plug-in data of the registry's
+// options) for its lifetime, also when an assertion ends the test early.
+class PublishedView
+{
+public:
+    explicit PublishedView(osgViewer::View* view) : saved(osgDB::Registry::instance()->getOptions())
+    {
+        osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
+        options->setPluginData("osgViewer::View", view);
+        osgDB::Registry::instance()->setOptions(options.get());
+    }
+    ~PublishedView() { osgDB::Registry::instance()->setOptions(saved.get()); }
+
+private:
+    osg::ref_ptr<osgDB::Options> saved;
+};
+
 QStringList texts(QTreeWidget* list)
 {
     QStringList out;
@@ -82,11 +99,8 @@ TEST(ViewPointChooser, FollowingAndGivingBackTheManipulator)
     osg::ref_ptr<osgViewer::View> view = new osgViewer::View;
     osg::ref_ptr<osgGA::TrackballManipulator> before = new osgGA::TrackballManipulator;
     view->setCameraManipulator(before.get(), false);
-    osg::ref_ptr<osgDB::Options> saved = osgDB::Registry::instance()->getOptions();
-    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
-    options->setPluginData("osgViewer::View", view.get());
-    osgDB::Registry::instance()->setOptions(options.get());
     {
+        PublishedView published(view.get());
         QTemporaryDir dir;
         Dialog d;
         d.openScn(writeScenario(dir, position(0, "A", "RED", 10, 10, 0, "Aircraft") +
@@ -116,7 +130,6 @@ TEST(ViewPointChooser, FollowingAndGivingBackTheManipulator)
         chooser->findChild<QPushButton*>("trackBallButton")->click();
         EXPECT_TRUE(dynamic_cast<osgGA::TrackballManipulator*>(view->getCameraManipulator()));
     }
-    osgDB::Registry::instance()->setOptions(saved.get());
     QCoreApplication::removeTranslator(&tags);
     // The chooser went with its dialog; a new one is made on demand.
     ViewPointDialog* fresh = ViewPointDialog::instance(nullptr);
@@ -133,11 +146,8 @@ TEST(ViewPointChooser, GlobeManipulatorComesBackOnCloseAndFromItsButton)
     osg::ref_ptr<osgViewer::View> view = new osgViewer::View;
     osg::ref_ptr<ZRManip> globe = new ZRManip;
     view->setCameraManipulator(globe.get(), false);
-    osg::ref_ptr<osgDB::Options> saved = osgDB::Registry::instance()->getOptions();
-    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
-    options->setPluginData("osgViewer::View", view.get());
-    osgDB::Registry::instance()->setOptions(options.get());
     {
+        PublishedView published(view.get());
         Dialog d;
         ViewPointDialog* chooser = d.chooser();
         EXPECT_EQ(chooser->globeManipulator(), globe.get());
@@ -152,7 +162,6 @@ TEST(ViewPointChooser, GlobeManipulatorComesBackOnCloseAndFromItsButton)
         EXPECT_FALSE(chooser->isShow());
         EXPECT_EQ(view->getCameraManipulator(), globe.get());
     }
-    osgDB::Registry::instance()->setOptions(saved.get());
 }
 
 } // namespace
