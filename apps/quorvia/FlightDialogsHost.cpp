@@ -1,5 +1,6 @@
 #include "FlightDialogsHost.h"
 
+#include "AnnotationProperty.h"
 #include "ChooseAtmosDlg.h"
 #include "FlightDlg.h"
 #include "FrameScheduler.h"
@@ -111,33 +112,55 @@ ReadFlightFileDlg* FlightDialogsHost::openFlightFile()
     return m_flightFile;
 }
 
-std::vector<osg::Vec3d> FlightDialogsHost::firstLineAnnotation() const
+namespace {
+// The vertices of an annotation element holding a line; empty otherwise.
+std::vector<osg::Vec3d> linePoints(const osgEarth::Config& element)
 {
     std::vector<osg::Vec3d> points;
-    const osgApp* app = const_cast<MainWindow*>(m_window)->sceneRecord();
-    if (!app->_mapNode.valid()) {
+    const std::string wkt = element.value("geometry");
+    if (wkt.find("LINESTRING") == std::string::npos) {
         return points;
     }
-    const osgEarth::Config annotations = app->_mapNode->getDocumentConfig().child("annotations");
-    for (const osgEarth::Config& element : annotations.children()) {
-        const std::string wkt = element.value("geometry");
-        if (wkt.find("LINESTRING") == std::string::npos) {
-            continue;
-        }
-        osg::ref_ptr<osgEarth::Symbology::Geometry> line = osgEarth::Features::GeometryUtils::geometryFromWKT(wkt);
-        if (!line.valid() || line->size() < 2) {
-            continue;
-        }
+    osg::ref_ptr<osgEarth::Symbology::Geometry> line = osgEarth::Features::GeometryUtils::geometryFromWKT(wkt);
+    if (line.valid() && line->size() >= 2) {
         points.assign(line->begin(), line->end());
-        break;
     }
     return points;
+}
+} // namespace
+
+std::vector<osg::Vec3d> FlightDialogsHost::lineAnnotation() const
+{
+    MainWindow* window = m_window;
+    const osgApp* app = window->sceneRecord();
+    if (!app->_mapNode.valid()) {
+        return {};
+    }
+    const osgEarth::Config annotations = app->_mapNode->getDocumentConfig().child("annotations");
+    // The line the user selected in the annotation panel first, while the
+    // open document still holds it.
+    if (window->sceneWidget() && window->sceneWidget()->annotationProperty) {
+        const osgEarth::Config& current = window->sceneWidget()->annotationProperty->getCurrentElement();
+        const std::vector<osg::Vec3d> selected = linePoints(current);
+        for (const osgEarth::Config& element : annotations.children()) {
+            if (!selected.empty() && element.value("geometry") == current.value("geometry")) {
+                return selected;
+            }
+        }
+    }
+    for (const osgEarth::Config& element : annotations.children()) {
+        const std::vector<osg::Vec3d> points = linePoints(element);
+        if (!points.empty()) {
+            return points;
+        }
+    }
+    return {};
 }
 
 FlightDlg* FlightDialogsHost::openFlyThrough()
 {
     osgApp* app = m_window->sceneRecord();
-    const std::vector<osg::Vec3d> points = firstLineAnnotation();
+    const std::vector<osg::Vec3d> points = lineAnnotation();
     if (!app->_mapNode.valid() || points.empty()) {
         m_window->statusBar()->showMessage(tr("Draw a line annotation first: the fly-through follows its points."),
                                            5000);

@@ -25,8 +25,8 @@ public:
     ~FlightDialogsHost() override;
 
     ReadFlightFileDlg* openFlightFile();
-    // On the vertices of the document's first line annotation; null (and a
-    // status message) without one.
+    // On the vertices of the selected line annotation, else of the document's
+    // first one; null (and a status message) without any.
     FlightDlg* openFlyThrough();
     StartFgDialog* openLauncher();
     // Asks for the atmosphere mode and keeps it when accepted. Nothing acts
@@ -37,8 +37,9 @@ public:
     // it could not be read (the status bar says why).
     SimModel* importMeshModel(const QString& path);
 
-    // The points of the first line annotation of the open document.
-    std::vector<osg::Vec3d> firstLineAnnotation() const;
+    // The points of the selected line annotation, else of the open
+    // document's first line annotation.
+    std::vector<osg::Vec3d> lineAnnotation() const;
 
     // Before a new document replaces the scene: the dialogs bound to the old
     // one go.

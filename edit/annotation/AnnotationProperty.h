@@ -142,6 +142,8 @@ public:
     // once per arming of the view.
     void editAnnotationNode(osg::Node* node, bool deleteIt, bool is3d);
     const QList<int>& getMoveIndices() const { return moveIndices; }
+    // The element last shown as the property tree (empty before any).
+    const osgEarth::Config& getCurrentElement() const { return currentElement; }
     bool isEditArmed(bool is3d) const { return is3d ? editArmed3d : editArmed2d; }
     QString getEditedViewSelector() const { return editedViewSelector; }
     // The element taken out for point editing: put back when the drawing

@@ -6,6 +6,8 @@
 #include "FlightScene.h"
 #include "MainWindow.h"
 #include "ReadFlightFileDlg.h"
+#include "ResourceTreeView.h"
+#include "SceneWidget.h"
 #include "SimModel.h"
 #include "StartFgDialog.h"
 #include "TestSupport.h"
@@ -37,7 +39,8 @@ protected:
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(in.readAll());
         text.replace("</map>", "<annotations><feature name=\"route\"><geometry>LINESTRING(110 30 0, 111 30 0, 111 31 "
-                               "0)</geometry></feature></annotations></map>");
+                               "0)</geometry></feature><feature name=\"detour\"><geometry>LINESTRING(100 20 0, 101 20 "
+                               "0, 101 21 0, 100 21 0)</geometry></feature></annotations></map>");
         // Its image is found beside the bundled map.
         text.replace("<url>bluemarble.vrt</url>", "<url>" + quorvia_test::dataDir() + "/bluemarble.vrt</url>");
         const QString path = dir.filePath("route.earth");
@@ -91,6 +94,20 @@ TEST_F(MainWindowFlightDialogs, EachDialogIsReachedFromTheFlightPage)
     auto* launcherDialog = window.findChild<StartFgDialog*>();
     ASSERT_NE(launcherDialog, nullptr);
     EXPECT_EQ(launcherDialog->findChild<QLineEdit*>("earthPathLineEdit")->text(), window.documentPath());
+
+    // A line selected in the scene dock is flown instead of the first one.
+    SceneWidget* dock = window.sceneWidget();
+    ASSERT_NE(dock->itemAnnotation, nullptr);
+    ASSERT_EQ(dock->itemAnnotation->childCount(), 2);
+    QTreeWidgetItem* detour = dock->itemAnnotation->child(1);
+    ResourceTreeView* tree = dock->getResourceTree();
+    tree->setCurrentItem(detour);
+    emit tree->mousePressItem(detour, Qt::LeftButton);
+    emit tree->mouseReleaseItem(detour);
+    action(window, "actionPathFlight")->trigger();
+    flyThrough = window.findChild<FlightDlg*>();
+    ASSERT_NE(flyThrough, nullptr);
+    EXPECT_EQ(flyThrough->table()->rowCount(), 4);
 
     // A new document takes the playback away with the old scene.
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
