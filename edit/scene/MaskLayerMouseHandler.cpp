@@ -23,6 +23,9 @@ bool MaskLayerMouseHandler::pointUnderMouse(const osgGA::GUIEventAdapter& ea, os
 
 bool MaskLayerMouseHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)
 {
+    if (!featureNode.valid()) {
+        return false; // the outline was taken away: an event still queued does nothing
+    }
     Geometry* geometry = feature->getGeometry();
     const bool left = ea.getButton() == osgGA::GUIEventAdapter::LEFT_MOUSE_BUTTON;
     switch (ea.getEventType()) {

@@ -271,4 +271,9 @@ TEST(AddNodeDlgCapture, ADoubleClickWithTooFewPointsHandsNothingOver)
     EXPECT_TRUE(dlg.getMaskWkt().isEmpty());
     // Moves outside a drawing are ignored and not consumed.
     EXPECT_FALSE(events.send(*handler, events.queue->mouseMotion(5, 5)));
+    // Events still queued after the outline is taken away do nothing.
+    handler->removeNode();
+    events.click(*handler, 10, 10);
+    EXPECT_FALSE(events.send(*handler, events.queue->mouseMotion(6, 6)));
+    EXPECT_FALSE(events.doubleClick(*handler, 10, 10));
 }
