@@ -1,15 +1,20 @@
 #pragma once
 // What the tiling benchmarks share: the generated input raster, the tile set
-// of a folder and the pixel difference of two tiles.
+// of a folder, the pixel difference of two tiles, and the peer's run and the
+// comparison with it.
 #include <osgEarth/SpatialReference>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 
 #include <gdal_priv.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +80,43 @@ inline double opaqueDifference(const std::string& a, const std::string& b, long 
     if (db)
         GDALClose(db);
     return sum;
+}
+
+// Runs gdal2tiles.py on the input into peer with as many processes as we
+// use threads (levels 0-7, geodetic, rows from the south); its seconds.
+inline double runPeer(const std::string& input, const QString& peer, unsigned threads)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int rc = QProcess::execute("gdal2tiles.py", {"-p", "geodetic", "--tmscompatible", "-z", "0-7",
+                                                       QString("--processes=%1").arg(threads), "-w", "none",
+                                                       QString::fromStdString(input), peer});
+    const double seconds = timer.elapsed() / 1000.0;
+    std::printf("gdal2tiles.py: %.2f s (exit %d)\n", seconds, rc);
+    return seconds;
+}
+
+// Prints whether both folders hold the same tiles, their mean absolute pixel
+// difference where both are opaque, and our speed-up over the peer.
+inline void compareWithPeer(const QString& ours, const QString& peer, double oursSeconds, double peerSeconds)
+{
+    const std::set<QString> a = pngTiles(ours), b = pngTiles(peer);
+    std::printf("tiles: %zu ours, %zu peer, same set: %s\n", a.size(), b.size(), a == b ? "yes" : "no");
+    double sum = 0, worst = 0;
+    long long samples = 0;
+    for (const QString& t : a) {
+        if (!b.count(t))
+            continue;
+        long long n = 0;
+        const double d = opaqueDifference((ours + "/" + t).toStdString(), (peer + "/" + t).toStdString(), n);
+        if (d < 0 || n == 0)
+            continue;
+        sum += d;
+        samples += n;
+        worst = std::max(worst, d / n);
+    }
+    std::printf("mean absolute difference: %.3f (worst tile %.3f)\n", samples ? sum / samples : 0.0, worst);
+    std::printf("speed-up over the peer: %.2f x\n", oursSeconds > 0 ? peerSeconds / oursSeconds : 0.0);
 }
 
 } // namespace bench

@@ -54,29 +54,7 @@ int main(int argc, char** argv)
     std::printf("\nmap tiler: %.2f s with %u threads\n", oursSeconds, threads);
 
     const QString peer = work + "/peer";
-    timer.restart();
-    const int rc = QProcess::execute("gdal2tiles.py", {"-p", "geodetic", "--tmscompatible", "-z", "0-7",
-                                                       QString("--processes=%1").arg(threads), "-w", "none",
-                                                       QString::fromStdString(input), peer});
-    const double peerSeconds = timer.elapsed() / 1000.0;
-    std::printf("gdal2tiles.py: %.2f s (exit %d)\n", peerSeconds, rc);
-
-    const std::set<QString> a = bench::pngTiles(ours), b = bench::pngTiles(peer);
-    std::printf("tiles: %zu ours, %zu peer, same set: %s\n", a.size(), b.size(), a == b ? "yes" : "no");
-    double sum = 0, worst = 0;
-    long long samples = 0;
-    for (const QString& t : a) {
-        if (!b.count(t))
-            continue;
-        long long n = 0;
-        const double d = bench::opaqueDifference((ours + "/" + t).toStdString(), (peer + "/" + t).toStdString(), n);
-        if (d < 0 || n == 0)
-            continue;
-        sum += d;
-        samples += n;
-        worst = std::max(worst, d / n);
-    }
-    std::printf("mean absolute difference: %.3f (worst tile %.3f)\n", samples ? sum / samples : 0.0, worst);
-    std::printf("speed-up over the peer: %.2f x\n", oursSeconds > 0 ? peerSeconds / oursSeconds : 0.0);
+    const double peerSeconds = bench::runPeer(input, peer, threads);
+    bench::compareWithPeer(ours, peer, oursSeconds, peerSeconds);
     return 0;
 }
