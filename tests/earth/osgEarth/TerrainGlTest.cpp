@@ -101,14 +101,32 @@ Config block(const std::string& key, std::initializer_list<std::pair<const char*
 
 const osg::Vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1), green(0, 1, 0, 1), white(1, 1, 1, 1);
 
+// A globe of one image layer, red in the west and blue in the east.
+struct RedBlueGlobe
+{
+    explicit RedBlueGlobe(const char* name)
+        : map(makeMap(true)), layer(makeImageLayer(name, map->getProfile(), westRedEastBlue))
+    {
+        map->addImageLayer(layer.get());
+        mapNode = new MapNode(map.get());
+    }
+    osg::ref_ptr<Map> map;
+    osg::ref_ptr<ImageLayer> layer;
+    osg::ref_ptr<MapNode> mapNode;
+};
+
+// Looks at the western (red) hemisphere from 15,000 km.
+void lookWest(OffscreenView& view)
+{
+    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+}
+
 } // namespace
 
 TEST(TerrainRender, GlobeShowsTheWorldImage)
 {
-    osg::ref_ptr<Map> map = makeMap(true);
-    osg::ref_ptr<ImageLayer> world = makeImageLayer("world", map->getProfile(), westRedEastBlue);
-    map->addImageLayer(world.get());
-    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    RedBlueGlobe globe("world");
+    osg::ref_ptr<MapNode> mapNode = globe.mapNode;
     OffscreenView view(mapNode.get());
     ASSERT_TRUE(view.ok);
 
@@ -166,13 +184,13 @@ TEST(TerrainRender, FlatMapShowsTheWorldImage)
 
 TEST(TerrainRender, VisibilityAndOpacityWithoutRebuilding)
 {
-    osg::ref_ptr<Map> map = makeMap(true);
-    osg::ref_ptr<ImageLayer> world = makeImageLayer("world", map->getProfile(), westRedEastBlue);
-    map->addImageLayer(world.get());
-    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    RedBlueGlobe globe("world");
+    osg::ref_ptr<Map> map = globe.map;
+    osg::ref_ptr<ImageLayer> world = globe.layer;
+    osg::ref_ptr<MapNode> mapNode = globe.mapNode;
     OffscreenView view(mapNode.get());
     ASSERT_TRUE(view.ok);
-    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    lookWest(view);
     view.settle();
     ASSERT_TRUE(near(view.centre(), red));
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
@@ -270,7 +288,7 @@ TEST(TerrainRender, ReplacedLayerReloadsOnlyItsOwnTextures)
     osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
     OffscreenView view(mapNode.get());
     ASSERT_TRUE(view.ok);
-    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    lookWest(view);
     view.settle();
     ASSERT_TRUE(near(view.centre(), red));
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
@@ -324,15 +342,14 @@ TEST(TerrainRender, ReplacedLayerReloadsOnlyItsOwnTextures)
 
 TEST(TerrainRender, RootTilesArriveFromThePagerOverTheTerrainColour)
 {
-    osg::ref_ptr<Map> map = makeMap(true);
-    map->addImageLayer(makeImageLayer("world", map->getProfile(), westRedEastBlue).get());
-    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    RedBlueGlobe globe("world");
+    osg::ref_ptr<MapNode> mapNode = globe.mapNode;
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
     EXPECT_EQ(engine->getNumTilesBuilt(), 0u) << "making the map node reads no layer";
     EXPECT_EQ(engine->getNumWaitingRoots(), 2u);
     OffscreenView view(mapNode.get());
     ASSERT_TRUE(view.ok);
-    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    lookWest(view);
     // The first frame asks the pager for the roots and draws their placeholders.
     view.frame();
     EXPECT_EQ(engine->getNumWaitingRoots(), 2u) << "the first frame waits for no tile";
@@ -344,13 +361,13 @@ TEST(TerrainRender, RootTilesArriveFromThePagerOverTheTerrainColour)
 
 TEST(TerrainRender, AddedAndRemovedLayersChangeTheTilesPresent)
 {
-    osg::ref_ptr<Map> map = makeMap(true);
-    osg::ref_ptr<ImageLayer> base = makeImageLayer("base", map->getProfile(), westRedEastBlue);
-    map->addImageLayer(base.get());
-    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    RedBlueGlobe globe("base");
+    osg::ref_ptr<Map> map = globe.map;
+    osg::ref_ptr<ImageLayer> base = globe.layer;
+    osg::ref_ptr<MapNode> mapNode = globe.mapNode;
     OffscreenView view(mapNode.get());
     ASSERT_TRUE(view.ok);
-    view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    lookWest(view);
     view.settle();
     ASSERT_TRUE(near(view.centre(), red));
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
@@ -506,7 +523,7 @@ TEST(TerrainRender, LightingShadesTheGlobeTowardsItsRim)
         EXPECT_EQ(mapNode->getTerrainEngine()->isLightingEnabled(), lit);
         OffscreenView view(mapNode.get());
         ASSERT_TRUE(view.ok);
-        view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+        lookWest(view);
         view.settle();
         const osg::Vec4 centre = view.centre(), rim = view.pixel(rimX, H / 2);
         EXPECT_LT(centre.g() + centre.b(), 0.05f);
