@@ -47,18 +47,14 @@ void CutFillAnalysis::on_okPushButton_clicked()
 
 void CutFillAnalysis::removeCutFillGeode()
 {
-    detach(planeMT);
-    detach(wallMT);
-    planeGeom = nullptr;
-    wallGeom = nullptr;
-    region.clear();
+    removeResultNodes();
     baseOutline.clear();
 }
 
 osg::Vec3Array* CutFillAnalysis::getXYZList(QList<osg::Vec3d> points)
 {
     osg::Vec3d origin;
-    return localVertices(points, planeMT.get(), origin);
+    return localVertices(points, surfaceMT.get(), origin);
 }
 
 osg::Vec3Array* CutFillAnalysis::getGroundList(QList<osg::Vec3d> points, double rise)
@@ -154,12 +150,12 @@ void CutFillAnalysis::computerCutFill()
 
 void CutFillAnalysis::drawCutFill(QList<osg::Vec3d> outline)
 {
-    osg::Geode* geode = freshGeode(planeMT);
-    planeGeom = RegionSampling::createSurface(getXYZList(outline));
+    osg::Geode* geode = freshGeode(surfaceMT);
+    surfaceGeom = RegionSampling::createSurface(getXYZList(outline));
     auto* colors = new osg::Vec4Array;
     colors->push_back(osg::Vec4(0.5f, 0.5f, 0.f, 0.3f));
-    planeGeom->setColorArray(colors, osg::Array::BIND_OVERALL);
-    osg::StateSet* ss = planeGeom->getOrCreateStateSet();
+    surfaceGeom->setColorArray(colors, osg::Array::BIND_OVERALL);
+    osg::StateSet* ss = surfaceGeom->getOrCreateStateSet();
     ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
     ss->setMode(GL_BLEND, osg::StateAttribute::ON);
     ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::ON);
@@ -171,14 +167,12 @@ void CutFillAnalysis::drawCutFill(QList<osg::Vec3d> outline)
         new osg::BlendFunc(osg::BlendFunc::CONSTANT_ALPHA, osg::BlendFunc::ONE_MINUS_CONSTANT_ALPHA,
                            osg::BlendFunc::CONSTANT_ALPHA, osg::BlendFunc::ONE_MINUS_CONSTANT_ALPHA),
         osg::StateAttribute::ON);
-    geode->addDrawable(planeGeom.get());
+    geode->addDrawable(surfaceGeom.get());
 }
 
 void CutFillAnalysis::drawCutFillGround(QList<osg::Vec3d> outline)
 {
-    osg::Geode* geode = freshGeode(wallMT);
-    wallGeom = RegionSampling::createWalls(getGroundList(outline, reference - sampled.lowest.z()));
-    geode->addDrawable(wallGeom.get());
+    drawWalls(getGroundList(outline, reference - sampled.lowest.z()));
 }
 
 void CutFillAnalysis::on_eleSpinBox_valueChanged(double x)
@@ -187,14 +181,10 @@ void CutFillAnalysis::on_eleSpinBox_valueChanged(double x)
         return;
     }
     reference = x;
-    if (planeGeom.valid()) {
-        planeGeom->setVertexArray(getXYZList(outlineAt(x)));
-        planeGeom->dirtyDisplayList();
-        planeGeom->dirtyBound();
+    if (surfaceGeom.valid()) {
+        setVertices(surfaceGeom.get(), getXYZList(outlineAt(x)));
     }
     if (wallGeom.valid()) {
-        wallGeom->setVertexArray(getGroundList(baseOutline, x - sampled.lowest.z()));
-        wallGeom->dirtyDisplayList();
-        wallGeom->dirtyBound();
+        setVertices(wallGeom.get(), getGroundList(baseOutline, x - sampled.lowest.z()));
     }
 }

@@ -45,10 +45,8 @@ public:
     static Figures compute(const RegionSampling::Result& sampling, double regionArea, double r);
 
     Ui::CutFillAnalysis* form() const { return ui; }
-    osg::MatrixTransform* planeTransform() const { return planeMT.get(); }
-    osg::MatrixTransform* wallTransform() const { return wallMT.get(); }
-    osg::Geometry* planeGeometry() const { return planeGeom.get(); }
-    osg::Geometry* wallGeometry() const { return wallGeom.get(); }
+    osg::MatrixTransform* planeTransform() const { return surfaceMT.get(); }
+    osg::Geometry* planeGeometry() const { return surfaceGeom.get(); }
     double referenceElevation() const { return reference; }
 
 public slots:
@@ -72,8 +70,4 @@ private:
     QList<osg::Vec3d> baseOutline;
     double reference = 0.0;
     double regionArea = 0.0;
-    osg::ref_ptr<osg::MatrixTransform> planeMT;
-    osg::ref_ptr<osg::MatrixTransform> wallMT;
-    osg::ref_ptr<osg::Geometry> planeGeom;
-    osg::ref_ptr<osg::Geometry> wallGeom;
 };

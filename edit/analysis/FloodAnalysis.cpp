@@ -127,18 +127,14 @@ void FloodAnalysis::closeEvent(QCloseEvent* event)
 
 void FloodAnalysis::removeWaterGeode()
 {
-    detach(waterMT);
-    detach(wallMT);
-    waterGeom = nullptr;
-    wallGeom = nullptr;
-    region.clear();
+    removeResultNodes();
     waterOutline.clear();
 }
 
 osg::Vec3Array* FloodAnalysis::getXYZList(QList<osg::Vec3d> points)
 {
-    osg::Vec3Array* vertices = localVertices(points, waterMT.get(), waterOrigin);
-    if (waterGeom.valid()) {
+    osg::Vec3Array* vertices = localVertices(points, surfaceMT.get(), waterOrigin);
+    if (surfaceGeom.valid()) {
         setWaterNormal();
     }
     return vertices;
@@ -157,7 +153,7 @@ void FloodAnalysis::setWaterNormal()
     // Not normalised: the origin's geocentric position itself.
     auto* normals = new osg::Vec3Array;
     normals->push_back(osg::Vec3(waterOrigin));
-    waterGeom->setNormalArray(normals, osg::Array::BIND_OVERALL);
+    surfaceGeom->setNormalArray(normals, osg::Array::BIND_OVERALL);
 }
 
 void FloodAnalysis::showSubmerged()
@@ -225,11 +221,11 @@ osg::Texture2D* FloodAnalysis::creatText2D(const std::string& path)
 
 void FloodAnalysis::drawWater(QList<osg::Vec3d> outline)
 {
-    osg::Geode* geode = freshGeode(waterMT);
-    waterGeom = RegionSampling::createSurface(getXYZList(outline));
+    osg::Geode* geode = freshGeode(surfaceMT);
+    surfaceGeom = RegionSampling::createSurface(getXYZList(outline));
 
     // The tessellator may have replaced the vertex array: read the geometry's.
-    const auto* tessellated = static_cast<const osg::Vec3Array*>(waterGeom->getVertexArray());
+    const auto* tessellated = static_cast<const osg::Vec3Array*>(surfaceGeom->getVertexArray());
     float d = 0.f;
     for (const osg::Vec3& v : *tessellated) {
         d = std::max(d, v.length());
@@ -242,9 +238,9 @@ void FloodAnalysis::drawWater(QList<osg::Vec3d> outline)
         coords->push_back(osg::Vec2(v.x() / d, v.y() / d));
     }
     for (unsigned unit = 0; unit < 3; ++unit) {
-        waterGeom->setTexCoordArray(unit, coords, osg::Array::BIND_PER_VERTEX);
+        surfaceGeom->setTexCoordArray(unit, coords, osg::Array::BIND_PER_VERTEX);
     }
-    osg::StateSet* ss = waterGeom->getOrCreateStateSet();
+    osg::StateSet* ss = surfaceGeom->getOrCreateStateSet();
     const char* const textures[] = {"images/water/water.jpg", "images/water/water_dudv.jpg",
                                     "images/water/water_nm.jpg"};
     for (unsigned unit = 0; unit < 3; ++unit) {
@@ -261,30 +257,24 @@ void FloodAnalysis::drawWater(QList<osg::Vec3d> outline)
     ss->setAttributeAndModes(new osg::AlphaFunc(osg::AlphaFunc::GREATER, 0.05f), osg::StateAttribute::ON);
     ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
     ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
-    geode->addDrawable(waterGeom.get());
+    geode->addDrawable(surfaceGeom.get());
     geode->setStateSet(ss);
     setWaterNormal();
 }
 
 void FloodAnalysis::drawWaterGround(QList<osg::Vec3d> outline)
 {
-    osg::Geode* geode = freshGeode(wallMT);
-    wallGeom = RegionSampling::createWalls(getGroundList(outline, 0.0));
-    geode->addDrawable(wallGeom.get());
+    drawWalls(getGroundList(outline, 0.0));
     wallMT->setNodeMask(ui->groundCheckBox->isChecked() ? ~0u : 0u);
 }
 
 void FloodAnalysis::updateWater(const QList<osg::Vec3d>& raised)
 {
-    if (waterGeom.valid()) {
-        waterGeom->setVertexArray(getXYZList(raised));
-        waterGeom->dirtyDisplayList();
-        waterGeom->dirtyBound();
+    if (surfaceGeom.valid()) {
+        setVertices(surfaceGeom.get(), getXYZList(raised));
     }
     if (wallGeom.valid()) {
-        wallGeom->setVertexArray(getGroundList(waterOutline, level - sampled.lowest.z()));
-        wallGeom->dirtyDisplayList();
-        wallGeom->dirtyBound();
+        setVertices(wallGeom.get(), getGroundList(waterOutline, level - sampled.lowest.z()));
     }
 }
 

@@ -39,10 +39,8 @@ public:
     void removeWaterGeode();
 
     Ui::FloodAnalysis* form() const { return ui; }
-    osg::MatrixTransform* waterTransform() const { return waterMT.get(); }
-    osg::MatrixTransform* wallTransform() const { return wallMT.get(); }
-    osg::Geometry* waterGeometry() const { return waterGeom.get(); }
-    osg::Geometry* wallGeometry() const { return wallGeom.get(); }
+    osg::MatrixTransform* waterTransform() const { return surfaceMT.get(); }
+    osg::Geometry* waterGeometry() const { return surfaceGeom.get(); }
     const QTimer& animationTimer() const { return timer; }
     double waterLevel() const { return level; }
     int steps() const { return stepCount; }
@@ -80,10 +78,6 @@ private:
     bool running = false;
     double level = 0.0;
     int stepCount = 0;
-    osg::ref_ptr<osg::MatrixTransform> waterMT;
-    osg::ref_ptr<osg::MatrixTransform> wallMT;
-    osg::ref_ptr<osg::Geometry> waterGeom;
-    osg::ref_ptr<osg::Geometry> wallGeom;
     osg::Vec3d waterOrigin;
     std::string vertexSource;
     std::string fragmentSource;

@@ -78,6 +78,33 @@ osg::Vec3Array* RegionAnalysisDialog::localVertices(const QList<osg::Vec3d>& poi
     return vertices;
 }
 
+void RegionAnalysisDialog::removeResultNodes()
+{
+    detach(surfaceMT);
+    detach(wallMT);
+    surfaceGeom = nullptr;
+    wallGeom = nullptr;
+    region.clear();
+}
+
+void RegionAnalysisDialog::drawWalls(osg::Vec3Array* vertices)
+{
+    osg::Geode* geode = freshGeode(wallMT);
+    wallGeom = RegionSampling::createWalls(vertices);
+    geode->addDrawable(wallGeom.get());
+}
+
+void RegionAnalysisDialog::setVertices(osg::Geometry* geometry, osg::Vec3Array* vertices)
+{
+    osg::ref_ptr<osg::Vec3Array> keep = vertices;
+    if (!geometry) {
+        return;
+    }
+    geometry->setVertexArray(vertices);
+    geometry->dirtyDisplayList();
+    geometry->dirtyBound();
+}
+
 QList<osg::Vec3d> RegionAnalysisDialog::outlineAt(double height) const
 {
     QList<osg::Vec3d> out;

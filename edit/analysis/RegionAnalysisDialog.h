@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <osg/Geode>
+#include <osg/Geometry>
 #include <osg/MatrixTransform>
 #include <osg/observer_ptr>
 #include <osg/ref_ptr>
@@ -28,6 +29,8 @@ public:
     void setHeightQuery(RegionSampling::HeightQuery query) { heightQuery = std::move(query); }
     const RegionSampling::Result& sampling() const { return sampled; }
     RegionMouseHandler* regionTool() const { return tool.get(); }
+    osg::MatrixTransform* wallTransform() const { return wallMT.get(); }
+    osg::Geometry* wallGeometry() const { return wallGeom.get(); }
 
 protected:
     // Binds the dialog to the 3D map node and view with a new tool (a
@@ -42,6 +45,13 @@ protected:
     // Vertices around the points' local origin; places the transform there.
     osg::Vec3Array* localVertices(const QList<osg::Vec3d>& points, osg::MatrixTransform* transform,
                                   osg::Vec3d& origin) const;
+    // Takes the surface and the walls off the globe and forgets the region.
+    void removeResultNodes();
+    // The walls over vertices, in a fresh geode under the wall transform.
+    void drawWalls(osg::Vec3Array* vertices);
+    // Gives an existing geometry new vertices (the walls or the surface as
+    // the level moves); nothing without a geometry.
+    static void setVertices(osg::Geometry* geometry, osg::Vec3Array* vertices);
     // The region's vertices at one height.
     QList<osg::Vec3d> outlineAt(double height) const;
 
@@ -55,5 +65,11 @@ protected:
     RegionSampling::Result sampled;
     osg::observer_ptr<osgViewer::View> view;
     osg::ref_ptr<RegionMouseHandler> tool;
+    // The flat surface (water, reference plane) and the walls on the outline,
+    // each under a transform at its local origin while on the globe.
+    osg::ref_ptr<osg::MatrixTransform> surfaceMT;
+    osg::ref_ptr<osg::MatrixTransform> wallMT;
+    osg::ref_ptr<osg::Geometry> surfaceGeom;
+    osg::ref_ptr<osg::Geometry> wallGeom;
     RegionSampling::HeightQuery heightQuery;
 };
