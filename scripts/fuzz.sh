@@ -6,6 +6,7 @@
 # Findings (crash-*, timeout-*, oom-* files) land in build-fuzz/findings/.
 #
 #   scripts/fuzz.sh [seconds per target] [target...]
+#   scripts/fuzz.sh --build-only     (builds every target, runs none: CI)
 #
 # Environment: FUZZ_JOBS (targets run at once, default 4), FUZZ_BUILD_JOBS
 # (compile jobs, default 6), FUZZ_BUILD_DIR (default build-fuzz),
@@ -14,6 +15,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+BUILD_ONLY=0
+if [ "${1:-}" = "--build-only" ]; then
+    BUILD_ONLY=1
+    shift
+fi
 SECONDS_EACH=${1:-60}
 shift || true
 ALL_TARGETS=(map_document xml_config wkt css kml kmz mbtiles tms gdal plotting place_search)
@@ -46,6 +52,7 @@ for t in "${TARGETS[@]}"; do
     programs+=("fuzz_$t")
 done
 ninja -C "$BUILD_DIR" -j"$BUILD_JOBS" "${programs[@]}"
+[ "$BUILD_ONLY" -eq 1 ] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -4,6 +4,7 @@
 set -euo pipefail
 
 # iso-codes and python3: scripts/make-global-area-db.py builds data/system/global_area.db.
+# clang: scripts/fuzz.sh builds the fuzz harnesses with it (CI builds them too).
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5opengl5-dev
@@ -16,6 +17,7 @@ PACKAGES=(
     xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils
     marble-qt-data
     iso-codes python3
+    clang
 )
 
 missing=()

@@ -39,7 +39,7 @@ public:
 // or written, by material index.
 struct SimMaterialNames
 {
-    static const int capacity = 128;
+    static constexpr int capacity = 128;
     static char names[capacity][32];
     static int count;
     // The index of the first equal name among the table's count, or the count.
