@@ -19,6 +19,8 @@ DownLoadFile::DownLoadFile(const UpdateList& files, QWidget* parent)
 {
     initUi();
     fileCount_ = files_.size();
+    limit_ = UpdaterContext::instance().fileLimitBytes;
+    deadline_.setInterval(UpdaterContext::instance().downloadDeadlineMs);
 }
 
 DownLoadFile::DownLoadFile(const QString& name, const QString& curPath, const QString& netPath, QWidget* parent,
@@ -26,6 +28,17 @@ DownLoadFile::DownLoadFile(const QString& name, const QString& curPath, const QS
     : QDialog(parent), singleFile_(true), request_(QUrl()), finished_(std::move(finished))
 {
     initUi();
+    limit_ = UpdaterContext::instance().listLimitBytes;
+    deadline_.setInterval(UpdaterContext::instance().listDeadlineMs);
+    deadline_.start();
+    notice_.setSingleShot(true);
+    notice_.setInterval(UpdaterContext::instance().checkNoticeDelayMs);
+    connect(&notice_, &QTimer::timeout, this, [this] {
+        label_->setText(tr("Checking for updates"));
+        progressBar_->setRange(0, 0);
+        show();
+    });
+    notice_.start();
     httpDownload(name, curPath, netPath);
 }
 
@@ -57,6 +70,8 @@ void DownLoadFile::initUi()
         if (reply_)
             reply_->abort();
     });
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { fail(); });
 }
 
 QString DownLoadFile::labelText() const
@@ -71,6 +86,7 @@ void DownLoadFile::updateLabel()
 
 void DownLoadFile::startDownloads()
 {
+    deadline_.start();
     fileIndex_ = 0;
     updateLabel();
     const UpdateEntry& entry = files_.at(0);
@@ -80,6 +96,7 @@ void DownLoadFile::startDownloads()
 void DownLoadFile::httpDownload(QString name, QString curPath, QString netPath)
 {
     allDone_ = false;
+    written_ = 0;
     delete file_;
     file_ = new QFile(curPath + name, this);
     const QUrl url(netPath, QUrl::TolerantMode);
@@ -109,11 +126,8 @@ void DownLoadFile::onReadyRead()
     stall_.start();
     if (!reply_)
         return;
-    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
-        file_->write(reply_->readAll());
-    } else {
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !store(reply_->readAll()))
         fail();
-    }
 }
 
 void DownLoadFile::onDownloadProgress(qint64 bytesSent, qint64 bytesTotal)
@@ -133,8 +147,8 @@ void DownLoadFile::replyFinished(QNetworkReply* reply)
         return;
     stall_.stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 200) {
-        file_->write(reply->readAll());
+    // A transfer cut short or aborted ends with an error whatever its status.
+    if (status == 200 && reply->error() == QNetworkReply::NoError && store(reply->readAll()) && file_->flush()) {
         file_->close();
         reply->deleteLater();
         downloadNext();
@@ -143,16 +157,34 @@ void DownLoadFile::replyFinished(QNetworkReply* reply)
     }
 }
 
+bool DownLoadFile::store(const QByteArray& bytes)
+{
+    if (bytes.size() > limit_ - written_)
+        return false;
+    if (file_->write(bytes) != bytes.size())
+        return false;
+    written_ += bytes.size();
+    return true;
+}
+
+void DownLoadFile::discardFile()
+{
+    if (file_ && file_->isOpen()) {
+        file_->close();
+        file_->remove();
+    }
+}
+
 void DownLoadFile::fail()
 {
-    if (file_)
-        file_->close();
+    discardFile();
     close();
 }
 
 void DownLoadFile::downloadNext()
 {
     if (singleFile_) {
+        allDone_ = true;
         close();
         return;
     }
@@ -175,21 +207,23 @@ void DownLoadFile::closeEvent(QCloseEvent* event)
         return;
     ended_ = true;
     stall_.stop();
+    deadline_.stop();
+    notice_.stop();
     if (reply_) {
         reply_->disconnect(this);
         if (reply_->isRunning())
             reply_->abort();
     }
-    if (file_)
-        file_->close();
+    // A download still running when the window closes did not arrive.
+    discardFile();
     if (singleFile_) {
         if (finished_)
             finished_();
         return;
     }
     const QString programFolder = getAppDirPath();
-    if (allDone_)
-        installStagedFiles(programFolder, files_);
+    if (allDone_ && !installStagedFiles(programFolder, files_))
+        qWarning("The update could not be installed; the installation stays as it was.");
     cleanUpdateFiles(programFolder);
     startMainProgram(getBinPath(), UpdaterContext::instance().arguments);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The updater's download engine and only window. Single-file mode fetches
-// the server's list without showing itself; list mode fetches every changed
-// file into the staging folder with a progress bar and a count. Closing the
-// dialog drives the update flow on.
+// the server's list, showing itself only when that takes a while; list mode
+// fetches every changed file into the staging folder with a progress bar and
+// a count. Every download has a size limit and an overall deadline, and only
+// a transfer that ended without error counts as arrived. Closing the dialog
+// drives the update flow on.
 #include "UpdateEntry.h"
 
 #include <QDialog>
@@ -49,6 +51,10 @@ private:
     void updateLabel();
     void downloadNext();
     void fail();
+    // Appends to the file within the size limit; false when that fails.
+    bool store(const QByteArray& bytes);
+    // Closes the file; one that did not arrive whole is removed.
+    void discardFile();
 
     bool singleFile_;
     bool allDone_ = false;
@@ -63,6 +69,10 @@ private:
     QPointer<QNetworkReply> reply_;
     QVBoxLayout* layout_ = nullptr;
     QTimer stall_;
+    QTimer deadline_;
+    QTimer notice_;
+    qint64 limit_ = 0;
+    qint64 written_ = 0;
     bool ended_ = false;
     std::function<void()> finished_;
 };

@@ -7,6 +7,7 @@
 #include "UpdaterContext.h"
 #include "VersionCreater.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QVector>
+#include <cstdio>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,6 +26,7 @@ const QString kNetList = QStringLiteral("updata_net.xml");
 const QString kLocalList = QStringLiteral("updata.xml");
 const QString kStaging = QStringLiteral("updata");
 const QString kTempSuffix = QStringLiteral(".update-part");
+const QString kKeptSuffix = QStringLiteral(".update-old");
 
 QString signaturePath(const QString& programFolder)
 {
@@ -57,6 +63,38 @@ bool collectCopies(const QString& source, const QString& target, QVector<QPair<Q
         }
     }
     return true;
+}
+
+// Renames from over to (which may exist) in one step.
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Keeps the file's content under the second name while it stays in place.
+bool keepFile(const QString& file, const QString& kept)
+{
+#ifndef _WIN32
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) == 0)
+        return true;
+#endif
+    return QFileInfo(file).isFile() && QFile::copy(file, kept);
+}
+
+// What a file new to the installation may do: the programs and libraries of
+// the main program's folders run, everything else is read and written.
+QFile::Permissions newFilePermissions(const QString& file)
+{
+    const QFile::Permissions plain =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    const QFileInfo info(file);
+    const bool inProgramFolder = info.absolutePath().contains(QRegularExpression(QStringLiteral("/bin_(32|64)$")));
+    const QString name = info.fileName();
+    const bool runs = !name.contains(QLatin1Char('.')) || name.endsWith(QStringLiteral(".so")) ||
+                      name.contains(QStringLiteral(".so.")) || name.endsWith(QStringLiteral(".sh"));
+    if (inProgramFolder && runs)
+        return plain | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    return plain;
 }
 
 } // namespace
@@ -245,26 +283,55 @@ bool copyDirectory(const QString& source, const QString& target, bool overwrite)
     QVector<QPair<QString, QString>> copies;
     if (!collectCopies(source, target, copies))
         return false;
-    QStringList temporaries;
-    auto discard = [&temporaries] {
-        for (const QString& file : temporaries)
-            QFile::remove(file);
+    struct Step
+    {
+        QString file, temporary, kept; // kept: empty when the file is new
+        bool done = false;
+    };
+    QVector<Step> steps;
+    auto undo = [&steps] {
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            if (step->done && step->kept.isEmpty())
+                QFile::remove(step->file);
+            else if (step->done)
+                replaceFile(step->kept, step->file);
+            QFile::remove(step->temporary);
+            if (!step->kept.isEmpty())
+                QFile::remove(step->kept);
+        }
         return false;
     };
     for (const auto& copy : copies) {
         if (!overwrite && QFileInfo::exists(copy.second))
             continue;
-        const QString temporary = copy.second + kTempSuffix;
-        QFile::remove(temporary);
-        if (!QFile::copy(copy.first, temporary))
-            return discard();
-        temporaries.append(temporary);
+        Step step{copy.second, copy.second + kTempSuffix, QString()};
+        QFile::remove(step.temporary);
+        if (!QFile::copy(copy.first, step.temporary))
+            return undo();
+        steps.append(step);
+        // A replaced file keeps its permissions; a new one gets what its
+        // place in the installation calls for.
+        const QFileInfo old(copy.second);
+        QFile::setPermissions(step.temporary, old.exists() ? old.permissions() : newFilePermissions(copy.second));
     }
-    for (const QString& temporary : temporaries) {
-        const QString file = temporary.left(temporary.size() - kTempSuffix.size());
-        QFile::remove(file);
-        if (!QFile::rename(temporary, file))
-            return discard();
+    // Every replaced file stays beside its target until all renames held, so
+    // the installation is either all new or all as it was.
+    for (Step& step : steps) {
+        if (QFileInfo::exists(step.file)) {
+            step.kept = step.file + kKeptSuffix;
+            QFile::remove(step.kept);
+            if (!keepFile(step.file, step.kept)) {
+                step.kept.clear();
+                return undo();
+            }
+        }
+        if (!replaceFile(step.temporary, step.file))
+            return undo();
+        step.done = true;
+    }
+    for (const Step& step : steps) {
+        if (!step.kept.isEmpty())
+            QFile::remove(step.kept);
     }
     return true;
 }
@@ -289,12 +356,35 @@ bool installStagedFiles(const QString& programFolder, const UpdateList& download
     return copyDirectory(programFolder + QLatin1Char('/') + kStaging, getInstallRootPath(), true);
 }
 
+QString findMainProgram(const QString& mainFolder, const QString& programFolder, const QString& applicationName)
+{
+    for (const QString& folder : {mainFolder, programFolder}) {
+        const QString program = mainProgramPath(folder, applicationName);
+        if (QFileInfo(program).isFile())
+            return program;
+    }
+    return QString();
+}
+
 void startMainProgram(const QString& mainFolder, const QStringList& arguments)
 {
     UpdaterContext& context = UpdaterContext::instance();
-    const QString program = mainProgramPath(mainFolder, context.applicationName);
+    const QString program = findMainProgram(mainFolder, context.programFolder, context.applicationName);
     const QString map = pickMapArgument(arguments);
-    QProcess::startDetached(program, map.isEmpty() ? QStringList() : QStringList{map}, QDir::currentPath());
+    int code = 0;
+    if (program.isEmpty()) {
+        code = 1;
+        if (context.report)
+            context.report(
+                QCoreApplication::translate("UpdateFlow", "The main program was not found in %1 or %2.")
+                    .arg(QDir::toNativeSeparators(mainFolder), QDir::toNativeSeparators(context.programFolder)));
+    } else if (!QProcess::startDetached(program, map.isEmpty() ? QStringList() : QStringList{map},
+                                        QDir::currentPath())) {
+        code = 1;
+        if (context.report)
+            context.report(QCoreApplication::translate("UpdateFlow", "The main program %1 could not be started.")
+                               .arg(QDir::toNativeSeparators(program)));
+    }
     if (context.exit)
-        context.exit(0);
+        context.exit(code);
 }

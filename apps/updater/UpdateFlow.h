@@ -41,10 +41,18 @@ void cleanUpdateFiles(const QString& programFolder);
 void makePath(const QString& folder);
 // Copies a folder tree onto another. Every file is first copied beside its
 // target under a temporary name; only when all copies succeeded do they
-// replace their targets, otherwise they are removed and nothing changes.
+// replace their targets, each by one rename, while the replaced files are
+// kept until every rename held. Whatever fails, nothing changes. A replaced
+// file keeps its permissions; a new program or library in a main program
+// folder ("bin_64", "bin_32") is executable.
 bool copyDirectory(const QString& source, const QString& target, bool overwrite);
 // True when every downloaded file has the digest its entry names.
 bool verifyStagedFiles(const UpdateList& downloads);
 // Verifies and installs the downloaded files (false when nothing was installed).
 bool installStagedFiles(const QString& programFolder, const UpdateList& downloads);
+// The main program of the main folder, else of the updater's own folder (a
+// build tree holds both programs in one folder); empty when neither has it.
+QString findMainProgram(const QString& mainFolder, const QString& programFolder, const QString& applicationName);
+// Starts the main program with the map argument and ends the run: exit code
+// 0 when it started, else 1 after telling the user why.
 void startMainProgram(const QString& mainFolder, const QStringList& arguments);

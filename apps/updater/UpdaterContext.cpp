@@ -1,8 +1,10 @@
 #include "UpdaterContext.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <cstdio>
 
 UpdaterContext& UpdaterContext::instance()
 {
@@ -16,6 +18,10 @@ void UpdaterContext::initFromApplication(const QString& programPath, const QStri
     arguments = args;
     applicationName = QCoreApplication::applicationName();
     settings = UpdateSettings::load(programFolder);
+    report = [](const QString& message) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        QMessageBox::critical(nullptr, QApplication::translate("DownLoadFile", "Automatic updates"), message);
+    };
     // Queued, so an end reached before the event loop runs still ends it.
     exit = [](int code) {
         QMetaObject::invokeMethod(

@@ -15,6 +15,9 @@ int main(int argc, char* argv[])
     QCoreApplication::addLibraryPath(programFolder + QStringLiteral("/plugins"));
     QCoreApplication::addLibraryPath(programFolder);
     QApplication app(argc, argv);
+    // The run ends only once the main program was started: the list's
+    // window closing by itself is no reason to quit.
+    app.setQuitOnLastWindowClosed(false);
     initUpdaterResources();
 
     QTranslator translator;

@@ -15,5 +15,9 @@
         <source>file</source>
         <translation>file</translation>
     </message>
+    <message>
+        <source>Checking for updates</source>
+        <translation>Checking for updates</translation>
+    </message>
 </context>
 </TS>

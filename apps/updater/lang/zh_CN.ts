@@ -15,5 +15,9 @@
         <source>file</source>
         <translation>文件</translation>
     </message>
+    <message>
+        <source>Checking for updates</source>
+        <translation>正在检查更新</translation>
+    </message>
 </context>
 </TS>

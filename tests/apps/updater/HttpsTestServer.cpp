@@ -26,7 +26,17 @@ QString HttpsTestServer::baseUrl() const
 
 void HttpsTestServer::serve(const QString& path, const QByteArray& body, int status)
 {
-    routes_[path] = {status, body};
+    routes_[path] = {status, body, -1, false};
+}
+
+void HttpsTestServer::serveCut(const QString& path, const QByteArray& body, qint64 declared)
+{
+    routes_[path] = {200, body, declared, false};
+}
+
+void HttpsTestServer::serveEndless(const QString& path)
+{
+    routes_[path] = {200, QByteArray(64 * 1024, 'x'), -1, true};
 }
 
 void HttpsTestServer::incomingConnection(qintptr descriptor)
@@ -48,12 +58,23 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
         buffer->remove(0, end + 4);
         const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
         requests.append(path);
-        const auto route = routes_.value(path, {404, QByteArray("not found")});
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.first) +
-                            " X\r\nContent-Length: " + QByteArray::number(route.second.size()) +
-                            "\r\nConnection: close\r\n\r\n";
-        socket->write(answer + route.second);
-        socket->disconnectFromHost();
+        const Route route = routes_.value(path);
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n";
+        if (!route.endless)
+            answer += "Content-Length: " +
+                      QByteArray::number(route.declared < 0 ? qint64(route.body.size()) : route.declared) + "\r\n";
+        socket->write(answer + "Connection: close\r\n\r\n" + route.body);
+        if (!route.endless) {
+            socket->disconnectFromHost();
+            return;
+        }
+        // Keeps about a megabyte in flight until the peer goes away.
+        const QByteArray chunk = route.body;
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket, chunk] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() + socket->encryptedBytesToWrite() < 1024 * 1024)
+                socket->write(chunk);
+        });
     });
     connect(socket, &QSslSocket::disconnected, socket, [socket, buffer] {
         delete buffer;

@@ -3,7 +3,6 @@
 // path with the test certificate of tests/data/updater and records requests.
 #include <QByteArray>
 #include <QMap>
-#include <QPair>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QStringList>
@@ -19,6 +18,10 @@ public:
     bool start();
     QString baseUrl() const;
     void serve(const QString& path, const QByteArray& body, int status = 200);
+    // Announces declared bytes, sends only body and closes: a cut transfer.
+    void serveCut(const QString& path, const QByteArray& body, qint64 declared);
+    // Status 200 with no length and bytes for ever.
+    void serveEndless(const QString& path);
 
     QStringList requests;
 
@@ -28,5 +31,12 @@ protected:
 private:
     QSslCertificate certificate_;
     QSslKey key_;
-    QMap<QString, QPair<int, QByteArray>> routes_;
+    struct Route
+    {
+        int status = 404;
+        QByteArray body = "not found";
+        qint64 declared = -1; // the body's size
+        bool endless = false;
+    };
+    QMap<QString, Route> routes_;
 };

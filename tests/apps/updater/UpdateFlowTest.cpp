@@ -8,11 +8,13 @@
 #include "updater/ReadUpdateXml.h"
 #include "updater/UpdaterContext.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -107,6 +109,7 @@ protected:
             exitCode = code;
             ++exits;
         };
+        context.report = [this](const QString& message) { reports << message; };
     }
     void TearDown() override { UpdaterContext::instance() = saved; }
 
@@ -143,6 +146,7 @@ protected:
     HttpsTestServer server;
     QString root, program, argsFile;
     QByteArray lastList;
+    QStringList reports;
     int exits = 0;
     int exitCode = -1;
 };
@@ -481,4 +485,194 @@ TEST(UpdaterCopy, CopyDirectoryReplacesAllOrNothing)
     EXPECT_FALSE(copyDirectory(dir.path() + "/src", dir.path() + "/dst", true));
     EXPECT_EQ(readFile(dir.path() + "/dst/a.txt"), "new a");
     EXPECT_TRUE(QDir(dir.path() + "/dst").entryList({"*.update-part"}, QDir::Files).isEmpty());
+}
+
+TEST_F(UpdateFlowTest, ReplacedMainProgramKeepsItsPermissionsAndStarts)
+{
+    ASSERT_TRUE(server.start());
+    UpdaterContext::instance().settings.server = server.baseUrl();
+    const QString mainProgram = root + "/bin_64/Quorvia";
+    const QFile::Permissions before = QFileInfo(mainProgram).permissions();
+    // The new main program records its arguments with a mark of its own.
+    const QByteArray newProgram = "#!/bin/sh\nprintf 'new\\n%s\\n' \"$@\" > \"" + argsFile.toUtf8() + ".part\"\nmv \"" +
+                                  argsFile.toUtf8() + ".part\" \"" + argsFile.toUtf8() + "\"\n";
+    publish({{"bin_64/Quorvia", newProgram, {}}, {"bin_64/tool", "#!/bin/sh\n", {}}, {"data/new.txt", "n", {}}});
+    EXPECT_EQ(runFlow(), QStringList({"new", "/maps/World.EARTH"}));
+    EXPECT_EQ(readFile(mainProgram), newProgram);
+    EXPECT_EQ(QFileInfo(mainProgram).permissions(), before);
+    EXPECT_TRUE(QFileInfo(root + "/bin_64/tool").isExecutable());
+    EXPECT_FALSE(QFileInfo(root + "/data/new.txt").isExecutable());
+    EXPECT_TRUE(reports.isEmpty());
+    expectCleanedUp();
+}
+
+TEST_F(UpdateFlowTest, MainProgramIsFoundBesideTheUpdaterOrMissingIsSaid)
+{
+    // A build tree: the updater and the main program share one folder.
+    QDir(root + "/bin_64").removeRecursively();
+    QDir(root + "/bin_32").removeRecursively();
+    writeFile(program + "/quorvia", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argsFile.toUtf8() + "\"\n");
+    QFile::setPermissions(program + "/quorvia", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(runFlow(), QStringList({"/maps/World.EARTH"}));
+    EXPECT_TRUE(reports.isEmpty());
+
+    struct Case
+    {
+        const char* what;
+        QFile::Permissions permissions; // of program/quorvia; 0: removed
+    } cases[] = {{"missing", {}}, {"not executable", QFile::ReadOwner | QFile::WriteOwner}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.permissions)
+            QFile::setPermissions(program + "/quorvia", c.permissions);
+        else
+            QFile::remove(program + "/quorvia");
+        exits = 0;
+        reports.clear();
+        checkForUpdates(program);
+        ASSERT_TRUE(quorvia_test::waitUntil([this] { return exits > 0; }, 20000));
+        EXPECT_EQ(exitCode, 1);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains("main program")) << reports[0].toStdString();
+    }
+}
+
+TEST_F(UpdateFlowTest, EndlessCutOrOversizedDownloadsInstallNothing)
+{
+    ASSERT_TRUE(server.start());
+    UpdaterContext& context = UpdaterContext::instance();
+    context.settings.server = server.baseUrl();
+    context.listLimitBytes = 512 * 1024;
+    context.fileLimitBytes = 1024 * 1024;
+    enum Kind
+    {
+        EndlessList,
+        EndlessFile,
+        CutFile,
+        OversizedFile,
+        SlowList
+    };
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+    } cases[] = {{"endless list", EndlessList},
+                 {"endless file", EndlessFile},
+                 {"cut transfer", CutFile},
+                 {"file over its limit", OversizedFile},
+                 {"list past its deadline", SlowList}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeOldInstallation(root);
+        publish(fiveFiles);
+        context.listDeadlineMs = 120000;
+        if (c.kind == EndlessList)
+            server.serveEndless("/updata_net.xml");
+        if (c.kind == EndlessFile)
+            server.serveEndless("/files/data/system/a.db");
+        if (c.kind == CutFile)
+            server.serveCut("/files/data/system/a.db", "new database", 4000);
+        if (c.kind == OversizedFile)
+            server.serve("/files/data/system/a.db", QByteArray(context.fileLimitBytes + 1, 'x'));
+        if (c.kind == SlowList) {
+            // Every chunk arrives well within the stall time, the whole never.
+            server.serveEndless("/updata_net.xml");
+            context.listLimitBytes = qint64(1) << 40;
+            context.listDeadlineMs = 500;
+        }
+        exits = 0;
+        QFile::remove(argsFile);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(runFlow(), QStringList({"/maps/World.EARTH"}));
+        EXPECT_LT(timer.elapsed(), 15000);
+        EXPECT_EQ(readFile(root + "/bin_64/Quorvia.dll"), "old program library");
+        EXPECT_EQ(readFile(root + "/data/system/a.db"), "old database");
+        expectCleanedUp();
+        context.listLimitBytes = 512 * 1024;
+    }
+}
+
+TEST_F(UpdateFlowTest, SlowCheckShowsThatItRuns)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    UpdaterContext::instance().settings.server = QString("https://localhost:%1").arg(silent.serverPort());
+    UpdaterContext::instance().stallTimeoutMs = 3000;
+    UpdaterContext::instance().checkNoticeDelayMs = 50;
+    checkForUpdates(program);
+    DownLoadFile* shown = nullptr;
+    EXPECT_TRUE(quorvia_test::waitUntil(
+        [&shown] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<DownLoadFile*>(w);
+                if (dialog && dialog->isVisible())
+                    shown = dialog;
+            }
+            return shown != nullptr;
+        },
+        2000));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->labelText(), "Checking for updates");
+    EXPECT_EQ(exits, 0);
+    // Closing it gives up the check and starts the main program.
+    shown->close();
+    EXPECT_TRUE(quorvia_test::waitUntil([this] { return exits > 0 && QFile::exists(argsFile); }, 5000));
+    EXPECT_EQ(exitCode, 0);
+    expectCleanedUp();
+}
+
+TEST(UpdaterCopy, AFailedRenameRestoresEveryReplacedFile)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/src/a.txt", "new a");
+    writeFile(dir.path() + "/src/b.txt", "new b");
+    writeFile(dir.path() + "/src/c.txt", "new c");
+    writeFile(dir.path() + "/src/d.txt", "new d");
+    writeFile(dir.path() + "/dst/a.txt", "old a");
+    writeFile(dir.path() + "/dst/b.txt", "old b");
+    // The third target is a folder: its copy is made, its rename fails.
+    writeFile(dir.path() + "/dst/c.txt/inside", "keep");
+    EXPECT_FALSE(copyDirectory(dir.path() + "/src", dir.path() + "/dst", true));
+    EXPECT_EQ(readFile(dir.path() + "/dst/a.txt"), "old a");
+    EXPECT_EQ(readFile(dir.path() + "/dst/b.txt"), "old b");
+    EXPECT_EQ(readFile(dir.path() + "/dst/c.txt/inside"), "keep");
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/dst/d.txt"));
+    EXPECT_EQ(QDir(dir.path() + "/dst").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"a.txt", "b.txt", "c.txt"}));
+}
+
+// The program itself, as a user starts it, with a signing key configured: it
+// fetches the list and its signature, installs and starts the main program.
+TEST_F(UpdateFlowTest, TheProgramWithASigningKeyInstallsAndStartsTheMainProgram)
+{
+    ASSERT_TRUE(server.start());
+    writeOldInstallation(root);
+    publish(fiveFiles);
+    TestSigner signer;
+    signer.writePublicKey(program + "/publisher.pem");
+    server.serve("/updata_net.xml.sig", signer.sign(lastList));
+    writeFile(program + "/updater.ini",
+              "[Update]\nserver=" + server.baseUrl().toUtf8() +
+                  "\npublicKey=publisher.pem\ncaFile=" + UpdaterContext::instance().settings.caFile.toUtf8() + "\n");
+    const QString selector = program + "/Quorvia_selector";
+    ASSERT_TRUE(QFile::copy(quorvia_test::binaryDir() + "/bin/Quorvia_selector", selector));
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(selector, {"/maps/World.EARTH"});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(quorvia_test::waitUntil([&run] { return run.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(server.requests.contains("/updata_net.xml.sig"));
+    ASSERT_TRUE(quorvia_test::waitUntil([this] { return QFile::exists(argsFile); }, 10000));
+    EXPECT_EQ(QString::fromUtf8(readFile(argsFile)).split('\n', Qt::SkipEmptyParts),
+              QStringList({"/maps/World.EARTH"}));
+    for (const ServerFile& f : fiveFiles)
+        EXPECT_EQ(readFile(root + "/" + f.path), f.body) << f.path.toStdString();
+    expectCleanedUp();
 }
