@@ -222,7 +222,11 @@ SimModel* FlightDialogsHost::importMeshModel(const QString& path)
     float box[6];
     mesh->model->create(folder.data(), file.data(), place, box, nullptr);
     if (!mesh->model->loaded) {
-        m_window->statusBar()->showMessage(tr("%1 is not a mesh model that can be read.").arg(path), 8000);
+        const QString why = QString::fromStdString(mesh->model->refusal);
+        m_window->statusBar()->showMessage(why.isEmpty()
+                                               ? tr("%1 is not a mesh model that can be read.").arg(path)
+                                               : tr("%1 is not a mesh model that can be read: %2.").arg(path, why),
+                                           8000);
         return nullptr;
     }
     // The model tells how many control values its meshes use.

@@ -385,19 +385,47 @@ void SimMesh::create3d(osg::ref_ptr<osg::Group> parent, float* box, SimModel* mo
 
 void SimMesh::render(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build)
 {
+    // Depth first with a stack of its own, so that a deep chain of meshes
+    // costs memory, not the call stack. A mesh met again below itself (a
+    // cycle in the child lists) ends that branch.
     std::vector<char> onPath(owner ? owner->meshes.size() : 0, 0);
-    renderChecked(parent, box, selected, build, onPath);
+    struct Step
+    {
+        SimMesh* mesh;
+        osg::ref_ptr<osg::Group> parent;
+        bool leaving;
+    };
+    std::vector<Step> steps{{this, parent, false}};
+    while (!steps.empty()) {
+        Step step = std::move(steps.back());
+        steps.pop_back();
+        SimMesh* mesh = step.mesh;
+        const bool tracked = mesh->index >= 0 && size_t(mesh->index) < onPath.size();
+        if (step.leaving) {
+            if (tracked) {
+                onPath[mesh->index] = 0;
+            }
+            continue;
+        }
+        if (tracked) {
+            if (onPath[mesh->index]) {
+                continue;
+            }
+            onPath[mesh->index] = 1;
+        }
+        mesh->renderOne(step.parent, box, selected, build);
+        steps.push_back({mesh, nullptr, true});
+        // The first child is taken first, as the file lists them.
+        for (auto c = mesh->children.rbegin(); c != mesh->children.rend(); ++c) {
+            if (owner && *c >= 0 && size_t(*c) < owner->meshes.size() && owner->meshes[*c]) {
+                steps.push_back({owner->meshes[*c], mesh->transform.get(), false});
+            }
+        }
+    }
 }
 
-void SimMesh::renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build,
-                            std::vector<char>& onPath)
+void SimMesh::renderOne(osg::ref_ptr<osg::Group> parent, float* box, int /*selected*/, int build)
 {
-    if (index >= 0 && size_t(index) < onPath.size()) {
-        if (onPath[index]) {
-            return; // a cycle in the child lists
-        }
-        onPath[index] = 1;
-    }
     if (build == 1) {
         create(parent, box, owner, index);
     }
@@ -426,14 +454,6 @@ void SimMesh::renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int sel
     }
     if (transform.valid()) {
         transform->setMatrix(m);
-    }
-    for (int c : children) {
-        if (owner && c >= 0 && size_t(c) < owner->meshes.size() && owner->meshes[c]) {
-            owner->meshes[c]->renderChecked(transform.get(), box, selected, build, onPath);
-        }
-    }
-    if (index >= 0 && size_t(index) < onPath.size()) {
-        onPath[index] = 0;
     }
 }
 

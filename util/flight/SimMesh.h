@@ -101,7 +101,8 @@ public:
     std::vector<osg::ref_ptr<osg::Geode>> geodes; // one a face group
 
 private:
-    void renderChecked(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build, std::vector<char>& onPath);
+    // Builds (when build is 1) and poses this mesh alone.
+    void renderOne(osg::ref_ptr<osg::Group> parent, float* box, int selected, int build);
     void applyMatrix(const osg::Matrixd& m);
     bool isAncestorOrSelf(int candidate) const;
     // The first and last steps of both creations: the mesh's new transform

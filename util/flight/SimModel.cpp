@@ -95,10 +95,12 @@ void SimModel::create(char* dir, char* file, osg::ref_ptr<osg::Group> root, floa
     const long size = std::ftell(in);
     std::fseek(in, 0, SEEK_SET);
     std::string why;
+    refusal.clear();
     const bool ok = read(in, size, why) && checkHierarchy(why);
     std::fclose(in);
     if (!ok) {
         OSG_WARN << "Mesh model " << path << " refused: " << why << std::endl;
+        refusal = why;
         clearArrays();
         SimMaterialNames::count = 0;
         return;
@@ -178,6 +180,32 @@ bool SimModel::checkHierarchy(std::string& why) const
             }
             listedBy[c] = int(p);
         }
+    }
+    // Level by level from the meshes drawn first: a chain deeper than the
+    // cap is refused, since the scene graph's own traversals recurse per level.
+    std::vector<char> seen(meshes.size(), 0);
+    std::vector<int> level;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (meshes[i]->m_parent == -1) {
+            level.push_back(int(i));
+            seen[i] = 1;
+        }
+    }
+    for (int depth = 1; !level.empty(); ++depth) {
+        if (depth > maxDepth) {
+            why = "its meshes are nested more than " + std::to_string(maxDepth) + " levels deep";
+            return false;
+        }
+        std::vector<int> next;
+        for (int p : level) {
+            for (int c : meshes[size_t(p)]->children) {
+                if (!seen[size_t(c)]) {
+                    seen[size_t(c)] = 1;
+                    next.push_back(c);
+                }
+            }
+        }
+        level.swap(next);
     }
     return true;
 }

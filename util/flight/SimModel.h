@@ -5,7 +5,7 @@
 // host builds it in and written with write3d (which also leaves a text dump
 // "log.txt" in the current directory). The model file is untrusted input:
 // a file that breaks a limit of the format is refused whole (nothing is
-// built, the loaded flag stays 0 and the log says why).
+// built, the loaded flag stays 0, and the log and refusal say why).
 #include "SimMaterial.h"
 #include "SimMesh.h"
 
@@ -19,6 +19,9 @@
 class SimModel
 {
 public:
+    // How deep meshes may nest in a file that is read.
+    static constexpr int maxDepth = 256;
+
     SimModel();
     ~SimModel();
     SimModel(const SimModel&) = delete;
@@ -67,6 +70,8 @@ public:
     int selectedMesh;
     int newParent;
     int allMeshes;
+    // Why the last file read was refused, empty when it loaded.
+    std::string refusal;
 
 private:
     // Steps shared by reading and writing; false when the paths are too long.

@@ -470,3 +470,35 @@ TEST_F(MeshFiles, FlagMinusOneDrawsAtTheIdentityAndCyclesEnd)
     EXPECT_EQ(model->loaded, 1);
     EXPECT_EQ(countGeodes(root.get()), 2u);
 }
+
+TEST_F(MeshFiles, DeepChainsLoadUpToTheCapAndAreRefusedBeyond)
+{
+    // One parent/child chain of n meshes, each with its triangle.
+    const auto chain = [](int n) {
+        Bytes b;
+        b.put(int32_t(0)).put(int32_t(n));
+        for (int i = 0; i < n; ++i) {
+            MeshSpec m;
+            m.parent = i - 1;
+            if (i + 1 < n) {
+                m.children = {i + 1};
+            }
+            m.materialIndex = -1;
+            mesh(b, m);
+        }
+        return b;
+    };
+    struct Case
+    {
+        int meshes;
+        bool loads;
+    } cases[] = {{SimModel::maxDepth, true}, {SimModel::maxDepth + 1, false}, {20000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meshes);
+        write("chain.m3d", chain(c.meshes).data);
+        auto model = read("chain.m3d");
+        EXPECT_EQ(model->loaded, c.loads ? 1 : 0);
+        EXPECT_EQ(countGeodes(root.get()), c.loads ? unsigned(c.meshes) : 0u);
+        EXPECT_EQ(model->refusal.find("levels deep") != std::string::npos, !c.loads) << model->refusal;
+    }
+}
