@@ -1,5 +1,7 @@
 #include "DownloadManager.h"
 
+#include "ReaderWriterQIMG.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -51,7 +53,7 @@ QImage DownloadManager::downloadImage(const QString& address)
     QImage image;
     if (reply->error() == QNetworkReply::NoError && !_timedOut) {
         const std::string format = osgDB::getLowerCaseFileExtension(url.path().toStdString());
-        image.loadFromData(reply->readAll(), format.empty() ? nullptr : format.c_str());
+        image = ReaderWriterQIMG::decodeBounded(reply->readAll(), format.empty() ? nullptr : format.c_str());
     }
     _pending.removeAll(reply);
     reply->deleteLater();

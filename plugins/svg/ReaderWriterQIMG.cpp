@@ -3,8 +3,10 @@
 #include "DownloadManager.h"
 #include "SysTextCode.h"
 
+#include <QBuffer>
 #include <QGLWidget>
 #include <QImage>
+#include <QImageReader>
 #include <cstring>
 #include <istream>
 #include <osg/Image>
@@ -42,8 +44,12 @@ osgDB::ReaderWriter::ReadResult ReaderWriterQIMG::readImage(const std::string& f
     if (osgDB::containsServerAddress(fileName)) {
         DownloadManager download;
         decoded = download.downloadImage(name);
-    } else if (!decoded.load(name, ext.c_str())) {
-        return ReadResult::ERROR_IN_READING_FILE;
+    } else {
+        QImageReader reader(name, ext.c_str());
+        decoded = decodeBounded(reader);
+        if (decoded.isNull()) {
+            return ReadResult::ERROR_IN_READING_FILE;
+        }
     }
     osg::ref_ptr<osg::Image> image = qimageToOsgImage(decoded);
     if (!image) {
@@ -64,8 +70,7 @@ osgDB::ReaderWriter::ReadResult ReaderWriterQIMG::readImage(std::istream& in, co
     QByteArray bytes(static_cast<int>(length), '\0');
     in.read(bytes.data(), length);
     bytes.resize(static_cast<int>(in.gcount()));
-    QImage decoded;
-    decoded.loadFromData(bytes);
+    const QImage decoded = decodeBounded(bytes);
     osg::ref_ptr<osg::Image> image = qimageToOsgImage(decoded);
     // Bytes that do not decode are a failed read, not an empty success.
     if (!image) {
@@ -104,4 +109,30 @@ osg::ref_ptr<osg::Image> ReaderWriterQIMG::qimageToOsgImage(const QImage& qimage
         image->scaleImage(MaxSize, MaxSize, 1);
     }
     return image;
+}
+
+QImage ReaderWriterQIMG::decodeBounded(QImageReader& reader)
+{
+    const QSize declared = reader.size();
+    if (declared.isValid() && (declared.width() > MaxSize || declared.height() > MaxSize)) {
+        // Only a drawing renders at any size for the same cost; raster
+        // formats decode whole before they scale.
+        const bool drawing = reader.format() == "svg" || reader.format() == "svgz";
+        if (!drawing && qint64(declared.width()) * declared.height() > MaxDecodePixels) {
+            return QImage();
+        }
+        if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            reader.setScaledSize(QSize(MaxSize, MaxSize));
+        }
+    }
+    return reader.read();
+}
+
+QImage ReaderWriterQIMG::decodeBounded(const QByteArray& bytes, const char* format)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return decodeBounded(reader);
 }

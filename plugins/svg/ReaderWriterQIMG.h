@@ -1,9 +1,11 @@
 #pragma once
 // osgDB reader of SVG images through Qt's image formats, from local files and
 // from web addresses. Images are kept small: at most 64 x 64 pixels.
+#include <QtGlobal>
 #include <osgDB/ReaderWriter>
 
 class QImage;
+class QImageReader;
 
 class ReaderWriterQIMG : public osgDB::ReaderWriter
 {
@@ -25,6 +27,13 @@ public:
     // to exactly 64 x 64 when wider or higher than 64; null for a null or
     // empty image.
     static osg::ref_ptr<osg::Image> qimageToOsgImage(const QImage& image);
+    // Decodes an image no bigger than it will be kept: the declared size is
+    // read first, and an image wider or higher than 64 is decoded (an SVG
+    // rendered) straight at 64 x 64. A raster image that declares more than
+    // MaxDecodePixels is refused (a null image).
+    static QImage decodeBounded(QImageReader& reader);
+    static QImage decodeBounded(const QByteArray& bytes, const char* format = nullptr);
 
     static const int MaxSize = 64;
+    static constexpr qint64 MaxDecodePixels = qint64(8192) * 8192;
 };

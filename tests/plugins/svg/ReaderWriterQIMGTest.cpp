@@ -122,6 +122,63 @@ TEST_F(QIMGReader, ImagesLargerThan64AreScaledToExactly64)
     }
 }
 
+// A valid one-bit grey PNG of the given size, all black: a few kilobytes
+// that decode into width x height pixels.
+QByteArray hugePng(quint32 width, quint32 height)
+{
+    const auto crc = [](const QByteArray& bytes) {
+        quint32 c = 0xffffffffu;
+        for (char ch : bytes) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    const auto be = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return be(quint32(data.size())) + body + be(crc(body));
+    };
+    const QByteArray rows(int(height) * int(1 + (width + 7) / 8), '\0');
+    const QByteArray ihdr = be(width) + be(height) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", qCompress(rows, 9).mid(4)) +
+           chunk("IEND", QByteArray());
+}
+
+TEST_F(QIMGReader, HugeDeclaredSizesAreDecodedSmallOrRefused)
+{
+    // 117 bytes that declare 20000 x 20000: rendered straight at 64 x 64 from
+    // a file, a stream and a download alike.
+    const std::string svg = svgText(20000, 20000);
+    const std::string path = writeSvg(dir, "huge.svg", 20000, 20000);
+    QElapsedTimer timer;
+    timer.start();
+    osgDB::ReaderWriter::ReadResult fromFile = rw->readImage(path, nullptr);
+    std::istringstream in(svg);
+    osgDB::ReaderWriter::ReadResult fromStream = rw->readImage(in, nullptr);
+    for (osgDB::ReaderWriter::ReadResult* r : {&fromFile, &fromStream}) {
+        ASSERT_TRUE(r->success());
+        EXPECT_EQ(r->getImage()->s(), 64);
+        EXPECT_EQ(r->getImage()->t(), 64);
+        // Still the picture: red above, blue below (rows run bottom-up).
+        EXPECT_EQ(pixel(*r->getImage(), 32, 60), osg::Vec4ub(255, 0, 0, 255));
+        EXPECT_EQ(pixel(*r->getImage(), 32, 3), osg::Vec4ub(0, 0, 255, 255));
+    }
+    EXPECT_LT(timer.elapsed(), 20000);
+
+    // A raster image cannot decode scaled: past the bound it is refused,
+    // within it it is kept small as before.
+    const QByteArray huge = hugePng(20000, 20000);
+    EXPECT_LT(huge.size(), 200000);
+    EXPECT_TRUE(ReaderWriterQIMG::decodeBounded(huge).isNull());
+    const QImage normal = ReaderWriterQIMG::decodeBounded(hugePng(300, 200));
+    EXPECT_EQ(normal.size(), QSize(64, 64));
+}
+
 TEST_F(QIMGReader, RowsRunBottomUp)
 {
     osg::ref_ptr<osg::Image> image = osgDB::readRefImageFile(writeSvg(dir, "halves.svg", 16, 16));
