@@ -54,6 +54,8 @@ void DrawPictureWidget::on_lineEditPath_textChanged(QString text)
         shown.chop(1);
     }
     top->setText(0, QDir(shown).dirName());
+    walked.clear();
+    walked.enter(folder);
     FindFile(folder, top);
 }
 
@@ -66,8 +68,8 @@ int DrawPictureWidget::FindFile(const QString& folder, QTreeWidgetItem* parent)
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isDir()) {
-            continue;
+        if (!entry.isDir() || !walked.enter(entry.filePath())) {
+            continue; // a file, or a folder shown already (reached again through a link)
         }
         QTreeWidgetItem* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui->treeWidget);
         item->setText(0, entry.fileName());

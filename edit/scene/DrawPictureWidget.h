@@ -2,6 +2,8 @@
 // The picture tab of the scene dock: a folder path with a chooser, the tree of
 // the folder's sub-folders and the pictures of the sub-folder chosen in the
 // tree. A click on a picture sends its full path.
+#include "VisitedFolders.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -35,4 +37,5 @@ private:
     Ui::DrawPictureWidget* ui;
     QStringList filters;
     QString rootPath;
+    VisitedFolders walked;
 };

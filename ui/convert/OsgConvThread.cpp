@@ -26,6 +26,10 @@ void OsgConvThread::collectFiles(const QString& inDir, const QString& outDir, co
     if (inDir.isEmpty() || !dir.exists()) {
         return;
     }
+    if (inDir == inRoot) {
+        walked.clear();
+        walked.enter(inDir);
+    }
     const QString outRootClean = QDir::cleanPath(QFileInfo(outRoot).absoluteFilePath());
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
@@ -33,6 +37,9 @@ void OsgConvThread::collectFiles(const QString& inDir, const QString& outDir, co
         if (entry.isDir()) {
             if (QDir::cleanPath(entry.absoluteFilePath()) == outRootClean) {
                 continue; // the output lies inside the input: never convert what this run writes
+            }
+            if (!walked.enter(entry.absoluteFilePath())) {
+                continue; // reached again through a link: walked once, mirrored once
             }
             QString relative = entry.absoluteFilePath();
             relative.remove(inRoot);

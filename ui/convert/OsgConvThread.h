@@ -1,6 +1,8 @@
 #pragma once
 // The worker of the model and image conversion: one file, or every file of a
 // folder tree whose suffix is in the format list, converted by its dialog.
+#include "VisitedFolders.h"
+
 #include <QStringList>
 #include <QThread>
 
@@ -36,6 +38,7 @@ private:
     QStringList formats;
     QStringList outFiles;
     QStringList inFiles;
+    VisitedFolders walked;
     bool dirMode = false;
     int mode = 0;
 };

@@ -232,6 +232,7 @@ bool OsgEarthConvThread::collectTileFiles()
 {
     fileList.clear();
     const QString root = QFileInfo(inUrl).absolutePath();
+    walked.clear();
     walk(root, root);
     if (fileList.isEmpty())
         return false;
@@ -242,7 +243,7 @@ bool OsgEarthConvThread::collectTileFiles()
 void OsgEarthConvThread::walk(const QString& folder, const QString& root)
 {
     QDir dir(folder);
-    if (!dir.exists())
+    if (!dir.exists() || !walked.enter(folder))
         return;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);

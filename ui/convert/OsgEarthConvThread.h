@@ -4,6 +4,7 @@
 // needs is handed over before it starts; the worker touches no widget and
 // reports through its signals only (queued to the dialog).
 #include "TilesBound.h"
+#include "VisitedFolders.h"
 
 #include <QString>
 #include <QStringList>
@@ -100,6 +101,7 @@ protected:
 
 private:
     void walk(const QString& folder, const QString& root);
+    VisitedFolders walked;
     void reportTile(int index);
 
     OsgEarthConvDlg* dialog;

@@ -88,3 +88,19 @@ TEST_F(PictureTab, ATypedFolderIsUsedAsTypedAndRemembered)
     DrawPictureWidget again;
     EXPECT_EQ(again.findChild<QLineEdit*>("lineEditPath")->text(), typed);
 }
+
+TEST_F(PictureTab, LinksBackUpTheTreeShowEachFolderOnce)
+{
+    // A link back to the top and one to a sibling: both lead to folders the
+    // tree shows already.
+    ASSERT_TRUE(QFile::link(path("data/svg_img"), path("data/svg_img/signs/old/up")));
+    ASSERT_TRUE(QFile::link(path("data/svg_img/places"), path("data/svg_img/signs/there")));
+    const QString typed = path("data/svg_img") + "/";
+    DrawPictureWidget widget;
+    widget.findChild<QLineEdit*>("lineEditPath")->setText(typed);
+    QTreeWidgetItem* top = widget.findChild<QTreeWidget*>("treeWidget")->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 3);
+    QTreeWidgetItem* signs = top->child(2);
+    EXPECT_EQ(signs->childCount(), 1);
+    EXPECT_EQ(signs->child(0)->childCount(), 0);
+}

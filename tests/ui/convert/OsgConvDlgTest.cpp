@@ -83,6 +83,23 @@ TEST(OsgConvThread, CollectFilesMirrorsTheTreeSubfoldersFirstAndSkipsTheOutputRo
     EXPECT_EQ(inside.inputFiles().size(), 2);
 }
 
+TEST(OsgConvThread, LinkedFoldersAreWalkedOnce)
+{
+    QTemporaryDir dir;
+    const QString in = dir.path() + "/a";
+    touch(in + "/x.3ds");
+    touch(in + "/b/y.OBJ");
+    // A loop back to the top and a second way to b.
+    ASSERT_TRUE(QFile::link(in, in + "/b/loop"));
+    ASSERT_TRUE(QFile::link(in + "/b", in + "/c"));
+    OsgConvThread thread(OsgConvDlg::formatList(0), nullptr);
+    thread.setConvParams(in, dir.path() + "/out", "osgb", true, 0);
+    thread.collectFiles(in, dir.path() + "/out", in, dir.path() + "/out");
+    EXPECT_EQ(thread.inputFiles(), (QStringList{in + "/b/y.OBJ", in + "/x.3ds"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out/b/loop"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out/c"));
+}
+
 TEST(ConvTransform, TransformCases)
 {
     const osg::Vec3 c(5, 5, 5);

@@ -16,11 +16,11 @@
 
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
-#include <osgEarthUtil/TMSPackager>
 #include <osgEarth/TileSource>
 #include <osgEarthDrivers/feature_tfs/TFSFeatureSource>
 #include <osgEarthFeatures/FeatureCursor>
 #include <osgEarthUtil/TFS>
+#include <osgEarthUtil/TMSPackager>
 
 using namespace tilestore_test;
 using osgEarth::Util::MBTiles;
@@ -314,6 +314,13 @@ TEST_F(TileStoreConvTest, TileFilesListFoldersFirstByNameWithTheOfferedSuffixesO
     ASSERT_TRUE(worker.collectTileFiles());
     EXPECT_EQ(worker.tileFiles(),
               (QStringList{path("tms/5/10/12.png"), path("tms/5/10/13.PNG"), path("tms/5/9/3.png")}));
+
+    // A link back up the tree adds nothing and ends.
+    ASSERT_TRUE(QFile::link(path("tms"), path("tms/5/10/up")));
+    OsgEarthConvThread looped(nullptr);
+    looped.setRun(xml, QString(), path("out.db"), "tms", "mbtiles", "png", {"jpg", "png", "tif"});
+    ASSERT_TRUE(looped.collectTileFiles());
+    EXPECT_EQ(looped.tileFiles(), worker.tileFiles());
 
     // Only files beside the tile map: nothing to convert.
     QDir().mkpath(path("flat"));
