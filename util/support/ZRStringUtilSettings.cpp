@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSettings>
 #include <QtGlobal>
 
@@ -31,43 +32,29 @@ void writeValue(const QString& key, const QVariant& value)
     settings.setValue(key, value);
 }
 
-// Copies one file so that the target never mixes old and new content: the data
-// goes to a temporary file beside the target, which then takes the target's place.
+// Copies one file so that the target never mixes old and new content: the
+// data goes to a fresh temporary beside the target, which then takes the
+// target's place in one rename (there is never a moment without the file),
+// and a replaced target keeps its mode.
 bool copyOneFile(const QString& from, const QString& to, bool overwrite)
 {
-    if (QFileInfo::exists(to)) {
-        if (!overwrite) {
-            // An existing target is left as it is.
-            return true;
-        }
+    if (QFileInfo::exists(to) && !overwrite) {
+        // An existing target is left as it is.
+        return true;
     }
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QString partial = to + QLatin1String(".part");
-    QFile::remove(partial);
-    QFile target(partial);
+    QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly)) {
         return false;
     }
     const QByteArray data = source.readAll();
-    const bool written = target.write(data) == data.size() && target.flush();
-    target.close();
-    source.close();
-    if (!written) {
-        QFile::remove(partial);
-        return false;
+    if (target.write(data) != data.size()) {
+        target.cancelWriting();
     }
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        QFile::remove(partial);
-        return false;
-    }
-    if (!QFile::rename(partial, to)) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    return target.commit();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <fstream>
@@ -257,23 +258,21 @@ Status MapDocument::write(const Map* map, const Config& document, const std::str
 {
     if (!map)
         return Status(Status::AssertionFailure, "No map to write");
-    // Written beside the target and renamed over it, so a failed write
-    // leaves the old document as it was.
-    const std::string temp = path + ".part";
-    Status s;
-    {
-        std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
-        Config conf = toConfig(map, document);
-        rebasePaths(conf, QFileInfo(QString::fromStdString(path)).absoluteDir());
-        s = store(conf, out);
-    }
-    if (s.isOK() && std::rename(temp.c_str(), path.c_str()) != 0)
-        s = Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
+    // Written to a fresh temporary beside the target (made exclusively, so a
+    // planted name is never followed) and renamed over it: a failed write
+    // leaves the old document as it was, and a kept document keeps its mode.
+    Config conf = toConfig(map, document);
+    rebasePaths(conf, QFileInfo(QString::fromStdString(path)).absoluteDir());
+    std::ostringstream text;
+    Status s = store(conf, text);
     if (s.isError())
-        std::remove(temp.c_str());
-    return s;
+        return s;
+    const std::string bytes = text.str();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !file.commit())
+        return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
+    return Status::OK();
 }
 
 } // namespace osgEarth

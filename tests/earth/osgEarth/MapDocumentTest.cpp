@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -268,12 +269,33 @@ TEST(MapDocumentTest, WriteFailuresAreReportedAndLeaveTheOldFile)
     EXPECT_TRUE(MapDocument::write(nullptr, "/tmp/never.earth").isError());
 
     QTemporaryDir dir;
-    const std::string path = (dir.path() + "/old.earth").toStdString();
+    // A name so long that no temporary name beside it fits makes the write fail.
+    const std::string path = (dir.path() + "/" + QString(243, 'o') + ".earth").toStdString();
     std::ofstream(path) << "<map name=\"old\"/>";
-    // A folder in the way of the temporary file makes the write fail.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path + ".part")));
+    ASSERT_EQ(parseFile(path).value("name"), "old");
     EXPECT_TRUE(MapDocument::write(map.get(), path).isError());
     EXPECT_EQ(parseFile(path).value("name"), "old");
+}
+
+TEST(MapDocumentTest, SavesKeepTheModeAndFollowNoPlantedName)
+{
+    osg::ref_ptr<Map> map = readText("<map name=\"new\"/>");
+    ASSERT_TRUE(map.valid());
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/doc.earth";
+    const QString victim = dir.path() + "/victim.txt";
+    std::ofstream(path.toStdString()) << "<map name=\"old\"/>";
+    std::ofstream(victim.toStdString()) << "mine";
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(victim, path + ".part"));
+    ASSERT_TRUE(MapDocument::write(map.get(), path.toStdString()).isOK());
+    EXPECT_EQ(parseFile(path.toStdString()).value("name"), "new");
+    EXPECT_EQ(QFileInfo(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"doc.earth", "doc.earth.part", "victim.txt"}));
 }
 
 TEST(MapDocumentTest, OsgDbReadsAndWritesEarthFiles)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
@@ -268,6 +269,22 @@ TEST_F(FolderCopy, OverwriteFlagDecidesAboutExistingFiles)
 
     ASSERT_TRUE(ZRStringUtil::copyDirectoryFiles(from, to, true));
     EXPECT_EQ(readFile(to + "/f.txt"), "new");
+}
+
+TEST_F(FolderCopy, ReplacedFilesKeepTheirModeAndNoPlantedNameIsFollowed)
+{
+    const QString from = filePath("from");
+    const QString to = filePath("to");
+    writeFile(from + "/f.txt", "new");
+    writeFile(to + "/f.txt", "old");
+    writeFile(filePath("victim.txt"), "mine");
+    ASSERT_TRUE(QFile::setPermissions(to + "/f.txt", QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(filePath("victim.txt"), to + "/f.txt.part"));
+    ASSERT_TRUE(ZRStringUtil::copyDirectoryFiles(from, to, true));
+    EXPECT_EQ(readFile(to + "/f.txt"), "new");
+    EXPECT_EQ(QFileInfo(to + "/f.txt").permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(readFile(filePath("victim.txt")), "mine");
 }
 
 TEST_F(FolderCopy, TargetThatCannotBeMadeFails)
