@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
@@ -336,15 +337,23 @@ void OsgEarthConvThread::convertTmsToMbtiles(osgEarth::TileSource* source)
         if (wgs.isValid())
             bounds = boundsText(wgs.west(), wgs.south(), wgs.west() + wgs.width(), wgs.south() + wgs.height());
     }
-    // The user confirmed replacing an existing output in the save dialog.
-    QFile::remove(outUrl);
-    Store store(utf8(outUrl), profileText, utf8(format), "", bounds, 50);
-    for (int i = 0; i < fileList.size() && !stopping(); ++i) {
-        reportTile(i);
-        TileKey key;
-        if (keyFromPath(fileList[i], root, key))
-            store.putImage(key.x, key.y, key.level, utf8(QFileInfo(fileList[i]).absoluteFilePath()));
+    // The user confirmed replacing an existing output in the save dialog; it
+    // is replaced once the new store is done.
+    const QString temp = beginOutput();
+    if (temp.isEmpty())
+        return;
+    bool ok = false;
+    {
+        Store store(utf8(temp), profileText, utf8(format), "", bounds, 50);
+        ok = store.isOpen();
+        for (int i = 0; ok && i < fileList.size() && !stopping(); ++i) {
+            reportTile(i);
+            TileKey key;
+            if (keyFromPath(fileList[i], root, key))
+                store.putImage(key.x, key.y, key.level, utf8(QFileInfo(fileList[i]).absoluteFilePath()));
+        }
     }
+    finishOutput(temp, ok);
 }
 
 void OsgEarthConvThread::convertTfsToMbtiles()
@@ -368,14 +377,36 @@ void OsgEarthConvThread::convertTfsToMbtiles()
         {"BoundingBox", e.isValid() ? boundsText(e.xMin(), e.yMin(), e.xMax(), e.yMax()) : std::string()},
         {"SRS", layer.getSRS() ? layer.getSRS()->getWKT() : std::string()},
     };
-    QFile::remove(outUrl);
-    Store store(utf8(outUrl), meta, 50);
-    for (int i = 0; i < fileList.size() && !stopping(); ++i) {
-        reportTile(i);
-        TileKey key;
-        if (keyFromPath(fileList[i], root, key))
-            store.putStrBuffer(key.x, key.y, key.level, utf8(QFileInfo(fileList[i]).absoluteFilePath()), false);
+    const QString temp = beginOutput();
+    if (temp.isEmpty())
+        return;
+    bool ok = false;
+    {
+        Store store(utf8(temp), meta, 50);
+        ok = store.isOpen();
+        for (int i = 0; ok && i < fileList.size() && !stopping(); ++i) {
+            reportTile(i);
+            TileKey key;
+            if (keyFromPath(fileList[i], root, key))
+                store.putStrBuffer(key.x, key.y, key.level, utf8(QFileInfo(fileList[i]).absoluteFilePath()), false);
+        }
     }
+    finishOutput(temp, ok);
+}
+
+QString OsgEarthConvThread::beginOutput() const
+{
+    const QFileInfo out(outUrl);
+    QTemporaryFile file(out.absolutePath() + "/." + out.completeBaseName() + "-XXXXXX." + out.suffix());
+    file.setAutoRemove(false);
+    return file.open() ? file.fileName() : QString();
+}
+
+void OsgEarthConvThread::finishOutput(const QString& temp, bool ok)
+{
+    const bool replace = ok && (!stopping() || !QFileInfo::exists(outUrl));
+    if (!replace || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(outUrl).constData()) != 0)
+        QFile::remove(temp);
 }
 
 void OsgEarthConvThread::convertMbtilesToTfs(Store* store)
@@ -463,28 +494,36 @@ void OsgEarthConvThread::mergeMbtiles()
     auto same = [](const QFileInfo& a, const QFileInfo& b) {
         return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
     };
+    QString target = outUrl;
     if (same(output, first) || same(output, second)) {
         // Merged in place: the output takes the tiles of the other input.
         other = same(output, first) ? inUrl2 : inUrl;
     } else {
-        // Any other existing output was confirmed for replacing in the save dialog.
-        QFile::remove(outUrl);
-        if (!QFile::copy(larger, outUrl))
+        // Any other existing output was confirmed for replacing in the save
+        // dialog; it is replaced once the merged store is done.
+        target = beginOutput();
+        if (target.isEmpty())
             return;
+        QFile::remove(target);
+        if (!QFile::copy(larger, target)) {
+            QFile::remove(target);
+            return;
+        }
     }
-    if (inUrl == inUrl2)
-        return;
-    std::unique_ptr<Store> out = openMBTiles(outUrl);
-    if (!out->isOpen())
-        return;
-    std::unique_ptr<Store> in = openTileKeys(other);
-    if (!in)
-        return;
-    for (size_t i = 0; i < keys.size() && !stopping(); ++i) {
-        reportTile(static_cast<int>(i));
-        const TileKey& k = keys[i];
-        out->putStrBuffer(k.x, k.y, k.level, in->getStrBuffer(k.x, k.y, k.level), true);
+    const bool inPlace = target == outUrl;
+    bool ok = inUrl != inUrl2;
+    if (ok) {
+        std::unique_ptr<Store> out = openMBTiles(target);
+        std::unique_ptr<Store> in = out->isOpen() ? openTileKeys(other) : nullptr;
+        ok = in != nullptr;
+        for (size_t i = 0; ok && i < keys.size() && !stopping(); ++i) {
+            reportTile(static_cast<int>(i));
+            const TileKey& k = keys[i];
+            out->putStrBuffer(k.x, k.y, k.level, in->getStrBuffer(k.x, k.y, k.level), true);
+        }
     }
+    if (!inPlace)
+        finishOutput(target, ok || inUrl == inUrl2);
 }
 
 // --- BigTIFF ---
@@ -624,33 +663,36 @@ bool OsgEarthConvThread::convertBigTifToMbtiles()
         argv = CSLAddString(argv, (std::string("TILE_FORMAT=") + tileFormat).c_str());
     }
     const std::string in = osgDB::getSysTextCode(utf8(inUrl));
-    const std::string out = osgDB::getSysTextCode(utf8(outUrl));
     GDALDatasetH input = GDALOpenEx(in.c_str(), GDAL_OF_RASTER | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr);
     if (!input) {
         CSLDestroy(argv);
         return false;
     }
-    // The user confirmed replacing an existing output in the save dialog;
-    // GDAL's driver does not write over a store.
-    if (QFileInfo(outUrl).canonicalFilePath() != QFileInfo(inUrl).canonicalFilePath())
-        QFile::remove(outUrl);
+    // The user confirmed replacing an existing output in the save dialog; the
+    // new store takes its place when done. GDAL's driver does not write over
+    // a store, so it gets a fresh name.
+    const QString temp = beginOutput();
+    QFile::remove(temp);
+    const std::string written = osgDB::getSysTextCode(utf8(temp));
     GDALTranslateOptions* options = GDALTranslateOptionsNew(argv, nullptr);
     CSLDestroy(argv);
     int usageError = FALSE;
     GDALDatasetH result = nullptr;
     if (options) {
         GDALTranslateOptionsSetProgress(options, stopTranslate, this);
-        result = GDALTranslate(out.c_str(), input, options, &usageError);
+        result = temp.isEmpty() ? nullptr : GDALTranslate(written.c_str(), input, options, &usageError);
     }
     const bool ok = result && !usageError;
     if (result)
         GDALClose(result);
     GDALClose(input);
     GDALTranslateOptionsFree(options);
-    if (outUrl.size() >= 2) {
-        const QString partial = outUrl.left(outUrl.size() - 2) + "partial_tiles.db";
+    if (temp.size() >= 2) {
+        const QString partial = temp.left(temp.size() - 2) + "partial_tiles.db";
         if (QFile::exists(partial))
             QFile::remove(partial);
     }
+    if (!temp.isEmpty())
+        finishOutput(temp, ok);
     return ok;
 }

@@ -101,6 +101,12 @@ protected:
 
 private:
     void walk(const QString& folder, const QString& root);
+    // A store is written under a fresh name beside the output (made here)
+    // and takes the output's place when its run ends: a finished run
+    // replaces the output, a stopped one only where there was none before
+    // (what was written stays valid), a failed one never.
+    QString beginOutput() const;
+    void finishOutput(const QString& temp, bool ok);
     VisitedFolders walked;
     void reportTile(int index);
 

@@ -330,6 +330,30 @@ TEST_F(TileStoreConvTest, TileFilesListFoldersFirstByNameWithTheOfferedSuffixesO
     EXPECT_FALSE(flat.collectTileFiles());
 }
 
+TEST_F(TileStoreConvTest, AStoppedRunKeepsTheOldStoreAndLeavesNoTemporary)
+{
+    const QString xml = tmsFolder("tms", {{10, 12, 5, encodedTile(Qt::red)}});
+    writeStore(path("a.db"), {{0, 0, 1, encodedTile(Qt::red)}});
+    writeStore(path("b.db"), {{1, 0, 1, encodedTile(Qt::green)}});
+    struct Case
+    {
+        const char *in, *in2, *inKind;
+    } cases[] = {{"tms/tms.xml", "", "tms"}, {"a.db", "b.db", "mbtiles"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inKind);
+        const QString out = path("out.db");
+        writeStore(out, {{1, 1, 1, encodedTile(Qt::blue)}});
+        const auto before = readBytes(out);
+        OsgEarthConvThread worker(nullptr);
+        worker.setRun(c.inKind == QString("tms") ? xml : path(c.in), *c.in2 ? path(c.in2) : QString(), out, c.inKind,
+                      "mbtiles", "png", {"png"});
+        worker.requestStop();
+        worker.convertTiles();
+        EXPECT_EQ(readBytes(out), before);
+        EXPECT_TRUE(QDir(work.path()).entryList({".out-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
 TEST_F(TileStoreConvTest, TmsBecomesAStoreKeepingEachFilesBytes)
 {
     const std::string red = encodedTile(Qt::red);
