@@ -31,6 +31,7 @@
 #include <SysTextCode.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 
@@ -131,9 +132,23 @@ std::string MapDownloader::safeFileName(const std::string& name)
             c = '_';
     for (std::string::size_type at = out.find(".."); at != std::string::npos; at = out.find("..", at))
         out.replace(at, 2, "__");
-    if (out.empty())
+    if (out.empty() || out == ".")
         out = "_";
     return out;
+}
+
+std::string MapDownloader::layerFolderName(const std::string& name, std::set<std::string>& taken)
+{
+    const std::string safe = safeFileName(name);
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    std::string folder = safe;
+    for (int n = 2; taken.count(lower(folder)); ++n)
+        folder = safe + "_" + std::to_string(n);
+    taken.insert(lower(folder));
+    return folder;
 }
 
 int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& destination,
@@ -141,6 +156,8 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
                                 bool overwrite, const std::string& extension)
 {
     using namespace osgEarth;
+    // Every layer writes into a folder of its own below the destination.
+    std::set<std::string> takenFolders;
     // 1.
     std::string workExt = extension;
     OpenThreads::Thread::microSleep(1000000);
@@ -208,7 +225,7 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
             continue;
         double layerMin = 0, layerMax = 0;
         layerLevels(mapProfile, layerProfile, _minLevel, _maxLevel, layerMin, layerMax);
-        const std::string folderName = safeFileName(layer->getName());
+        const std::string folderName = layerFolderName(layer->getName(), takenFolders);
         packager.setLayerName(folderName);
         if (!exported(layer.get()))
             continue;
@@ -332,7 +349,7 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
             const Profile* tiling = tilingProfile.get();
             double layerMin = 0, layerMax = 0;
             layerLevels(mapProfile, tiling, _minLevel, _maxLevel, layerMin, layerMax);
-            const std::string folderName = safeFileName(layer->getName());
+            const std::string folderName = layerFolderName(layer->getName(), takenFolders);
             packager.setLayerName(folderName);
             GeoExtent layerExtent = _extent.transform(tiling->getSRS());
             // Feature sources carry no data extents here: the export extent stands.

@@ -3,6 +3,8 @@
 #include "ExportProgressCallback.h"
 #include "TilesBound.h"
 
+#include <set>
+
 #include <osgEarth/GeoExtent>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
@@ -83,8 +85,12 @@ public:
     // any other layer. features receives the layer's "features" block.
     static osg::ref_ptr<const osgEarth::Profile> featureTilingProfile(osgEarth::ModelLayer* layer,
                                                                       osgEarth::Config& features);
-    // A layer name as a safe file name: no path separators, no "..".
+    // A layer name as a safe file name: no path separators, no "..", not ".".
     static std::string safeFileName(const std::string& name);
+    // The safe name of a layer's folder, made unique among those taken
+    // (compared ignoring case: "a/b" and "a_b" get "a_b" and "a_b_2"); the
+    // name returned is taken too.
+    static std::string layerFolderName(const std::string& name, std::set<std::string>& taken);
 
     // --- the GeoTIFF mosaics of a level ---
     void findDirFile(const QString& folder, const QString& root, const QString& suffix, int minLevel, int maxLevel);

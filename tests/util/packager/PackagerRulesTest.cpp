@@ -70,10 +70,20 @@ TEST(MapDownloaderRulesTest, SafeFileNamesStayInTheDestination)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"roads", "roads"}, {"../../etc", "______etc"},   {"a/b", "a_b"}, {"a\\b", "a_b"}, {"..", "__"},
-        {"", "_"},          {"v1.2 image", "v1.2 image"},
+        {"", "_"},          {"v1.2 image", "v1.2 image"}, {".", "_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapDownloader::safeFileName(c.first), c.second) << c.first;
+}
+
+TEST(MapDownloaderRulesTest, EveryLayerGetsAFolderOfItsOwn)
+{
+    std::set<std::string> taken;
+    const std::pair<const char*, const char*> layers[] = {
+        {"a/b", "a_b"}, {"a_b", "a_b_2"}, {"A_B", "A_B_3"}, {".", "_"}, {"", "__2"}, {"roads", "roads"},
+    };
+    for (const auto& l : layers)
+        EXPECT_EQ(MapDownloader::layerFolderName(l.first, taken), l.second) << l.first;
 }
 
 TEST(MapDownloaderRulesTest, LayerLevelsSubtractTheOffsetAndClampAtZero)
