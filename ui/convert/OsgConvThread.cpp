@@ -48,8 +48,13 @@ void OsgConvThread::collectFiles(const QString& inDir, const QString& outDir, co
             collectFiles(entry.absoluteFilePath(), out, inRoot, outRoot);
         } else if (formats.contains(entry.suffix(), Qt::CaseInsensitive)) {
             const QString name = entry.fileName();
-            const QString outName = name.left(name.size() - entry.suffix().size()) + format;
-            outFiles.append(outDir + QLatin1Char('/') + outName);
+            QString out = outDir + QLatin1Char('/') + name.left(name.size() - entry.suffix().size()) + format;
+            if (outFiles.contains(out, Qt::CaseInsensitive)) {
+                // "a.obj" beside "a.3ds": the second keeps its own suffix
+                // ("a.obj.osgb") instead of overwriting the first's output.
+                out = outDir + QLatin1Char('/') + name + QLatin1Char('.') + format;
+            }
+            outFiles.append(out);
             inFiles.append(inDir + QLatin1Char('/') + name);
         }
     }

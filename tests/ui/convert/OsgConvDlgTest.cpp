@@ -83,6 +83,21 @@ TEST(OsgConvThread, CollectFilesMirrorsTheTreeSubfoldersFirstAndSkipsTheOutputRo
     EXPECT_EQ(inside.inputFiles().size(), 2);
 }
 
+TEST(OsgConvThread, InputsOfOneNameGetOutputsOfTheirOwn)
+{
+    QTemporaryDir dir;
+    const QString in = dir.path() + "/a";
+    touch(in + "/a.3ds");
+    touch(in + "/a.obj");
+    touch(in + "/A.OBJ");
+    OsgConvThread thread(OsgConvDlg::formatList(0), nullptr);
+    thread.setConvParams(in, dir.path() + "/out", "osgb", true, 0);
+    thread.collectFiles(in, dir.path() + "/out", in, dir.path() + "/out");
+    const QString out = dir.path() + "/out/";
+    EXPECT_EQ(thread.inputFiles(), (QStringList{in + "/A.OBJ", in + "/a.3ds", in + "/a.obj"}));
+    EXPECT_EQ(thread.outputFiles(), (QStringList{out + "A.osgb", out + "a.3ds.osgb", out + "a.obj.osgb"}));
+}
+
 TEST(OsgConvThread, LinkedFoldersAreWalkedOnce)
 {
     QTemporaryDir dir;
