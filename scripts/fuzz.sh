@@ -22,7 +22,8 @@ if [ "${1:-}" = "--build-only" ]; then
 fi
 SECONDS_EACH=${1:-60}
 shift || true
-ALL_TARGETS=(map_document xml_config wkt css kml kmz mbtiles tms gdal plotting place_search)
+ALL_TARGETS=(map_document xml_config wkt css kml kmz mbtiles tms gdal plotting place_search
+    mesh_model update_list svg ifc animation flight_log)
 if [ "$#" -gt 0 ]; then
     TARGETS=("$@")
 else

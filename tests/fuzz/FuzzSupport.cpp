@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,18 @@ void setUp()
         return true;
     }();
     (void)done;
+}
+
+void guiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 namespace {
@@ -247,6 +261,51 @@ std::vector<std::pair<std::string, std::string>> generatedSeeds(const std::strin
     } else if (target == "place_search") {
         seeds.emplace_back("long-answer",
                            "{\"tips\":[" + repeat("{\"name\":\"n\",\"location\":\"nan,inf\"},", 20000) + "{}]}");
+    } else if (target == "mesh_model") {
+        // One parent/child chain of 20000 meshes without faces.
+        const auto put = [](std::string& out, int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+        std::string chain;
+        const int n = 20000;
+        put(chain, 0);
+        put(chain, n);
+        for (int i = 0; i < n; ++i) {
+            chain += std::string(32, '\0');     // name
+            chain += std::string(18 * 4, '\0'); // local frame and bound
+            for (int k = 0; k < 20; ++k)        // data map and effects
+                put(chain, -1);
+            put(chain, i - 1);             // parent
+            put(chain, i + 1 < n ? 1 : 0); // one child
+            if (i + 1 < n)
+                put(chain, i + 1);
+            chain.append(2, '\0'); // no vertices
+            put(chain, 0);         // no face groups
+        }
+        seeds.emplace_back("deep-chain.m3d", chain);
+    } else if (target == "svg") {
+        const std::string huge = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\">"
+                                 "<rect width=\"20000\" height=\"20000\" fill=\"red\"/></svg>";
+        seeds.emplace_back("huge-declared.svg", huge);
+        seeds.emplace_back("deep-groups.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">" +
+                                                  nested("<g>", "<rect width=\"5\" height=\"5\"/>", "</g>", 20000) +
+                                                  "</svg>");
+    } else if (target == "update_list") {
+        std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><update><files>";
+        const char* paths[] = {"../x",     "/etc/passwd",  "a/../../x",  "C:/x",
+                               "\\\\h\\x", "a\\..\\..\\x", "data/a.txt", "ok/b"};
+        for (const char* p : paths)
+            list += std::string("<file><name>x</name><md5>0</md5><path>") + p +
+                    "</path><netPath>https://h/x</netPath></file>";
+        list += "<file><name>../x</name><md5>0</md5><path>ok/x</path><netPath>https://h/x</netPath></file>";
+        seeds.emplace_back("hostile-paths.xml", list + "</files></update>");
+        seeds.emplace_back("many-entries.xml", "<update><files>" +
+                                                   repeat("<file><name>a</name><path>d/a</path></file>", 20000) +
+                                                   "</files></update>");
+    } else if (target == "animation") {
+        seeds.emplace_back("huge-times.animation", "1,2,3,4,5,6,1e300\n1,2,3,4,5,6,inf\n1,2,3,4,5,6,nan\n"
+                                                   "1,2,3,4,5,6,-1e300\n1,2,3,4,5,6,2147483648\n");
+    } else if (target == "flight_log") {
+        seeds.emplace_back("huge-values.csv",
+                           "1,1,1e308,-1e308,inf,nan,2e9,-2e9,00:00:00.000\n" + repeat("0,1,2,3,4,5,6,7,8\n", 1000));
     }
     return seeds;
 }

@@ -27,6 +27,10 @@ std::string scratchFolder();
 // (a proxy at 127.0.0.1:1), so no input reaches another host.
 void setUp();
 
+// A Qt GUI application (offscreen) for readers that draw, made once when
+// the process has none.
+void guiApplication();
+
 // Named seeds for a target ("kml", "wkt", ...), generated here.
 std::vector<std::pair<std::string, std::string>> generatedSeeds(const std::string& target);
 

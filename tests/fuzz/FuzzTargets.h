@@ -16,7 +16,13 @@
     X(tms)                                                                                                             \
     X(gdal)                                                                                                            \
     X(plotting)                                                                                                        \
-    X(place_search)
+    X(place_search)                                                                                                    \
+    X(mesh_model)                                                                                                      \
+    X(update_list)                                                                                                     \
+    X(svg)                                                                                                             \
+    X(ifc)                                                                                                             \
+    X(animation)                                                                                                       \
+    X(flight_log)
 
 #define QUORVIA_FUZZ_DECLARE(name) extern "C" int quorviaFuzz_##name(const uint8_t* data, size_t size);
 QUORVIA_FUZZ_TARGETS(QUORVIA_FUZZ_DECLARE)
