@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -115,6 +116,14 @@ void VectorCuttingDlg::openFolder(const QString& folder)
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
+bool VectorCuttingDlg::confirmOverwrite(int existing)
+{
+    return QMessageBox::question(
+               this, tr("Vector Cutting"),
+               tr("%n block file(s) of this size exist in the folder and will be replaced. Go on?", nullptr, existing),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 void VectorCuttingDlg::refuseBlockSize()
 {
     QMessageBox::warning(this, tr("Vector Cutting"), tr("The block size is too small: choose larger blocks."),
@@ -140,6 +149,16 @@ void VectorCuttingDlg::on_cuttingPushButton_clicked()
         return;
     }
     folder += QLatin1Char('/');
+    // Blocks of this size from an earlier cut would be overwritten: ask first.
+    const QString extension = ui->driveComboBox->currentText() == QLatin1String("GeoJSON") ? QStringLiteral("geojson")
+                                                                                           : QStringLiteral("shp");
+    const QString pattern =
+        QString::asprintf("%0.6lf_%0.6lf_*_*.", ui->widthSpinBox->value(), ui->heightSpinBox->value()) + extension;
+    const int existing = QDir(folder).entryList({pattern}, QDir::Files).size();
+    if (existing > 0 && !confirmOverwrite(existing)) {
+        delete settings;
+        return;
+    }
     setCurrentEnabled(false);
     settings->setValue(QStringLiteral("savePath"), folder);
     delete settings;

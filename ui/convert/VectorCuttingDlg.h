@@ -33,6 +33,9 @@ protected:
     virtual QString chooseSaveFolder(const QString& start);
     virtual void openFolder(const QString& folder);
     virtual void refuseBlockSize();
+    // Asked before a cut would replace block files of an earlier one; true
+    // to go on.
+    virtual bool confirmOverwrite(int existing);
 
 private:
     void onCutEnded();

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gdal_priv.h>
@@ -185,11 +187,18 @@ public:
     QString folder;
     QStringList opened;
     int refusals = 0;
+    QList<int> asked; // block files found at each question
+    bool replace = false;
 
 protected:
     QString chooseSaveFolder(const QString&) override { return folder; }
     void openFolder(const QString& f) override { opened << f; }
     void refuseBlockSize() override { ++refusals; }
+    bool confirmOverwrite(int existing) override
+    {
+        asked << existing;
+        return replace;
+    }
 };
 
 class VectorCuttingDlgTest : public ConvertFixture
@@ -216,6 +225,34 @@ TEST_F(VectorCuttingDlgTest, APolygonSourceShowsMethodAndACutRunsToIdle)
     EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
     EXPECT_FALSE(dialog.findChild<QPushButton*>("stopPushButton")->isEnabled());
     EXPECT_TRUE(QFile::exists(dir.path() + "/out/90.000000_90.000000_2_1.shp"));
+}
+
+TEST_F(VectorCuttingDlgTest, BlocksOfAnEarlierCutAreReplacedOnlyWhenTheUserSaysSo)
+{
+    QTemporaryDir dir;
+    const QString source = writeSource(dir.path(), {box(5, 35, 1, 9)});
+    TestVectorCuttingDlg dialog;
+    dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(source);
+    dialog.folder = dir.path() + "/out";
+    QDir().mkpath(dialog.folder);
+    const QString earlier = dialog.folder + "/90.000000_90.000000_2_1.shp";
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+    file.close();
+    dialog.findChild<QPushButton*>("cuttingPushButton")->click();
+    EXPECT_EQ(dialog.asked, QList<int>{1});
+    EXPECT_FALSE(dialog.worker()->isRunning());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier");
+    file.close();
+
+    dialog.replace = true;
+    dialog.findChild<QPushButton*>("cuttingPushButton")->click();
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dialog.opened.isEmpty(); }, 20000));
+    EXPECT_EQ(dialog.asked, (QList<int>{1, 1}));
+    EXPECT_GT(QFileInfo(earlier).size(), 7);
 }
 
 TEST_F(VectorCuttingDlgTest, ABlockSizeBeyondTheProgressRangeIsRefused)
