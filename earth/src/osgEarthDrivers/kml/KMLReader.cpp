@@ -76,13 +76,24 @@ struct Element
     }
 };
 
-std::unique_ptr<Element> parse(const std::string& text, std::string& error)
+// Appends text as UTF-8 a slice at a time, so a long text costs no second
+// whole copy on its way.
+void appendUtf8(std::string& out, const QStringRef& text)
 {
-    // Read through a device over the text itself: the reader then decodes it
-    // a block at a time instead of holding a UTF-16 copy of all of it.
-    QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<int>(text.size()));
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
+    const int slice = 1 << 16;
+    for (int at = 0; at < text.size();) {
+        int n = std::min(slice, text.size() - at);
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+            --n; // a pair stays whole
+        const QByteArray utf8 = text.mid(at, n).toUtf8();
+        out.append(utf8.constData(), size_t(utf8.size()));
+        at += n;
+    }
+}
+
+// Parses the device's bytes, which are read (and decoded) a block at a time.
+std::unique_ptr<Element> parse(QIODevice& device, std::string& error)
+{
     QXmlStreamReader xml(&device);
     std::unique_ptr<Element> root;
     std::vector<Element*> stack;
@@ -113,7 +124,7 @@ std::unique_ptr<Element> parse(const std::string& text, std::string& error)
             if (!stack.empty())
                 stack.pop_back();
         } else if (token == QXmlStreamReader::Characters && !stack.empty()) {
-            stack.back()->text += xml.text().toString().toStdString();
+            appendUtf8(stack.back()->text, xml.text());
         }
     }
     if (xml.hasError()) {
@@ -131,6 +142,38 @@ std::unique_ptr<Element> parse(const std::string& text, std::string& error)
     }
     return root;
 }
+
+std::unique_ptr<Element> parse(const std::string& text, std::string& error)
+{
+    // Read through a device over the text itself: no copy of the text.
+    QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<int>(text.size()));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    return parse(device, error);
+}
+
+#ifdef KML_WITH_ZIP
+// One archive entry as a sequential device: the entry is decompressed as
+// the parser reads it, never held whole.
+class ZipEntryDevice : public QIODevice
+{
+public:
+    explicit ZipEntryDevice(zip_file_t* file) : _file(file) { open(QIODevice::ReadOnly); }
+    ~ZipEntryDevice() override { zip_fclose(_file); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const zip_int64_t got = zip_fread(_file, data, zip_uint64_t(max));
+        return got < 0 ? -1 : qint64(got);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* _file;
+};
+#endif
 
 // KML colours are "aabbggrr" in hexadecimal.
 bool kmlColor(const std::string& text, osg::Vec4& out)
@@ -532,14 +575,24 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
                     index = i;
             }
         }
-        std::string text;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_file_t* entryFile = nullptr;
         if (index < 0)
             _error = "the KMZ archive holds no doc.kml: " + path;
-        else if (!readEntry(archive, index, text))
+        else if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+                 st.size > kMaxKmlBytes || !(entryFile = zip_fopen_index(archive, zip_uint64_t(index), 0)))
             _error = "the doc.kml of the KMZ archive cannot be read: " + path;
         if (!_error.empty()) {
             zip_close(archive);
             return nullptr;
+        }
+        // The document is parsed as it is decompressed; at most its declared
+        // size is read.
+        std::unique_ptr<Element> root;
+        {
+            ZipEntryDevice entryDevice(entryFile);
+            root = parse(entryDevice, _error);
         }
         // Icons the document links by a relative path are taken from the
         // archive, next to the document entry.
@@ -569,7 +622,11 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
             image = r.takeImage();
             return image.get();
         };
-        osg::ref_ptr<osg::Node> node = readText(text, path, dbOptions);
+        osg::ref_ptr<osg::Node> node;
+        if (root) {
+            Builder builder(_mapNode, _options, path, dbOptions, _archiveImages);
+            node = builder.build(*root);
+        }
         _archiveImages = nullptr;
         zip_close(archive);
         return node;

@@ -389,3 +389,45 @@ TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
     for (AnnotationNode* n : nodes)
         EXPECT_EQ(static_cast<PlaceNode*>(n)->getIconImage(), first);
 }
+
+namespace {
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), 0 when absent.
+long statusKb(const char* key)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(strlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+} // namespace
+
+TEST_F(KMLReaderTest, AKmzDocumentCostsAtMostAboutThreeTimesItsText)
+{
+    QFile clear("/proc/self/clear_refs");
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        GTEST_SKIP() << "the peak memory of this process cannot be reset here";
+    clear.close();
+    // One placemark whose description holds 48 MB of text.
+    const QByteArray text = QByteArray("<kml><Placemark><name>a</name><description>") +
+                            QByteArray(48 * 1024 * 1024, 'x') +
+                            "</description><Point><coordinates>1,2</coordinates></Point></Placemark></kml>";
+    const QString path = dir.filePath("large.kmz");
+    zipEntries(path, {{"doc.kml", text}});
+    const long textKb = long(text.size() / 1024);
+    {
+        QFile again("/proc/self/clear_refs");
+        ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+        again.write("5");
+    }
+    const long before = statusKb("VmRSS:");
+    std::string message;
+    osg::ref_ptr<osg::Node> node = read(path, &message);
+    ASSERT_TRUE(node.valid()) << message;
+    const long grown = statusKb("VmHWM:") - before;
+    EXPECT_LT(grown, textKb * 7 / 2) << grown / 1024 << " MB for " << textKb / 1024 << " MB of text";
+}
