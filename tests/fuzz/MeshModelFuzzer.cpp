@@ -4,6 +4,7 @@
 #include "SimModel.h"
 
 #include <osg/Group>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -15,10 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string file = "input.m3d";
     osg::ref_ptr<osg::Group> root = new osg::Group;
     float box[6] = {};
-    double values[16] = {};
+    // As the host does: read without control values, then pose again with an
+    // array as long as the model's slots ask for.
     SimModel model;
-    model.create(&folder[0], &file[0], root, box, values);
-    if (model.loaded)
-        model.render(box, 0); // posed again, as the host does on every control change
+    model.create(&folder[0], &file[0], root, box, nullptr);
+    if (model.loaded) {
+        std::vector<double> values(size_t(model.controlValueCount()), 1.0);
+        model.ctrlVals = values.empty() ? nullptr : values.data();
+        model.render(box, 0);
+        model.ctrlVals = nullptr;
+    }
     return 0;
 }
