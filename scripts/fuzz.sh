@@ -23,7 +23,7 @@ fi
 SECONDS_EACH=${1:-60}
 shift || true
 ALL_TARGETS=(map_document xml_config wkt css kml kmz mbtiles tms gdal plotting place_search
-    mesh_model update_list svg ifc animation flight_log)
+    mesh_model update_list svg ifc animation flight_log scenario)
 if [ "$#" -gt 0 ]; then
     TARGETS=("$@")
 else

@@ -16,7 +16,7 @@
 #include <sqlite3.h>
 #include <zip.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,7 +85,7 @@ void guiApplication()
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
 
@@ -303,6 +303,16 @@ std::vector<std::pair<std::string, std::string>> generatedSeeds(const std::strin
     } else if (target == "animation") {
         seeds.emplace_back("huge-times.animation", "1,2,3,4,5,6,1e300\n1,2,3,4,5,6,inf\n1,2,3,4,5,6,nan\n"
                                                    "1,2,3,4,5,6,-1e300\n1,2,3,4,5,6,2147483648\n");
+    } else if (target == "scenario") {
+        const std::string head = "[SCEN]s||t||0||60||1||0||0||0||0||d\n";
+        seeds.emplace_back("huge-times.scn", head + "[POSI]0||A||RED||122||25||0||0||0||0||0||SHIP\n"
+                                                    "[POSI]1e39||A||RED||122||25||0||0||0||0||0||SHIP\n"
+                                                    "[EVNT]inf||A||B||1||x\n");
+        std::string many = head;
+        for (int i = 0; i < 20000; ++i)
+            many += "[POSI]" + std::to_string(i) + "||E" + std::to_string(i % 50) +
+                    "||BLUE||122.5||25.5||100||90||0||0||0||Aircraft\n";
+        seeds.emplace_back("many-positions.scn", many);
     } else if (target == "flight_log") {
         seeds.emplace_back("huge-values.csv",
                            "1,1,1e308,-1e308,inf,nan,2e9,-2e9,00:00:00.000\n" + repeat("0,1,2,3,4,5,6,7,8\n", 1000));

@@ -27,8 +27,8 @@ std::string scratchFolder();
 // (a proxy at 127.0.0.1:1), so no input reaches another host.
 void setUp();
 
-// A Qt GUI application (offscreen) for readers that draw, made once when
-// the process has none.
+// A Qt application (offscreen) for readers that draw or open windows, made
+// once when the process has none.
 void guiApplication();
 
 // Named seeds for a target ("kml", "wkt", ...), generated here.

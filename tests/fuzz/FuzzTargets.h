@@ -22,7 +22,8 @@
     X(svg)                                                                                                             \
     X(ifc)                                                                                                             \
     X(animation)                                                                                                       \
-    X(flight_log)
+    X(flight_log)                                                                                                      \
+    X(scenario)
 
 #define QUORVIA_FUZZ_DECLARE(name) extern "C" int quorviaFuzz_##name(const uint8_t* data, size_t size);
 QUORVIA_FUZZ_TARGETS(QUORVIA_FUZZ_DECLARE)
