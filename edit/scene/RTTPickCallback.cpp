@@ -6,6 +6,8 @@
 #include "SceneWidget.h"
 #include "SimpleLayersProperty.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <iostream>
 #include <osg/ValueObject>
 #include <osgEarth/Registry>
@@ -25,6 +27,7 @@ RTTPickCallback::RTTPickCallback(osgEarth::Util::Controls::ControlCanvas*, osg::
     : highlightUniform(highlightUniform), mapNode(mapNode), propertyDock(propertyDock), is3D(is3D)
 {
     if (sceneWidget) {
+        this->sceneWidget = sceneWidget;
         annotationPanel = sceneWidget->annotationProperty;
         simplePanel = sceneWidget->simpleProperty;
     }
@@ -68,13 +71,16 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
         return true;
     }
     if (type == GUIEventAdapter::KEYUP && ea.getKey() == GUIEventAdapter::KEY_Delete) {
-        // Removes the last object hovered or picked, without asking.
+        // Removes the object under the mouse (the last one hovered or picked;
+        // none once a pick missed), after the question the scene tree asks.
         if (lastKind == 2 && annotationPanel) {
-            annotationPanel->deleteNode();
-            annotationPanel->setCurrentIndex(nullptr, is3D);
+            askDelete(annotationPanel, annotationPanel->getLayIndex(), [](BaseLayersProperty* panel, bool in3d) {
+                static_cast<AnnotationProperty*>(panel)->setCurrentIndex(nullptr, in3d);
+            });
         } else if (lastKind == 3 && simplePanel) {
-            simplePanel->deleteNode();
-            simplePanel->setCurrentIndex(nullptr, is3D);
+            askDelete(simplePanel, simplePanel->getLayIndex(), [](BaseLayersProperty* panel, bool in3d) {
+                static_cast<SimpleLayersProperty*>(panel)->setCurrentIndex(nullptr, in3d);
+            });
         }
         return true;
     }
@@ -153,6 +159,34 @@ void RTTPickCallback::onMiss()
     if (highlightUniform) {
         highlightUniform->set(0u);
     }
+    // Nothing is under the mouse any more: Delete has nothing to remove.
+    lastKind = 0;
+}
+
+void RTTPickCallback::askDelete(BaseLayersProperty* panel, int index, void (*clearCurrent)(BaseLayersProperty*, bool))
+{
+    // Only one element: an index of -1 would stand for the whole category.
+    if (index < 0) {
+        return;
+    }
+    // The question waits until the view's event handling is over, so that no
+    // frame runs inside another.
+    QPointer<BaseLayersProperty> target(panel);
+    QPointer<SceneWidget> dock(sceneWidget);
+    const bool in3d = is3D;
+    QTimer::singleShot(0, panel, [target, dock, index, clearCurrent, in3d] {
+        if (!target || !dock || !dock->confirmDelete()) {
+            return;
+        }
+        if (!target) {
+            return; // gone while the question was open
+        }
+        // Picks answered while the question was open may have moved the
+        // current element.
+        target->setLayIndex(index);
+        target->deleteNode();
+        clearCurrent(target.data(), in3d);
+    });
 }
 
 void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
