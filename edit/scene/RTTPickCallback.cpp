@@ -55,6 +55,8 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
     pickMode = 0;
     if (type == GUIEventAdapter::PUSH && ea.getButton() == GUIEventAdapter::LEFT_MOUSE_BUTTON) {
         pickMode = 2;
+        // Where a drag that follows grabs its object.
+        grabPoint = getGeoPoint(ea);
         return true;
     }
     if (type == GUIEventAdapter::MOVE) {
@@ -208,12 +210,21 @@ void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
         if (moveKind == 0) {
             moveKind = 2;
         }
-        lastPoint = currentPoint;
+        startFromGrab();
         moving = true;
     }
     if (pickMode == 4) {
         annotationPanel->setCurrentIndex(node, is3D);
     }
+}
+
+void RTTPickCallback::startFromGrab()
+{
+    // The pick that starts a move answers a drag event some frames old: the
+    // first step measures from where the button went down, so the object
+    // follows the whole motion of the pointer, not what is left of it.
+    lastPoint = grabPoint.isValid() ? grabPoint : currentPoint;
+    grabPoint = osgEarth::GeoPoint();
 }
 
 void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
@@ -232,7 +243,7 @@ void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
         if (moveKind == 0) {
             moveKind = 3;
         }
-        lastPoint = currentPoint;
+        startFromGrab();
         moving = true;
     }
     if (pickMode == 4) {

@@ -59,6 +59,9 @@ protected:
 private:
     void editAnnotation(osg::Node* node, osgEarth::ObjectID id);
     void editSimpleNode(osg::Node* node, osgEarth::ObjectID id);
+    // The first point of a move: the terrain point of the left press, else
+    // the current one.
+    void startFromGrab();
     // Asks "Sure to delete?" once the event is handled; on Yes deletes the
     // panel's element index and clears its current element.
     void askDelete(BaseLayersProperty* panel, int index, void (*clearCurrent)(BaseLayersProperty*, bool));
@@ -72,6 +75,7 @@ private:
     PropertyWidget* propertyDock = nullptr;
     osgEarth::GeoPoint lastPoint;
     osgEarth::GeoPoint currentPoint;
+    osgEarth::GeoPoint grabPoint;
     int lastKind = 0;
     int moveKind = 0;
     int pickMode = 0;

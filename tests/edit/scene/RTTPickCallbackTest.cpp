@@ -178,6 +178,20 @@ TEST_F(RTTPick, AnAltDragMovesFromTheFirstPickAndTheReleaseEndsIt)
     EXPECT_EQ(m_pick->getMoveKind(), 0);
 }
 
+// The pick that starts a move comes frames after the drag began: the move
+// measures from where the button went down, not from the drag the hit answers.
+TEST_F(RTTPick, AMoveStartsFromThePressThatGrabbedTheObject)
+{
+    send(m_queue->mouseButtonPress(10, 20, 1));
+    EXPECT_TRUE(send(drag(20, 20, osgGA::GUIEventAdapter::MODKEY_LEFT_ALT)));
+    EXPECT_TRUE(send(drag(40, 20, osgGA::GUIEventAdapter::MODKEY_LEFT_ALT)));
+    m_pick->onHit(m_placeId);
+    ASSERT_TRUE(m_pick->isMoving());
+    EXPECT_DOUBLE_EQ(m_pick->getLastPoint().x(), 1.0);
+    EXPECT_DOUBLE_EQ(m_pick->getLastPoint().y(), 2.0);
+    EXPECT_FALSE(send(m_queue->mouseButtonRelease(40, 20, 1)));
+}
+
 TEST_F(RTTPick, ACtrlDragOfAModelAndAKeyMidMove)
 {
     EXPECT_TRUE(send(drag(10, 10, osgGA::GUIEventAdapter::MODKEY_LEFT_CTRL)));
