@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <osgEarth/Terrain>
@@ -52,12 +53,26 @@ TEST(MainWindowAnnotationMoveGl, AltDragMovesAndCtrlDragCopiesThePolygonUnderThe
     {
         bool is3d;
         bool copy;
-    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+        bool draped; // in the style the drawing dialog gives a new polygon
+    } cases[] = {
+        {true, false, false}, {false, false, false}, {true, true, false}, {false, true, false}, {false, false, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.is3d ? "globe" : "2D map") + (c.copy ? ", Ctrl" : ", Alt"));
+        SCOPED_TRACE(std::string(c.is3d ? "globe" : "2D map") + (c.copy ? ", Ctrl" : ", Alt") +
+                     (c.draped ? ", draped" : ""));
         BundledMapHost host;
         ASSERT_NO_FATAL_FAILURE(host.open());
         const QString path = quorvia_test::writeAnnotatedMap(host.stores.path());
+        if (c.draped) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            text.replace("fill:#ff00ff;altitude-clamping:none;",
+                         "fill:#0f57ff;stroke:#0f57ff;stroke-width:2px;altitude-clamping:terrain-drape;"
+                         "render-depth-offset:true;render-depth-offset-auto:true;render-lighting:false;");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.toUtf8());
+        }
         MainWindow& window = *host.window;
         ASSERT_TRUE(window.openDocument(path));
         ASSERT_NO_FATAL_FAILURE(host.show(40));
