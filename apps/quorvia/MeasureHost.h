@@ -5,6 +5,7 @@
 // tools find under the 3D scene root. Implemented in MainWindowMeasure.cpp.
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <osg/ref_ptr>
 #include <osgGA/GUIEventHandler>
 
@@ -13,11 +14,13 @@ class MeasureToolbar;
 class MeasureModelToolbar;
 class PluginInterface;
 class QAction;
+class QTimer;
 class DrawProfileEventHandler;
 class TerrainProfileGraph;
 namespace osg {
 class Camera;
-}
+class MatrixTransform;
+} // namespace osg
 namespace osgSim {
 class OverlayNode;
 }
@@ -43,6 +46,9 @@ public:
     PluginInterface* drawTool() const { return _drawTool.get(); }
     DrawProfileEventHandler* profileHandler() const { return _profileHandler.get(); }
     TerrainProfileGraph* profileGraph() const { return _profileGraph.get(); }
+    // Where the profile's graph stands in the 3D view, in its pixels from the
+    // bottom left; empty while the profile is off.
+    QRectF profileRect() const;
 
     // A new document: every tool off, the globe tools of the old map nodes
     // dropped, the overlay back under the scene root.
@@ -52,6 +58,10 @@ private:
     void attachOverlay();
     void setDrawTool(int index, bool on);
     void setProfile(bool on);
+    // Sizes and places the profile's graph in a view of that many pixels.
+    void layoutProfile(int width, int height);
+    // Ends the profile once another tool wrote its current-tool id.
+    void watchCurrentTool();
 
     MainWindow* _window;
     MeasureToolbar* _measure = nullptr;
@@ -63,6 +73,10 @@ private:
     osg::ref_ptr<osgEarth::Util::TerrainProfileCalculator> _profileCalculator;
     osg::ref_ptr<TerrainProfileGraph> _profileGraph;
     osg::ref_ptr<osg::Camera> _profileCamera;
+    osg::ref_ptr<osg::MatrixTransform> _profilePlace;
     osg::ref_ptr<DrawProfileEventHandler> _profileHandler;
+    osg::ref_ptr<osgGA::GUIEventHandler> _profileGuard;
     osg::ref_ptr<osgGA::GUIEventHandler> _rightClick;
+    QTimer* _profileWatch = nullptr;
+    int _profileSeenId = 0;
 };

@@ -6,6 +6,8 @@
 #include "SceneWidget.h"
 #include "SimpleLayersProperty.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <iostream>
 #include <osg/ValueObject>
 #include <osgEarth/Registry>
@@ -25,6 +27,7 @@ RTTPickCallback::RTTPickCallback(osgEarth::Util::Controls::ControlCanvas*, osg::
     : highlightUniform(highlightUniform), mapNode(mapNode), propertyDock(propertyDock), is3D(is3D)
 {
     if (sceneWidget) {
+        this->sceneWidget = sceneWidget;
         annotationPanel = sceneWidget->annotationProperty;
         simplePanel = sceneWidget->simpleProperty;
     }
@@ -52,6 +55,8 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
     pickMode = 0;
     if (type == GUIEventAdapter::PUSH && ea.getButton() == GUIEventAdapter::LEFT_MOUSE_BUTTON) {
         pickMode = 2;
+        // Where a drag that follows grabs its object.
+        grabPoint = getGeoPoint(ea);
         return true;
     }
     if (type == GUIEventAdapter::MOVE) {
@@ -68,13 +73,16 @@ bool RTTPickCallback::accept(const GUIEventAdapter& ea, const osgGA::GUIActionAd
         return true;
     }
     if (type == GUIEventAdapter::KEYUP && ea.getKey() == GUIEventAdapter::KEY_Delete) {
-        // Removes the last object hovered or picked, without asking.
+        // Removes the object under the mouse (the last one hovered or picked;
+        // none once a pick missed), after the question the scene tree asks.
         if (lastKind == 2 && annotationPanel) {
-            annotationPanel->deleteNode();
-            annotationPanel->setCurrentIndex(nullptr, is3D);
+            askDelete(annotationPanel, annotationPanel->getLayIndex(), [](BaseLayersProperty* panel, bool in3d) {
+                static_cast<AnnotationProperty*>(panel)->setCurrentIndex(nullptr, in3d);
+            });
         } else if (lastKind == 3 && simplePanel) {
-            simplePanel->deleteNode();
-            simplePanel->setCurrentIndex(nullptr, is3D);
+            askDelete(simplePanel, simplePanel->getLayIndex(), [](BaseLayersProperty* panel, bool in3d) {
+                static_cast<SimpleLayersProperty*>(panel)->setCurrentIndex(nullptr, in3d);
+            });
         }
         return true;
     }
@@ -153,6 +161,34 @@ void RTTPickCallback::onMiss()
     if (highlightUniform) {
         highlightUniform->set(0u);
     }
+    // Nothing is under the mouse any more: Delete has nothing to remove.
+    lastKind = 0;
+}
+
+void RTTPickCallback::askDelete(BaseLayersProperty* panel, int index, void (*clearCurrent)(BaseLayersProperty*, bool))
+{
+    // Only one element: an index of -1 would stand for the whole category.
+    if (index < 0) {
+        return;
+    }
+    // The question waits until the view's event handling is over, so that no
+    // frame runs inside another.
+    QPointer<BaseLayersProperty> target(panel);
+    QPointer<SceneWidget> dock(sceneWidget);
+    const bool in3d = is3D;
+    QTimer::singleShot(0, panel, [target, dock, index, clearCurrent, in3d] {
+        if (!target || !dock || !dock->confirmDelete()) {
+            return;
+        }
+        if (!target) {
+            return; // gone while the question was open
+        }
+        // Picks answered while the question was open may have moved the
+        // current element.
+        target->setLayIndex(index);
+        target->deleteNode();
+        clearCurrent(target.data(), in3d);
+    });
 }
 
 void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
@@ -174,12 +210,21 @@ void RTTPickCallback::editAnnotation(osg::Node* node, osgEarth::ObjectID)
         if (moveKind == 0) {
             moveKind = 2;
         }
-        lastPoint = currentPoint;
+        startFromGrab();
         moving = true;
     }
     if (pickMode == 4) {
         annotationPanel->setCurrentIndex(node, is3D);
     }
+}
+
+void RTTPickCallback::startFromGrab()
+{
+    // The pick that starts a move answers a drag event some frames old: the
+    // first step measures from where the button went down, so the object
+    // follows the whole motion of the pointer, not what is left of it.
+    lastPoint = grabPoint.isValid() ? grabPoint : currentPoint;
+    grabPoint = osgEarth::GeoPoint();
 }
 
 void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
@@ -198,7 +243,7 @@ void RTTPickCallback::editSimpleNode(osg::Node* node, osgEarth::ObjectID)
         if (moveKind == 0) {
             moveKind = 3;
         }
-        lastPoint = currentPoint;
+        startFromGrab();
         moving = true;
     }
     if (pickMode == 4) {

@@ -2,8 +2,10 @@
 // Connects object picking on one view (the 3D globe or the 2D map) to the
 // editing panels: a left press selects the annotation or simple model under
 // the mouse and shows its panel, hovering makes it the panel's current one,
-// Delete removes the last object hovered, and an Alt or Ctrl drag moves it.
+// Delete removes the object under the mouse after asking, and an Alt or
+// Ctrl drag moves it.
 // The id of the picked object goes into the host's highlight uniform.
+#include <QPointer>
 #include <osg/Uniform>
 #include <osg/ref_ptr>
 #include <osgEarth/GeoData>
@@ -12,6 +14,7 @@
 #include <osgViewer/View>
 
 class AnnotationProperty;
+class BaseLayersProperty;
 class PropertyWidget;
 class SceneWidget;
 class SimpleLayersProperty;
@@ -56,15 +59,23 @@ protected:
 private:
     void editAnnotation(osg::Node* node, osgEarth::ObjectID id);
     void editSimpleNode(osg::Node* node, osgEarth::ObjectID id);
+    // The first point of a move: the terrain point of the left press, else
+    // the current one.
+    void startFromGrab();
+    // Asks "Sure to delete?" once the event is handled; on Yes deletes the
+    // panel's element index and clears its current element.
+    void askDelete(BaseLayersProperty* panel, int index, void (*clearCurrent)(BaseLayersProperty*, bool));
 
     osgViewer::View* view = nullptr;
     osg::Uniform* highlightUniform = nullptr;
     osg::ref_ptr<osgEarth::MapNode> mapNode;
+    QPointer<SceneWidget> sceneWidget;
     AnnotationProperty* annotationPanel = nullptr;
     SimpleLayersProperty* simplePanel = nullptr;
     PropertyWidget* propertyDock = nullptr;
     osgEarth::GeoPoint lastPoint;
     osgEarth::GeoPoint currentPoint;
+    osgEarth::GeoPoint grabPoint;
     int lastKind = 0;
     int moveKind = 0;
     int pickMode = 0;

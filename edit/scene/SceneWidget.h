@@ -177,9 +177,11 @@ public:
     osg::ref_ptr<osgViewer::View> view2D;
     osgApp* app = nullptr;
 
-protected:
-    // Asks whether to delete what the current category stands for; Yes is true.
+    // Asks "Sure to delete?"; Yes is true. The tree's Delete key and a view's
+    // ask it before anything is deleted.
     virtual bool confirmDelete();
+
+protected:
     // Where the file import hands a layer over: the image (0), elevation (1)
     // or vector (4) panel with its values and int, or the simple-model panel
     // with a project list. Virtual so the import can be followed in tests.

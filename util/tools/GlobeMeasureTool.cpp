@@ -254,11 +254,18 @@ Style GlobeMeasureTool::labelStyle(int clamping)
 void GlobeMeasureTool::replaceLabel(const GeoPoint& at, const QString& text, int clamping)
 {
     removeLabel();
-    _label = new Annotation::PlaceNode(at, text.toStdString(), labelStyle(clamping), nullptr, true);
+    _label = resultLabel(at, text, labelStyle(clamping));
     osg::ref_ptr<MapNode> mapNode;
     if (_mapNode.lock(mapNode)) {
         mapNode->addChild(_label.get());
     }
+}
+
+Annotation::PlaceNode* GlobeMeasureTool::resultLabel(const GeoPoint& at, const QString& text, const Style& style)
+{
+    auto* label = new Annotation::PlaceNode(at, text.toStdString(), style, nullptr, true);
+    label->setKeepInView(true);
+    return label;
 }
 
 void GlobeMeasureTool::removeLabel()

@@ -65,6 +65,10 @@ public:
                                                    bool depthOffset);
     // The red label style; clamping 1 (terrain) or 3 (absolute).
     static osgEarth::Symbology::Style labelStyle(int clamping);
+    // A result label at the point, drawn over the scene and kept whole inside
+    // the view while its point is in it.
+    static osgEarth::Annotation::PlaceNode* resultLabel(const osgEarth::GeoPoint& at, const QString& text,
+                                                        const osgEarth::Symbology::Style& style);
 
 protected:
     // The start of a measurement, a committed point and the pointer's point.

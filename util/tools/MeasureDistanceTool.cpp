@@ -97,7 +97,6 @@ void MeasureDistanceTool::fireDistanceChanged(const GeoPoint& point, bool tempor
     if (temporary && _label.valid()) {
         _labelGroup->removeChild(_label.get());
     }
-    _label =
-        new Annotation::PlaceNode(point, lengthText("Distance: ", length).toStdString(), labelStyle(1), nullptr, true);
+    _label = resultLabel(point, lengthText("Distance: ", length), labelStyle(1));
     _labelGroup->addChild(_label.get());
 }

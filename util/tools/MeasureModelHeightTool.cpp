@@ -179,6 +179,7 @@ void MeasureModelHeightTool::updateModelHeight()
     labelStyle.getOrCreate<AltitudeSymbol>()->clamping() = AltitudeSymbol::CLAMP_ABSOLUTE;
     labelStyle.getOrCreate<RenderSymbol>()->lighting() = false;
     _labelNode = new Annotation::PlaceNode(pm, text.toStdString(), labelStyle, nullptr, true);
+    _labelNode->setKeepInView(true);
     _labelNode->setNodeMask(~PickMask);
     _mapNode->addChild(_labelNode.get());
 

@@ -127,8 +127,11 @@ void MeasureToolbar::configure(GlobeMeasureTool* tool, bool is3d)
 {
     tool->setIsPath(true);
     osgEarth::MapNode* mapNode = is3d ? _app->_mapNode.get() : _app->_mapNode2d.get();
+    // The globe tools pick with the mask 1; the map node gains that bit and
+    // keeps the others, which the drawing tools' picks (0x4 and the pickable
+    // bit) need.
     if (mapNode) {
-        mapNode->setNodeMask(1);
+        mapNode->setNodeMask(mapNode->getNodeMask() | 1u);
     }
     tool->setIntersectionMask(1);
     tool->setGeoInterpolation(osgEarth::GEOINTERP_GREAT_CIRCLE);

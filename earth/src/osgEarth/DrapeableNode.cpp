@@ -3,6 +3,10 @@
 #include <osgEarth/DrapingTechnique>
 #include <osgEarth/MapNode>
 
+#include <osgEarthUtil/RTTPicker>
+
+#include <osg/Depth>
+#include <osg/PolygonOffset>
 #include <osgUtil/CullVisitor>
 
 #include <algorithm>
@@ -103,6 +107,19 @@ MapNode* DrapeableNode::findMapNode() const
     return nullptr;
 }
 
+osg::StateSet* DrapeableNode::pickState()
+{
+    static const osg::ref_ptr<osg::StateSet> state = [] {
+        osg::ref_ptr<osg::StateSet> ss = new osg::StateSet();
+        ss->setAttributeAndModes(new osg::PolygonOffset(-1.0f, -4.0f), osg::StateAttribute::ON);
+        ss->setMode(GL_POLYGON_OFFSET_LINE, osg::StateAttribute::ON);
+        ss->setMode(GL_POLYGON_OFFSET_POINT, osg::StateAttribute::ON);
+        ss->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, false), osg::StateAttribute::ON);
+        return ss;
+    }();
+    return state.get();
+}
+
 void DrapeableNode::setWantsUpdate(bool value)
 {
     if (value == _wantsUpdate)
@@ -142,12 +159,21 @@ void DrapeableNode::traverse(osg::NodeVisitor& nv)
             }
         }
         // The terrain draws the subgraph (from the next update on, when the
-        // node has a map node with a terrain but is not yet attached).
-        if (_technique.valid())
+        // node has a map node with a terrain but is not yet attached). The
+        // pick pass, whose terrain shows ids rather than colours, draws it
+        // where it lies, over the terrain it was clamped to, so that draped
+        // objects are picked like any other.
+        MapNode* mapNode = _technique.valid() ? nullptr : findMapNode();
+        if (_technique.valid() || (mapNode && mapNode->getTerrainEngine())) {
+            auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv);
+            const osg::Camera* camera = cv ? cv->getCurrentCamera() : nullptr;
+            if (camera && camera->getName() == Util::RTTPicker::pickCameraName()) {
+                cv->pushStateSet(pickState());
+                osg::Group::traverse(nv);
+                cv->popStateSet();
+            }
             return;
-        if (MapNode* mapNode = findMapNode())
-            if (mapNode->getTerrainEngine())
-                return;
+        }
     }
     osg::Group::traverse(nv);
 }

@@ -13,11 +13,15 @@
 
 #include <osg/AutoTransform>
 #include <osg/BlendFunc>
+#include <osg/CullStack>
 #include <osg/Depth>
+#include <osg/Geode>
 #include <osg/LineStipple>
 #include <osg/LineWidth>
 #include <osg/Point>
 #include <osg/Texture2D>
+#include <osg/Transform>
+#include <osg/Viewport>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReadFile>
@@ -302,6 +306,80 @@ osg::Drawable* makeIcon(osg::Image* image, float scale)
     tex->setResizeNonPowerOfTwoHint(false);
     quad->getOrCreateStateSet()->setTextureAttributeAndModes(0, tex.get());
     return quad.release();
+}
+
+namespace {
+
+class KeepInViewTransform : public osg::Transform
+{
+public:
+    explicit KeepInViewTransform(float margin) : _margin(margin) {}
+
+    bool computeLocalToWorldMatrix(osg::Matrix& matrix, osg::NodeVisitor* nv) const override
+    {
+        const osg::Vec2d shift = shiftFor(matrix, nv);
+        matrix.preMultTranslate(osg::Vec3d(shift.x(), shift.y(), 0.0));
+        return true;
+    }
+    // The shift depends on the model view before this transform, which the
+    // inverse does not know: it is given without the shift, as every
+    // traversal but the cull sees it.
+    bool computeWorldToLocalMatrix(osg::Matrix&, osg::NodeVisitor*) const override { return true; }
+
+private:
+    // The shift in local units (pixels of the screen group) for a cull
+    // traversal whose model view before this transform is modelView.
+    osg::Vec2d shiftFor(const osg::Matrix& modelView, osg::NodeVisitor* nv) const
+    {
+        osg::CullStack* cs = nv ? nv->asCullStack() : nullptr;
+        if (!cs || !cs->getViewport() || !cs->getProjectionMatrix() || getNumChildren() == 0)
+            return osg::Vec2d();
+        osg::BoundingBox box;
+        for (unsigned i = 0; i < getNumChildren(); ++i) {
+            if (const osg::Geode* geode = getChild(i)->asGeode())
+                box.expandBy(geode->getBoundingBox());
+            else
+                box.expandBy(getChild(i)->getBound());
+        }
+        if (!box.valid())
+            return osg::Vec2d();
+        const osg::Viewport* vp = cs->getViewport();
+        const osg::Matrix toWindow = modelView * *cs->getProjectionMatrix() * vp->computeWindowMatrix();
+        // The origin must be in front of the eye and inside the viewport.
+        const osg::Vec4d clip = osg::Vec4d(0, 0, 0, 1) * modelView * *cs->getProjectionMatrix();
+        if (clip.w() <= 0.0)
+            return osg::Vec2d();
+        const osg::Vec3d origin = osg::Vec3d(0, 0, 0) * toWindow;
+        const double left = vp->x(), right = vp->x() + vp->width();
+        const double bottom = vp->y(), top = vp->y() + vp->height();
+        if (origin.x() < left || origin.x() > right || origin.y() < bottom || origin.y() > top)
+            return osg::Vec2d();
+        // Window pixels per local unit along the screen's axes.
+        const double perX = (osg::Vec3d(1, 0, 0) * toWindow - origin).length();
+        const double perY = (osg::Vec3d(0, 1, 0) * toWindow - origin).length();
+        if (perX <= 0.0 || perY <= 0.0)
+            return osg::Vec2d();
+        const auto along = [this](double lo, double hi, double from, double to) {
+            double d = 0.0;
+            if (hi + d > to - _margin)
+                d = (to - _margin) - hi;
+            if (lo + d < from + _margin)
+                d = (from + _margin) - lo;
+            return std::round(d);
+        };
+        const double dx = along(origin.x() + box.xMin() * perX, origin.x() + box.xMax() * perX, left, right);
+        const double dy = along(origin.y() + box.yMin() * perY, origin.y() + box.yMax() * perY, bottom, top);
+        return osg::Vec2d(dx / perX, dy / perY);
+    }
+
+    float _margin;
+};
+
+} // namespace
+
+osg::Transform* makeKeepInViewGroup(float margin)
+{
+    return new KeepInViewTransform(margin);
 }
 
 osg::AutoTransform* makeScreenGroup()

@@ -76,6 +76,13 @@ osg::Drawable* makeIcon(osg::Image* image, float scale);
 // A transform whose children face the screen with one unit per pixel.
 osg::AutoTransform* makeScreenGroup();
 
+// A transform for the content of a screen group (one unit per pixel): in a
+// cull traversal it shifts its children within the screen plane just far
+// enough that their bounds stay inside the viewport, margin pixels from its
+// edges, while its own origin is inside the viewport; other traversals see
+// no shift.
+osg::Transform* makeKeepInViewGroup(float margin);
+
 // Whether a screen-space annotation (a place, a label) declutters: as the
 // style's text and icon symbols say where they set "declutter" (either
 // saying yes is enough), on where neither does.

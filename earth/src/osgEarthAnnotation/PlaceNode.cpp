@@ -62,6 +62,14 @@ void PlaceNode::setIconImage(osg::Image* image)
     rebuild();
 }
 
+void PlaceNode::setKeepInView(bool keep)
+{
+    if (keep == _keepInView)
+        return;
+    _keepInView = keep;
+    rebuild();
+}
+
 void PlaceNode::rebuild()
 {
     osg::PositionAttitudeTransform* pat = getPositionAttitudeTransform();
@@ -85,7 +93,13 @@ void PlaceNode::rebuild()
     }
     if (!_text.empty())
         geode->addDrawable(detail::makeText(_text, _style, osg::Vec3(textX, 0, 0)));
-    screen->addChild(geode.get());
+    if (_keepInView) {
+        osg::ref_ptr<osg::Transform> keep = detail::makeKeepInViewGroup(6.0f);
+        keep->addChild(geode.get());
+        screen->addChild(keep.get());
+    } else {
+        screen->addChild(geode.get());
+    }
     if (_onTop) {
         osg::StateSet* ss = screen->getOrCreateStateSet();
         ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));

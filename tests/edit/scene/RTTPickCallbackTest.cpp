@@ -1,7 +1,10 @@
 // Globe picking as a state machine: events in, ids out, and what the
 // callback asks of the panels and the highlight.
 #include "RTTPickCallback.h"
+#include "AnnotationProperty.h"
 #include "SceneFixture.h"
+
+#include <QCoreApplication>
 
 #include <osg/ValueObject>
 #include <osgEarth/Registry>
@@ -141,12 +144,13 @@ TEST_F(RTTPick, HitsSortAnnotationsModelsAndMaskedModels)
     EXPECT_EQ(m_pick->getLastKind(), 3);
     EXPECT_EQ(highlight(), m_modelId);
 
-    // Unknown ids change nothing; a miss clears the highlight only.
+    // Unknown ids change nothing; a miss clears the highlight and forgets
+    // the object hit last (nothing is under the mouse any more).
     m_pick->onHit(987654u);
     EXPECT_EQ(highlight(), m_modelId);
     m_pick->onMiss();
     EXPECT_EQ(highlight(), 0u);
-    EXPECT_EQ(m_pick->getLastKind(), 3);
+    EXPECT_EQ(m_pick->getLastKind(), 0);
 }
 
 TEST_F(RTTPick, AnAltDragMovesFromTheFirstPickAndTheReleaseEndsIt)
@@ -174,6 +178,20 @@ TEST_F(RTTPick, AnAltDragMovesFromTheFirstPickAndTheReleaseEndsIt)
     EXPECT_EQ(m_pick->getMoveKind(), 0);
 }
 
+// The pick that starts a move comes frames after the drag began: the move
+// measures from where the button went down, not from the drag the hit answers.
+TEST_F(RTTPick, AMoveStartsFromThePressThatGrabbedTheObject)
+{
+    send(m_queue->mouseButtonPress(10, 20, 1));
+    EXPECT_TRUE(send(drag(20, 20, osgGA::GUIEventAdapter::MODKEY_LEFT_ALT)));
+    EXPECT_TRUE(send(drag(40, 20, osgGA::GUIEventAdapter::MODKEY_LEFT_ALT)));
+    m_pick->onHit(m_placeId);
+    ASSERT_TRUE(m_pick->isMoving());
+    EXPECT_DOUBLE_EQ(m_pick->getLastPoint().x(), 1.0);
+    EXPECT_DOUBLE_EQ(m_pick->getLastPoint().y(), 2.0);
+    EXPECT_FALSE(send(m_queue->mouseButtonRelease(40, 20, 1)));
+}
+
 TEST_F(RTTPick, ACtrlDragOfAModelAndAKeyMidMove)
 {
     EXPECT_TRUE(send(drag(10, 10, osgGA::GUIEventAdapter::MODKEY_LEFT_CTRL)));
@@ -197,4 +215,55 @@ TEST_F(RTTPick, The2dCallbackServesThe2dView)
     osg::ref_ptr<RTTPickCallback> pick2d =
         new RTTPickCallback(nullptr, m_uniform.get(), m_app._mapNode2d, m_dock.get(), m_properties.get(), false);
     EXPECT_EQ(pick2d->getView(), m_view2d.get());
+}
+
+// Delete in a view removes the element under the mouse after the scene
+// tree's question, and nothing once the pointer has left it.
+TEST_F(RTTPick, DeleteAsksFirstAndForgetsAnElementThePointerLeft)
+{
+    osgEarth::Config doc("map");
+    osgEarth::Config marks("annotations");
+    marks.add(layer("place", "mark0"));
+    marks.add(layer("place", "mark1"));
+    doc.add(marks);
+    makeScene({}, doc);
+    bind();
+    m_pick = new TestPickCallback(nullptr, m_uniform.get(), m_app._mapNode, m_dock.get(), m_properties.get(), true);
+    AnnotationProperty* panel = m_dock->annotationProperty;
+    ASSERT_EQ(panel->getAnnotationNumber(), 2);
+    osgEarth::ObjectIndex* index = osgEarth::Registry::instance()->getObjectIndex();
+
+    const struct
+    {
+        bool pointerLeft;
+        bool answer;
+        int questions;
+        int left;
+    } cases[] = {
+        {true, true, 0, 2},   // the hover ended with a miss: nothing to delete
+        {false, false, 1, 2}, // "No" keeps it
+        {false, true, 1, 1},  // "Yes" deletes the element under the mouse
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row++);
+        osg::Node* mark = panel->annotationGroup3d()->getChild(0);
+        const osgEarth::ObjectID id = index->tagNode(mark, mark);
+        m_dock->questions = 0;
+        m_dock->answer = c.answer;
+        send(move(5, 5));
+        m_pick->onHit(id);
+        if (c.pointerLeft) {
+            send(move(300, 300));
+            m_pick->onMiss();
+        }
+        EXPECT_TRUE(send(m_queue->keyRelease(osgGA::GUIEventAdapter::KEY_Delete)));
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(m_dock->questions, c.questions);
+        EXPECT_EQ(panel->getAnnotationNumber(), c.left);
+        index->remove(id);
+    }
+    EXPECT_EQ(panel->annotationConfig(0).value("name"), "mark1");
 }

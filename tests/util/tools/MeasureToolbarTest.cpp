@@ -1,6 +1,8 @@
 // The measuring toolbars' protocol with real timers: exclusivity within and
 // across the toolbars, the current-tool id, cancel flags and missing views.
 #include "MeasureToolbar.h"
+#include "DrawLine.h"
+#include "GlobeMeasureTool.h"
 #include "MeasureAngleTool.h"
 #include "MeasureAreaTool.h"
 #include "MeasureDistanceTool.h"
@@ -104,7 +106,7 @@ TEST_F(MeasureToolbarTest, CheckingAGlobeToolSwitchesTheModelToolOff)
     EXPECT_EQ(model->tool(1), nullptr);
     quorvia_test::spin(200); // 600 ms after the check
     EXPECT_EQ(ZRStringUtil::getCurID(), 1);
-    EXPECT_EQ(s3.mapNode->getNodeMask(), 1u);
+    EXPECT_NE(s3.mapNode->getNodeMask() & 1u, 0u);
 }
 
 TEST_F(MeasureToolbarTest, ActionsOfOneToolbarAreExclusiveAtOnce)
@@ -179,3 +181,38 @@ TEST_F(MeasureToolbarTest, ToolbarFormKeepsItsOwnActionsExclusive)
 }
 
 } // namespace
+
+// The globe tools' set-up of the map node must leave it pickable by the
+// drawing tools (mask 0x4, the pickable bit), before and after any of them.
+TEST(MeasureToolbarAndDrawingTools, KeepWorkingInAnyOrder)
+{
+    QTemporaryDir settings;
+    ProgramFolder::setPath(settings.path());
+    // Only the terrain under the pointer, which the map node alone holds.
+    ToolScene scene = makeToolScene(false);
+    osgApp app;
+    app._root = scene.map.root;
+    app._mapNode = scene.map.mapNode;
+    nav_test::PublishedViews published(scene.view.get(), nullptr, scene.map.mapNode.get(), nullptr);
+    Qtitan::RibbonPage page;
+    MeasureToolbar globe(&page);
+    globe.initMeasure(&app);
+    const char* names[] = {"distance", "area", "angle", "height"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = globe.measureActions()[i];
+        action->setChecked(true);
+        // The measuring tool is on the view and its map node answers its mask.
+        auto* tool = dynamic_cast<GlobeMeasureTool*>(scene.view->getEventHandlers().back().get());
+        ASSERT_NE(tool, nullptr) << names[i];
+        EXPECT_NE(scene.map.mapNode->getNodeMask() & tool->getIntersectionMask(), 0u) << names[i];
+        action->setChecked(false);
+
+        osg::ref_ptr<DrawLine> line = new DrawLine(scene.map.root.get(), scene.map.mapNode.get());
+        send(line.get(), scene.view.get(), osgGA::GUIEventAdapter::MOVE, 400, 300, 0, 1.1 + i);
+        EXPECT_TRUE(line->pointValid()) << "after " << names[i];
+        EXPECT_NEAR(MousePicker::_currentWorldPos.z(), 0.0, 1.0) << "after " << names[i];
+        line->clear();
+        MousePicker::removeNode();
+    }
+    ProgramFolder::setPath(QString());
+}
