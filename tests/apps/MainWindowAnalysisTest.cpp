@@ -15,6 +15,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <osgEarth/ImageLayer>
+#include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/TerrainEngineNode>
 
@@ -55,6 +57,12 @@ TEST(MainWindowAnalysis, TerrainStylingSurvivesSaveAndOpen)
     EXPECT_EQ(doc.child("vertical_scale").value("scale"), "1.5");
     EXPECT_EQ(doc.child("contour_map").value("opacity"), "0.4");
     EXPECT_EQ(node->getTerrainEngine()->getNumEffects(), 2u);
+    // The imagery under the styling is saved and opened as the user left it.
+    EXPECT_NE(doc.child("image").value("visible"), "false");
+    for (osgEarth::Map* map : {again.sceneRecord()->_map.get(), again.sceneRecord()->_map2d.get()}) {
+        ASSERT_GT(map->getNumImageLayers(), 0u);
+        EXPECT_TRUE(map->getImageLayerAt(0)->getVisible());
+    }
 
     // Switched off and saved, the blocks are gone and nothing comes back.
     action(again, "actionVerticalScale")->trigger();
