@@ -125,6 +125,18 @@ protected:
         options->setPluginData("osgViewer::View", static_cast<osgViewer::View*>(view));
         osgDB::Registry::instance()->setOptions(options.get());
     }
+    // Two models, the second followed in a published view whose globe
+    // manipulator is globe.
+    void followTheSecondOfTwo(osgViewer::Viewer* view, ZRManip* globe)
+    {
+        view->setCameraManipulator(globe, false);
+        publishView(view);
+        add("a");
+        add("b");
+        panel.readAllLayer();
+        panel.setLayIndex(1);
+        panel.on_followingNode();
+    }
     void addTaggedElevation(const std::string& name, const std::string& tag)
     {
         Config conf("elevation");
@@ -361,13 +373,7 @@ TEST_F(SimpleLayers, FollowingTracksTheFollowingNodeAndDeletingGivesTheGlobeBack
 {
     osg::ref_ptr<osgViewer::Viewer> view = new osgViewer::Viewer;
     osg::ref_ptr<ZRManip> globe = new ZRManip;
-    view->setCameraManipulator(globe.get(), false);
-    publishView(view.get());
-    add("a");
-    add("b");
-    panel.readAllLayer();
-    panel.setLayIndex(1);
-    panel.on_followingNode();
+    followTheSecondOfTwo(view.get(), globe.get());
     auto* tracker = dynamic_cast<osgGA::NodeTrackerManipulator*>(view->getCameraManipulator());
     ASSERT_NE(tracker, nullptr);
     ASSERT_NE(tracker->getTrackNode(), nullptr);
@@ -382,13 +388,7 @@ TEST_F(SimpleLayers, SwitchingASubKeyOfAFollowedModelFollowsItAgainOrGivesTheGlo
 {
     osg::ref_ptr<osgViewer::Viewer> view = new osgViewer::Viewer;
     osg::ref_ptr<ZRManip> globe = new ZRManip;
-    view->setCameraManipulator(globe.get(), false);
-    publishView(view.get());
-    add("a");
-    add("b");
-    panel.readAllLayer();
-    panel.setLayIndex(1);
-    panel.on_followingNode();
+    followTheSecondOfTwo(view.get(), globe.get());
     osg::ref_ptr<osgGA::CameraManipulator> first = view->getCameraManipulator();
     ASSERT_NE(dynamic_cast<osgGA::NodeTrackerManipulator*>(first.get()), nullptr);
 
