@@ -144,3 +144,26 @@ TEST(MainWindowNavigationGl, ADoubleClickedViewpointLandsBothViewsOnIt)
         EXPECT_NEAR(at.y(), 30.0, 0.01) << (m == m3 ? "globe" : "map");
     }
 }
+
+TEST(MainWindowNavigationGl, AFlightAskedForAtOnceLandsInItsTime)
+{
+    // Right after the views appear, before they have drawn two frames.
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    ASSERT_NE(m3, nullptr);
+    const osgEarth::GeoPoint away(osgEarth::SpatialReference::create("wgs84"), -60.0, -20.0, 0.0,
+                                  osgEarth::ALTMODE_ABSOLUTE);
+    m3->setViewpoint(osgEarth::Viewpoint(away, 0.0, -90.0, 5.0e6), 1.0);
+    EXPECT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            window.frame();
+            return !m3->isSettingViewpoint();
+        },
+        20000));
+    EXPECT_NEAR(lonLatOf(m3).x(), -60.0, 0.01);
+    EXPECT_NEAR(lonLatOf(m3).y(), -20.0, 0.01);
+}
