@@ -32,15 +32,30 @@ void frames(MainWindow& window, int n)
     }
 }
 
+// The bundled map in a window that renders only when asked, shown, both
+// views ready.
+void openBundledMap(MainWindow& window)
+{
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+}
+
+// Straight down on 60W 20S from 5000 km.
+osgEarth::Viewpoint awayView()
+{
+    return osgEarth::Viewpoint(
+        osgEarth::GeoPoint(osgEarth::SpatialReference::create("wgs84"), -60.0, -20.0, 0.0, osgEarth::ALTMODE_ABSOLUTE),
+        0.0, -90.0, 5.0e6);
+}
+
 } // namespace
 
 TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
 {
     MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openBundledMap(window));
 
     ASSERT_TRUE(quorvia_test::waitUntil(
         [&] {
@@ -106,19 +121,14 @@ TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
 TEST(MainWindowNavigationGl, ADoubleClickedViewpointLandsBothViewsOnIt)
 {
     MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openBundledMap(window));
     auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
     auto* m2 = dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator());
     ASSERT_NE(m3, nullptr);
     ASSERT_NE(m2, nullptr);
     // Both views somewhere else first.
-    const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
-    const osgEarth::GeoPoint away(wgs84, -60.0, -20.0, 0.0, osgEarth::ALTMODE_ABSOLUTE);
-    m3->setViewpoint(osgEarth::Viewpoint(away, 0.0, -90.0, 5.0e6), 0.0);
-    m2->setViewpoint(osgEarth::Viewpoint(away, 0.0, -90.0, 5.0e6), 0.0);
+    m3->setViewpoint(awayView(), 0.0);
+    m2->setViewpoint(awayView(), 0.0);
     ASSERT_TRUE(quorvia_test::waitUntil(
         [&] {
             window.frame();
@@ -149,15 +159,10 @@ TEST(MainWindowNavigationGl, AFlightAskedForAtOnceLandsInItsTime)
 {
     // Right after the views appear, before they have drawn two frames.
     MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openBundledMap(window));
     auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
     ASSERT_NE(m3, nullptr);
-    const osgEarth::GeoPoint away(osgEarth::SpatialReference::create("wgs84"), -60.0, -20.0, 0.0,
-                                  osgEarth::ALTMODE_ABSOLUTE);
-    m3->setViewpoint(osgEarth::Viewpoint(away, 0.0, -90.0, 5.0e6), 1.0);
+    m3->setViewpoint(awayView(), 1.0);
     EXPECT_TRUE(quorvia_test::waitUntil(
         [&] {
             window.frame();
