@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,8 +244,11 @@ void colorramp::addShader(QString name, QString file)
         return;
     }
     const QString url = elevationUrl();
-    const std::vector<std::string> request = {name.toStdString(), "colorramp", file.toStdString(), "map_2d_3d",
-                                              "mapbox dem",       "xyz",       url.toStdString(),  ""};
+    // The file was written in the working directory: the layer names it in
+    // full, so a document saved anywhere finds it again.
+    const std::string ramp = QFileInfo(file).absoluteFilePath().toStdString();
+    const std::vector<std::string> request = {name.toStdString(), "colorramp", ramp, "map_2d_3d", "mapbox dem", "xyz",
+                                              url.toStdString(),  ""};
     imageLayersProperty->addImageLayer(request, -1);
     if (url.isEmpty()) {
         showStatus(tr("No elevation service is set: the colour ramp has no heights to colour."), 8000);

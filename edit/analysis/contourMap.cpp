@@ -1,6 +1,5 @@
 #include "contourMap.h"
 
-#include "ImageLayersProperty.h"
 #include "TerrainEffectBlock.h"
 #include "TerrainEffectControls.h"
 
@@ -12,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpacerItem>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <osgEarth/TerrainEngineNode>
 #include <osgEarthUtil/ContourMap>
@@ -58,10 +56,8 @@ contourMap::contourMap(QString title, QWidget* parent) : BaseLayersProperty(pare
 
 contourMap::~contourMap() = default;
 
-void contourMap::init(ImageLayersProperty* panel, QTreeWidgetItem* item, osg::ref_ptr<osgEarth::MapNode> node)
+void contourMap::init(ImageLayersProperty*, QTreeWidgetItem*, osg::ref_ptr<osgEarth::MapNode> node)
 {
-    imageLayersProperty = panel;
-    imageCategoryItem = item;
     if (node != mapNode) {
         contourEffect = nullptr; // it belongs to the engine of the map node shown before
     }
@@ -73,7 +69,6 @@ void contourMap::init(ImageLayersProperty* panel, QTreeWidgetItem* item, osg::re
             contourMapCheckGroup->setChecked(true);
         }
         rebuildEffect();
-        setImageVisible(false);
         {
             QSignalBlocker quiet(opacitySlider);
             opacitySlider->setValue(TerrainEffectBlock::sliderPosition(block.value("opacity", "1")));
@@ -100,13 +95,11 @@ void contourMap::on_contourMapCheckGroup_toggled(bool on)
         block.update("grayscale", grayscaleCheckBox->isChecked() ? "true" : "false");
         TerrainEffectBlock::replace(mapNode.get(), block);
         rebuildEffect();
-        setImageVisible(false);
         return;
     }
     if (TerrainEffectBlock::isOn(TerrainEffectBlock::read(mapNode.get(), kBlock))) {
         TerrainEffectControls::detach(mapNode.get(), contourEffect);
         TerrainEffectBlock::remove(mapNode.get(), kBlock);
-        setImageVisible(true);
     }
     contourEffect = nullptr;
 }
@@ -144,25 +137,4 @@ void contourMap::on_resetPushButton_clicked()
 void contourMap::on_OKPushButton_clicked()
 {
     close();
-}
-
-void contourMap::setImageVisible(bool visible)
-{
-    if (!imageCategoryItem || !imageLayersProperty) {
-        return;
-    }
-    if (visible) {
-        imageLayersProperty->setVisibleAllLayer(true);
-        imageCategoryItem->setCheckState(0, Qt::Checked);
-        for (int i = 0; i < imageCategoryItem->childCount(); ++i) {
-            imageCategoryItem->child(i)->setCheckState(0, Qt::Checked);
-        }
-        return;
-    }
-    const QList<int> hidden = imageLayersProperty->setVisibleLayer(false, true);
-    for (int index : hidden) {
-        if (QTreeWidgetItem* child = imageCategoryItem->child(index)) {
-            child->setCheckState(0, Qt::Unchecked);
-        }
-    }
 }

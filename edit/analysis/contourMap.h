@@ -2,7 +2,9 @@
 // The contour map panel: switches the terrain's colouring by height on and
 // off on the 3D globe and sets its opacity and grayscale mode. The state lives
 // in the block "contour_map" of the 3D map node's document, so it is saved
-// with the map; while it is on the 3D view's image layers are hidden.
+// with the map. The image layers keep the visibility the user gave them: the
+// colouring lies over them (fully at opacity 1), so the tree, both views and
+// the saved document always agree on which layers show.
 #include "BaseLayersProperty.h"
 
 #include <osg/ref_ptr>
@@ -29,6 +31,8 @@ public:
     contourMap(QString title, QWidget* parent = nullptr);
     ~contourMap() override;
 
+    // Shows the document's state; the image panel and category item are taken
+    // for the calling convention only: no layer is shown or hidden here.
     void init(ImageLayersProperty* panel, QTreeWidgetItem* imageCategoryItem, osg::ref_ptr<osgEarth::MapNode> node);
 
     // The controls, for the host's tests.
@@ -48,11 +52,8 @@ public slots:
 
 private:
     void rebuildEffect();
-    void setImageVisible(bool visible);
 
     osg::ref_ptr<osgEarth::MapNode> mapNode;
-    ImageLayersProperty* imageLayersProperty = nullptr;
-    QTreeWidgetItem* imageCategoryItem = nullptr;
     osgEarth::Util::ContourMap* contourEffect = nullptr;
 
     QGroupBox* contourMapCheckGroup = nullptr;

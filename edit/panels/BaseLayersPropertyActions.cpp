@@ -3,6 +3,7 @@
 #include "BaseLayersProperty.h"
 
 #include "SceneWidget.h"
+#include "ZRCommon.h"
 #include "ZRManip.h"
 
 #include <QTreeWidgetItem>
@@ -218,13 +219,10 @@ void BaseLayersProperty::mouseDoubleClickItem(QTreeWidgetItem* item, osg::ref_pt
         return;
     }
     manip3d->setViewpoint(osgEarth::Viewpoint(focal.x(), focal.y(), focal.z(), view.x(), view.y(), view.z()), duration);
-    ZRManip* manip2d = view2D.valid() ? dynamic_cast<ZRManip*>(view2D->getCameraManipulator()) : nullptr;
-    if (!manip2d || !map2d.valid() || !srs3d) {
-        return;
+    if (map2d.valid() && srs3d) {
+        ZRCommon::flyMapView(view2D.get(), GeoPoint(srs3d, focal.x(), focal.y(), 0.0), view.z(), duration,
+                             map2d->getSRS());
     }
-    GeoPoint flat = GeoPoint(srs3d, focal.x(), focal.y(), 0.0).transform(map2d->getSRS());
-    flat.z() = 0.0;
-    manip2d->setViewpoint(osgEarth::Viewpoint(flat.x(), flat.y(), 0.0, 0.0, -90.0, view.z() + 2000.0), duration);
 }
 
 void BaseLayersProperty::on_hideNode()

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QMenu>
 #include <QTreeWidgetItem>
+#include <osgViewer/View>
 
 using osgEarth::Config;
 
@@ -351,11 +352,23 @@ void BaseLayersProperty::editSubMenuProperty(QString key, QStringList existing)
     splitMenuPath(menuPath, p, n);
     const QString path = p + QLatin1Char('+') + key;
     Config conf = getParentLayConfig(n);
-    if (existing.contains(key)) {
-        delKeyNode(conf, path, path, n);
-    } else {
+    const bool switchedOn = !existing.contains(key);
+    if (switchedOn) {
         addKeyNode(conf, path, path, n);
+    } else {
+        delKeyNode(conf, path, path, n);
     }
     updataCurentLayer(conf, path, n);
     updataAllLayer();
+
+    // A simple model being followed: the rebuilt model is followed again, or
+    // with the key gone the view gets its globe manipulator back.
+    osgViewer::View* view = category == 7 ? publishedView() : nullptr;
+    if (view && view->getCameraManipulator() != earthManipulator.get()) {
+        if (switchedOn) {
+            on_followingNode();
+        } else {
+            restoreEarthManipulator();
+        }
+    }
 }

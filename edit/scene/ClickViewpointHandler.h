@@ -1,6 +1,7 @@
 #pragma once
 // A name of the annotation list: a click flies the 3D view to the
-// annotation's viewpoint in 2 seconds (when the view has a ZRManip).
+// annotation's viewpoint in 2 seconds (when the view has a ZRManip), and the
+// published 2D view to the same place.
 #include <osgEarth/Viewpoint>
 #include <osgEarthUtil/Controls>
 

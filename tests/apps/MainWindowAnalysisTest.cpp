@@ -11,10 +11,14 @@
 #include "verticalScale.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <osgEarth/ImageLayer>
+#include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/TerrainEngineNode>
 
@@ -55,6 +59,12 @@ TEST(MainWindowAnalysis, TerrainStylingSurvivesSaveAndOpen)
     EXPECT_EQ(doc.child("vertical_scale").value("scale"), "1.5");
     EXPECT_EQ(doc.child("contour_map").value("opacity"), "0.4");
     EXPECT_EQ(node->getTerrainEngine()->getNumEffects(), 2u);
+    // The imagery under the styling is saved and opened as the user left it.
+    EXPECT_NE(doc.child("image").value("visible"), "false");
+    for (osgEarth::Map* map : {again.sceneRecord()->_map.get(), again.sceneRecord()->_map2d.get()}) {
+        ASSERT_GT(map->getNumImageLayers(), 0u);
+        EXPECT_TRUE(map->getImageLayerAt(0)->getVisible());
+    }
 
     // Switched off and saved, the blocks are gone and nothing comes back.
     action(again, "actionVerticalScale")->trigger();
@@ -120,4 +130,48 @@ TEST(MainWindowAnalysis, FloodAndCutFillOpenAsTools)
     EXPECT_EQ(tools, 2);
     flood->close();
     EXPECT_EQ(flood->regionTool(), nullptr);
+}
+
+TEST(MainWindowAnalysis, AColourRampLayerOpensAgainAsItWasAdded)
+{
+    // The ramp file goes to the working directory; the document is saved
+    // elsewhere and opened again, with and without an elevation service.
+    QTemporaryDir work, elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    for (bool service : {false, true}) {
+        SCOPED_TRACE(service ? "with an elevation service" : "without an elevation service");
+        ZRStringUtil::setSettingVal("colorramp/elevationEndpoint", service ? "file://" + work.path() : QString());
+        const QString saved = elsewhere.filePath(service ? "service.earth" : "none.earth");
+        QString error;
+        osgEarth::Config added;
+        bool addedOk = false;
+        {
+            MainWindow window;
+            ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+            ASSERT_NE(action(window, "actionColorRampShader"), nullptr);
+            action(window, "actionColorRampShader")->trigger();
+            osgEarth::Map* map = window.sceneRecord()->_map.get();
+            ASSERT_EQ(map->getNumImageLayers(), 2u);
+            added = map->getImageLayerAt(1)->getConfig();
+            addedOk = map->getImageLayerAt(1)->getStatus().isOK();
+            ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+        }
+        MainWindow again;
+        ASSERT_TRUE(again.openDocument(saved, &error)) << error.toStdString();
+        EXPECT_TRUE(again.layerFailures().isEmpty()) << again.layerFailures().join("\n").toStdString();
+        osgEarth::Map* map = again.sceneRecord()->_map.get();
+        ASSERT_EQ(map->getNumImageLayers(), 2u);
+        osgEarth::ImageLayer* ramp = map->getImageLayerAt(1);
+        EXPECT_TRUE(addedOk);
+        EXPECT_TRUE(ramp->getStatus().isOK()) << ramp->getStatus().toString();
+        const osgEarth::Config reopened = ramp->getConfig();
+        EXPECT_EQ(reopened.value("driver"), "colorramp");
+        EXPECT_EQ(QFileInfo(QString::fromStdString(reopened.value("ramp"))).canonicalFilePath(),
+                  QFileInfo(work.filePath("colorRamp.clr")).canonicalFilePath());
+        EXPECT_EQ(reopened.child("elevation").value("url"), added.child("elevation").value("url"));
+        EXPECT_EQ(reopened.child("elevation").value("driver"), "xyz");
+    }
+    ZRStringUtil::setSettingVal("colorramp/elevationEndpoint", QString());
+    QDir::setCurrent(before);
 }

@@ -1,14 +1,19 @@
 // The host's linked views on the bundled map: tiles report their level in
-// the status bar, and dragging the 2D map moves the globe with it.
+// the status bar, dragging the 2D map moves the globe with it, and a flight
+// to a viewpoint lands both views on it.
 #include "MainWindow.h"
+#include "ResourceTreeView.h"
+#include "SceneWidget.h"
 #include "TestSupport.h"
 #include "ZRManip.h"
 
 #include <QStatusBar>
+#include <QTreeWidgetItem>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <osgDB/DatabasePager>
 #include <osgEarth/SpatialReference>
+#include <osgEarth/Viewpoint>
 #include <osgGA/EventQueue>
 
 namespace {
@@ -27,15 +32,30 @@ void frames(MainWindow& window, int n)
     }
 }
 
+// The bundled map in a window that renders only when asked, shown, both
+// views ready.
+void openBundledMap(MainWindow& window)
+{
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    window.show();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+}
+
+// Straight down on 60W 20S from 5000 km.
+osgEarth::Viewpoint awayView()
+{
+    return osgEarth::Viewpoint(
+        osgEarth::GeoPoint(osgEarth::SpatialReference::create("wgs84"), -60.0, -20.0, 0.0, osgEarth::ALTMODE_ABSOLUTE),
+        0.0, -90.0, 5.0e6);
+}
+
 } // namespace
 
 TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
 {
     MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openBundledMap(window));
 
     ASSERT_TRUE(quorvia_test::waitUntil(
         [&] {
@@ -96,4 +116,59 @@ TEST(MainWindowNavigationGl, TileLevelsInTheStatusBarAndTheGlobeFollowsTheMap)
         << "globe " << globe.x() << " " << globe.y() << ", map before " << mapPlace.x() << " " << mapPlace.y()
         << ", map now " << mapEnd.x() << " " << mapEnd.y();
     EXPECT_GT((globe - globeBefore).length(), 0.1);
+}
+
+TEST(MainWindowNavigationGl, ADoubleClickedViewpointLandsBothViewsOnIt)
+{
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(openBundledMap(window));
+    auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    auto* m2 = dynamic_cast<ZRManip*>(window.view2d()->getCameraManipulator());
+    ASSERT_NE(m3, nullptr);
+    ASSERT_NE(m2, nullptr);
+    // Both views somewhere else first.
+    m3->setViewpoint(awayView(), 0.0);
+    m2->setViewpoint(awayView(), 0.0);
+    ASSERT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            window.frame();
+            return (lonLatOf(m3) - osg::Vec2d(-60, -20)).length() < 0.01 &&
+                   (lonLatOf(m2) - osg::Vec2d(-60, -20)).length() < 0.01;
+        },
+        20000));
+
+    // The bundled map's viewpoint "World" looks at 110E 30N.
+    QTreeWidgetItem* viewpoints = window.sceneWidget()->getTypeItem(10);
+    ASSERT_NE(viewpoints, nullptr);
+    ASSERT_GT(viewpoints->childCount(), 0);
+    emit window.sceneWidget()->getResourceTree()->mouseDoubleClickItem(viewpoints->child(0));
+    ASSERT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            window.frame();
+            return !m3->isSettingViewpoint() && !m2->isSettingViewpoint();
+        },
+        30000));
+    for (ZRManip* m : {m3, m2}) {
+        const osg::Vec2d at = lonLatOf(m);
+        EXPECT_NEAR(at.x(), 110.0, 0.01) << (m == m3 ? "globe" : "map");
+        EXPECT_NEAR(at.y(), 30.0, 0.01) << (m == m3 ? "globe" : "map");
+    }
+}
+
+TEST(MainWindowNavigationGl, AFlightAskedForAtOnceLandsInItsTime)
+{
+    // Right after the views appear, before they have drawn two frames.
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(openBundledMap(window));
+    auto* m3 = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    ASSERT_NE(m3, nullptr);
+    m3->setViewpoint(awayView(), 1.0);
+    EXPECT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            window.frame();
+            return !m3->isSettingViewpoint();
+        },
+        20000));
+    EXPECT_NEAR(lonLatOf(m3).x(), -60.0, 0.01);
+    EXPECT_NEAR(lonLatOf(m3).y(), -20.0, 0.01);
 }

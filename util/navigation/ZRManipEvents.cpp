@@ -4,6 +4,7 @@
 #include "FeatureNodeStruct.h"
 #include "ZRManip.h"
 
+#include <osg/Timer>
 #include <osgEarth/MapNode>
 #include <osgEarth/Terrain>
 #include <osgViewer/View>
@@ -192,7 +193,10 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
                 _pendingVp.unset();
                 aa.requestRedraw();
             } else if (isSettingViewpoint() && !isTethering() && _frameCount < 2) {
-                _flightStartTime = Duration(_frameTime, Units::SECONDS);
+                // On the clock updateCamera advances flights by: the frame
+                // stamp's reference time may count from another start, and a
+                // flight begun on it would wait that long.
+                _flightStartTime = Duration(osg::Timer::instance()->time_s(), Units::SECONDS);
             }
             if (_throwing) {
                 serviceThrow(view);

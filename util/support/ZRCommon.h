@@ -58,6 +58,10 @@ class PlaceNode;
 }
 } // namespace osgEarth
 
+namespace osgViewer {
+class View;
+}
+
 class ZRCommon
 {
 public:
@@ -221,6 +225,11 @@ public:
     // Flies both views: the 3D one to the point on the surface with (heading, pitch, range),
     // the 2D one to the point looking straight down from range + 2000.
     static void setViewpoint(osg::Vec3d lonLatHeight, osg::Vec3d headingPitchRange);
+    // Flies the 2D view (when its manipulator is a ZRManip) to point, in any reference, looking
+    // straight down from range + 2000 at altitude 0. The viewpoint carries the 2D map's reference
+    // srs2d (spherical Mercator when null), so it lands where the 3D view looks.
+    static void flyMapView(osgViewer::View* view2d, const osgEarth::GeoPoint& point, double range,
+                           double durationSeconds, const osgEarth::SpatialReference* srs2d = nullptr);
     static void setViewpoint(osg::Vec3d lonLatHeight);
     static void setViewpoint(const osgEarth::Config& viewpoint);
     // A place mark on the 3D map node (null without one); flies there when fly is set.

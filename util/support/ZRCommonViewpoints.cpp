@@ -43,16 +43,28 @@ void ZRCommon::setViewpoint(osg::Vec3d lonLatHeight, osg::Vec3d hpr)
     }
     m3->setViewpoint(osgEarth::Viewpoint(p.x(), p.y(), p.z(), hpr.x(), hpr.y(), hpr.z()), 2.0);
 
-    ZRManip* m2 = manipOf(PluginData::get<osgViewer::View>(PluginData::View2d));
-    if (!m2) {
+    osgEarth::Registry* registry = osgEarth::Registry::instance();
+    flyMapView(PluginData::get<osgViewer::View>(PluginData::View2d),
+               osgEarth::GeoPoint(registry->getGlobalGeodeticProfile()->getSRS(), lonLatHeight.x(), lonLatHeight.y(),
+                                  0.0, osgEarth::ALTMODE_ABSOLUTE),
+               hpr.z(), 2.0);
+}
+
+void ZRCommon::flyMapView(osgViewer::View* view2d, const osgEarth::GeoPoint& point, double range,
+                          double durationSeconds, const osgEarth::SpatialReference* srs2d)
+{
+    ZRManip* m2 = manipOf(view2d);
+    if (!m2 || !point.isValid()) {
         return;
     }
-    osgEarth::Registry* registry = osgEarth::Registry::instance();
-    osgEarth::GeoPoint flat(registry->getGlobalGeodeticProfile()->getSRS(), lonLatHeight.x(), lonLatHeight.y(), 0.0,
-                            osgEarth::ALTMODE_ABSOLUTE);
-    flat = flat.transform(registry->getSphericalMercatorProfile()->getSRS());
+    const osgEarth::SpatialReference* to =
+        srs2d ? srs2d : osgEarth::Registry::instance()->getSphericalMercatorProfile()->getSRS();
+    osgEarth::GeoPoint flat(point.getSRS(), point.x(), point.y(), 0.0, osgEarth::ALTMODE_ABSOLUTE);
+    if (!flat.transformInPlace(to)) {
+        return;
+    }
     flat.z() = 0.0;
-    m2->setViewpoint(osgEarth::Viewpoint(flat, 0.0, -90.0, hpr.z() + 2000.0), 2.0);
+    m2->setViewpoint(osgEarth::Viewpoint(flat, 0.0, -90.0, range + 2000.0), durationSeconds);
 }
 
 void ZRCommon::setViewpoint(osg::Vec3d lonLatHeight)

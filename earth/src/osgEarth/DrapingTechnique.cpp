@@ -458,6 +458,13 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
     };
     const osg::Matrixd toWorld = osg::Matrixd::inverse(view * (*cv->getProjectionMatrix()));
     const osg::Vec3d eye = osg::Vec3d(0, 0, 0) * osg::Matrixd::inverse(view);
+    // Draped nodes spread round much of the globe (a line round the equator)
+    // have no vertical of their own: their joint bounds centre deep inside
+    // the globe, and a projection down any one vertical meets them on both
+    // sides of it. They are seen from above the point of the globe under the
+    // eye, and only what lies on the hemisphere facing the eye is drawn.
+    const double globeRadius = osg::WGS_84_RADIUS_EQUATOR;
+    const bool wide = _geocentric && centre.length() < 0.5 * globeRadius && eye.length() > 1.0;
     const double reach = (eye - centre).length() + radius;
     double xmin, xmax, ymin, ymax;
     auto fit = [&](const osg::Matrixd& rv) {
@@ -489,7 +496,7 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
             ymin = std::max(ymin, fy0), ymax = std::min(ymax, fy1);
         }
     };
-    osg::Matrixd rttView = lookDownAt(centre);
+    osg::Matrixd rttView = lookDownAt(wide ? eye * (globeRadius / eye.length()) : centre);
     fit(rttView);
     if (_geocentric) {
         // Again down the vertical of the middle of what is seen, so that
@@ -500,8 +507,10 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
         fit(rttView);
     }
     keepTexelsNoFinerThanPixels(*cv, eye, rttView, distance, xmin, xmax, ymin, ymax);
+    // Wide: from the highest relief down to the rim of the facing hemisphere.
     const osg::Matrixd rttProjection =
-        osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - spread, distance + spread);
+        wide ? osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - relief, distance + globeRadius)
+             : osg::Matrixd::ortho(xmin, xmax, ymin, ymax, distance - spread, distance + spread);
     pc->rtt->setViewMatrix(rttView);
     pc->rtt->setProjectionMatrix(rttProjection);
     pc->content->entries = std::move(entries);

@@ -202,20 +202,31 @@ bool isPathKey(const std::string& key)
     return key == "url" || key == "icon" || key == "ramp";
 }
 
+// One form of a folder for comparing and relating paths: with symbolic
+// links resolved where the folder exists (a document is read through its
+// real path, whatever link reached it), else its clean absolute path.
+QString folderForm(const QDir& dir)
+{
+    const QString real = dir.canonicalPath();
+    return real.isEmpty() ? QDir::cleanPath(dir.absolutePath()) : real;
+}
+
 // A document saved into another folder keeps pointing at the same files: a
 // relative path read against its old document is rewritten against the new
-// folder. Server addresses and absolute paths stay as they are.
-void rebasePaths(Config& conf, const QDir& target)
+// folder. A document saved into the folder it came from, by whatever path,
+// keeps its paths as they were. Server addresses and absolute paths stay as
+// they are.
+void rebasePaths(Config& conf, const QString& target)
 {
     if (isPathKey(conf.key()) && conf.children().empty() && !conf.value().empty() && !conf.referrer().empty()) {
         const QString value = QString::fromStdString(conf.value());
         const bool remote = value.contains(QLatin1String("://"));
         if (!remote && QDir::isRelativePath(value)) {
             const QFileInfo referrer(QString::fromStdString(conf.referrer()));
-            const QDir from = referrer.isDir() ? QDir(referrer.filePath()) : referrer.dir();
-            if (QDir::cleanPath(from.absolutePath()) != QDir::cleanPath(target.absolutePath())) {
-                const QString absolute = QDir::cleanPath(from.absoluteFilePath(value));
-                conf.setValue(target.relativeFilePath(absolute).toStdString());
+            const QString from = folderForm(referrer.isDir() ? QDir(referrer.filePath()) : referrer.dir());
+            if (from != target) {
+                const QString absolute = QDir::cleanPath(QDir(from).absoluteFilePath(value));
+                conf.setValue(QDir(target).relativeFilePath(absolute).toStdString());
             }
         }
     }
@@ -262,7 +273,7 @@ Status MapDocument::write(const Map* map, const Config& document, const std::str
     // planted name is never followed) and renamed over it: a failed write
     // leaves the old document as it was, and a kept document keeps its mode.
     Config conf = toConfig(map, document);
-    rebasePaths(conf, QFileInfo(QString::fromStdString(path)).absoluteDir());
+    rebasePaths(conf, folderForm(QFileInfo(QString::fromStdString(path)).absoluteDir()));
     std::ostringstream text;
     Status s = store(conf, text);
     if (s.isError())

@@ -248,3 +248,59 @@ TEST(DrapingGl, ThinDrapedLineKeepsItsWidthInScreenPixelsFromAfar)
         EXPECT_LE(blueRows, 8);
     });
 }
+
+TEST(DrapingGl, LinesRoundTheGlobeLieWhereTheyAreOnTheSideItShows)
+{
+    // The equator and the 60th parallel north, each once round the globe:
+    // their joint bounds centre deep inside the globe, under no place of its
+    // own. Seen from 25000 km above the equator they lie where they are, and
+    // what runs on the far side shows nowhere.
+    HillMap scene = makeHillMap(true);
+    HillView view(scene);
+    if (!view.ok)
+        GTEST_SKIP() << "no OpenGL context";
+    osg::ref_ptr<MultiGeometry> rings = new MultiGeometry();
+    for (double lat : {0.0, 60.0}) {
+        osg::ref_ptr<LineString> ring = new LineString();
+        for (double lon = -180.0; lon <= 180.0; lon += 90.0)
+            ring->push_back(osg::Vec3d(lon, lat, 0));
+        rings->add(ring.get());
+    }
+    // Along the parallels, not the great circles between the corners.
+    osg::ref_ptr<Feature> f = new Feature(rings.get(), SpatialReference::create("wgs84"));
+    f->geoInterp() = GEOINTERP_RHUMB_LINE;
+    osg::ref_ptr<FeatureNode> node = new FeatureNode(
+        scene.mapNode.get(), f.get(),
+        styleOf("stroke: #0000ff; stroke-width: 4px; altitude-clamping: terrain-drape; render-lighting: false;"));
+    scene.mapNode->addChild(node.get());
+
+    for (double lookLon : {0.0, 100.0}) {
+        SCOPED_TRACE("looking at longitude " + std::to_string(lookLon));
+        view.lookAt(worldOf(scene.mapNode.get(), lookLon, 0.0, 2.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+        view.settle();
+        struct Probe
+        {
+            const char* where;
+            double dLon, lat;
+            bool blue;
+        } probes[] = {
+            {"equator below", 0.0, 0.0, true},
+            {"equator to the east", 40.0, 0.0, true},
+            {"equator to the west", -40.0, 0.0, true},
+            {"60th parallel", 0.0, 60.0, true},
+            {"60th parallel east", 30.0, 60.0, true},
+            {"between them", 10.0, 30.0, false},
+            {"south of the equator", -10.0, -30.0, false},
+        };
+        for (const Probe& p : probes) {
+            osg::Vec3 c;
+            if (!view.colourOf(lookLon + p.dLon, p.lat, c)) {
+                ADD_FAILURE() << p.where << " is off screen";
+                continue;
+            }
+            EXPECT_EQ(isBlue(c), p.blue) << p.where << ": " << text(c);
+            if (!p.blue)
+                EXPECT_TRUE(isWhite(c)) << p.where << ": " << text(c);
+        }
+    }
+}

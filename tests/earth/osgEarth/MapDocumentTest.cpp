@@ -118,6 +118,39 @@ TEST(MapDocumentTest, BundledDemoMapReadsAndWritesBackWhole)
     EXPECT_EQ(parseFile((dir.path() + "/again.earth").toStdString()).child("image").value("url"), "bluemarble.vrt");
 }
 
+TEST(MapDocumentTest, SavingInPlaceThroughALinkedFolderKeepsThePaths)
+{
+    // The document lives in data/ and is reached through build/data, a link
+    // to it, as the host reaches its bundled map.
+    QTemporaryDir dir;
+    const QString real = dir.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/build"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(demoPath()), real + "/demo.earth"));
+    ASSERT_TRUE(QFile::copy(quorvia_test::dataDir() + "/bluemarble.vrt", real + "/bluemarble.vrt"));
+    ASSERT_TRUE(QFile::link(real, dir.path() + "/build/data"));
+    const std::string linked = (dir.path() + "/build/data/demo.earth").toStdString();
+
+    osg::ref_ptr<Map> map;
+    ASSERT_TRUE(MapDocument::read(linked, map).isOK());
+    for (int save = 1; save <= 2; ++save) {
+        ASSERT_TRUE(MapDocument::write(map.get(), linked).isOK());
+        EXPECT_EQ(parseFile(linked).child("image").value("url"), "bluemarble.vrt") << "save " << save;
+        ASSERT_TRUE(MapDocument::read(linked, map).isOK());
+    }
+    ASSERT_EQ(map->getNumImageLayers(), 1u);
+    EXPECT_TRUE(map->getImageLayerAt(0)->getStatus().isOK()) << map->getImageLayerAt(0)->getStatus().toString();
+
+    // Saved through the link into another folder, the path still names the
+    // same file from there.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/build/other"));
+    const std::string other = (dir.path() + "/build/other/demo.earth").toStdString();
+    ASSERT_TRUE(MapDocument::write(map.get(), other).isOK());
+    const QString rebased = QString::fromStdString(parseFile(other).child("image").value("url"));
+    EXPECT_EQ(QFileInfo(QDir(dir.path() + "/build/other").absoluteFilePath(rebased)).canonicalFilePath(),
+              QFileInfo(real + "/bluemarble.vrt").canonicalFilePath());
+}
+
 TEST(MapDocumentTest, UnknownBlocksAndCodeBlocksRoundTrip)
 {
     const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace osgEarth;
@@ -344,3 +345,142 @@ TEST_F(GDALTileSourceTest, OptionsRoundTripWithUnknownKeys)
 }
 
 } // namespace
+
+namespace {
+
+// A 64 x 32 world raster in four column quarters, each quarter one pixel
+// value per band (values[quarter][band]).
+bool writeQuarters(const std::string& path, GDALDataType type, int bands, bool markAlpha, bool noDataZero,
+                   const double values[4][4])
+{
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    char** options = nullptr;
+    if (markAlpha)
+        options = CSLSetNameValue(options, "ALPHA", "YES");
+    if (bands >= 3 && markAlpha)
+        options = CSLSetNameValue(options, "PHOTOMETRIC", "RGB");
+    GDALDataset* ds = driver->Create(path.c_str(), 64, 32, bands, type, options);
+    CSLDestroy(options);
+    if (!ds)
+        return false;
+    double gt[6] = {-180, 5.625, 0, 90, 0, -5.625};
+    ds->SetGeoTransform(gt);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    ds->SetSpatialRef(&srs);
+    bool ok = true;
+    for (int b = 0; b < bands; ++b) {
+        std::vector<double> line(64 * 32);
+        for (int row = 0; row < 32; ++row)
+            for (int col = 0; col < 64; ++col)
+                line[row * 64 + col] = values[col / 16][b];
+        GDALRasterBand* band = ds->GetRasterBand(b + 1);
+        if (noDataZero && !(markAlpha && b == bands - 1))
+            band->SetNoDataValue(0);
+        ok = ok && band->RasterIO(GF_Write, 0, 0, 64, 32, line.data(), 64, 32, GDT_Float64, 0, 0) == CE_None;
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+} // namespace
+
+TEST_F(GDALTileSourceTest, AlphaIsAMaskAndNoDataNeedsEveryColourBand)
+{
+    const struct
+    {
+        const char* name;
+        GDALDataType type;
+        int bands;
+        bool markAlpha;
+        bool noDataZero;
+        double values[4][4];
+    } cases[] = {
+        {"UInt16 RGBA, alpha 0..255",
+         GDT_UInt16,
+         4,
+         true,
+         false,
+         {{1000, 2000, 3000, 0}, {60000, 30000, 10000, 255}, {5000, 5000, 5000, 128}, {20000, 40000, 60000, 255}}},
+        {"UInt16 RGBA, alpha over the type",
+         GDT_UInt16,
+         4,
+         true,
+         false,
+         {{1000, 2000, 3000, 0},
+          {60000, 30000, 10000, 65535},
+          {5000, 5000, 5000, 32768},
+          {20000, 40000, 60000, 65535}}},
+        {"UInt16 four unmarked bands, the fourth 0..255",
+         GDT_UInt16,
+         4,
+         false,
+         false,
+         {{1000, 2000, 3000, 0}, {60000, 30000, 10000, 255}, {5000, 5000, 5000, 255}, {20000, 40000, 60000, 255}}},
+        {"UInt16 grey and alpha 0..255", GDT_UInt16, 2, true, false, {{100, 0}, {900, 255}, {500, 255}, {300, 0}}},
+        {"Byte RGB, no data 0", GDT_Byte, 3, false, true, {{0, 0, 0}, {0, 120, 200}, {50, 0, 0}, {0, 0, 9}}},
+        {"UInt16 RGB, no data 0",
+         GDT_UInt16,
+         3,
+         false,
+         true,
+         {{0, 0, 0}, {0, 30000, 60000}, {40000, 0, 0}, {1000, 2000, 0}}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.filePath(QString("mask%1.tif").arg(index++)).toStdString();
+        ASSERT_TRUE(writeQuarters(path, c.type, c.bands, c.markAlpha, c.noDataZero, c.values)) << c.name;
+
+        // What GDAL reads of each quarter, and from it what a tile must show.
+        GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+        ASSERT_NE(ds, nullptr) << c.name;
+        const int alphaBand = c.bands == 2 || c.bands == 4 ? c.bands : 0;
+        const int colours = alphaBand ? c.bands - 1 : c.bands;
+        double read[4][4] = {};
+        double alphaMax = 0.0;
+        for (int q = 0; q < 4; ++q) {
+            for (int b = 0; b < c.bands; ++b) {
+                ASSERT_EQ(ds->GetRasterBand(b + 1)->RasterIO(GF_Read, q * 16 + 8, 16, 1, 1, &read[q][b], 1, 1,
+                                                             GDT_Float64, 0, 0),
+                          CE_None);
+            }
+            if (alphaBand)
+                alphaMax = std::max(alphaMax, read[q][alphaBand - 1]);
+        }
+        int hasNoData = 0;
+        const double noData = ds->GetRasterBand(1)->GetNoDataValue(&hasNoData);
+        GDALClose(ds);
+        int expectedAlpha[4];
+        for (int q = 0; q < 4; ++q) {
+            bool allNoData = hasNoData != 0;
+            for (int b = 0; b < colours; ++b)
+                allNoData = allNoData && read[q][b] == noData;
+            expectedAlpha[q] = alphaBand   ? static_cast<int>(std::lround(read[q][alphaBand - 1] / alphaMax * 255.0))
+                               : allNoData ? 0
+                                           : 255;
+        }
+
+        for (const char* profile : {"", "spherical-mercator"}) {
+            const std::string what = std::string(c.name) + (*profile ? " warped" : " read directly");
+            osg::ref_ptr<TileSource> source = openSource(gdalConf(path, profile));
+            ASSERT_TRUE(source->isOK()) << what << ": " << source->getStatus().toString();
+            const bool warped = *profile != 0;
+            osg::ref_ptr<osg::Image> tiles[2];
+            for (unsigned x = 0; x < (warped ? 1u : 2u); ++x) {
+                tiles[x] = source->createImage(TileKey(0, x, 0, source->getProfile()));
+                ASSERT_TRUE(tiles[x].valid()) << what;
+            }
+            for (int q = 0; q < 4; ++q) {
+                // Longitudes -135, -45, 45 and 135: the middle of each quarter.
+                const Rgba p = warped ? pixel(tiles[0].get(), 32 + 64 * q, 160)
+                                      : pixel(tiles[q / 2].get(), 64 + 128 * (q % 2), 160);
+                EXPECT_NEAR(p.a, expectedAlpha[q], 2) << what << ", quarter " << q;
+                if (c.type == GDT_Byte && expectedAlpha[q] == 255) {
+                    EXPECT_EQ(p.r, static_cast<int>(read[q][0])) << what << ", quarter " << q;
+                    EXPECT_EQ(p.g, static_cast<int>(read[q][1])) << what << ", quarter " << q;
+                    EXPECT_EQ(p.b, static_cast<int>(read[q][2])) << what << ", quarter " << q;
+                }
+            }
+        }
+    }
+}

@@ -149,6 +149,20 @@ TEST(ColorRampTileSourceTest, ColoursAnElevationLayer)
     Config noElevation = conf;
     noElevation.remove("elevation");
     EXPECT_TRUE(openSource(noElevation)->getStatus().isError());
+
+    // An elevation source that names no service (the program's ramps while
+    // none is set) opens with nothing to colour; one that names a missing
+    // file is an error.
+    Config noService = conf;
+    noService.mutable_child("elevation")->update("driver", "xyz");
+    noService.mutable_child("elevation")->update("url", "");
+    osg::ref_ptr<TileSource> waiting = openSource(noService);
+    ASSERT_TRUE(waiting->isOK()) << waiting->getStatus().toString();
+    ASSERT_NE(waiting->getProfile(), nullptr);
+    EXPECT_FALSE(osg::ref_ptr<osg::Image>(waiting->createImage(TileKey(0, 0, 0, waiting->getProfile()))).valid());
+    Config badService = conf;
+    badService.mutable_child("elevation")->update("url", dir.filePath("missing.tif").toStdString());
+    EXPECT_TRUE(openSource(badService)->getStatus().isError());
 }
 
 TEST(WMSTileSourceTest, GetMapRequestsPerTile)

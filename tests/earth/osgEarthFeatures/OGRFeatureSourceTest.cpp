@@ -239,6 +239,20 @@ TEST_F(OGRFeatureSourceTest, InlineGeometryAndBadSources)
     ASSERT_TRUE(source->getStatus().isOK()) << source->getStatus().toString();
     EXPECT_EQ(source->getFeatureCount(), 1);
     EXPECT_DOUBLE_EQ(source->getFeatureProfile()->getExtent().yMin(), 42);
+    EXPECT_FALSE(source->getFeatureProfile()->geoInterp().isSet());
+
+    // Inline lines follow the interpolation asked for, as a file's do.
+    Config rhumb("features");
+    rhumb.add("driver", "ogr");
+    rhumb.add("geo_interpolation", "rhumb_line");
+    rhumb.add("geometry", "LINESTRING(-90 23.44, 0 23.44)");
+    osg::ref_ptr<FeatureSource> parallel = openOgr(rhumb);
+    ASSERT_TRUE(parallel->getStatus().isOK()) << parallel->getStatus().toString();
+    EXPECT_TRUE(parallel->getFeatureProfile()->geoInterp().isSetTo(GEOINTERP_RHUMB_LINE));
+    FeatureList lines;
+    parallel->createFeatureCursor()->fill(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines.front()->geoInterp().isSetTo(GEOINTERP_RHUMB_LINE));
 
     Config badWkt = inlineConf;
     badWkt.update("geometry", "POLYGON((-100 47, -100");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -205,7 +206,8 @@ TEST_F(ColorRampLayers, LayerRequestCarriesTheRampAndTheSetService)
     osgEarth::ImageLayer* layer = imageAt(m_app._map.get(), 2);
     ASSERT_NE(layer, nullptr);
     const osgEarth::Config conf = layer->getConfig();
-    EXPECT_EQ(conf.value("ramp"), "global.clr");
+    // Named in full: the file lies in the working directory, not beside a document.
+    EXPECT_EQ(QString::fromStdString(conf.value("ramp")), QFileInfo("global.clr").absoluteFilePath());
     EXPECT_EQ(conf.value("is2d3d"), "map_2d_3d");
     EXPECT_EQ(conf.child("elevation").value("driver"), "xyz");
     EXPECT_EQ(conf.child("elevation").value("elevation_encoding"), "mapbox");

@@ -1,6 +1,6 @@
 // The contour map and vertical scale panels: their document blocks, the one
-// effect each keeps in the terrain engine and the image layers the contour map
-// hides and shows.
+// effect each keeps in the terrain engine, and the image layers the contour map
+// leaves as the user set them.
 #include "PanelFixture.h"
 #include "TerrainEffectBlock.h"
 #include "contourMap.h"
@@ -103,7 +103,7 @@ TEST_F(TerrainEffectPanels, ContourMapWithoutBlockStaysOffAndLeavesImagesAlone)
     EXPECT_FALSE(m_app._mapNode->getDocumentConfig().hasChild("contour_map"));
 }
 
-TEST_F(TerrainEffectPanels, ContourMapBlockWithoutEnabledIsOnAndHidesThe3dImages)
+TEST_F(TerrainEffectPanels, ContourMapBlockWithoutEnabledIsOnAndLeavesTheImagesShown)
 {
     Config doc("map");
     Config contour("contour_map");
@@ -120,22 +120,36 @@ TEST_F(TerrainEffectPanels, ContourMapBlockWithoutEnabledIsOnAndHidesThe3dImages
     ASSERT_NE(dialog.effect(), nullptr);
     EXPECT_TRUE(dialog.effect()->getGrayscale());
     EXPECT_NEAR(dialog.effect()->getOpacity(), 0.29f, 1e-6);
-    EXPECT_FALSE(imageAt(m_app._map.get(), 0)->getVisible());
-    EXPECT_TRUE(imageAt(m_app._map.get(), 1)->getVisible()); // 2D only
-    EXPECT_EQ(category->child(0)->checkState(0), Qt::Unchecked);
+    for (osgEarth::Map* map : {m_app._map.get(), m_app._map2d.get()}) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(imageAt(map, i)->getVisible()) << i;
+        }
+    }
+    EXPECT_EQ(category->child(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(category->child(1)->checkState(0), Qt::Checked);
 
     dialog.init(&panel, category, m_app._mapNode); // a second opening
     EXPECT_EQ(engine()->getNumEffects(), 1u);
 }
 
-TEST_F(TerrainEffectPanels, ContourMapSliderStoresTwoDigitsAndOffShowsEveryImage)
+TEST_F(TerrainEffectPanels, ContourMapSliderStoresTwoDigitsAndOnOffKeepsTheUsersVisibility)
 {
     open(Config());
-    imageAt(m_app._map2d.get(), 0)->setVisible(false); // hidden before the contour map
+    imageAt(m_app._map.get(), 1)->setVisible(false); // hidden by the user before the contour map
+    imageAt(m_app._map2d.get(), 1)->setVisible(false);
+    category->child(1)->setCheckState(0, Qt::Unchecked);
+    const auto expectAsTheUserSetThem = [&](const char* when) {
+        for (osgEarth::Map* map : {m_app._map.get(), m_app._map2d.get()}) {
+            EXPECT_TRUE(imageAt(map, 0)->getVisible()) << when;
+            EXPECT_FALSE(imageAt(map, 1)->getVisible()) << when;
+        }
+        EXPECT_EQ(category->child(0)->checkState(0), Qt::Checked) << when;
+        EXPECT_EQ(category->child(1)->checkState(0), Qt::Unchecked) << when;
+    };
     contourMap dialog("Nature Shader");
     dialog.init(&panel, category, m_app._mapNode);
     dialog.checkGroup()->setChecked(true);
+    expectAsTheUserSetThem("on");
     EXPECT_EQ(block("contour_map").value("opacity"), "1.0");
     EXPECT_EQ(block("contour_map").value("grayscale"), "false");
     dialog.slider()->setValue(55);
@@ -149,12 +163,7 @@ TEST_F(TerrainEffectPanels, ContourMapSliderStoresTwoDigitsAndOffShowsEveryImage
     dialog.checkGroup()->setChecked(false);
     EXPECT_FALSE(m_app._mapNode->getDocumentConfig().hasChild("contour_map"));
     EXPECT_EQ(engine()->getNumEffects(), 0u);
-    for (osgEarth::Map* map : {m_app._map.get(), m_app._map2d.get()}) {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(imageAt(map, i)->getVisible()) << i;
-        }
-    }
-    EXPECT_EQ(category->checkState(0), Qt::Checked);
+    expectAsTheUserSetThem("off");
 }
 
 TEST_F(TerrainEffectPanels, ContourMapResetWhileOffSwitchesOnAtFullOpacity)

@@ -108,9 +108,15 @@ TEST_F(PanelActions, AnImageLayerFliesToItsExtentInBothViews)
     const osgEarth::Viewpoint& flat = manip2d->flights[0].first;
     EXPECT_NEAR(flat.range()->as(osgEarth::Units::METERS), 1335440.0, 1e-3);
     EXPECT_DOUBLE_EQ(flat.pitch()->as(osgEarth::Units::DEGREES), -90.0);
-    // (105°, 32°) in spherical Mercator.
+    // (105°, 32°) in spherical Mercator, and the viewpoint says so: read as
+    // degrees the metres would put the map anywhere but where the globe looks.
     EXPECT_NEAR(flat.focalPoint()->x(), 11688546.53, 1.0);
     EXPECT_NEAR(flat.focalPoint()->y(), 3763310.63, 1.0);
+    ASSERT_NE(flat.focalPoint()->getSRS(), nullptr);
+    EXPECT_TRUE(flat.focalPoint()->getSRS()->isEquivalentTo(m_app._map2d->getSRS()));
+    const osgEarth::GeoPoint centre = flat.focalPoint()->transform(vp.focalPoint()->getSRS());
+    EXPECT_NEAR(centre.x(), vp.focalPoint()->x(), 1e-6);
+    EXPECT_NEAR(centre.y(), vp.focalPoint()->y(), 1e-6);
 }
 
 TEST_F(PanelActions, ALayerViewpointWinsOverItsExtent)

@@ -25,9 +25,11 @@ class TestSimplePanel : public SimpleLayersProperty
 {
 public:
     using BaseLayersProperty::currentItem;
+    using BaseLayersProperty::editSubMenuProperty;
     using BaseLayersProperty::getLayConfig;
     using BaseLayersProperty::getLayerCount;
     using BaseLayersProperty::lastAddedIndex;
+    using BaseLayersProperty::menuPath;
     using BaseLayersProperty::on_followingNode;
     using BaseLayersProperty::on_mergeNode;
     using BaseLayersProperty::on_modelFlattenClear;
@@ -122,6 +124,18 @@ protected:
         osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
         options->setPluginData("osgViewer::View", static_cast<osgViewer::View*>(view));
         osgDB::Registry::instance()->setOptions(options.get());
+    }
+    // Two models, the second followed in a published view whose globe
+    // manipulator is globe.
+    void followTheSecondOfTwo(osgViewer::Viewer* view, ZRManip* globe)
+    {
+        view->setCameraManipulator(globe, false);
+        publishView(view);
+        add("a");
+        add("b");
+        panel.readAllLayer();
+        panel.setLayIndex(1);
+        panel.on_followingNode();
     }
     void addTaggedElevation(const std::string& name, const std::string& tag)
     {
@@ -359,13 +373,7 @@ TEST_F(SimpleLayers, FollowingTracksTheFollowingNodeAndDeletingGivesTheGlobeBack
 {
     osg::ref_ptr<osgViewer::Viewer> view = new osgViewer::Viewer;
     osg::ref_ptr<ZRManip> globe = new ZRManip;
-    view->setCameraManipulator(globe.get(), false);
-    publishView(view.get());
-    add("a");
-    add("b");
-    panel.readAllLayer();
-    panel.setLayIndex(1);
-    panel.on_followingNode();
+    followTheSecondOfTwo(view.get(), globe.get());
     auto* tracker = dynamic_cast<osgGA::NodeTrackerManipulator*>(view->getCameraManipulator());
     ASSERT_NE(tracker, nullptr);
     ASSERT_NE(tracker->getTrackNode(), nullptr);
@@ -374,6 +382,34 @@ TEST_F(SimpleLayers, FollowingTracksTheFollowingNodeAndDeletingGivesTheGlobeBack
     panel.deleteNode();
     EXPECT_EQ(view->getCameraManipulator(), globe.get());
     EXPECT_EQ(simpleNames(m_app._map.get()), QStringList({"a"}));
+}
+
+TEST_F(SimpleLayers, SwitchingASubKeyOfAFollowedModelFollowsItAgainOrGivesTheGlobeBack)
+{
+    osg::ref_ptr<osgViewer::Viewer> view = new osgViewer::Viewer;
+    osg::ref_ptr<ZRManip> globe = new ZRManip;
+    followTheSecondOfTwo(view.get(), globe.get());
+    osg::ref_ptr<osgGA::CameraManipulator> first = view->getCameraManipulator();
+    ASSERT_NE(dynamic_cast<osgGA::NodeTrackerManipulator*>(first.get()), nullptr);
+
+    // Switched on: the model is followed anew.
+    panel.menuPath = "model@1";
+    panel.editSubMenuProperty("paged", QStringList());
+    EXPECT_TRUE(panel.getLayConfig(1).hasValue("paged"));
+    auto* again = dynamic_cast<osgGA::NodeTrackerManipulator*>(view->getCameraManipulator());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first.get());
+    ASSERT_NE(again->getTrackNode(), nullptr);
+    EXPECT_EQ(again->getTrackNode()->getName(), "FollowingNode");
+
+    // Switched off: the globe manipulator is back.
+    panel.editSubMenuProperty("paged", QStringList({"paged"}));
+    EXPECT_FALSE(panel.getLayConfig(1).hasValue("paged"));
+    EXPECT_EQ(view->getCameraManipulator(), globe.get());
+
+    // Not following, a switch leaves the globe manipulator in place.
+    panel.editSubMenuProperty("paged", QStringList());
+    EXPECT_EQ(view->getCameraManipulator(), globe.get());
 }
 
 TEST_F(SimpleLayers, ClearingTheFlatteningRemovesUserValueAndKeyThenSaysSo)

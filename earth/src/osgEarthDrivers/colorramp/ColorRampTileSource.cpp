@@ -1,6 +1,8 @@
 #include <osgEarthDrivers/colorramp/ColorRampTileSource>
 
 #include <osgEarth/GeoCommon>
+#include <osgEarth/Notify>
+#include <osgEarth/Registry>
 #include <osgEarth/StringUtils>
 
 #include "DriverUtils.h"
@@ -109,6 +111,16 @@ Status ColorRampTileSource::initialize(const osgDB::Options* readOptions)
     _elevation = new ElevationLayer(ElevationLayerOptions(ConfigOptions(elevation)));
     _elevation->setReadOptions(readOptions);
     const Status& s = _elevation->open();
+    if (s.isError() && elevation.value("url").empty()) {
+        // No elevation service named (the program adds its ramps so while
+        // none is set): the layer stands, with no heights to colour, until
+        // a source is given.
+        OE_INFO << "Colour ramp \"" << path << "\": its elevation source names no \"url\"; no heights to colour"
+                << std::endl;
+        _elevation = nullptr;
+        setProfile(Registry::instance()->getGlobalGeodeticProfile());
+        return Status::OK();
+    }
     if (s.isError())
         return Status(s.code(), "The elevation source: " + s.message());
     if (!_elevation->getProfile())

@@ -192,10 +192,16 @@ Status OGRFeatureSource::initialize(const osgDB::Options* readOptions)
         if (!_srs.valid())
             _srs = SpatialReference::create("wgs84");
         osg::ref_ptr<Feature> feature = new Feature(geometry.get(), _srs.get(), Style(), 1);
+        // Lines follow the interpolation asked for, as those of a file do.
+        if (_ogrOptions.geoInterp().isSet())
+            feature->geoInterp() = _ogrOptions.geoInterp().get();
         _geometryType = geometry->getComponentType();
         _inline.push_back(feature);
         GeoExtent extent = feature->getExtent();
-        setFeatureProfile(new FeatureProfile(extent.isValid() ? extent : GeoExtent(_srs.get())));
+        osg::ref_ptr<FeatureProfile> profile = new FeatureProfile(extent.isValid() ? extent : GeoExtent(_srs.get()));
+        if (_ogrOptions.geoInterp().isSet())
+            profile->geoInterp() = _ogrOptions.geoInterp().get();
+        setFeatureProfile(profile.get());
         return Status::OK();
     }
 

@@ -78,17 +78,11 @@ bool isFloat(GDALDataType type)
     return type == GDT_Float32 || type == GDT_Float64;
 }
 
-// The range a band's values are shown over: the statistics stored with the
-// file, else its computed (approximate) minimum and maximum, else (or when
-// all values are alike) the data type's range. An alpha band always spans
-// its type's range.
-void displayRange(GDALRasterBandH band, double& lo, double& hi)
+// A band's minimum and maximum: the statistics stored with the file, else
+// its computed (approximate) ones; false when neither is there.
+bool valueRange(GDALRasterBandH band, double& mn, double& mx)
 {
-    const GDALDataType type = GDALGetRasterDataType(band);
-    typeRange(type, lo, hi);
-    if (GDALGetRasterColorInterpretation(band) == GCI_AlphaBand)
-        return;
-    double mn = 0.0, mx = 0.0, mean = 0.0, dev = 0.0;
+    double mean = 0.0, dev = 0.0;
     bool found = GDALGetRasterStatistics(band, TRUE, FALSE, &mn, &mx, &mean, &dev) == CE_None;
     if (!found) {
         double minMax[2] = {0.0, 0.0};
@@ -96,7 +90,27 @@ void displayRange(GDALRasterBandH band, double& lo, double& hi)
         mn = minMax[0];
         mx = minMax[1];
     }
-    if (!found || !std::isfinite(mn) || !std::isfinite(mx))
+    return found && std::isfinite(mn) && std::isfinite(mx);
+}
+
+// The range a band's values are shown over: its minimum and maximum, else
+// (or when all values are alike) the data type's range. An alpha band is a
+// mask: 0 is transparent and its own maximum opaque, so an alpha of 0..255
+// kept in a 16-bit band shows as well as one over the type's whole range; an
+// alpha that is 0 throughout stays transparent.
+void displayRange(GDALRasterBandH band, bool alpha, double& lo, double& hi)
+{
+    const GDALDataType type = GDALGetRasterDataType(band);
+    typeRange(type, lo, hi);
+    double mn = 0.0, mx = 0.0;
+    const bool found = valueRange(band, mn, mx);
+    if (alpha) {
+        lo = 0.0;
+        if (found && mx > 0.0)
+            hi = mx;
+        return;
+    }
+    if (!found)
         return;
     if (mx > mn) {
         lo = mn;
@@ -106,6 +120,18 @@ void displayRange(GDALRasterBandH band, double& lo, double& hi)
         lo = std::min(0.0, mn);
         hi = std::max(1.0, mx);
     }
+}
+
+// The band that carries a source's alpha: the first one marked so, else the
+// fourth of four (0 when there is none).
+int alphaBandOf(GDALDatasetH ds)
+{
+    const int count = GDALGetRasterCount(ds);
+    for (int b = 1; b <= count; ++b) {
+        if (GDALGetRasterColorInterpretation(GDALGetRasterBand(ds, b)) == GCI_AlphaBand)
+            return count == 1 ? 0 : b;
+    }
+    return count == 4 ? 4 : 0;
 }
 
 // One opened copy of a raster at one resolution (the raster itself or one
@@ -314,6 +340,7 @@ std::vector<std::string> scaleArguments(GDALDatasetH base)
 {
     std::vector<std::string> args = {"-of", "VRT", "-ot", "Byte"};
     const int count = GDALGetRasterCount(base);
+    const int alpha = alphaBandOf(base);
     bool anyNoData = false;
     for (int b = 1; b <= count; ++b) {
         GDALRasterBandH band = GDALGetRasterBand(base, b);
@@ -321,7 +348,7 @@ std::vector<std::string> scaleArguments(GDALDatasetH base)
         GDALGetRasterNoDataValue(band, &hasNoData);
         anyNoData |= hasNoData != 0;
         double lo = 0.0, hi = 1.0;
-        displayRange(band, lo, hi);
+        displayRange(band, b == alpha, lo, hi);
         args.push_back("-scale_" + std::to_string(b));
         for (double v : {lo, hi, hasNoData ? 1.0 : 0.0, 255.0})
             args.push_back(CPLSPrintf("%.17g", v));
@@ -724,6 +751,8 @@ bool warpInto(GDALDatasetH src, void* transformer, GDALDatasetH dst, const std::
         wo->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * srcBands.size()));
         for (size_t i = 0; i < srcBands.size(); ++i)
             wo->padfSrcNoDataReal[i] = noData;
+        // A pixel is no data when all its bands are, not when one is.
+        wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "UNIFIED_SRC_NODATA", "YES");
     }
     if (setDstNoData) {
         wo->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * dstBands.size()));
@@ -915,7 +944,8 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                             p[0] = in[0];
                             p[1] = in[1];
                             p[2] = in[2];
-                            p[3] = noDataHits && in[0] == noData ? 0 : 255;
+                            // No data only where every colour band holds it.
+                            p[3] = noDataHits && in[0] == noData && in[1] == noData && in[2] == noData ? 0 : 255;
                         }
                     } else if (n == 4) {
                         std::memcpy(p, in, static_cast<size_t>(bw) * 4);
