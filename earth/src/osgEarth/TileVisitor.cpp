@@ -1,8 +1,13 @@
 #include <osgEarth/TileVisitor>
 
+#include <osgEarth/ImagePyramidHandler>
+#include <osgEarth/ImageUtils>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace osgEarth {
 
@@ -77,17 +82,46 @@ unsigned long long TileVisitor::countTiles(const Profile* profile) const
     return count;
 }
 
-bool TileVisitor::handleTile(const TileKey& key)
+template <typename F>
+void TileVisitor::forEach(size_t count, F work)
 {
-    if (isCanceled())
-        return false;
-    const bool done = _tileHandler.valid() ? _tileHandler->handleTile(key, *this) : false;
+    std::atomic<size_t> next{0};
+    auto loop = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            if (isCanceled())
+                return;
+            work(i);
+        }
+    };
+    const unsigned threads = std::max(1u, threadCount());
+    if (threads == 1 || count < 2) {
+        loop();
+        return;
+    }
+    std::vector<std::thread> pool;
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(threads, count));
+    for (unsigned t = 0; t < n; ++t)
+        pool.emplace_back(loop);
+    for (std::thread& t : pool)
+        t.join();
+}
+
+void TileVisitor::reportTile(const TileKey& key)
+{
     const unsigned long long current = ++_processed;
     if (_progress.valid()) {
         if (_progress->reportProgress(static_cast<double>(current), std::max(_total, static_cast<double>(current)), 0,
                                       1, key.str()))
             _canceled = true;
     }
+}
+
+bool TileVisitor::handleTile(const TileKey& key)
+{
+    if (isCanceled())
+        return false;
+    const bool done = _tileHandler.valid() ? _tileHandler->handleTile(key, *this) : false;
+    reportTile(key);
     return done;
 }
 
@@ -101,9 +135,16 @@ bool TileVisitor::run(const Profile* profile)
     if (_progress.valid())
         _progress->onStarted();
 
+    ImagePyramidHandler* pyramid = dynamic_cast<ImagePyramidHandler*>(_tileHandler.get());
+    if (pyramid && pyramid->buildsFromFinerTiles()) {
+        runPyramid(profile, *pyramid);
+        if (_progress.valid())
+            _progress->onCompleted();
+        return !isCanceled();
+    }
+
     std::vector<TileKey> level;
     profile->getRootKeys(level);
-    const unsigned threads = std::max(1u, threadCount());
     for (unsigned lod = 0; lod <= _maxLevel && !level.empty() && !isCanceled(); ++lod) {
         // Keep only the keys over the extents.
         std::vector<TileKey> keys;
@@ -112,26 +153,8 @@ bool TileVisitor::run(const Profile* profile)
             if (intersects(k.getExtent()) && (!_tileHandler.valid() || _tileHandler->hasData(k)))
                 keys.push_back(k);
         std::vector<char> descend(keys.size(), lod < _minLevel ? 1 : 0);
-        if (lod >= _minLevel) {
-            std::atomic<size_t> next{0};
-            auto work = [&] {
-                for (size_t i = next++; i < keys.size(); i = next++) {
-                    if (isCanceled())
-                        return;
-                    descend[i] = handleTile(keys[i]) ? 1 : 0;
-                }
-            };
-            if (threads == 1 || keys.size() < 2) {
-                work();
-            } else {
-                std::vector<std::thread> pool;
-                const unsigned n = static_cast<unsigned>(std::min<size_t>(threads, keys.size()));
-                for (unsigned t = 0; t < n; ++t)
-                    pool.emplace_back(work);
-                for (std::thread& t : pool)
-                    t.join();
-            }
-        }
+        if (lod >= _minLevel)
+            forEach(keys.size(), [&](size_t i) { descend[i] = handleTile(keys[i]) ? 1 : 0; });
         if (lod == _maxLevel)
             break;
         level.clear();
@@ -142,6 +165,112 @@ bool TileVisitor::run(const Profile* profile)
     }
     if (_progress.valid())
         _progress->onCompleted();
+    return !isCanceled();
+}
+
+namespace {
+
+// What the level above knows of a tile: nothing there, its image halved, or
+// unknown (kept as written, not visited though the source has data there,
+// or of a form that cannot be halved).
+enum class Finer : char
+{
+    Empty,
+    Halved,
+    Unknown
+};
+
+unsigned long long keyId(const TileKey& key)
+{
+    return (static_cast<unsigned long long>(key.getTileX()) << 32) | key.getTileY();
+}
+
+} // namespace
+
+bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handler)
+{
+    // The keys the walk reaches, level by level.
+    std::vector<std::vector<TileKey>> levels;
+    std::vector<TileKey> level;
+    profile->getRootKeys(level);
+    for (unsigned lod = 0; lod <= _maxLevel && !level.empty(); ++lod) {
+        std::vector<TileKey> keys;
+        keys.reserve(level.size());
+        for (const TileKey& k : level)
+            if (intersects(k.getExtent()) && handler.hasData(k))
+                keys.push_back(k);
+        level.clear();
+        if (lod < _maxLevel)
+            for (const TileKey& k : keys)
+                for (unsigned q = 0; q < 4; ++q)
+                    level.push_back(k.createChildKey(q));
+        levels.push_back(std::move(keys));
+    }
+
+    // From the deepest level up; each level keeps its tiles halved for the next.
+    std::unordered_map<unsigned long long, size_t> finerIndex;
+    std::vector<Finer> finerState;
+    std::vector<osg::ref_ptr<osg::Image>> finerHalves;
+    for (int lod = static_cast<int>(levels.size()) - 1; lod >= static_cast<int>(_minLevel) && !isCanceled(); --lod) {
+        const std::vector<TileKey>& keys = levels[lod];
+        std::vector<Finer> state(keys.size(), Finer::Unknown);
+        std::vector<osg::ref_ptr<osg::Image>> halves(keys.size());
+        const bool deepest = lod + 1 == static_cast<int>(levels.size());
+        forEach(keys.size(), [&](size_t i) {
+            const TileKey& key = keys[i];
+            if (static_cast<unsigned>(lod) < _packagerMinLevel || handler.keepsTile(key)) {
+                reportTile(key);
+                return;
+            }
+            // The four tiles under it, when all are known.
+            osg::ref_ptr<osg::Image> image;
+            bool fromFiner = !deepest;
+            bool any = false;
+            const osg::Image* quadrants[4] = {nullptr, nullptr, nullptr, nullptr};
+            for (unsigned q = 0; q < 4 && fromFiner; ++q) {
+                const TileKey child = key.createChildKey(q);
+                const auto found = finerIndex.find(keyId(child));
+                if (found == finerIndex.end()) {
+                    // Not visited: empty where the source has nothing.
+                    fromFiner = !handler.hasData(child);
+                    continue;
+                }
+                any = true;
+                if (finerState[found->second] == Finer::Unknown)
+                    fromFiner = false;
+                else
+                    quadrants[q] = finerHalves[found->second].get();
+            }
+            if (fromFiner && any) {
+                const osg::Image* sample = nullptr;
+                for (const osg::Image* h : quadrants)
+                    sample = sample ? sample : h;
+                if (sample) {
+                    image = new osg::Image;
+                    image->allocateImage(sample->s() * 2, sample->t() * 2, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+                    std::memset(image->data(), 0, image->getTotalSizeInBytes());
+                    for (unsigned q = 0; q < 4; ++q)
+                        if (quadrants[q])
+                            ImageUtils::placeQuadrant(*quadrants[q], q, *image);
+                }
+            } else {
+                image = handler.readImage(key);
+            }
+            if (image.valid()) {
+                handler.write(key, *image);
+                halves[i] = ImageUtils::halve(*image);
+                state[i] = halves[i].valid() ? Finer::Halved : Finer::Unknown;
+            } else {
+                state[i] = Finer::Empty;
+            }
+            reportTile(key);
+        });
+        finerIndex.clear();
+        for (size_t i = 0; i < keys.size(); ++i)
+            finerIndex[keyId(keys[i])] = i;
+        finerState.swap(state);
+        finerHalves.swap(halves);
+    }
     return !isCanceled();
 }
 

@@ -379,6 +379,15 @@ std::vector<std::string> GDALTileSource::getSourceNames() const
     return out;
 }
 
+bool GDALTileSource::readsCoarseTilesAtFullResolution() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const auto& r : _rasters)
+        if (r->overviewFactors.empty())
+            return true;
+    return false;
+}
+
 Status GDALTileSource::initialize(const osgDB::Options* readOptions)
 {
     DriverUtils::initGDAL();
