@@ -18,8 +18,8 @@ namespace osgEarth {
 namespace {
 
 // zlib level of PNG tiles unless the write options say otherwise: level 2
-// with the "sub" filter costs a fraction of the writers' default (level 6,
-// adaptive filters) for tiles a fifth larger at most.
+// with the "up" filter takes a quarter of the time of the writers' default
+// (level 6, adaptive filters) on map imagery, for tiles about twice as large.
 const int s_pngLevel = 2;
 
 std::string normalFormat(const std::string& format)
@@ -97,7 +97,7 @@ bool encodePng(const osg::Image& image, int level, std::string& out)
         png_set_IHDR(png, info, image.s(), image.t(), 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         png_set_compression_level(png, level);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
         png_write_info(png, info);
         png_write_image(png, rows.data());
         png_write_end(png, info);

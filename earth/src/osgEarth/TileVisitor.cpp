@@ -106,6 +106,29 @@ void TileVisitor::forEach(size_t count, F work)
         t.join();
 }
 
+template <typename F>
+void TileVisitor::forEachRow(const std::vector<TileKey>& keys, F work)
+{
+    // The keys of each row, west to east: a thread reading a row of tiles
+    // reads the source's rows (strips, blocks) it needs once.
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return keys[a].getTileY() != keys[b].getTileY() ? keys[a].getTileY() < keys[b].getTileY()
+                                                        : keys[a].getTileX() < keys[b].getTileX();
+    });
+    std::vector<size_t> rowStart;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || keys[order[i]].getTileY() != keys[order[i - 1]].getTileY())
+            rowStart.push_back(i);
+    rowStart.push_back(order.size());
+    forEach(rowStart.size() - 1, [&](size_t row) {
+        for (size_t i = rowStart[row]; i < rowStart[row + 1] && !isCanceled(); ++i)
+            work(order[i]);
+    });
+}
+
 void TileVisitor::reportTile(const TileKey& key)
 {
     const unsigned long long current = ++_processed;
@@ -216,7 +239,7 @@ bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handle
         std::vector<Finer> state(keys.size(), Finer::Unknown);
         std::vector<osg::ref_ptr<osg::Image>> halves(keys.size());
         const bool deepest = lod + 1 == static_cast<int>(levels.size());
-        forEach(keys.size(), [&](size_t i) {
+        auto make = [&](size_t i) {
             const TileKey& key = keys[i];
             if (static_cast<unsigned>(lod) < _packagerMinLevel || handler.keepsTile(key)) {
                 reportTile(key);
@@ -264,7 +287,12 @@ bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handle
                 state[i] = Finer::Empty;
             }
             reportTile(key);
-        });
+        };
+        if (deepest)
+            forEachRow(keys, make);
+        else
+            forEach(keys.size(), make);
+
         finerIndex.clear();
         for (size_t i = 0; i < keys.size(); ++i)
             finerIndex[keyId(keys[i])] = i;
