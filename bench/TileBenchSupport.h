@@ -4,9 +4,11 @@
 // comparison with it.
 #include <osgEarth/SpatialReference>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gdal_priv.h>
 
@@ -236,6 +238,34 @@ inline void raceWithPeer(const std::vector<std::string>& oursArgs, const std::st
                     bestPeer / (bestOurs - oursPause));
     std::printf("peak resident: ours %.0f MiB, peer %.0f MiB summed over its processes\n", oursPeak / 1048576.0,
                 peerPeak / 1048576.0);
+}
+
+// The main of a tiling benchmark. With "--child input out threads" it is
+// our whole process: child(input, out, threads). Otherwise it generates the
+// input in the work folder (the first argument, else a temporary one),
+// races the child against the peer and compares ours (below out + sub)
+// with the peer's tiles; pause is what ours waits on purpose.
+inline int tilingBenchMain(int argc, char** argv, int (*child)(const std::string&, const std::string&, unsigned),
+                           const QString& sub, double pause)
+{
+    QCoreApplication app(argc, argv);
+    GDALAllRegister();
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
+
+    QTemporaryDir temp;
+    const QString work = argc > 1 ? QString(argv[1]) : temp.path();
+    QDir().mkpath(work);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("generating the input in %s\n", work.toUtf8().constData());
+    const std::string input = makeGradientRaster(work);
+
+    const QString ours = work + "/ours", peer = work + "/peer";
+    raceWithPeer({QCoreApplication::applicationFilePath().toStdString(), "--child", input, ours.toStdString(),
+                  std::to_string(threads)},
+                 input, ours, peer, threads, pause);
+    compareWithPeer(ours + sub, peer);
+    return 0;
 }
 
 } // namespace bench

@@ -55,22 +55,5 @@ int tile(const std::string& input, const std::string& out, unsigned threads)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    GDALAllRegister();
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
-        return tile(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
-
-    QTemporaryDir temp;
-    const QString work = argc > 1 ? QString(argv[1]) : temp.path();
-    QDir().mkpath(work);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("generating the input in %s\n", work.toUtf8().constData());
-    const std::string input = bench::makeGradientRaster(work);
-
-    const QString ours = work + "/ours", peer = work + "/peer";
-    bench::raceWithPeer({QCoreApplication::applicationFilePath().toStdString(), "--child", input, ours.toStdString(),
-                         std::to_string(threads)},
-                        input, ours, peer, threads, 0.0);
-    bench::compareWithPeer(ours, peer);
-    return 0;
+    return bench::tilingBenchMain(argc, argv, tile, "", 0.0);
 }

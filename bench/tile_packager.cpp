@@ -57,22 +57,5 @@ int package(const std::string& input, const std::string& out, unsigned threads)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    GDALAllRegister();
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
-        return package(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
-
-    QTemporaryDir temp;
-    const QString work = argc > 1 ? QString(argv[1]) : temp.path();
-    QDir().mkpath(work);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("generating the input in %s\n", work.toUtf8().constData());
-    const std::string input = bench::makeGradientRaster(work);
-
-    const QString ours = work + "/ours", peer = work + "/peer";
-    bench::raceWithPeer({QCoreApplication::applicationFilePath().toStdString(), "--child", input, ours.toStdString(),
-                         std::to_string(threads)},
-                        input, ours, peer, threads, 1.0);
-    bench::compareWithPeer(ours + "/bench", peer);
-    return 0;
+    return bench::tilingBenchMain(argc, argv, package, "/bench", 1.0);
 }

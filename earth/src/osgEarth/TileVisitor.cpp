@@ -208,6 +208,14 @@ unsigned long long keyId(const TileKey& key)
     return (static_cast<unsigned long long>(key.getTileX()) << 32) | key.getTileY();
 }
 
+// One level's tiles as the level above needs them.
+struct Built
+{
+    std::unordered_map<unsigned long long, size_t> index; // by keyId
+    std::vector<Finer> state;
+    std::vector<osg::ref_ptr<osg::Image>> halves;
+};
+
 } // namespace
 
 bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handler)
@@ -230,39 +238,39 @@ bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handle
         levels.push_back(std::move(keys));
     }
 
-    // From the deepest level up; each level keeps its tiles halved for the next.
-    std::unordered_map<unsigned long long, size_t> finerIndex;
-    std::vector<Finer> finerState;
-    std::vector<osg::ref_ptr<osg::Image>> finerHalves;
-    for (int lod = static_cast<int>(levels.size()) - 1; lod >= static_cast<int>(_minLevel) && !isCanceled(); --lod) {
-        const std::vector<TileKey>& keys = levels[lod];
-        std::vector<Finer> state(keys.size(), Finer::Unknown);
-        std::vector<osg::ref_ptr<osg::Image>> halves(keys.size());
-        const bool deepest = lod + 1 == static_cast<int>(levels.size());
+    if (levels.empty())
+        return !isCanceled();
+
+    // One level built from the one under it (none for the deepest level of
+    // a walk): every tile made of the four under it when they are known,
+    // else read.
+    auto build = [&](int lod, const std::vector<TileKey>& keys, const Built& finer, bool deepestLevel) {
+        Built out;
+        out.state.assign(keys.size(), Finer::Unknown);
+        out.halves.resize(keys.size());
         auto make = [&](size_t i) {
             const TileKey& key = keys[i];
             if (static_cast<unsigned>(lod) < _packagerMinLevel || handler.keepsTile(key)) {
                 reportTile(key);
                 return;
             }
-            // The four tiles under it, when all are known.
             osg::ref_ptr<osg::Image> image;
-            bool fromFiner = !deepest;
+            bool fromFiner = !deepestLevel;
             bool any = false;
             const osg::Image* quadrants[4] = {nullptr, nullptr, nullptr, nullptr};
             for (unsigned q = 0; q < 4 && fromFiner; ++q) {
                 const TileKey child = key.createChildKey(q);
-                const auto found = finerIndex.find(keyId(child));
-                if (found == finerIndex.end()) {
+                const auto found = finer.index.find(keyId(child));
+                if (found == finer.index.end()) {
                     // Not visited: empty where the source has nothing.
                     fromFiner = !handler.hasData(child);
                     continue;
                 }
                 any = true;
-                if (finerState[found->second] == Finer::Unknown)
+                if (finer.state[found->second] == Finer::Unknown)
                     fromFiner = false;
                 else
-                    quadrants[q] = finerHalves[found->second].get();
+                    quadrants[q] = finer.halves[found->second].get();
             }
             if (fromFiner && any) {
                 const osg::Image* sample = nullptr;
@@ -281,24 +289,102 @@ bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handle
             }
             if (image.valid()) {
                 handler.write(key, *image);
-                halves[i] = ImageUtils::halve(*image);
-                state[i] = halves[i].valid() ? Finer::Halved : Finer::Unknown;
+                out.halves[i] = ImageUtils::halve(*image);
+                out.state[i] = out.halves[i].valid() ? Finer::Halved : Finer::Unknown;
             } else {
-                state[i] = Finer::Empty;
+                out.state[i] = Finer::Empty;
             }
             reportTile(key);
         };
-        if (deepest)
+        if (deepestLevel)
             forEachRow(keys, make);
         else
             forEach(keys.size(), make);
-
-        finerIndex.clear();
         for (size_t i = 0; i < keys.size(); ++i)
-            finerIndex[keyId(keys[i])] = i;
-        finerState.swap(state);
-        finerHalves.swap(halves);
+            out.index[keyId(keys[i])] = i;
+        return out;
+    };
+
+    // The halved tiles of a level are kept until the level above is made:
+    // so that they stay within bounds, the walk goes subtree by subtree
+    // below the shallowest level whose subtrees hold at most so many tiles
+    // of the deepest level (half a gigabyte of halved 256-pixel tiles).
+    const size_t budget = 8192;
+    const int deepest = static_cast<int>(levels.size()) - 1;
+    const int first = static_cast<int>(_minLevel);
+    int split = std::max(first, 0);
+    for (; split < deepest; ++split) {
+        std::unordered_map<unsigned long long, size_t> under;
+        size_t most = 0;
+        for (const TileKey& k : levels[deepest]) {
+            const unsigned shift = static_cast<unsigned>(deepest - split);
+            const unsigned long long id =
+                (static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift);
+            most = std::max(most, ++under[id]);
+        }
+        if (most <= budget)
+            break;
     }
+
+    Built finer;
+    if (split <= deepest) {
+        // The keys of the split level, in batches whose subtrees hold at
+        // most the budget of deepest tiles, each batch with the tiles under it.
+        const std::vector<TileKey>& roots = levels[split];
+        std::unordered_map<unsigned long long, size_t> rootOf;
+        for (size_t r = 0; r < roots.size(); ++r)
+            rootOf[keyId(roots[r])] = r;
+        auto rootIndex = [&](const TileKey& k, int lod) {
+            const unsigned shift = static_cast<unsigned>(lod - split);
+            const auto r =
+                rootOf.find((static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift));
+            return r == rootOf.end() ? roots.size() : r->second;
+        };
+        std::vector<size_t> deepestUnder(roots.size(), 0);
+        for (const TileKey& k : levels[deepest]) {
+            const size_t r = rootIndex(k, deepest);
+            if (r < roots.size())
+                ++deepestUnder[r];
+        }
+        std::vector<size_t> batchOf(roots.size(), 0);
+        size_t batches = 0, filled = 0;
+        for (size_t r = 0; r < roots.size(); ++r) {
+            if (filled > 0 && filled + deepestUnder[r] > budget) {
+                ++batches;
+                filled = 0;
+            }
+            batchOf[r] = batches;
+            filled += deepestUnder[r];
+        }
+        ++batches;
+        std::vector<std::vector<std::vector<size_t>>> inBatch(levels.size());
+        for (int lod = split; lod <= deepest; ++lod) {
+            inBatch[lod].resize(batches);
+            for (size_t i = 0; i < levels[lod].size(); ++i) {
+                const size_t r = rootIndex(levels[lod][i], lod);
+                if (r < roots.size())
+                    inBatch[lod][batchOf[r]].push_back(i);
+            }
+        }
+        for (size_t b = 0; b < batches && !isCanceled(); ++b) {
+            Built sub;
+            for (int lod = deepest; lod >= split && !isCanceled(); --lod) {
+                std::vector<TileKey> keys;
+                keys.reserve(inBatch[lod][b].size());
+                for (size_t i : inBatch[lod][b])
+                    keys.push_back(levels[lod][i]);
+                sub = build(lod, keys, sub, lod == deepest);
+            }
+            for (const auto& e : sub.index) {
+                finer.index[e.first] = finer.state.size();
+                finer.state.push_back(sub.state[e.second]);
+                finer.halves.push_back(sub.halves[e.second]);
+            }
+        }
+    }
+    // The levels above, whole.
+    for (int lod = split - 1; lod >= first && !isCanceled(); --lod)
+        finer = build(lod, levels[lod], finer, false);
     return !isCanceled();
 }
 

@@ -22,11 +22,12 @@ const Profile* geodetic()
 }
 
 // The exact colour of a pixel of a level: red the mean column and green twice
-// the mean row (from the north) of the deepest level's pixels under it.
-osg::Vec2d exactColour(unsigned lod, double column, double rowFromNorth)
+// the mean row (from the north) of the deepest level's pixels under it,
+// scaled to 0..128 over the profile's width.
+osg::Vec2d exactColour(unsigned deep, int size, unsigned lod, double column, double rowFromNorth)
 {
-    const double b = std::pow(2.0, kDeep - lod);
-    return {column * b + (b - 1) / 2, 2 * (rowFromNorth * b + (b - 1) / 2)};
+    const double b = std::pow(2.0, deep - lod), scale = 128.0 / (std::pow(2.0, deep + 1) * size);
+    return {scale * (column * b + (b - 1) / 2), scale * 2 * (rowFromNorth * b + (b - 1) / 2)};
 }
 
 // A layer stand-in: every level read exactly (the means above), tiles
@@ -34,7 +35,10 @@ osg::Vec2d exactColour(unsigned lod, double column, double rowFromNorth)
 class SyntheticPyramid : public ImagePyramidHandler
 {
 public:
-    explicit SyntheticPyramid(bool fromFiner) : ImagePyramidHandler(nullptr), _fromFiner(fromFiner) {}
+    explicit SyntheticPyramid(bool fromFiner, unsigned deepest = kDeep, int tileSize = kSize)
+        : ImagePyramidHandler(nullptr), deep(deepest), size(tileSize), _fromFiner(fromFiner)
+    {
+    }
 
     bool buildsFromFinerTiles() const override { return _fromFiner; }
     bool hasData(const TileKey& key) const override { return noData.count(key.str()) == 0; }
@@ -47,11 +51,11 @@ public:
             reads.insert(key.str());
         }
         osg::ref_ptr<osg::Image> image = new osg::Image;
-        image->allocateImage(kSize, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-        for (int t = 0; t < kSize; ++t)
-            for (int s = 0; s < kSize; ++s) {
-                const osg::Vec2d c =
-                    exactColour(key.getLOD(), key.getTileX() * kSize + s, key.getTileY() * kSize + (kSize - 1 - t));
+        image->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        for (int t = 0; t < size; ++t)
+            for (int s = 0; s < size; ++s) {
+                const osg::Vec2d c = exactColour(deep, size, key.getLOD(), key.getTileX() * size + s,
+                                                 key.getTileY() * size + (size - 1 - t));
                 unsigned char* p = image->data(s, t);
                 p[0] = static_cast<unsigned char>(std::lround(c.x()));
                 p[1] = static_cast<unsigned char>(std::lround(c.y()));
@@ -75,21 +79,23 @@ public:
         const osg::Image* image = written.at(name).get();
         int worst = 0;
         northWestClear = true;
-        for (int t = 0; t < kSize; ++t)
-            for (int s = 0; s < kSize; ++s) {
+        for (int t = 0; t < size; ++t)
+            for (int s = 0; s < size; ++s) {
                 const unsigned char* p = image->data(s, t);
-                if (s < kSize / 2 && t >= kSize / 2)
+                if (s < size / 2 && t >= size / 2)
                     northWestClear &= p[3] == 0;
                 if (p[3] != 255)
                     continue;
-                const osg::Vec2d c =
-                    exactColour(key.getLOD(), key.getTileX() * kSize + s, key.getTileY() * kSize + (kSize - 1 - t));
+                const osg::Vec2d c = exactColour(deep, size, key.getLOD(), key.getTileX() * size + s,
+                                                 key.getTileY() * size + (size - 1 - t));
                 worst = std::max({worst, static_cast<int>(std::lround(std::abs(p[0] - c.x()))),
                                   static_cast<int>(std::lround(std::abs(p[1] - c.y()))), std::abs(p[2] - 50)});
             }
         return worst;
     }
 
+    const unsigned deep;
+    const int size;
     std::set<std::string> noData, kept, failing;
     mutable std::mutex mutex;
     std::set<std::string> reads;
@@ -189,4 +195,22 @@ TEST(ImagePyramidHandlerTest, LevelsAboveTheMinimumAreNeitherReadNorWritten)
     EXPECT_EQ(pyramid->reads.size(), 16u);
     for (const auto& t : pyramid->written)
         EXPECT_GE(keyOf(t.first).getLOD(), 2u) << t.first;
+}
+
+TEST(ImagePyramidHandlerTest, AWalkBeyondTheMemoryBoundGoesSubtreeBySubtreeWithTheSameResult)
+{
+    // Level 7 of the whole profile: 32,768 deepest tiles, more than one batch of subtrees holds.
+    const unsigned deep = 7;
+    osg::ref_ptr<SyntheticPyramid> pyramid = new SyntheticPyramid(true, deep, 2);
+    osg::ref_ptr<MultithreadedTileVisitor> visitor = new MultithreadedTileVisitor(pyramid.get());
+    visitor->setNumThreads(4);
+    visitor->setMinLevel(0);
+    visitor->setMaxLevel(deep);
+    EXPECT_TRUE(visitor->run(geodetic()));
+    EXPECT_EQ(pyramid->written.size(), 2u * (1u + 4u + 16u + 64u + 256u + 1024u + 4096u + 16384u));
+    EXPECT_EQ(pyramid->reads.size(), 32768u) << "only the deepest level is read";
+    for (const char* name : {"0/0/0", "0/1/0", "1/3/1", "4/17/5", "7/255/127"}) {
+        bool clear = false;
+        EXPECT_LE(pyramid->worstError(name, keyOf(name), clear), 1) << name;
+    }
 }

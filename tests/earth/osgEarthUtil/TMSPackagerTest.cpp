@@ -51,6 +51,18 @@ Config gdalConfig(const std::string& name, const std::string& url)
     return c;
 }
 
+// Aims a packager at levels 0..maxLevel of PNG tiles in folder/name through the visitor.
+void aimPackager(Util::TMSPackager& packager, TileVisitor* visitor, const QString& folder, const std::string& name,
+                 unsigned maxLevel)
+{
+    visitor->setMinLevel(0);
+    visitor->setMaxLevel(maxLevel);
+    packager.setVisitor(visitor);
+    packager.setDestination(folder.toStdString());
+    packager.setLayerName(name);
+    packager.setExtension("png");
+}
+
 } // namespace
 
 TEST(TMSPackagerTest, WritesImageTilesWithRowsFromTheSouthAndATileMap)
@@ -61,12 +73,7 @@ TEST(TMSPackagerTest, WritesImageTilesWithRowsFromTheSouthAndATileMap)
     ASSERT_TRUE(layer->open().isOK());
     Util::TMSPackager packager;
     osg::ref_ptr<TileVisitor> visitor = new TileVisitor;
-    visitor->setMinLevel(0);
-    visitor->setMaxLevel(1);
-    packager.setVisitor(visitor.get());
-    packager.setDestination(dir.path().toStdString());
-    packager.setLayerName("world");
-    packager.setExtension("png");
+    aimPackager(packager, visitor.get(), dir.path(), "world", 1);
     EXPECT_TRUE(packager.run(layer.get(), nullptr));
     ASSERT_TRUE(packager.writeXML(layer.get(), nullptr));
     // Level 1 of global-geodetic has 4 x 2 tiles; rows 0 and 1 exist as counted from the south.
@@ -174,12 +181,7 @@ TEST(TMSPackagerTest, CoarseLevelsOfARasterWithoutOverviewsEqualTheTilesReadFrom
     Util::TMSPackager packager;
     osg::ref_ptr<MultithreadedTileVisitor> visitor = new MultithreadedTileVisitor;
     visitor->setNumThreads(4);
-    visitor->setMinLevel(0);
-    visitor->setMaxLevel(2);
-    packager.setVisitor(visitor.get());
-    packager.setDestination(dir.path().toStdString());
-    packager.setLayerName("out");
-    packager.setExtension("png");
+    aimPackager(packager, visitor.get(), dir.path(), "out", 2);
     EXPECT_TRUE(packager.run(layer.get(), nullptr));
     EXPECT_EQ(packager.getNumFailedWrites(), 0u);
 
