@@ -20,6 +20,18 @@ inline double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+// The resident memory of this process in MiB.
+inline double residentMiB()
+{
+    long long size = 0, pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &size, &pages) != 2)
+            pages = 0;
+        std::fclose(f);
+    }
+    return pages * 4096.0 / 1048576.0;
+}
+
 // Gives the viewer's camera a width x height graphics context with a 30
 // degree perspective; returns "pbuffer" or "window", or null (with a message)
 // when there is no OpenGL display.

@@ -4,22 +4,118 @@
 // comparison with it.
 #include <osgEarth/SpatialReference>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gdal_priv.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace bench {
+
+// The resident bytes of a process and of all its descendants, read from /proc.
+inline long long residentOfTree(pid_t root)
+{
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, long long> resident;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* e = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                continue;
+            // Fields after the command (in parentheses): state, ppid, ...
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            std::string state;
+            pid_t ppid = 0;
+            rest >> state >> ppid;
+            parents[pid] = ppid;
+            std::ifstream statm("/proc/" + std::string(e->d_name) + "/statm");
+            long long size = 0, pages = 0;
+            statm >> size >> pages;
+            resident[pid] = pages * page;
+        }
+        closedir(proc);
+    }
+    long long sum = 0;
+    for (const auto& r : resident) {
+        for (pid_t p = r.first; p > 1; p = parents.count(p) ? parents[p] : 0)
+            if (p == root) {
+                sum += r.second;
+                break;
+            }
+    }
+    return sum;
+}
+
+// A whole process's run: wall seconds, the peak of its tree's summed
+// resident memory (sampled every 10 ms) and its own peak (the kernel's).
+struct ProcessRun
+{
+    double seconds = 0;
+    long long peakTreeBytes = 0;
+    long long peakOwnBytes = 0;
+    int exitCode = -1;
+};
+
+inline ProcessRun runProcess(const std::vector<std::string>& args)
+{
+    ProcessRun run;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        run.peakTreeBytes = std::max(run.peakTreeBytes, residentOfTree(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakOwnBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+    run.peakTreeBytes = std::max(run.peakTreeBytes, run.peakOwnBytes);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+inline void printRun(const char* who, const ProcessRun& run)
+{
+    std::printf("%s: %.2f s whole process (exit %d), peak resident %.0f MiB (summed over its processes)\n", who,
+                run.seconds, run.exitCode, run.peakTreeBytes / 1048576.0);
+}
 
 // A 7326 x 7283 RGB GeoTIFF (EPSG:4326, smooth gradients) in the folder.
 inline std::string makeGradientRaster(const QString& folder)
@@ -83,22 +179,20 @@ inline double opaqueDifference(const std::string& a, const std::string& b, long 
 }
 
 // Runs gdal2tiles.py on the input into peer with as many processes as we
-// use threads (levels 0-7, geodetic, rows from the south); its seconds.
-inline double runPeer(const std::string& input, const QString& peer, unsigned threads)
+// use threads (levels 0-7, geodetic, rows from the south) as a whole process.
+inline ProcessRun runPeer(const std::string& input, const QString& peer, unsigned threads)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const int rc = QProcess::execute("gdal2tiles.py", {"-p", "geodetic", "--tmscompatible", "-z", "0-7",
-                                                       QString("--processes=%1").arg(threads), "-w", "none",
-                                                       QString::fromStdString(input), peer});
-    const double seconds = timer.elapsed() / 1000.0;
-    std::printf("gdal2tiles.py: %.2f s (exit %d)\n", seconds, rc);
-    return seconds;
+    QDir(peer).removeRecursively();
+    const ProcessRun run =
+        runProcess({"gdal2tiles.py", "-q", "-p", "geodetic", "--tmscompatible", "-z", "0-7",
+                    "--processes=" + std::to_string(threads), "-w", "none", input, peer.toStdString()});
+    printRun("gdal2tiles.py", run);
+    return run;
 }
 
-// Prints whether both folders hold the same tiles, their mean absolute pixel
-// difference where both are opaque, and our speed-up over the peer.
-inline void compareWithPeer(const QString& ours, const QString& peer, double oursSeconds, double peerSeconds)
+// Prints whether both folders hold the same tiles and their mean absolute
+// pixel difference where both are opaque.
+inline void compareWithPeer(const QString& ours, const QString& peer)
 {
     const std::set<QString> a = pngTiles(ours), b = pngTiles(peer);
     std::printf("tiles: %zu ours, %zu peer, same set: %s\n", a.size(), b.size(), a == b ? "yes" : "no");
@@ -116,7 +210,62 @@ inline void compareWithPeer(const QString& ours, const QString& peer, double our
         worst = std::max(worst, d / n);
     }
     std::printf("mean absolute difference: %.3f (worst tile %.3f)\n", samples ? sum / samples : 0.0, worst);
-    std::printf("speed-up over the peer: %.2f x\n", oursSeconds > 0 ? peerSeconds / oursSeconds : 0.0);
+}
+
+// Runs ours (the program itself with its child arguments) and the peer
+// alternately, rounds times each, as whole processes; prints each run, our
+// speed-up (with and without a pause of ours that the peer does not make)
+// and our peak resident memory against the peer's summed over its processes.
+inline void raceWithPeer(const std::vector<std::string>& oursArgs, const std::string& input, const QString& ours,
+                         const QString& peer, unsigned threads, double oursPause, int rounds = 2)
+{
+    double bestOurs = 1e9, bestPeer = 1e9;
+    long long oursPeak = 0, peerPeak = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QDir(ours).removeRecursively();
+        const ProcessRun o = runProcess(oursArgs);
+        printRun("ours", o);
+        const ProcessRun p = runPeer(input, peer, threads);
+        bestOurs = std::min(bestOurs, o.seconds);
+        bestPeer = std::min(bestPeer, p.seconds);
+        oursPeak = std::max(oursPeak, o.peakTreeBytes);
+        peerPeak = std::max(peerPeak, p.peakTreeBytes);
+    }
+    std::printf("best of %d: ours %.2f s, peer %.2f s; speed-up over the peer %.2f x\n", rounds, bestOurs, bestPeer,
+                bestPeer / bestOurs);
+    if (oursPause > 0 && bestOurs > oursPause)
+        std::printf("without our %.1f s pause: ours %.2f s, speed-up %.2f x\n", oursPause, bestOurs - oursPause,
+                    bestPeer / (bestOurs - oursPause));
+    std::printf("peak resident: ours %.0f MiB, peer %.0f MiB summed over its processes\n", oursPeak / 1048576.0,
+                peerPeak / 1048576.0);
+}
+
+// The main of a tiling benchmark. With "--child input out threads" it is
+// our whole process: child(input, out, threads). Otherwise it generates the
+// input in the work folder (the first argument, else a temporary one),
+// races the child against the peer and compares ours (below out + sub)
+// with the peer's tiles; pause is what ours waits on purpose.
+inline int tilingBenchMain(int argc, char** argv, int (*child)(const std::string&, const std::string&, unsigned),
+                           const QString& sub, double pause)
+{
+    QCoreApplication app(argc, argv);
+    GDALAllRegister();
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
+
+    QTemporaryDir temp;
+    const QString work = argc > 1 ? QString(argv[1]) : temp.path();
+    QDir().mkpath(work);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("generating the input in %s\n", work.toUtf8().constData());
+    const std::string input = makeGradientRaster(work);
+
+    const QString ours = work + "/ours", peer = work + "/peer";
+    raceWithPeer({QCoreApplication::applicationFilePath().toStdString(), "--child", input, ours.toStdString(),
+                  std::to_string(threads)},
+                 input, ours, peer, threads, pause);
+    compareWithPeer(ours + sub, peer);
+    return 0;
 }
 
 } // namespace bench

@@ -360,6 +360,7 @@ int main(int argc, char** argv)
     }
     {
         // A map of a 16384 x 8192 raster opened in a running view.
+        const double before = bench::residentMiB();
         const double t = now();
         osg::ref_ptr<MapNode> mapNode = makeMapNode(large, std::string());
         const double made = now() - t;
@@ -374,6 +375,9 @@ int main(int argc, char** argv)
         std::printf("opening a map of a 16384 x 8192 raster: map node made in %.1f ms, imagery after %.2f s, the "
                     "longest frame %.1f ms\n",
                     made * 1000, now() - t, longest * 1000);
+        const Settle s = settle(viewer, mapNode.get(), ecef(-30, 20, 5.0e6), mapNode->getTerrainEngine());
+        std::printf("  settled at 5000 km in %.2f s: resident %+.0f MiB (GDAL block cache bound %lld MiB)\n", s.seconds,
+                    bench::residentMiB() - before, static_cast<long long>(GDALGetCacheMax64() >> 20));
         const double p0 = now();
         osg::ref_ptr<osg::Node> peer = loadPeer();
         viewer.setSceneData(peer.get());

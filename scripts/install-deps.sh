@@ -11,7 +11,7 @@ PACKAGES=(
     libqt5sql5-sqlite libqt5network5 libqt5xml5
     libopenscenegraph-dev openscenegraph
     libgdal-dev gdal-bin proj-bin
-    libcurl4-openssl-dev libssl-dev libzip-dev libsqlite3-dev sqlite3 zlib1g-dev libxcb1-dev openssl
+    libcurl4-openssl-dev libssl-dev libzip-dev libsqlite3-dev sqlite3 zlib1g-dev libpng-dev libxcb1-dev openssl
     libvlc-dev libifcplusplus-dev
     libgtest-dev libgmock-dev googletest
     xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils

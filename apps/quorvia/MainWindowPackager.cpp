@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
 
@@ -112,8 +113,17 @@ bool MainWindow::exportTiles()
     m_export = run;
     connect(run->thread.get(), &QThread::finished, this, [this] {
         const double seconds = m_export && m_export->downloader ? m_export->downloader->getExportTime() : 0.0;
+        const unsigned failed = m_export && m_export->downloader ? m_export->downloader->getNumFailedTiles() : 0;
         finishExport();
         statusBar()->showMessage(tr("Export finished in %1 s").arg(seconds, 0, 'f', 1), 8000);
+        if (failed > 0) {
+            // Not modal: the run has ended, nothing waits for an answer.
+            auto* box = new QMessageBox(QMessageBox::Warning, tr("Export"),
+                                        tr("%1 tiles could not be written.").arg(failed), QMessageBox::Ok, this);
+            box->setObjectName("exportProblem");
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
     });
     run->progressDialog->show();
     run->thread->start();

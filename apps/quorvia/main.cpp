@@ -2,6 +2,9 @@
 // bundled default map when none is given.
 #include "HostPaths.h"
 #include "MainWindow.h"
+#include "ZRStringUtil.h"
+
+#include <osgEarth/Registry>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,6 +27,11 @@ int main(int argc, char** argv)
     parser.addOption({"jsbsim", "Flights start the flight-dynamics program."});
     parser.addOption({"udpserver", "Flights start the pose sender."});
     parser.process(app);
+
+    // GDAL's block cache: "RasterCacheMB" of the main settings file.
+    bool ok = false;
+    const unsigned cacheMB = ZRStringUtil::getSettingVal("RasterCacheMB").toUInt(&ok);
+    osgEarth::Registry::setRasterCacheSizeMB(ok && cacheMB > 0 ? cacheMB : osgEarth::Registry::DEFAULT_RASTER_CACHE_MB);
 
     const QString programDir = QApplication::applicationDirPath();
     HostPaths::installPluginPath(programDir);

@@ -10,5 +10,7 @@ bool ElevationLayerToTileSource::handleTile(const osgEarth::TileKey& key, const 
     osgEarth::GeoHeightField hf = _layer->createHeightField(key, nullptr);
     if (!hf.valid())
         return false;
-    return _source->storeHeightField(key, hf.getHeightField(), nullptr);
+    const bool stored = _source->storeHeightField(key, hf.getHeightField(), nullptr);
+    ++(stored ? _writes : _failedWrites);
+    return stored;
 }

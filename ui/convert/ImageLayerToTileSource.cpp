@@ -1,14 +1,11 @@
 #include "ImageLayerToTileSource.h"
 
 ImageLayerToTileSource::ImageLayerToTileSource(osgEarth::ImageLayer* layer, osgEarth::TileSource* target)
-    : _layer(layer), _source(target)
+    : osgEarth::ImagePyramidHandler(layer), _source(target)
 {
 }
 
-bool ImageLayerToTileSource::handleTile(const osgEarth::TileKey& key, const osgEarth::TileVisitor&)
+bool ImageLayerToTileSource::writeImage(const osgEarth::TileKey& key, const osg::Image& image)
 {
-    osgEarth::GeoImage image = _layer->createImage(key, nullptr);
-    if (!image.valid())
-        return false;
-    return _source->storeImage(key, image.getImage(), nullptr);
+    return _source->storeImage(key, const_cast<osg::Image*>(&image), nullptr);
 }

@@ -1,19 +1,20 @@
 #pragma once
 // The map tiler's tile handler for imagery: each visited tile's image from
-// the layer is stored into the target tile source. It keeps no per-tile
-// state, so the visitor's threads share it.
+// the layer is stored into the target tile source (coarser levels made of
+// the finer tiles when the source has no overviews). It keeps no per-tile
+// state, so the visitor's threads share it; it counts the tiles stored and
+// those the target refused.
 #include <osgEarth/ImageLayer>
-#include <osgEarth/TileHandler>
+#include <osgEarth/ImagePyramidHandler>
 #include <osgEarth/TileSource>
 
-class ImageLayerToTileSource : public osgEarth::TileHandler
+class ImageLayerToTileSource : public osgEarth::ImagePyramidHandler
 {
 public:
     ImageLayerToTileSource(osgEarth::ImageLayer* layer, osgEarth::TileSource* target);
 
-    bool handleTile(const osgEarth::TileKey& key, const osgEarth::TileVisitor& tv) override;
+    bool writeImage(const osgEarth::TileKey& key, const osg::Image& image) override;
 
 private:
-    osg::ref_ptr<osgEarth::ImageLayer> _layer;
     osgEarth::TileSource* _source;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 #include <QUrl>
 
@@ -185,11 +186,18 @@ void MapTilerDlg::on_endMapTilerThread()
     ui->convertPushButton->setText(tr("Tiler"));
     openFolder(QFileInfo(outPath).absolutePath());
     ui->progressBar->hide();
+    if (!result.error.isEmpty())
+        showProblem(result.error);
+    else if (result.failed > 0)
+        showProblem(tr("%1 of %2 tiles could not be written to %3.")
+                        .arg(result.failed)
+                        .arg(result.failed + result.written)
+                        .arg(outPath));
 }
 
 void MapTilerDlg::convertSystem()
 {
-    tile(run, progress.get());
+    result = tile(run, progress.get());
 }
 
 void MapTilerDlg::getMinMaxLevel(const osgEarth::TileSource* source, unsigned& minLevel, unsigned& maxLevel)
@@ -246,26 +254,36 @@ osgEarth::TerrainLayer* MapTilerDlg::getTerrainLayer(osgEarth::TileSource* sourc
     return layer.release();
 }
 
-void MapTilerDlg::tile(const RunSettings& run, osgEarth::ProgressCallback* progress)
+MapTilerDlg::RunResult MapTilerDlg::tile(const RunSettings& run, osgEarth::ProgressCallback* progress)
 {
+    RunResult result;
     osg::ref_ptr<osgEarth::TileSource> input = run.input;
-    if (!input.valid() || !input->getProfile())
-        return;
+    if (!input.valid() || !input->getProfile()) {
+        result.error = tr("The source cannot be opened: nothing was tiled.");
+        return result;
+    }
     osg::ref_ptr<osgEarth::TileSource> output = getOutputTileSource(run);
-    if (!output.valid())
-        return;
+    if (!output.valid()) {
+        result.error = tr("%1 cannot be created: nothing was tiled.").arg(QString::fromStdString(run.outPath));
+        return result;
+    }
     osg::ref_ptr<const osgEarth::Profile> profile = output->getProfile();
     osg::ref_ptr<osgEarth::MultithreadedTileVisitor> visitor = new osgEarth::MultithreadedTileVisitor;
     visitor->setNumThreads(run.threads);
     osg::ref_ptr<osgEarth::TerrainLayer> layer = getTerrainLayer(input.get(), run.elevation);
-    if (!layer.valid())
-        return;
-    if (run.elevation)
-        visitor->setTileHandler(
-            new ElevationLayerToTileSource(static_cast<osgEarth::ElevationLayer*>(layer.get()), output.get()));
-    else
-        visitor->setTileHandler(
-            new ImageLayerToTileSource(static_cast<osgEarth::ImageLayer*>(layer.get()), output.get()));
+    if (!layer.valid()) {
+        result.error = tr("The source gives no tiles: nothing was tiled.");
+        return result;
+    }
+    osg::ref_ptr<ElevationLayerToTileSource> heights;
+    osg::ref_ptr<ImageLayerToTileSource> images;
+    if (run.elevation) {
+        heights = new ElevationLayerToTileSource(static_cast<osgEarth::ElevationLayer*>(layer.get()), output.get());
+        visitor->setTileHandler(heights.get());
+    } else {
+        images = new ImageLayerToTileSource(static_cast<osgEarth::ImageLayer*>(layer.get()), output.get());
+        visitor->setTileHandler(images.get());
+    }
     unsigned minLevel = run.minLevel, maxLevel = run.maxLevel;
     getMinMaxLevel(input.get(), minLevel, maxLevel);
     visitor->setMinLevel(minLevel);
@@ -278,6 +296,9 @@ void MapTilerDlg::tile(const RunSettings& run, osgEarth::ProgressCallback* progr
         visitor->addExtent(input->getDataExtents().front());
     visitor->setProgressCallback(progress);
     visitor->run(profile.get());
+    result.written = heights.valid() ? heights->getNumWrites() : images->getNumWrites();
+    result.failed = heights.valid() ? heights->getNumFailedWrites() : images->getNumFailedWrites();
+    return result;
 }
 
 QString MapTilerDlg::chooseOpenFile(const QString& start)
@@ -298,4 +319,13 @@ QString MapTilerDlg::chooseSaveFile(const QString& start, const QString& filter)
 void MapTilerDlg::openFolder(const QString& folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MapTilerDlg::showProblem(const QString& text)
+{
+    // Not modal to the program: the run has ended, nothing waits for an answer.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("MapTiler"), text, QMessageBox::Ok, this);
+    box->setObjectName("mapTilerProblem");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

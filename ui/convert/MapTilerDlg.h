@@ -39,6 +39,15 @@ public:
         unsigned threads = 5;
     };
 
+    // What a run did: tiles written, tiles the output refused (a format that
+    // cannot hold the image, a full disk), and why nothing was tiled at all.
+    struct RunResult
+    {
+        unsigned written = 0;
+        unsigned failed = 0;
+        QString error;
+    };
+
     explicit MapTilerDlg(QWidget* parent = nullptr);
     // Asks a run under way to stop at its next tile and waits for it.
     ~MapTilerDlg() override;
@@ -46,7 +55,9 @@ public:
     // The whole tiling of the gathered run; runs on the worker thread.
     void convertSystem();
     // The tiling of a run; progress receives the visitor's progress and may stop it.
-    static void tile(const RunSettings& run, osgEarth::ProgressCallback* progress);
+    static RunResult tile(const RunSettings& run, osgEarth::ProgressCallback* progress);
+    // The result of the last run (read once it ended).
+    const RunResult& lastResult() const { return result; }
 
     // The source the form names; null when it cannot be opened.
     osgEarth::TileSource* getInputTileSource();
@@ -74,6 +85,8 @@ protected:
     virtual QString chooseFolder(const QString& start);
     virtual QString chooseSaveFile(const QString& start, const QString& filter);
     virtual void openFolder(const QString& folder);
+    // Tells the user what went wrong in a run.
+    virtual void showProblem(const QString& text);
 
 private:
     static osgEarth::TileSource* getOutputTileSource(const RunSettings& run);
@@ -85,5 +98,6 @@ private:
     QString outPath;
     osg::ref_ptr<osgEarth::TileSource> source;
     RunSettings run;
+    RunResult result;
     osg::ref_ptr<osgEarth::ProgressCallback> progress;
 };

@@ -1,28 +1,28 @@
 #pragma once
 
 #include <osgEarth/ImageLayer>
-#include <osgEarth/TileHandler>
+#include <osgEarth/ImagePyramidHandler>
 #include <osgEarth/TileSource>
 
 #include <string>
 
 namespace PackageQt {
 
-// Writes the layer's image of each visited tile into an output tile source.
-class ImageTileHandler : public osgEarth::TileHandler
+// Writes the layer's image of each visited tile into an output tile source
+// (coarser levels made of the finer tiles when the source has no overviews).
+class ImageTileHandler : public osgEarth::ImagePyramidHandler
 {
 public:
     ImageTileHandler(osgEarth::ImageLayer* layer, osgEarth::TileSource* output, const std::string& destination);
     ImageTileHandler(const ImageTileHandler& other) = default;
     ImageTileHandler& operator=(const ImageTileHandler& other) = default;
 
-    bool handleTile(const osgEarth::TileKey& key, const osgEarth::TileVisitor& tv) override;
+    bool writeImage(const osgEarth::TileKey& key, const osg::Image& image) override;
 
 protected:
     ~ImageTileHandler() override = default;
 
 private:
-    osg::ref_ptr<osgEarth::ImageLayer> _layer;
     osgEarth::TileSource* _output;
 };
 

@@ -165,6 +165,7 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
         _progress->prepareData();
     _mapNode = mapNode;
     _exportTime = 0.0;
+    _failedTiles = 0;
     const osg::Timer_t start = osg::Timer::instance()->tick();
 
     Map* map = mapNode ? mapNode->getMap() : nullptr;
@@ -303,12 +304,17 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
                 ok = false;
             }
             if (ok) {
+                osg::ref_ptr<ImageTileHandler> images;
                 if (elevation)
                     visitor->setTileHandler(new ElevationTileHandler(elevation, output.get(), destination));
-                else if (image)
-                    visitor->setTileHandler(new ImageTileHandler(image, output.get(), destination));
+                else if (image) {
+                    images = new ImageTileHandler(image, output.get(), destination);
+                    visitor->setTileHandler(images.get());
+                }
                 visitor->run(layerProfile);
                 visitor->setTileHandler(nullptr);
+                if (images.valid())
+                    _failedTiles += images->getNumFailedWrites();
             }
             output = nullptr; // closes the store
         }
@@ -375,6 +381,7 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
         writeEarthFile(newMap.get(), earthPath);
 
     // 11.
+    _failedTiles += packager.getNumFailedWrites();
     _exportTime = osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick());
     if (_progress.valid())
         _progress->complete();

@@ -60,6 +60,8 @@ public:
     void setProgressCallback(ExportProgressCallback* progress) { _progress = progress; }
     ExportProgressCallback* getProgressCallback() const { return _progress.get(); }
     double getExportTime() const { return _exportTime; }
+    // Image tiles of the last run that could not be encoded or written.
+    unsigned getNumFailedTiles() const { return _failedTiles; }
     const osgEarth::GeoExtent& getExtent() const { return _extent; }
 
     int downloadMaps(osgEarth::MapNode* mapNode, const std::string& destination,
@@ -132,6 +134,7 @@ private:
     int32_t _combinedTiles = 0;
     osg::ref_ptr<ExportProgressCallback> _progress;
     double _exportTime = 0.0;
+    unsigned _failedTiles = 0;
     osg::ref_ptr<osgEarth::MapNode> _mapNode;
     QStringList _tileFiles;
 };

@@ -2,6 +2,13 @@
 
 #include <osg/CopyOp>
 
+#include <algorithm>
+
+#include <cpl_conv.h>
+#include <gdal.h>
+
+#include <atomic>
+
 using namespace osgEarth;
 
 Registry* Registry::instance()
@@ -86,4 +93,28 @@ std::set<std::string> Registry::getBlacklistedFilenames() const
 osgDB::Options* Registry::cloneOrCreateOptions(const osgDB::Options* input)
 {
     return input ? static_cast<osgDB::Options*>(input->clone(osg::CopyOp::SHALLOW_COPY)) : new osgDB::Options();
+}
+
+namespace {
+// The bound the host set, in megabytes; 0 while it set none.
+std::atomic<unsigned> s_rasterCacheMB{0};
+} // namespace
+
+void Registry::setRasterCacheSizeMB(unsigned megabytes)
+{
+    s_rasterCacheMB = std::max(1u, megabytes);
+    GDALSetCacheMax64(static_cast<GIntBig>(s_rasterCacheMB.load()) << 20);
+}
+
+unsigned Registry::getRasterCacheSizeMB()
+{
+    return static_cast<unsigned>(GDALGetCacheMax64() >> 20);
+}
+
+void Registry::applyRasterCacheSize()
+{
+    if (s_rasterCacheMB > 0)
+        GDALSetCacheMax64(static_cast<GIntBig>(s_rasterCacheMB.load()) << 20);
+    else if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr))
+        GDALSetCacheMax64(static_cast<GIntBig>(DEFAULT_RASTER_CACHE_MB) << 20);
 }

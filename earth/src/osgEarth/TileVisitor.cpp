@@ -1,8 +1,13 @@
 #include <osgEarth/TileVisitor>
 
+#include <osgEarth/ImagePyramidHandler>
+#include <osgEarth/ImageUtils>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace osgEarth {
 
@@ -77,17 +82,69 @@ unsigned long long TileVisitor::countTiles(const Profile* profile) const
     return count;
 }
 
-bool TileVisitor::handleTile(const TileKey& key)
+template <typename F>
+void TileVisitor::forEach(size_t count, F work)
 {
-    if (isCanceled())
-        return false;
-    const bool done = _tileHandler.valid() ? _tileHandler->handleTile(key, *this) : false;
+    std::atomic<size_t> next{0};
+    auto loop = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            if (isCanceled())
+                return;
+            work(i);
+        }
+    };
+    const unsigned threads = std::max(1u, threadCount());
+    if (threads == 1 || count < 2) {
+        loop();
+        return;
+    }
+    std::vector<std::thread> pool;
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(threads, count));
+    for (unsigned t = 0; t < n; ++t)
+        pool.emplace_back(loop);
+    for (std::thread& t : pool)
+        t.join();
+}
+
+template <typename F>
+void TileVisitor::forEachRow(const std::vector<TileKey>& keys, F work)
+{
+    // The keys of each row, west to east: a thread reading a row of tiles
+    // reads the source's rows (strips, blocks) it needs once.
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return keys[a].getTileY() != keys[b].getTileY() ? keys[a].getTileY() < keys[b].getTileY()
+                                                        : keys[a].getTileX() < keys[b].getTileX();
+    });
+    std::vector<size_t> rowStart;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || keys[order[i]].getTileY() != keys[order[i - 1]].getTileY())
+            rowStart.push_back(i);
+    rowStart.push_back(order.size());
+    forEach(rowStart.size() - 1, [&](size_t row) {
+        for (size_t i = rowStart[row]; i < rowStart[row + 1] && !isCanceled(); ++i)
+            work(order[i]);
+    });
+}
+
+void TileVisitor::reportTile(const TileKey& key)
+{
     const unsigned long long current = ++_processed;
     if (_progress.valid()) {
         if (_progress->reportProgress(static_cast<double>(current), std::max(_total, static_cast<double>(current)), 0,
                                       1, key.str()))
             _canceled = true;
     }
+}
+
+bool TileVisitor::handleTile(const TileKey& key)
+{
+    if (isCanceled())
+        return false;
+    const bool done = _tileHandler.valid() ? _tileHandler->handleTile(key, *this) : false;
+    reportTile(key);
     return done;
 }
 
@@ -101,9 +158,16 @@ bool TileVisitor::run(const Profile* profile)
     if (_progress.valid())
         _progress->onStarted();
 
+    ImagePyramidHandler* pyramid = dynamic_cast<ImagePyramidHandler*>(_tileHandler.get());
+    if (pyramid && pyramid->buildsFromFinerTiles()) {
+        runPyramid(profile, *pyramid);
+        if (_progress.valid())
+            _progress->onCompleted();
+        return !isCanceled();
+    }
+
     std::vector<TileKey> level;
     profile->getRootKeys(level);
-    const unsigned threads = std::max(1u, threadCount());
     for (unsigned lod = 0; lod <= _maxLevel && !level.empty() && !isCanceled(); ++lod) {
         // Keep only the keys over the extents.
         std::vector<TileKey> keys;
@@ -112,26 +176,8 @@ bool TileVisitor::run(const Profile* profile)
             if (intersects(k.getExtent()) && (!_tileHandler.valid() || _tileHandler->hasData(k)))
                 keys.push_back(k);
         std::vector<char> descend(keys.size(), lod < _minLevel ? 1 : 0);
-        if (lod >= _minLevel) {
-            std::atomic<size_t> next{0};
-            auto work = [&] {
-                for (size_t i = next++; i < keys.size(); i = next++) {
-                    if (isCanceled())
-                        return;
-                    descend[i] = handleTile(keys[i]) ? 1 : 0;
-                }
-            };
-            if (threads == 1 || keys.size() < 2) {
-                work();
-            } else {
-                std::vector<std::thread> pool;
-                const unsigned n = static_cast<unsigned>(std::min<size_t>(threads, keys.size()));
-                for (unsigned t = 0; t < n; ++t)
-                    pool.emplace_back(work);
-                for (std::thread& t : pool)
-                    t.join();
-            }
-        }
+        if (lod >= _minLevel)
+            forEach(keys.size(), [&](size_t i) { descend[i] = handleTile(keys[i]) ? 1 : 0; });
         if (lod == _maxLevel)
             break;
         level.clear();
@@ -142,6 +188,203 @@ bool TileVisitor::run(const Profile* profile)
     }
     if (_progress.valid())
         _progress->onCompleted();
+    return !isCanceled();
+}
+
+namespace {
+
+// What the level above knows of a tile: nothing there, its image halved, or
+// unknown (kept as written, not visited though the source has data there,
+// or of a form that cannot be halved).
+enum class Finer : char
+{
+    Empty,
+    Halved,
+    Unknown
+};
+
+unsigned long long keyId(const TileKey& key)
+{
+    return (static_cast<unsigned long long>(key.getTileX()) << 32) | key.getTileY();
+}
+
+// One level's tiles as the level above needs them.
+struct Built
+{
+    std::unordered_map<unsigned long long, size_t> index; // by keyId
+    std::vector<Finer> state;
+    std::vector<osg::ref_ptr<osg::Image>> halves;
+};
+
+} // namespace
+
+bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handler)
+{
+    // The keys the walk reaches, level by level.
+    std::vector<std::vector<TileKey>> levels;
+    std::vector<TileKey> level;
+    profile->getRootKeys(level);
+    for (unsigned lod = 0; lod <= _maxLevel && !level.empty(); ++lod) {
+        std::vector<TileKey> keys;
+        keys.reserve(level.size());
+        for (const TileKey& k : level)
+            if (intersects(k.getExtent()) && handler.hasData(k))
+                keys.push_back(k);
+        level.clear();
+        if (lod < _maxLevel)
+            for (const TileKey& k : keys)
+                for (unsigned q = 0; q < 4; ++q)
+                    level.push_back(k.createChildKey(q));
+        levels.push_back(std::move(keys));
+    }
+
+    if (levels.empty())
+        return !isCanceled();
+
+    // One level built from the one under it (none for the deepest level of
+    // a walk): every tile made of the four under it when they are known,
+    // else read.
+    auto build = [&](int lod, const std::vector<TileKey>& keys, const Built& finer, bool deepestLevel) {
+        Built out;
+        out.state.assign(keys.size(), Finer::Unknown);
+        out.halves.resize(keys.size());
+        auto make = [&](size_t i) {
+            const TileKey& key = keys[i];
+            if (static_cast<unsigned>(lod) < _packagerMinLevel || handler.keepsTile(key)) {
+                reportTile(key);
+                return;
+            }
+            osg::ref_ptr<osg::Image> image;
+            bool fromFiner = !deepestLevel;
+            bool any = false;
+            const osg::Image* quadrants[4] = {nullptr, nullptr, nullptr, nullptr};
+            for (unsigned q = 0; q < 4 && fromFiner; ++q) {
+                const TileKey child = key.createChildKey(q);
+                const auto found = finer.index.find(keyId(child));
+                if (found == finer.index.end()) {
+                    // Not visited: empty where the source has nothing.
+                    fromFiner = !handler.hasData(child);
+                    continue;
+                }
+                any = true;
+                if (finer.state[found->second] == Finer::Unknown)
+                    fromFiner = false;
+                else
+                    quadrants[q] = finer.halves[found->second].get();
+            }
+            if (fromFiner && any) {
+                const osg::Image* sample = nullptr;
+                for (const osg::Image* h : quadrants)
+                    sample = sample ? sample : h;
+                if (sample) {
+                    image = new osg::Image;
+                    image->allocateImage(sample->s() * 2, sample->t() * 2, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+                    std::memset(image->data(), 0, image->getTotalSizeInBytes());
+                    for (unsigned q = 0; q < 4; ++q)
+                        if (quadrants[q])
+                            ImageUtils::placeQuadrant(*quadrants[q], q, *image);
+                }
+            } else {
+                image = handler.readImage(key);
+            }
+            if (image.valid()) {
+                handler.write(key, *image);
+                out.halves[i] = ImageUtils::halve(*image);
+                out.state[i] = out.halves[i].valid() ? Finer::Halved : Finer::Unknown;
+            } else {
+                out.state[i] = Finer::Empty;
+            }
+            reportTile(key);
+        };
+        if (deepestLevel)
+            forEachRow(keys, make);
+        else
+            forEach(keys.size(), make);
+        for (size_t i = 0; i < keys.size(); ++i)
+            out.index[keyId(keys[i])] = i;
+        return out;
+    };
+
+    // The halved tiles of a level are kept until the level above is made:
+    // so that they stay within bounds, the walk goes subtree by subtree
+    // below the shallowest level whose subtrees hold at most so many tiles
+    // of the deepest level (half a gigabyte of halved 256-pixel tiles).
+    const size_t budget = 8192;
+    const int deepest = static_cast<int>(levels.size()) - 1;
+    const int first = static_cast<int>(_minLevel);
+    int split = std::max(first, 0);
+    for (; split < deepest; ++split) {
+        std::unordered_map<unsigned long long, size_t> under;
+        size_t most = 0;
+        for (const TileKey& k : levels[deepest]) {
+            const unsigned shift = static_cast<unsigned>(deepest - split);
+            const unsigned long long id =
+                (static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift);
+            most = std::max(most, ++under[id]);
+        }
+        if (most <= budget)
+            break;
+    }
+
+    Built finer;
+    if (split <= deepest) {
+        // The keys of the split level, in batches whose subtrees hold at
+        // most the budget of deepest tiles, each batch with the tiles under it.
+        const std::vector<TileKey>& roots = levels[split];
+        std::unordered_map<unsigned long long, size_t> rootOf;
+        for (size_t r = 0; r < roots.size(); ++r)
+            rootOf[keyId(roots[r])] = r;
+        auto rootIndex = [&](const TileKey& k, int lod) {
+            const unsigned shift = static_cast<unsigned>(lod - split);
+            const auto r =
+                rootOf.find((static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift));
+            return r == rootOf.end() ? roots.size() : r->second;
+        };
+        std::vector<size_t> deepestUnder(roots.size(), 0);
+        for (const TileKey& k : levels[deepest]) {
+            const size_t r = rootIndex(k, deepest);
+            if (r < roots.size())
+                ++deepestUnder[r];
+        }
+        std::vector<size_t> batchOf(roots.size(), 0);
+        size_t batches = 0, filled = 0;
+        for (size_t r = 0; r < roots.size(); ++r) {
+            if (filled > 0 && filled + deepestUnder[r] > budget) {
+                ++batches;
+                filled = 0;
+            }
+            batchOf[r] = batches;
+            filled += deepestUnder[r];
+        }
+        ++batches;
+        std::vector<std::vector<std::vector<size_t>>> inBatch(levels.size());
+        for (int lod = split; lod <= deepest; ++lod) {
+            inBatch[lod].resize(batches);
+            for (size_t i = 0; i < levels[lod].size(); ++i) {
+                const size_t r = rootIndex(levels[lod][i], lod);
+                if (r < roots.size())
+                    inBatch[lod][batchOf[r]].push_back(i);
+            }
+        }
+        for (size_t b = 0; b < batches && !isCanceled(); ++b) {
+            Built sub;
+            for (int lod = deepest; lod >= split && !isCanceled(); --lod) {
+                std::vector<TileKey> keys;
+                keys.reserve(inBatch[lod][b].size());
+                for (size_t i : inBatch[lod][b])
+                    keys.push_back(levels[lod][i]);
+                sub = build(lod, keys, sub, lod == deepest);
+            }
+            for (const auto& e : sub.index) {
+                finer.index[e.first] = finer.state.size();
+                finer.state.push_back(sub.state[e.second]);
+                finer.halves.push_back(sub.halves[e.second]);
+            }
+        }
+    }
+    // The levels above, whole.
+    for (int lod = split - 1; lod >= first && !isCanceled(); --lod)
+        finer = build(lod, levels[lod], finer, false);
     return !isCanceled();
 }
 

@@ -1,6 +1,8 @@
 #include "DriverUtils.h"
 
 #include <osgEarth/HTTPClient>
+#include <osgEarth/ImageUtils>
+#include <osgEarth/Registry>
 #include <osgEarth/StringUtils>
 
 #include <gdal.h>
@@ -22,7 +24,10 @@ namespace Drivers {
 void DriverUtils::initGDAL()
 {
     static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    std::call_once(once, [] {
+        GDALAllRegister();
+        Registry::applyRasterCacheSize();
+    });
 }
 
 std::string DriverUtils::resolve(const URI& uri, const osgDB::Options* dbOptions)
@@ -138,14 +143,7 @@ osg::ref_ptr<osg::Image> DriverUtils::decodeImage(const std::string& bytes, cons
 
 bool DriverUtils::encodeImage(const osg::Image& image, const std::string& format, std::string& out)
 {
-    osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(extensionForFormat(format));
-    if (!rw)
-        return false;
-    std::ostringstream buffer;
-    if (!rw->writeImage(image, buffer).success())
-        return false;
-    out = buffer.str();
-    return !out.empty();
+    return ImageUtils::encodeImage(image, extensionForFormat(format), nullptr, out);
 }
 
 bool DriverUtils::writeFile(const std::string& path, const std::string& bytes)

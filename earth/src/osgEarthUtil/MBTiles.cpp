@@ -1,5 +1,6 @@
 #include <osgEarthUtil/MBTiles>
 
+#include <osgEarth/ImageUtils>
 #include <osgEarth/Notify>
 #include <osgEarth/Profile>
 #include <osgEarth/TileKey>
@@ -166,16 +167,7 @@ osg::ref_ptr<osg::Image> decode(const std::string& data, const std::string& form
 
 bool encode(const osg::Image& image, const std::string& format, std::string& out)
 {
-    osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(format);
-    if (!rw) {
-        return false;
-    }
-    std::ostringstream buffer;
-    if (!rw->writeImage(image, buffer).success()) {
-        return false;
-    }
-    out = buffer.str();
-    return !out.empty();
+    return ImageUtils::encodeImage(image, format, nullptr, out);
 }
 
 } // namespace

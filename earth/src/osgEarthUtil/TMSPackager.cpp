@@ -2,6 +2,8 @@
 
 #include <osgEarth/ElevationLayer>
 #include <osgEarth/ImageLayer>
+#include <osgEarth/ImagePyramidHandler>
+#include <osgEarth/ImageUtils>
 #include <osgEarth/Registry>
 
 #include "../osgEarthDrivers/DriverUtils.h"
@@ -11,6 +13,7 @@
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
@@ -22,11 +25,63 @@ using Drivers::HeightFieldCodec;
 
 namespace {
 
-// Writes one layer's tiles for a visitor; keeps no per-tile state.
-class PackageTileHandler : public TileHandler
+// Whether a tile's file stays as it is: it exists and the run keeps existing
+// files (no overwrite, or a retry run that does not name it).
+bool keepsFile(const TMSPackager& packager, const std::set<std::string>* retry, const std::string& path)
+{
+    const bool inRetry = retry && retry->count(path) > 0;
+    std::error_code ec;
+    return (!packager.getOverwrite() || (retry && !inRetry)) && std::filesystem::exists(path, ec);
+}
+
+// A tile the source says it has but did not deliver goes to the blacklist.
+void blacklistMissing(TerrainLayer* layer, const TileKey& key, const std::string& path)
+{
+    TileSource* source = layer->getTileSource();
+    if (source && source->hasData(key) && layer->isKeyInLegalRange(key))
+        Registry::instance()->blacklist(path);
+}
+
+// Writes one image layer's tiles for a visitor (coarser levels from the
+// finer tiles when the source would read them at full resolution).
+class PackageImageHandler : public ImagePyramidHandler
 {
 public:
-    PackageTileHandler(TerrainLayer* layer, const TMSPackager& packager, const std::set<std::string>* retry)
+    PackageImageHandler(ImageLayer* layer, const TMSPackager& packager, const std::set<std::string>* retry)
+        : ImagePyramidHandler(layer), _packager(packager), _retry(retry)
+    {
+    }
+
+    osg::ref_ptr<osg::Image> readImage(const TileKey& key) override
+    {
+        osg::ref_ptr<osg::Image> image = ImagePyramidHandler::readImage(key);
+        if (!image.valid())
+            blacklistMissing(getLayer(), key, _packager.getTilePath(key));
+        return image;
+    }
+
+    bool keepsTile(const TileKey& key) const override
+    {
+        return keepsFile(_packager, _retry, _packager.getTilePath(key));
+    }
+
+    bool writeImage(const TileKey& key, const osg::Image& image) override
+    {
+        std::string bytes;
+        return ImageUtils::encodeImage(image, _packager.getExtension(), _packager.getWriteOptions(), bytes) &&
+               DriverUtils::writeFile(_packager.getTilePath(key), bytes);
+    }
+
+private:
+    const TMSPackager& _packager;
+    const std::set<std::string>* _retry;
+};
+
+// Writes one elevation layer's tiles for a visitor; keeps no per-tile state.
+class PackageHeightHandler : public TileHandler
+{
+public:
+    PackageHeightHandler(ElevationLayer* layer, const TMSPackager& packager, const std::set<std::string>* retry)
         : _layer(layer), _packager(packager), _retry(retry)
     {
     }
@@ -36,48 +91,27 @@ public:
         if (key.getLOD() < tv.getPackagerMinLevel())
             return true;
         const std::string path = _packager.getTilePath(key);
-        std::error_code ec;
-        const bool inRetry = _retry && _retry->count(path) > 0;
-        if ((!_packager.getOverwrite() || (_retry && !inRetry)) && std::filesystem::exists(path, ec))
+        if (keepsFile(_packager, _retry, path))
             return true;
-
-        std::string bytes;
-        bool fetched = false;
-        if (ImageLayer* image = dynamic_cast<ImageLayer*>(_layer)) {
-            GeoImage tile = image->createImage(key);
-            fetched = tile.valid();
-            if (fetched && !encodeImage(*tile.getImage(), bytes))
-                return false;
-        } else if (ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(_layer)) {
-            GeoHeightField tile = elevation->createHeightField(key);
-            fetched = tile.valid();
-            if (fetched && !encodeHeights(*tile.getHeightField(), bytes))
-                return false;
-        }
-        if (!fetched) {
-            TileSource* source = _layer->getTileSource();
-            if (source && source->hasData(key) && _layer->isKeyInLegalRange(key))
-                Registry::instance()->blacklist(path);
+        GeoHeightField tile = _layer->createHeightField(key);
+        if (!tile.valid()) {
+            blacklistMissing(_layer, key, path);
             return false;
         }
-        return DriverUtils::writeFile(path, bytes);
+        std::string bytes;
+        if (!encodeHeights(*tile.getHeightField(), bytes)) {
+            ++_failedWrites;
+            return false;
+        }
+        if (DriverUtils::writeFile(path, bytes))
+            return true;
+        ++_failedWrites;
+        return false;
     }
+
+    unsigned getNumFailedWrites() const { return _failedWrites; }
 
 private:
-    bool encodeImage(const osg::Image& image, std::string& out) const
-    {
-        const std::string ext = _packager.getExtension();
-        osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(ext);
-        if (!rw)
-            return false;
-        osg::ref_ptr<const osg::Image> source = TMSPackager::imageForExtension(&image, ext);
-        std::ostringstream buffer;
-        if (!rw->writeImage(*source, buffer, _packager.getWriteOptions()).success())
-            return false;
-        out = buffer.str();
-        return !out.empty();
-    }
-
     bool encodeHeights(const osg::HeightField& hf, std::string& out) const
     {
         const std::string ext = _packager.getExtension();
@@ -93,9 +127,10 @@ private:
         return !out.empty();
     }
 
-    TerrainLayer* _layer;
+    ElevationLayer* _layer;
     const TMSPackager& _packager;
     const std::set<std::string>* _retry;
+    std::atomic<unsigned> _failedWrites{0};
 };
 
 } // namespace
@@ -104,19 +139,7 @@ TMSPackager::TMSPackager() = default;
 
 osg::ref_ptr<const osg::Image> TMSPackager::imageForExtension(const osg::Image* image, const std::string& extension)
 {
-    if (!image || (extension != "jpg" && extension != "jpeg") || image->getPixelFormat() != GL_RGBA ||
-        image->getDataType() != GL_UNSIGNED_BYTE)
-        return image;
-    osg::ref_ptr<osg::Image> rgb = new osg::Image;
-    rgb->allocateImage(image->s(), image->t(), 1, GL_RGB, GL_UNSIGNED_BYTE);
-    for (int t = 0; t < image->t(); ++t) {
-        const unsigned char* in = image->data(0, t);
-        unsigned char* out = rgb->data(0, t);
-        for (int x = 0; x < image->s(); ++x)
-            for (int c = 0; c < 3; ++c)
-                out[x * 3 + c] = in[x * 4 + c];
-    }
-    return rgb;
+    return ImageUtils::imageForFormat(image, extension);
 }
 
 std::string TMSPackager::getLayerFolder() const
@@ -143,9 +166,20 @@ bool TMSPackager::runLayer(TerrainLayer* layer, const std::set<std::string>* ret
     if (!profile)
         return false;
     osg::ref_ptr<TileHandler> previous = _visitor->getTileHandler();
-    _visitor->setTileHandler(new PackageTileHandler(layer, *this, retry));
+    osg::ref_ptr<TileHandler> handler;
+    if (ImageLayer* image = dynamic_cast<ImageLayer*>(layer))
+        handler = new PackageImageHandler(image, *this, retry);
+    else if (ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(layer))
+        handler = new PackageHeightHandler(elevation, *this, retry);
+    else
+        return false;
+    _visitor->setTileHandler(handler.get());
     const bool done = _visitor->run(profile);
     _visitor->setTileHandler(previous.get());
+    if (auto* i = dynamic_cast<PackageImageHandler*>(handler.get()))
+        _numFailedWrites += i->getNumFailedWrites();
+    else if (auto* h = dynamic_cast<PackageHeightHandler*>(handler.get()))
+        _numFailedWrites += h->getNumFailedWrites();
     return done;
 }
 

@@ -1,10 +1,14 @@
 #include <osgEarth/Registry>
+#include <osgEarth/TileSource>
 
 #include <gtest/gtest.h>
 
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
+
+#include <cpl_conv.h>
+#include <gdal.h>
 
 #include <thread>
 #include <vector>
@@ -153,4 +157,22 @@ TEST(Registry, ShaderGeneratorSharesEqualDrawableStates)
     osg::ref_ptr<osg::StateSet> out;
     EXPECT_FALSE(cache->share(dynamic, out));
     EXPECT_EQ(out, dynamic);
+}
+
+TEST(Registry, RasterCacheIsBoundedOnceGdalStarts)
+{
+    // Opening any "gdal" source starts GDAL (even one whose file is missing).
+    Config c;
+    c.set("driver", "gdal");
+    c.set("url", "/nonexistent/raster.tif");
+    osg::ref_ptr<TileSource> source = TileSourceFactory::create(TileSourceOptions(ConfigOptions(c)));
+    ASSERT_TRUE(source.valid());
+    source->open();
+    // GDAL alone would take 5 % of the machine's memory.
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr))
+        EXPECT_EQ(Registry::getRasterCacheSizeMB(), Registry::DEFAULT_RASTER_CACHE_MB);
+    Registry::setRasterCacheSizeMB(64);
+    EXPECT_EQ(GDALGetCacheMax64(), 64ll << 20);
+    Registry::setRasterCacheSizeMB(Registry::DEFAULT_RASTER_CACHE_MB);
+    EXPECT_EQ(Registry::getRasterCacheSizeMB(), Registry::DEFAULT_RASTER_CACHE_MB);
 }

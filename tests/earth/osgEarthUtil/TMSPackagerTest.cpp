@@ -4,12 +4,16 @@
 #include <osgEarth/TileVisitor>
 #include <osgEarthUtil/TMSPackager>
 
+#include <osgDB/ReadFile>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace osgEarth;
 
@@ -47,6 +51,18 @@ Config gdalConfig(const std::string& name, const std::string& url)
     return c;
 }
 
+// Aims a packager at levels 0..maxLevel of PNG tiles in folder/name through the visitor.
+void aimPackager(Util::TMSPackager& packager, TileVisitor* visitor, const QString& folder, const std::string& name,
+                 unsigned maxLevel)
+{
+    visitor->setMinLevel(0);
+    visitor->setMaxLevel(maxLevel);
+    packager.setVisitor(visitor);
+    packager.setDestination(folder.toStdString());
+    packager.setLayerName(name);
+    packager.setExtension("png");
+}
+
 } // namespace
 
 TEST(TMSPackagerTest, WritesImageTilesWithRowsFromTheSouthAndATileMap)
@@ -57,12 +73,7 @@ TEST(TMSPackagerTest, WritesImageTilesWithRowsFromTheSouthAndATileMap)
     ASSERT_TRUE(layer->open().isOK());
     Util::TMSPackager packager;
     osg::ref_ptr<TileVisitor> visitor = new TileVisitor;
-    visitor->setMinLevel(0);
-    visitor->setMaxLevel(1);
-    packager.setVisitor(visitor.get());
-    packager.setDestination(dir.path().toStdString());
-    packager.setLayerName("world");
-    packager.setExtension("png");
+    aimPackager(packager, visitor.get(), dir.path(), "world", 1);
     EXPECT_TRUE(packager.run(layer.get(), nullptr));
     ASSERT_TRUE(packager.writeXML(layer.get(), nullptr));
     // Level 1 of global-geodetic has 4 x 2 tiles; rows 0 and 1 exist as counted from the south.
@@ -139,4 +150,78 @@ TEST(HeightTileStoresTest, TmsAndMbtilesKeepHeights)
             for (unsigned col : {0u, back->getNumColumns() - 1})
                 EXPECT_FLOAT_EQ(back->getHeight(col, r), source.getHeightField()->getHeight(col, r)) << driver;
     }
+}
+
+TEST(TMSPackagerTest, CoarseLevelsOfARasterWithoutOverviewsEqualTheTilesReadFromIt)
+{
+    // 2048 x 1024 over the world: level 2 is the raster's own resolution.
+    QTemporaryDir dir;
+    GDALAllRegister();
+    const std::string path = (dir.path() + "/smooth.tif").toStdString();
+    const int w = 2048, h = 1024;
+    GDALDataset* ds =
+        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), w, h, 3, GDT_Byte, nullptr);
+    double gt[6] = {-180, 360.0 / w, 0, 90, 0, -180.0 / h};
+    ds->SetGeoTransform(gt);
+    ds->SetProjection(SpatialReference::create("wgs84")->getWKT().c_str());
+    std::vector<unsigned char> row(w);
+    for (int b = 1; b <= 3; ++b)
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                row[x] = static_cast<unsigned char>(b == 1   ? x / 8
+                                                    : b == 2 ? y / 4
+                                                             : 128 + 127 * std::sin((x + y) / 60.0));
+            ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, w, 1, row.data(), w, 1, GDT_Byte, 0, 0);
+        }
+    GDALClose(ds);
+
+    osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(gdalConfig("smooth", path))));
+    ASSERT_TRUE(layer->open().isOK());
+    ASSERT_TRUE(layer->getTileSource()->readsCoarseTilesAtFullResolution());
+    Util::TMSPackager packager;
+    osg::ref_ptr<MultithreadedTileVisitor> visitor = new MultithreadedTileVisitor;
+    visitor->setNumThreads(4);
+    aimPackager(packager, visitor.get(), dir.path(), "out", 2);
+    EXPECT_TRUE(packager.run(layer.get(), nullptr));
+    EXPECT_EQ(packager.getNumFailedWrites(), 0u);
+
+    // Every tile of levels 0 and 1 against the tile the source gives for its key.
+    const Profile* profile = Registry::instance()->getGlobalGeodeticProfile();
+    for (unsigned lod = 0; lod <= 1; ++lod) {
+        unsigned cols = 0, rows = 0;
+        profile->getNumTiles(lod, cols, rows);
+        double sum = 0;
+        long long samples = 0;
+        int worst = 0;
+        for (unsigned x = 0; x < cols; ++x)
+            for (unsigned y = 0; y < rows; ++y) {
+                const TileKey key(lod, x, y, profile);
+                GeoImage present = layer->createImage(key);
+                ASSERT_TRUE(present.valid());
+                const QString file = dir.path() + QString("/out/%1/%2/%3.png").arg(lod).arg(x).arg(rows - 1 - y);
+                osg::ref_ptr<osg::Image> packaged = osgDB::readRefImageFile(file.toStdString());
+                ASSERT_TRUE(packaged.valid()) << file.toStdString();
+                ASSERT_EQ(packaged->s(), present.getImage()->s());
+                const unsigned char* a = packaged->data();
+                const unsigned char* b = present.getImage()->data();
+                for (unsigned i = 0; i < packaged->getTotalSizeInBytes(); ++i) {
+                    const int d = std::abs(a[i] - b[i]);
+                    sum += d;
+                    worst = std::max(worst, d);
+                    ++samples;
+                }
+            }
+        // The packager's tolerance against its peer is a mean of 0.08 of 255.
+        EXPECT_LT(sum / samples, 0.08) << "level " << lod;
+        EXPECT_LE(worst, 3) << "level " << lod;
+    }
+
+    // With overviews the source reads its coarse tiles from them.
+    ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_Update));
+    int factors[] = {2, 4};
+    ASSERT_EQ(ds->BuildOverviews("AVERAGE", 2, factors, 0, nullptr, nullptr, nullptr), CE_None);
+    GDALClose(ds);
+    osg::ref_ptr<ImageLayer> withOverviews = new ImageLayer(ImageLayerOptions(ConfigOptions(gdalConfig("ovr", path))));
+    ASSERT_TRUE(withOverviews->open().isOK());
+    EXPECT_FALSE(withOverviews->getTileSource()->readsCoarseTilesAtFullResolution());
 }

@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -220,4 +222,41 @@ TEST_F(MapTilerTest, ElevationAlwaysWritesGeoTiffTilesAndACancelledRunWritesNoth
     EXPECT_FALSE(dlg.inputSource());
     ASSERT_TRUE(dlg.tileTo(path("nothing/tms.xml")));
     EXPECT_FALSE(QFile::exists(path("nothing/tms.xml")));
+}
+
+TEST_F(MapTilerTest, TheDefaultJpgWritesJpegTilesAndTilesThatCannotBeWrittenAreReported)
+{
+    const QString tif = path("in.tif");
+    writeGeoTiff(tif, 64, 64, 10, 20, 30, 40);
+    TestMapTilerDlg dlg;
+    dlg.get<QLineEdit>("urlLineEdit")->setText(tif);
+    ASSERT_EQ(dlg.get<QComboBox>("outFormatComboBox")->currentText(), "jpg");
+    ASSERT_TRUE(dlg.tileTo(path("jpg/tms.xml")));
+    EXPECT_GT(dlg.lastResult().written, 0u);
+    EXPECT_EQ(dlg.lastResult().failed, 0u);
+    EXPECT_EQ(filesBelow(path("jpg"), "*.jpg"), static_cast<int>(dlg.lastResult().written));
+    EXPECT_FALSE(dlg.findChild<QMessageBox*>("mapTilerProblem"));
+    QDirIterator tiles(path("jpg"), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(tiles.hasNext());
+    QProcess gdalinfo;
+    gdalinfo.start("gdalinfo", {tiles.next()});
+    ASSERT_TRUE(gdalinfo.waitForFinished(30000));
+    EXPECT_EQ(gdalinfo.exitCode(), 0);
+    const QByteArray info = gdalinfo.readAllStandardOutput();
+    EXPECT_TRUE(info.contains("Driver: JPEG/")) << info.constData();
+    EXPECT_TRUE(info.contains("Size is 256, 256")) << info.constData();
+
+    // Level folders taken by files: those tiles cannot be written, and the user is told how many.
+    QDir().mkpath(path("blocked"));
+    for (const char* level : {"0", "1"}) {
+        QFile file(path("blocked/") + level);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_TRUE(dlg.tileTo(path("blocked/tms.xml")));
+    EXPECT_GT(dlg.lastResult().failed, 0u);
+    QMessageBox* box = dlg.findChild<QMessageBox*>("mapTilerProblem");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().startsWith(QString::number(dlg.lastResult().failed) + " of ")) << box->text().toStdString();
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -133,6 +134,22 @@ TEST_F(RunFixture, JpegRunsSetTheQualityAndNamesStayInsideTheDestination)
     doc->getImageLayers(layers);
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0]->getName(), "../escape");
+}
+
+TEST_F(RunFixture, TilesThatCannotBeWrittenAreCounted)
+{
+    osg::ref_ptr<osgEarth::MapNode> node = quorvia_test::makeGdalMapNode("world", tiff);
+    MapDownloader engine;
+    EXPECT_EQ(engine.getNumFailedTiles(), 0u);
+    // Level 1's folder taken by a file: its 8 tiles cannot be written.
+    QDir().mkpath(QString::fromStdString(out("blocked/world")));
+    QFile level(QString::fromStdString(out("blocked/world/1")));
+    ASSERT_TRUE(level.open(QIODevice::WriteOnly));
+    level.write("x");
+    level.close();
+    run(engine, node.get(), "tms", out("blocked"), "");
+    EXPECT_EQ(engine.getNumFailedTiles(), 8u);
+    EXPECT_EQ(tileFiles(out("blocked/world"), "png").size(), allTiles().size() - 8);
 }
 
 TEST_F(RunFixture, MbtilesRunStoresTheSameTilesAsTms)

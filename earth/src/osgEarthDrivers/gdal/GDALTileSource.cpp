@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace osgEarth {
 namespace Drivers {
@@ -204,6 +205,9 @@ struct GDALTileSource::Handle
 {
     // -1: the raster at full resolution; otherwise the overview's index.
     std::map<int, std::unique_ptr<RasterLevel>> levels;
+    // The thread that used it last: GDAL caches blocks per dataset, so a
+    // thread reading neighbouring tiles finds its blocks again.
+    std::thread::id user;
 };
 
 struct GDALTileSource::Raster
@@ -249,13 +253,23 @@ struct GDALTileSource::Raster
         return e;
     }
 
+    // A handle for the calling thread: the one it used last when it is free.
     std::unique_ptr<Handle> take()
     {
+        const std::thread::id self = std::this_thread::get_id();
         std::lock_guard<std::mutex> lock(mutex);
-        if (pool.empty())
-            return std::make_unique<Handle>();
-        std::unique_ptr<Handle> h = std::move(pool.back());
-        pool.pop_back();
+        std::unique_ptr<Handle> h;
+        if (pool.empty()) {
+            h = std::make_unique<Handle>();
+        } else {
+            size_t pick = pool.size() - 1;
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (pool[i]->user == self)
+                    pick = i;
+            h = std::move(pool[pick]);
+            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        h->user = self;
         return h;
     }
     void give(std::unique_ptr<Handle> h)
@@ -404,6 +418,15 @@ std::vector<std::string> GDALTileSource::getSourceNames() const
     for (const auto& r : _rasters)
         out.push_back(r->name);
     return out;
+}
+
+bool GDALTileSource::readsCoarseTilesAtFullResolution() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const auto& r : _rasters)
+        if (r->overviewFactors.empty())
+            return true;
+    return false;
 }
 
 Status GDALTileSource::initialize(const osgDB::Options* readOptions)
@@ -897,7 +920,9 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
     auto rowOf = [&](unsigned char* buffer, int row) {
         return buffer + static_cast<size_t>(size - 1 - row) * size * 4;
     };
-    std::vector<unsigned char> pixels;
+    // Read buffer kept by each thread: a fresh one per tile costs page
+    // faults that threads serialise on.
+    thread_local std::vector<unsigned char> pixels;
     bool any = false;
     for (const auto& r : _rasters) {
         if (progress && progress->isCanceled())
