@@ -1,15 +1,27 @@
 // The host renders on demand: nothing while idle, frames while input, a
-// request, a camera flight or the pager asks for them.
+// request, a camera flight, the pager or a running animation asks for them.
+#include "BaseFly.h"
+#include "FlightScene.h"
 #include "FrameScheduler.h"
 #include "MainWindow.h"
+#include "ScenarioCtrDlg.h"
+#include "SceneWidget.h"
 #include "TestSupport.h"
+#include "WorkThread.h"
 #include <osgEarthQt/ViewWidget>
 
 #include "ZRManip.h"
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <QUdpSocket>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <osg/Geometry>
+#include <osgDB/WriteFile>
 #include <osgEarth/MapNode>
 #include <osgGA/GUIEventHandler>
 
@@ -86,6 +98,24 @@ protected:
     MainWindow window;
 };
 
+// Pixels whose colour differs plainly between two pictures of one size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 2) {
+        for (int x = 0; x < a.width(); x += 2) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 TEST_F(MainWindowFrames, IdleWindowRendersNothingAfterThePagerIsDone)
@@ -156,4 +186,105 @@ TEST_F(MainWindowFrames, CameraFlightRendersUntilItArrives)
     EXPECT_GE(clock.elapsed(), 300);
     EXPECT_NEAR(manip->getViewpoint().range()->as(osgEarth::Units::METERS), 1.0e7, 1.0);
     EXPECT_TRUE(waitUntilIdle());
+}
+
+TEST_F(MainWindowFrames, ScenarioPlaysByItsClockAndLetsGoWhenPaused)
+{
+    ASSERT_TRUE(waitUntilIdle());
+    auto* action = window.findChild<QAction*>(QStringLiteral("actionScenarioPlayback"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    auto* dlg = window.sceneWidget()->findChild<ScenarioCtrDlg*>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->openScn(quorvia_test::dataDir() + "/scenario/sample_scenario.txt");
+    ASSERT_TRUE(dlg->isScenarioLoaded());
+    // The entities move by themselves once loaded, and the host draws them.
+    EXPECT_GE(framesWithin(10, 5000), 10u);
+    EXPECT_TRUE(dlg->isDrawing());
+    // Paused, the view still reaches the scenario and its tiles settle.
+    auto* pause = dlg->findChild<QPushButton*>(QStringLiteral("pauseButton"));
+    auto* start = dlg->findChild<QPushButton*>(QStringLiteral("startButton"));
+    ASSERT_TRUE(pause && start);
+    pause->click();
+    ASSERT_TRUE(waitUntilIdle(300, 60000));
+    EXPECT_FALSE(dlg->isDrawing());
+
+    QElapsedTimer clock;
+    clock.start();
+    start->click();
+    quorvia_test::spin(500);
+    const QImage early = window.viewWidget3d()->grabFramebuffer();
+    const double first = dlg->getCurrentTime();
+    const qint64 firstAt = clock.elapsed();
+    while (clock.elapsed() < 3500) {
+        quorvia_test::spin(20);
+    }
+    const double played = dlg->getCurrentTime() - first;
+    const double elapsed = (clock.elapsed() - firstAt) / 1000.0;
+    // The clock follows time, however few frames a loaded machine draws.
+    EXPECT_GT(first, 0.0);
+    EXPECT_NEAR(played, elapsed, 0.5);
+    const QImage late = window.viewWidget3d()->grabFramebuffer();
+    EXPECT_GT(differingPixels(early, late), 20);
+
+    pause->click();
+    EXPECT_TRUE(waitUntilIdle(300, 5000));
+    EXPECT_EQ(framesDuring(400), 0u);
+    dlg->close();
+}
+
+TEST_F(MainWindowFrames, FlightMonitorDrawsWhileRecordsArriveAndRestsAfter)
+{
+    QTemporaryDir dir;
+    NoCompanions launcher;
+    ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
+    BaseFly::setArguments({"quorvia"});
+    osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
+    auto* v = new osg::Vec3Array;
+    v->push_back(osg::Vec3(-1000, -700, 0));
+    v->push_back(osg::Vec3(1000, -700, 0));
+    v->push_back(osg::Vec3(0, 1300, 0));
+    g->setVertexArray(v);
+    g->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    const QString model = dir.path() + "/plane.osgt";
+    ASSERT_TRUE(osgDB::writeNodeFile(*g, model.toStdString()));
+    {
+        QFile ini(dir.path() + "/data/system/Quorviafly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&ini) << "[IP]\nport=0\n[SixDegreesofFreedom]\norginLon=10\norginLat=45\norginHeight=4000\n"
+                          << "[AirplaneList]\nnumber0=" << model << "\n";
+    }
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(window.startFlight(false));
+    BaseFly* fly = window.flightMonitor();
+    const quint16 port = fly->listeningPort();
+    ASSERT_NE(port, 0);
+
+    // A peer sends 50 records a second, flying east.
+    QUdpSocket peer;
+    int sent = 0;
+    QTimer sender;
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        FlightData d = FlightData::zeroed();
+        d.lon = 10.0 + sent * 0.0001;
+        d.lat = 45.0;
+        d.alt = 3000.0;
+        WorkThread::writeId(d, "peer");
+        peer.writeDatagram(reinterpret_cast<const char*>(&d), sizeof(d), QHostAddress::LocalHost, port);
+        ++sent;
+    });
+    sender.start(20);
+    // Past the start's camera flight, frames keep coming with the records.
+    quorvia_test::spin(2500);
+    ASSERT_EQ(fly->aircraft().size(), 1);
+    EXPECT_GE(framesWithin(10, 3000), 10u);
+    EXPECT_TRUE(fly->isDrawing());
+
+    sender.stop();
+    EXPECT_TRUE(waitUntilIdle(300, 5000));
+    EXPECT_FALSE(fly->isDrawing());
+    window.stopFlight();
+    EXPECT_TRUE(waitUntilIdle(300, 10000));
+    BaseFly::setArguments({});
+    uninstallProgramFolder();
 }

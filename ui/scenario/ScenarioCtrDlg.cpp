@@ -80,7 +80,7 @@ ScenarioCtrDlg::ScenarioCtrDlg(osg::Group* root, osgEarth::MapNode* mapNode3d, o
 
 ScenarioCtrDlg::~ScenarioCtrDlg()
 {
-    playTimer->stop();
+    runClock(false);
     clearScn();
     lines.reset();
     ui.reset();
@@ -146,6 +146,7 @@ void ScenarioCtrDlg::clearScn()
         delete p;
     }
     positionRecords.clear();
+    frames.clear();
     sinkFlags.clear();
     sinkDepths.clear();
     scenarioGroup3d->removeChildren(0, scenarioGroup3d->getNumChildren());
@@ -154,7 +155,16 @@ void ScenarioCtrDlg::clearScn()
         ui->labelInfo->setText(QString());
         ui->simTimeLabel->setText(QString());
     }
-    playTimer->stop();
+    runClock(false);
+}
+
+void ScenarioCtrDlg::runClock(bool on)
+{
+    if (on) {
+        playTimer->start(10);
+    } else {
+        playTimer->stop();
+    }
 }
 
 void ScenarioCtrDlg::closeEvent(QCloseEvent* event)
@@ -196,11 +206,7 @@ void ScenarioCtrDlg::setPlaying(bool play)
     if (!hasEntities()) {
         return;
     }
-    if (play) {
-        playTimer->start(10);
-    } else {
-        playTimer->stop();
-    }
+    runClock(play);
     for (auto& e : entityTable) {
         if (isPlayable(e.second)) {
             paused = !play;
@@ -226,7 +232,7 @@ void ScenarioCtrDlg::on_resetButton_clicked()
     if (!hasEntities()) {
         return;
     }
-    playTimer->start(10);
+    runClock(true);
     for (auto& e : entityTable) {
         if (isPlayable(e.second)) {
             paused = false;
@@ -260,6 +266,9 @@ void ScenarioCtrDlg::on_positionSlider_valueChanged(int value)
             node->pathCallback->setTimeOffset(offset);
             node->pathCallback->setPause(false);
         }
+    }
+    if (!paused) {
+        runClock(true);
     }
 }
 

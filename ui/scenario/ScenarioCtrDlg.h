@@ -9,6 +9,7 @@
 // and building the entities (ScenarioCtrDlgLoad.cpp), the tick with the
 // engagement events (ScenarioCtrDlgPlayback.cpp), following an entity
 // (ScenarioCtrDlgViewPoint.cpp).
+#include "AnimationPathFrames.h"
 #include "BaseDialog.h"
 #include "LasterToTarget.h"
 #include "NameMap.h"
@@ -68,6 +69,8 @@ public:
     double getCurrentTime() const { return currentTime; }
     float getPlaybackRate() const { return playbackRate; }
     bool isPaused() const { return paused; }
+    // The host draws while the entities move.
+    bool isDrawing() const { return frames.isRunning(); }
     const std::map<std::string, commonFunc::_tagBseInfo*>& entities() const { return entityTable; }
     osg::Group* group3d() const { return scenarioGroup3d.get(); }
     osg::Group* group2d() const { return scenarioGroup2d.get(); }
@@ -114,6 +117,8 @@ protected:
     void processTrackData();
     void processEventData();
     void createBsePath();
+    // Flies both views to where the scenario's entities are.
+    void showScenarioArea();
     void addLastTrackPoint();
     void createBseGroup(commonFunc::_bseNode* node, commonFunc::__bseDeployInfo* deploy, bool is3D);
     osg::ref_ptr<osg::Node> getBaseNode(const std::string& code);
@@ -143,6 +148,8 @@ protected:
     // Every playable entity's animation time has reached the end.
     bool reachedEnd() const;
 
+    // The playback timer on or off.
+    void runClock(bool on);
     // Start (timer on, callbacks running) or Pause, for the playable entities.
     void setPlaying(bool play);
     // A scenario is loaded and has entities: what the controls need.
@@ -164,6 +171,7 @@ protected:
 
     std::unique_ptr<Ui::ScenarioCtrDlg> ui;
     QTimer* playTimer = nullptr;
+    AnimationPathFrames frames; // the entities' callbacks, while they move
     osgViewer::View* view3d = nullptr;
     osg::ref_ptr<osgGA::NodeTrackerManipulator> trackManipulator;
     bool scenarioLoaded = false;
@@ -184,6 +192,7 @@ protected:
     std::vector<double> sinkDepths;
     std::vector<bool> sinkFlags;
     unsigned int totalSeconds = 0;
+    int skippedLines = 0; // lines of the last file refused for their time or place
     float playbackRate = 1.0f;
     double currentTime = 0.0;
     bool paused = true;

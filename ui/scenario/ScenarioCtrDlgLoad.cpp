@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <osg/Depth>
@@ -54,6 +56,22 @@ osg::Depth* alwaysOnTop()
     return new osg::Depth(osg::Depth::ALWAYS, 0.0, 1.0, true);
 }
 
+// Times beyond about three years are no scenario's: such a line is refused,
+// as are times and places that are no numbers.
+const float kLongestSeconds = 1.0e8f;
+
+bool usableTime(float t)
+{
+    return std::isfinite(t) && std::fabs(t) <= kLongestSeconds;
+}
+
+bool usablePosition(const ScnPosition& p)
+{
+    return usableTime(p.time) && std::isfinite(p.longitude) && std::fabs(p.longitude) <= 360.0f &&
+           std::isfinite(p.latitude) && std::fabs(p.latitude) <= 90.0f && std::isfinite(p.altitude) &&
+           std::isfinite(p.heading) && std::isfinite(p.pitch) && std::isfinite(p.roll);
+}
+
 } // namespace
 
 void ScenarioCtrDlg::openScn(const QString& path)
@@ -68,7 +86,47 @@ void ScenarioCtrDlg::openScn(const QString& path)
     createBsePath();
     addLastTrackPoint();
     scenarioLoaded = true;
-    ui->labelInfo->setText(tr("Scenario open success"));
+    // The entities move by themselves from now on: the host draws while any does.
+    for (auto& e : entityTable) {
+        for (commonFunc::_bseNode* node : {e.second->node3d, e.second->node2d}) {
+            frames.watch(node->pathCallback.get());
+        }
+    }
+    if (skippedLines > 0) {
+        ui->labelInfo->setText(tr("Scenario open success") + QStringLiteral("; ") +
+                               tr("%1 lines with an invalid time or place were skipped").arg(skippedLines));
+    } else {
+        ui->labelInfo->setText(tr("Scenario open success"));
+    }
+    showScenarioArea();
+}
+
+void ScenarioCtrDlg::showScenarioArea()
+{
+    if (positionRecords.empty()) {
+        return;
+    }
+    double west = 360.0, east = -360.0, south = 90.0, north = -90.0;
+    for (const ScnPosition* p : positionRecords) {
+        west = std::min(west, double(p->longitude));
+        east = std::max(east, double(p->longitude));
+        south = std::min(south, double(p->latitude));
+        north = std::max(north, double(p->latitude));
+    }
+    const double centreLat = (south + north) / 2.0;
+    const double metresPerDegree = 111320.0;
+    const double wide = (east - west) * metresPerDegree * std::cos(osg::DegreesToRadians(centreLat));
+    const double high = (north - south) * metresPerDegree;
+    // Every entity in view with a margin, looking straight down, and no
+    // closer than 20 km.
+    double fovy = 30.0, aspect = 1.0, zNear = 1.0, zFar = 1.0;
+    if (view3d && view3d->getCamera()) {
+        view3d->getCamera()->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+    }
+    const double halfTan = std::tan(osg::DegreesToRadians(std::clamp(fovy, 1.0, 120.0)) / 2.0);
+    const double halfSpan = std::max(wide / std::max(aspect, 0.1), high) / 2.0 * 1.3;
+    const double range = std::max(20000.0, halfSpan / halfTan);
+    commonFunc::setViewpoint(osg::Vec3d((west + east) / 2.0, centreLat, 0.0), osg::Vec3d(0.0, -90.0, range));
 }
 
 bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
@@ -85,6 +143,7 @@ bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
     progress->setWindowModality(Qt::WindowModal);
     progress->show();
 
+    skippedLines = 0;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -99,12 +158,24 @@ bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
         } else if (tag == tagOf("[Position]")) {
             const std::vector<std::string> fields = splitFields(line, 20, false);
             if (fields.size() >= 11) {
-                positionRecords.push_back(new ScnPosition(fields));
+                auto* p = new ScnPosition(fields);
+                if (usablePosition(*p)) {
+                    positionRecords.push_back(p);
+                } else {
+                    delete p;
+                    ++skippedLines;
+                }
             }
         } else if (tag == tagOf("[Event]")) {
             std::vector<std::string> fields = splitFields(line, 8, true);
             fields.resize(8);
-            eventRecords.push_back(new ScnEvent(fields));
+            auto* e = new ScnEvent(fields);
+            if (usableTime(e->time)) {
+                eventRecords.push_back(e);
+            } else {
+                delete e;
+                ++skippedLines;
+            }
         }
     }
     delete progress;

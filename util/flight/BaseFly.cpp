@@ -46,6 +46,9 @@ void BaseFly::setArguments(const QStringList& args)
 BaseFly::BaseFly(osg::Group* group, osgViewer::View* view, bool viewOnly, BaseDialog* parent)
     : BaseDialog(parent), group(group), view(view)
 {
+    framesGrace.setSingleShot(true);
+    framesGrace.setInterval(drawGraceMilliseconds);
+    connect(&framesGrace, &QTimer::timeout, this, [this] { frames.setRunning(false); });
     CompanionLauncher* launcher = CompanionLauncher::instance();
     launcher->terminateStale(kJsbsim);
     launcher->terminateStale(kPoseSender);
@@ -231,6 +234,8 @@ void BaseFly::recvData(const FlightData& data)
     if (cleared) {
         return;
     }
+    frames.setRunning(true);
+    framesGrace.start();
     const QString id = QString::fromLatin1(data.id, static_cast<int>(strnlen(data.id, sizeof(data.id))));
     quorvia::AirPlane* plane = getAirPlaneById(id);
     if (plane) {
@@ -271,6 +276,8 @@ void BaseFly::flyDataLog(quorvia::AirPlane* plane, const FlightData& data)
 void BaseFly::clearNode()
 {
     cleared = true;
+    framesGrace.stop();
+    frames.setRunning(false);
     if (udpSocket) {
         udpSocket->close();
     }

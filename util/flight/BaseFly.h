@@ -9,6 +9,7 @@
 // Command line: "--csvpath=FILE" replays FILE instead of listening; "--csv"
 // writes a flight log; "--jsbsim" starts the flight-dynamics program;
 // "--udpserver" starts the pose sender.
+#include "AnimationFrames.h"
 #include "BaseDialog.h"
 #include "FlightData.h"
 
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QProcess;
 class QUdpSocket;
@@ -64,6 +66,9 @@ public:
     const FlightData& originPose() const { return origin; }
     QStringList models() const { return modelList; }
     bool workerRunning() const;
+    // Records arrived within the last moment: the host draws.
+    bool isDrawing() const { return frames.isRunning(); }
+    static constexpr int drawGraceMilliseconds = 1000;
 
     // One flight log line for a record (current: the local aircraft's flag;
     // msecs: the writer's clock, milliseconds since 1970 UTC).
@@ -116,4 +121,8 @@ private:
     bool colorRibbon = false;
     QPointer<WidgetPFD> pfd;
     bool cleared = false;
+    // The host draws while records arrive and for a moment after the last,
+    // so every pose shows.
+    AnimationFrames frames;
+    QTimer framesGrace;
 };
