@@ -2,12 +2,13 @@
 
 #include "PosecasterForm.h"
 #include "WorkThread.h"
+// The flight library's worker of the same name holds the sender identity rule.
+#include "../../util/flight/WorkThread.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QHostAddress>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -87,17 +88,7 @@ void MainWindow::stepRecord(QByteArray& record, double rate)
 
 QString MainWindow::getHostMAC()
 {
-    QString address;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& item : interfaces) {
-        if (item.isValid()) {
-            address = item.hardwareAddress();
-            break;
-        }
-    }
-    if (address.isEmpty())
-        qWarning("Local hardware address acquisition failed!");
-    return address;
+    return ::WorkThread::getHostMAC();
 }
 
 void MainWindow::sendData()

@@ -82,12 +82,23 @@ void BaseFly::initCSVFile()
 {
     replay = false;
     for (const QString& arg : arguments()) {
-        if (arg.contains("--csvpath")) {
-            csvPath = arg.section('=', -1);
+        if (replayPathOf(arg, &csvPath)) {
             replay = true;
             break;
         }
     }
+}
+
+bool BaseFly::replayPathOf(const QString& argument, QString* path)
+{
+    static const QString option = QStringLiteral("--csvpath=");
+    if (!argument.startsWith(option)) {
+        return false;
+    }
+    if (path) {
+        *path = argument.mid(option.size());
+    }
+    return true;
 }
 
 void BaseFly::initFlyClient()
@@ -231,7 +242,7 @@ quorvia::AirPlane* BaseFly::getAirPlaneById(const QString& id) const
 
 void BaseFly::recvData(const FlightData& data)
 {
-    if (cleared) {
+    if (cleared || !filter.accept(data)) {
         return;
     }
     frames.setRunning(true);

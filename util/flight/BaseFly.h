@@ -12,6 +12,7 @@
 #include "AnimationFrames.h"
 #include "BaseDialog.h"
 #include "FlightData.h"
+#include "FlightRecordFilter.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -68,11 +69,17 @@ public:
     bool workerRunning() const;
     // Records arrived within the last moment: the host draws.
     bool isDrawing() const { return frames.isRunning(); }
+    // Records dropped for a pose that is no finite number or out of range.
+    unsigned droppedRecords() const { return filter.dropped(); }
     static constexpr int drawGraceMilliseconds = 1000;
 
     // One flight log line for a record (current: the local aircraft's flag;
     // msecs: the writer's clock, milliseconds since 1970 UTC).
     static QByteArray formatLogLine(bool current, const FlightData& data, qint64 msecs);
+
+    // The replay path of a "--csvpath=FILE" argument (the text after its
+    // first "="); false for any other argument.
+    static bool replayPathOf(const QString& argument, QString* path);
 
     // The program arguments the monitors read: the application's, unless
     // replaced here (an empty list restores them).
@@ -125,4 +132,5 @@ private:
     // so every pose shows.
     AnimationFrames frames;
     QTimer framesGrace;
+    FlightRecordFilter filter{QStringLiteral("flight monitor")};
 };

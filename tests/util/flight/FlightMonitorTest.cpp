@@ -17,8 +17,10 @@
 #include <QMutex>
 #include <QTextStream>
 #include <QUdpSocket>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgViewer/View>
@@ -106,15 +108,47 @@ TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecorded
     EXPECT_EQ(fly.flightDisplay(), nullptr);
 }
 
-TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortAppliesNothing)
+TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortStartsAtItsFirstRecord)
 {
+    // The short first line is no time base: the first record is, and is applied.
     writeLog({"0,0,10,10,100,0,0,0", "0,0,20,20,200,0,0,0,1500", "0,0,30,30,300,0,0,0,1600"});
-    WorkThread::setWaitHook([](int) { return 0; });
+    QMutex mutex;
+    QList<int> waits;
+    WorkThread::setWaitHook([&](int ms) {
+        QMutexLocker lock(&mutex);
+        waits << ms;
+        return 0;
+    });
     setArguments({"--csvpath=" + logPath});
     BaseFly fly(group.get(), view.get());
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
     quorvia_test::spin(50);
-    EXPECT_TRUE(fly.aircraft().isEmpty());
+    ASSERT_EQ(fly.aircraft().size(), 1);
+    FlightData pending;
+    ASSERT_TRUE(fly.aircraft().first()->pendingRecord(&pending));
+    EXPECT_DOUBLE_EQ(pending.lon, 30.0);
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(waits, QList<int>({100}));
+}
+
+TEST_F(FlightMonitorTest, ReplayCutsGapsBeyondAnHourInsteadOfWrappingThem)
+{
+    // 3e9 ms does not fit 32 bits; before the cut it wrapped to no wait.
+    writeLog({"0,0,10,10,100,0,0,0,0", "0,0,20,20,200,0,0,0,3000000000", "0,0,30,30,300,0,0,0,3000000001",
+              "0,0,40,40,400,0,0,0,-9000000000000000000", "0,0,50,50,500,0,0,0,9000000000000000000"});
+    QMutex mutex;
+    QList<int> waits;
+    WorkThread::setWaitHook([&](int ms) {
+        QMutexLocker lock(&mutex);
+        waits << ms;
+        return 0;
+    });
+    setArguments({"--csvpath=" + logPath});
+    BaseFly fly(group.get(), view.get());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
+    const int hour = int(WorkThread::maxGapMilliseconds);
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(waits, QList<int>({hour, 1, hour}));
 }
 
 TEST_F(FlightMonitorTest, ClearNodeEndsAReplayDuringItsWait)
@@ -211,6 +245,29 @@ TEST_F(FlightMonitorTest, OneReadingTakesEveryPendingDatagram)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     EXPECT_FLOAT_EQ(pfd->altitude(), 300.0f);
+}
+
+TEST_F(FlightMonitorTest, RecordsWithPosesOutOfRangeAreDroppedAndCounted)
+{
+    UdpFly fly(group.get(), view.get());
+    const QString local = WorkThread::getHostMAC();
+    send(bytesOf(record(local, 0, 118, 42)), fly.listeningPort());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return fly.aircraft().size() == 1; }, 3000));
+    qfi_PFD* pfd = fly.flightDisplay()->display();
+    const double inf = std::numeric_limits<double>::infinity();
+    // A heading of 2.2e9 or infinity once hung the display's heading scale.
+    for (double heading : {2.2e9, inf, -inf, std::nan("")}) {
+        FlightData d = record(local, 0, 118, 42, 500);
+        d.heading = heading;
+        send(bytesOf(d), fly.listeningPort());
+    }
+    FlightData far = record(local, 0, 118, 95, 500); // latitude beyond the pole
+    send(bytesOf(far), fly.listeningPort());
+    send(bytesOf(record(local, 0, 118, 42, 700)), fly.listeningPort());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return pfd->altitude() == 700.0f; }, 3000));
+    EXPECT_EQ(fly.droppedRecords(), 5u);
+    EXPECT_FLOAT_EQ(pfd->heading(), 45.0f);
+    pfd->grab(); // draws in bounded time
 }
 
 TEST_F(FlightMonitorTest, ClearNodeStopsEverythingAndFliesHome)
