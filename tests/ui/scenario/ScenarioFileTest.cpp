@@ -114,6 +114,25 @@ TEST_F(ScenarioFile, UnreadableFileFailsAndNoMatchingLineSucceeds)
     EXPECT_EQ(d.getTotalSeconds(), 0u); // no position line: no timeline
 }
 
+TEST_F(ScenarioFile, LinesWithTimesOrPlacesThatAreNoUsableNumbersAreSkippedAndCounted)
+{
+    // An infinite last time once overflowed the timeline's length.
+    std::string text = position(0, "A", "RED", 120, 20, 0, "SHIP") + position(30, "A", "RED", 120.1, 20, 0, "SHIP");
+    for (const char* bad : {"inf", "nan", "1e30", "-1e30"}) {
+        text += std::string(kPositionTag) + bad + "||A||RED||120.2||20||0||0||0||0||0||SHIP\n";
+        text += std::string(kEventTag) + bad + "||Activate||A||x\n";
+    }
+    text += std::string(kPositionTag) + "40||A||RED||nan||20||0||0||0||0||0||SHIP\n";
+    text += std::string(kPositionTag) + "40||A||RED||120||95||0||0||0||0||0||SHIP\n";
+    Dialog& d = open(text);
+    ASSERT_TRUE(d.isScenarioLoaded());
+    EXPECT_EQ(d.getTotalSeconds(), 30u);
+    EXPECT_EQ(d.positionRecords.size(), 2u);
+    EXPECT_TRUE(d.eventRecords.empty());
+    EXPECT_TRUE(d.text("labelInfo").startsWith(QStringLiteral("Scenario open success")));
+    EXPECT_TRUE(d.text("labelInfo").contains(QStringLiteral("10 lines")));
+}
+
 TEST_F(ScenarioFile, EntityStructure)
 {
     Dialog& d =
