@@ -126,7 +126,10 @@ void AirPlane::setCameraManipulator()
 void AirPlane::updateClipValue()
 {
     if (view.valid() && view->getCamera()) {
-        view->getCamera()->setNearFarRatio(0.00001);
+        // The tracking camera stands a few model radii behind the aircraft:
+        // with a ratio of 1e-5 and a far plane across the globe, near lay
+        // tens of metres ahead and cut the aircraft away.
+        view->getCamera()->setNearFarRatio(0.0000001);
     }
 }
 
