@@ -8,6 +8,7 @@
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
+#include "ScenarioCtrDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,4 +32,15 @@ void MainWindow::buildScenarioRibbon()
     action->setObjectName(QStringLiteral("actionScenarioPlayback"));
     addAction(action);
     connect(action, SIGNAL(triggered()), m_commands, SLOT(on_scenario()));
+}
+
+void MainWindow::keepScenarioInScene()
+{
+    // Opening emptied the scene roots; the playback window hangs its entities
+    // under them again (its globe manipulator is looked up when it follows).
+    for (ScenarioCtrDlg* dlg : findChildren<ScenarioCtrDlg*>()) {
+        if (dlg->isVisible()) {
+            dlg->attachToScene();
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
 #include "TestSupport.h"
+#include "ViewPointDialog.h"
 #include "WorkThread.h"
 #include <osgEarthQt/ViewWidget>
 
@@ -16,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextStream>
+#include <QTreeWidget>
 #include <QUdpSocket>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -287,4 +290,56 @@ TEST_F(MainWindowFrames, FlightMonitorDrawsWhileRecordsArriveAndRestsAfter)
     EXPECT_TRUE(waitUntilIdle(300, 10000));
     BaseFly::setArguments({});
     uninstallProgramFolder();
+}
+
+TEST_F(MainWindowFrames, FollowingAScenarioEntityKeepsTheCameraOnIt)
+{
+    ASSERT_TRUE(waitUntilIdle());
+    window.findChild<QAction*>(QStringLiteral("actionScenarioPlayback"))->trigger();
+    auto* dlg = window.sceneWidget()->findChild<ScenarioCtrDlg*>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->openScn(quorvia_test::dataDir() + "/scenario/sample_scenario.txt");
+    dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+    QTreeWidget* list = dlg->chooser()->getViewList();
+    for (QRadioButton* side : dlg->chooser()->findChildren<QRadioButton*>()) {
+        if (side->objectName() == QLatin1String("blueRadioButton")) {
+            side->click();
+        }
+    }
+    QTreeWidgetItem* jet = nullptr;
+    for (QTreeWidget* types : dlg->chooser()->findChildren<QTreeWidget*>()) {
+        if (types->objectName() != QLatin1String("typeList")) {
+            continue;
+        }
+        for (int i = 0; i < types->topLevelItemCount() && !jet; ++i) {
+            types->setCurrentItem(types->topLevelItem(i));
+            for (int j = 0; j < list->topLevelItemCount(); ++j) {
+                if (list->topLevelItem(j)->text(0) == QLatin1String("Blue Jet")) {
+                    jet = list->topLevelItem(j);
+                }
+            }
+        }
+    }
+    ASSERT_NE(jet, nullptr);
+    list->setCurrentItem(jet);
+    emit list->itemDoubleClicked(jet, 0);
+    // The entity flies on: the camera with it.
+    quorvia_test::spin(2500);
+    const osg::Vec3d at = dlg->entities().at("Blue Jet")->node3d->entityTransform->getMatrix().getTrans();
+    osg::Vec3d eye, centre, up;
+    window.view3d()->getCamera()->getViewMatrixAsLookAt(eye, centre, up);
+    EXPECT_LT((eye - at).length(), 5000.0) << "eye " << eye.length() << " entity " << at.length();
+
+    // A second document while the entity is followed: the scenario stays in
+    // the scene, and following again then closing gives the view back to
+    // the globe manipulator of the document open now.
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    auto* second = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(window.sceneRecord()->_root->containsNode(dlg->group3d()));
+    EXPECT_TRUE(window.sceneRecord()->_root2d->containsNode(dlg->group2d()));
+    emit list->itemDoubleClicked(jet, 0);
+    EXPECT_NE(window.view3d()->getCameraManipulator(), second);
+    dlg->close();
+    EXPECT_EQ(window.view3d()->getCameraManipulator(), second);
 }

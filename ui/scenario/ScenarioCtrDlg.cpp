@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <osgDB/FileUtils>
@@ -100,6 +101,11 @@ void ScenarioCtrDlg::initScenario()
     QSettings* store = scenarioSettings(this);
     ui->filePathLineEdit->setText(store->value(QStringLiteral("filePath")).toString());
     delete store;
+    attachToScene();
+}
+
+void ScenarioCtrDlg::attachToScene()
+{
     if (sceneRoot && !sceneRoot->containsNode(scenarioGroup3d.get())) {
         sceneRoot->addChild(scenarioGroup3d.get());
     }
@@ -286,7 +292,7 @@ void ScenarioCtrDlg::applyRate()
             const double latest = cb->_latestTime;
             double offset = 0.0;
             if (first != DBL_MAX) {
-                ui->labelInfo->setText(QString::asprintf("速率:%f", r));
+                ui->labelInfo->setText(tr("速率:") + QString::asprintf("%f", r));
                 offset = (first - latest + cb->getTimeOffset()) * (m / r) + latest - first;
             }
             cb->setTimeMultiplier(r);
@@ -314,6 +320,13 @@ void ScenarioCtrDlg::on_speedUpButton_clicked()
     }
     playbackRate += 1.0f;
     applyRate();
+    showRateOnSlider();
+}
+
+void ScenarioCtrDlg::showRateOnSlider()
+{
+    const QSignalBlocker block(ui->rateSlider);
+    ui->rateSlider->setValue(int(playbackRate));
 }
 
 void ScenarioCtrDlg::on_speedDownButton_clicked()
@@ -323,6 +336,7 @@ void ScenarioCtrDlg::on_speedDownButton_clicked()
     }
     playbackRate -= 1.0f;
     applyRate();
+    showRateOnSlider();
 }
 
 bool ScenarioCtrDlg::hasEntities() const

@@ -54,6 +54,9 @@ public:
     // Before every show: the last file path into the form, the 3D group (and
     // the 2D group, when a 2D root is known) under the scene roots.
     void initScenario();
+    // The groups under the scene roots again (a document opened while the
+    // window shows emptied the roots).
+    void attachToScene();
     // The 2D scene root the 2D views of the entities hang under while shown.
     void setSceneRoot2d(osg::Group* root2d);
 
@@ -122,6 +125,8 @@ protected:
     void addLastTrackPoint();
     void createBseGroup(commonFunc::_bseNode* node, commonFunc::__bseDeployInfo* deploy, bool is3D);
     osg::ref_ptr<osg::Node> getBaseNode(const std::string& code);
+    // An explosion with a particle system of its own.
+    osg::ref_ptr<osg::Node> newExplosion();
     osg::ref_ptr<osg::Node> getNodeByName(const std::string& code);
     // Map and world position, local and world attitude of a sample.
     void placeSample(const ScnPosition& p, osg::Vec3d& mapPos, osg::Vec3d& worldPos, osg::Quat& local,
@@ -164,6 +169,8 @@ protected:
 
     // The rate of every playable entity's callbacks, keeping their time.
     void applyRate();
+    // The Playback Speed slider shows the rate (without applying it again).
+    void showRateOnSlider();
     void clearScn();
 
     // The event clock second last evaluated, shared by every dialog.
@@ -179,6 +186,7 @@ protected:
     std::vector<ScnEvent*> eventRecords;
     std::vector<ScnPosition*> positionRecords;
     osg::ref_ptr<osg::Node> explosionTemplate;
+    bool explosionFromFile = false; // "exp.ive" was found
     osg::ref_ptr<osg::MatrixTransform> sensorTemplate;
     osg::ref_ptr<osg::Node> wakeTemplate;
     std::map<std::string, commonFunc::_tagBseInfo*> entityTable;

@@ -207,6 +207,7 @@ void ScenarioCtrDlg::placeSample(const ScnPosition& p, osg::Vec3d& mapPos, osg::
 void ScenarioCtrDlg::processBseData()
 {
     explosionTemplate = readNode("exp.ive");
+    explosionFromFile = explosionTemplate.valid();
     if (!explosionTemplate.valid()) {
         explosionTemplate = commonFunc::createUserParticleNode();
     }
@@ -261,7 +262,7 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->modelTransform = new osg::MatrixTransform;
     node->wakeHolder = new osg::MatrixTransform;
 
-    node->explosionNode = osg::clone(explosionTemplate.get(), osg::CopyOp(kCopyAll));
+    node->explosionNode = newExplosion();
     node->explosionNode->setNodeMask(0);
     node->explosionNode->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
     node->sensorNode = osg::clone(sensorTemplate.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
@@ -320,6 +321,17 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->trackVertices->push_back(osg::Vec3(position));
     node->attitudes.push_back(attitude);
     node->entityTransform->setMatrix(osg::Matrix::rotate(attitude) * osg::Matrix::translate(position));
+}
+
+osg::ref_ptr<osg::Node> ScenarioCtrDlg::newExplosion()
+{
+    // A copy of the nodes would share the particle system (a drawable the
+    // emitter and the updater point to): every entity gets one of its own.
+    osg::ref_ptr<osg::Node> explosion = explosionFromFile ? readNode("exp.ive") : nullptr;
+    if (!explosion.valid()) {
+        explosion = commonFunc::createUserParticleNode();
+    }
+    return explosion;
 }
 
 osg::ref_ptr<osg::Node> ScenarioCtrDlg::getNodeByName(const std::string& code)

@@ -77,9 +77,22 @@ ZRManip* ViewPointDialog::globeManipulator() const
 void ViewPointDialog::on_earthButton_clicked()
 {
     // Without a globe manipulator the view keeps the one it has.
-    if (view3d && earthManipulator.valid()) {
-        view3d->setCameraManipulator(earthManipulator.get(), true);
+    restoreGlobe();
+}
+
+void ViewPointDialog::keepGlobeManipulator(ZRManip* manipulator)
+{
+    if (manipulator) {
+        earthManipulator = manipulator;
     }
+}
+
+void ViewPointDialog::restoreGlobe()
+{
+    if (!view3d || !earthManipulator.valid() || dynamic_cast<ZRManip*>(view3d->getCameraManipulator())) {
+        return;
+    }
+    view3d->setCameraManipulator(earthManipulator.get(), true);
 }
 
 void ViewPointDialog::on_trackBallButton_clicked()
@@ -171,8 +184,6 @@ void ViewPointDialog::onRadioClickOrientation()
 void ViewPointDialog::closeEvent(QCloseEvent* event)
 {
     shown = false;
-    if (view3d && earthManipulator.valid() && view3d->getCameraManipulator() != earthManipulator.get()) {
-        view3d->setCameraManipulator(earthManipulator.get(), true);
-    }
+    restoreGlobe();
     BaseDialog::closeEvent(event);
 }
