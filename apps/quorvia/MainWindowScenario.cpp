@@ -9,6 +9,7 @@
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
 #include "ScenarioCtrDlg.h"
+#include "ZRStringUtil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,14 @@ void MainWindow::buildScenarioRibbon()
     auto* tags = new QTranslator(this);
     if (tags->load(QStringLiteral(":/lang/scenario_tags.qm"))) {
         QApplication::installTranslator(tags);
+    }
+    // Texts the libraries show in Chinese get their English form, unless the
+    // interface language is Chinese.
+    if (!ZRStringUtil::isChinese()) {
+        auto* english = new QTranslator(this);
+        if (english->load(QStringLiteral(":/lang/quorvia_en.qm"))) {
+            QApplication::installTranslator(english);
+        }
     }
 
     Qtitan::RibbonGroup* group = ribbonPage(tr("Tools"))->addGroup(tr("Simulation"));

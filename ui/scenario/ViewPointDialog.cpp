@@ -25,7 +25,7 @@ ViewPointDialog::ViewPointDialog(QWidget* parent) : BaseDialog(parent), ui(std::
     ui->setupUi(this);
     initTitle();
     setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
-    titleLabel->setText(QStringLiteral("视点设置"));
+    titleLabel->setText(tr("视点设置"));
     view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
     if (view3d) {
         earthManipulator = dynamic_cast<ZRManip*>(view3d->getCameraManipulator());
