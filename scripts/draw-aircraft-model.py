@@ -3,10 +3,10 @@
 0 (data/system/Quorviafly.ini): a jet 30 m long with swept wings, tail fin and
 stabilisers, nose towards +Y (north at heading 0), up +Z, its centre at the
 origin. Vertex colours only, as the aircraft are drawn unlit. Written as an
-OpenSceneGraph text file, data/models/aircraft.osgt."""
+OpenSceneGraph text file, data/system/aircraft.osgt."""
 import os
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "models", "aircraft.osgt")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "system", "aircraft.osgt")
 
 BODY = (0.92, 0.92, 0.95, 1.0)
 BELLY = (0.55, 0.58, 0.65, 1.0)

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication::addLibraryPath(folder);
 
     ensureRegistryOptions();
-    // Aircraft models named in the flight settings ("models/...") are found
+    // Aircraft models named in the flight settings ("system/...") are found
     // under the data folder beside the program's, as the editor finds them.
     osgDB::Registry::instance()->getDataFilePathList().push_back(
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../data")).toStdString());
