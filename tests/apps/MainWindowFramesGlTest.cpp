@@ -15,16 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextStream>
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
-#include <osg/Geometry>
-#include <osgDB/WriteFile>
 #include <osgEarth/MapNode>
 #include <osgGA/GUIEventHandler>
 
@@ -242,21 +238,7 @@ TEST_F(MainWindowFrames, FlightMonitorDrawsWhileRecordsArriveAndRestsAfter)
     NoCompanions launcher;
     ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
     BaseFly::setArguments({"quorvia"});
-    osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
-    auto* v = new osg::Vec3Array;
-    v->push_back(osg::Vec3(-1000, -700, 0));
-    v->push_back(osg::Vec3(1000, -700, 0));
-    v->push_back(osg::Vec3(0, 1300, 0));
-    g->setVertexArray(v);
-    g->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
-    const QString model = dir.path() + "/plane.osgt";
-    ASSERT_TRUE(osgDB::writeNodeFile(*g, model.toStdString()));
-    {
-        QFile ini(dir.path() + "/data/system/Quorviafly.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Text));
-        QTextStream(&ini) << "[IP]\nport=0\n[SixDegreesofFreedom]\norginLon=10\norginLat=45\norginHeight=4000\n"
-                          << "[AirplaneList]\nnumber0=" << model << "\n";
-    }
+    ASSERT_NO_FATAL_FAILURE(writeFlightSettings(dir));
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(window.startFlight(false));
     BaseFly* fly = window.flightMonitor();

@@ -68,10 +68,26 @@ protected:
         ASSERT_EQ(s.writeDatagram(bytes, QHostAddress::LocalHost, port), bytes.size());
     }
     static QByteArray bytesOf(const FlightData& d) { return QByteArray(reinterpret_cast<const char*>(&d), sizeof(d)); }
+    // The replay's waits are recorded and not waited.
+    void recordWaits()
+    {
+        WorkThread::setWaitHook([this](int ms) {
+            QMutexLocker lock(&waitMutex);
+            waits << ms;
+            return 0;
+        });
+    }
+    QList<int> recordedWaits()
+    {
+        QMutexLocker lock(&waitMutex);
+        return waits;
+    }
 
     osg::ref_ptr<osgViewer::View> view;
     QString model;
     QString logPath;
+    QMutex waitMutex;
+    QList<int> waits;
 };
 
 TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecordedGaps)
@@ -80,13 +96,7 @@ TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecorded
     // line 3 would find line 2 still in the mailbox.
     writeLog({"0,0,10,10,100,0,0,0,1000", "0,0,20,20,200,0,0,0,1500", "0,0,30,30,300,0,0,0,1200", "bad,line",
               "0,0,40,40,400,0,0,0,1300"});
-    QMutex mutex;
-    QList<int> waits;
-    WorkThread::setWaitHook([&](int ms) {
-        QMutexLocker lock(&mutex);
-        waits << ms;
-        return 0;
-    });
+    recordWaits();
     setArguments({"--csvpath=" + logPath, "--udpserver", "--csv"});
     UdpFly fly(group.get(), view.get());
     EXPECT_FALSE(fly.isUdp());
@@ -97,14 +107,11 @@ TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecorded
     ASSERT_EQ(fly.aircraft().size(), 1);
     FlightData pending;
     ASSERT_TRUE(fly.aircraft().first()->pendingRecord(&pending));
-    EXPECT_DOUBLE_EQ(pending.lon, 30.0); // line 3; line 4 found the mailbox full
-    {
-        QMutexLocker lock(&mutex);
-        EXPECT_EQ(waits, QList<int>({500, 100})); // the step back to 1200 waits nothing
-    }
-    EXPECT_EQ(fly.listeningPort(), 0);           // a replay listens to nothing,
-    EXPECT_EQ(launcher.starts(), QStringList()); // starts no companion
-    EXPECT_FALSE(fly.isLogging());               // and writes no log
+    EXPECT_DOUBLE_EQ(pending.lon, 30.0);                // line 3; line 4 found the mailbox full
+    EXPECT_EQ(recordedWaits(), QList<int>({500, 100})); // the step back to 1200 waits nothing
+    EXPECT_EQ(fly.listeningPort(), 0);                  // a replay listens to nothing,
+    EXPECT_EQ(launcher.starts(), QStringList());        // starts no companion
+    EXPECT_FALSE(fly.isLogging());                      // and writes no log
     EXPECT_EQ(fly.flightDisplay(), nullptr);
 }
 
@@ -112,13 +119,7 @@ TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortStartsAtItsFirstRecor
 {
     // The short first line is no time base: the first record is, and is applied.
     writeLog({"0,0,10,10,100,0,0,0", "0,0,20,20,200,0,0,0,1500", "0,0,30,30,300,0,0,0,1600"});
-    QMutex mutex;
-    QList<int> waits;
-    WorkThread::setWaitHook([&](int ms) {
-        QMutexLocker lock(&mutex);
-        waits << ms;
-        return 0;
-    });
+    recordWaits();
     setArguments({"--csvpath=" + logPath});
     BaseFly fly(group.get(), view.get());
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
@@ -127,8 +128,7 @@ TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortStartsAtItsFirstRecor
     FlightData pending;
     ASSERT_TRUE(fly.aircraft().first()->pendingRecord(&pending));
     EXPECT_DOUBLE_EQ(pending.lon, 30.0);
-    QMutexLocker lock(&mutex);
-    EXPECT_EQ(waits, QList<int>({100}));
+    EXPECT_EQ(recordedWaits(), QList<int>({100}));
 }
 
 TEST_F(FlightMonitorTest, ReplayCutsGapsBeyondAnHourInsteadOfWrappingThem)
@@ -136,19 +136,12 @@ TEST_F(FlightMonitorTest, ReplayCutsGapsBeyondAnHourInsteadOfWrappingThem)
     // 3e9 ms does not fit 32 bits; before the cut it wrapped to no wait.
     writeLog({"0,0,10,10,100,0,0,0,0", "0,0,20,20,200,0,0,0,3000000000", "0,0,30,30,300,0,0,0,3000000001",
               "0,0,40,40,400,0,0,0,-9000000000000000000", "0,0,50,50,500,0,0,0,9000000000000000000"});
-    QMutex mutex;
-    QList<int> waits;
-    WorkThread::setWaitHook([&](int ms) {
-        QMutexLocker lock(&mutex);
-        waits << ms;
-        return 0;
-    });
+    recordWaits();
     setArguments({"--csvpath=" + logPath});
     BaseFly fly(group.get(), view.get());
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
     const int hour = int(WorkThread::maxGapMilliseconds);
-    QMutexLocker lock(&mutex);
-    EXPECT_EQ(waits, QList<int>({hour, 1, hour}));
+    EXPECT_EQ(recordedWaits(), QList<int>({hour, 1, hour}));
 }
 
 TEST_F(FlightMonitorTest, ClearNodeEndsAReplayDuringItsWait)
