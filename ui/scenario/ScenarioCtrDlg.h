@@ -125,7 +125,7 @@ protected:
     void addLastTrackPoint();
     void createBseGroup(commonFunc::_bseNode* node, commonFunc::__bseDeployInfo* deploy, bool is3D);
     osg::ref_ptr<osg::Node> getBaseNode(const std::string& code);
-    // An explosion with a particle system of its own.
+    // A copy of the explosion template with particle systems of its own.
     osg::ref_ptr<osg::Node> newExplosion();
     osg::ref_ptr<osg::Node> getNodeByName(const std::string& code);
     // Map and world position, local and world attitude of a sample.
@@ -186,7 +186,6 @@ protected:
     std::vector<ScnEvent*> eventRecords;
     std::vector<ScnPosition*> positionRecords;
     osg::ref_ptr<osg::Node> explosionTemplate;
-    bool explosionFromFile = false; // "exp.ive" was found
     osg::ref_ptr<osg::MatrixTransform> sensorTemplate;
     osg::ref_ptr<osg::Node> wakeTemplate;
     std::map<std::string, commonFunc::_tagBseInfo*> entityTable;

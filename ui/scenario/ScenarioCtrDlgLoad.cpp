@@ -16,6 +16,9 @@
 #include <osgDB/Registry>
 #include <osgEarth/DepthOffsetGroup>
 #include <osgEarth/SpatialReference>
+#include <osgParticle/ParticleProcessor>
+#include <osgParticle/ParticleSystem>
+#include <osgParticle/ParticleSystemUpdater>
 
 namespace {
 
@@ -207,7 +210,6 @@ void ScenarioCtrDlg::placeSample(const ScnPosition& p, osg::Vec3d& mapPos, osg::
 void ScenarioCtrDlg::processBseData()
 {
     explosionTemplate = readNode("exp.ive");
-    explosionFromFile = explosionTemplate.valid();
     if (!explosionTemplate.valid()) {
         explosionTemplate = commonFunc::createUserParticleNode();
     }
@@ -326,11 +328,51 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
 osg::ref_ptr<osg::Node> ScenarioCtrDlg::newExplosion()
 {
     // A copy of the nodes would share the particle system (a drawable the
-    // emitter and the updater point to): every entity gets one of its own.
-    osg::ref_ptr<osg::Node> explosion = explosionFromFile ? readNode("exp.ive") : nullptr;
-    if (!explosion.valid()) {
-        explosion = commonFunc::createUserParticleNode();
-    }
+    // emitter, the program and the updater point to): every entity gets a
+    // system of its own, its look (texture, particle template) shared.
+    osg::ref_ptr<osg::Node> explosion = osg::clone(explosionTemplate.get(), osg::CopyOp(kCopyAll));
+    struct OwnSystems : public osg::NodeVisitor
+    {
+        OwnSystems() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { setNodeMaskOverride(~0u); }
+        osgParticle::ParticleSystem* own(osgParticle::ParticleSystem* shared)
+        {
+            if (!shared) {
+                return nullptr;
+            }
+            osg::ref_ptr<osgParticle::ParticleSystem>& copy = copies[shared];
+            if (!copy.valid()) {
+                copy = osg::clone(shared, osg::CopyOp::SHALLOW_COPY);
+            }
+            return copy.get();
+        }
+        void apply(osg::Geode& geode) override
+        {
+            for (unsigned i = 0; i < geode.getNumDrawables(); ++i) {
+                if (auto* ps = dynamic_cast<osgParticle::ParticleSystem*>(geode.getDrawable(i))) {
+                    geode.setDrawable(i, own(ps));
+                }
+            }
+            traverse(geode);
+        }
+        void apply(osg::Node& node) override
+        {
+            if (auto* processor = dynamic_cast<osgParticle::ParticleProcessor*>(&node)) {
+                processor->setParticleSystem(own(processor->getParticleSystem()));
+            } else if (auto* updater = dynamic_cast<osgParticle::ParticleSystemUpdater*>(&node)) {
+                std::vector<osg::ref_ptr<osgParticle::ParticleSystem>> systems;
+                for (unsigned i = 0; i < updater->getNumParticleSystems(); ++i) {
+                    systems.emplace_back(updater->getParticleSystem(i));
+                }
+                updater->removeParticleSystem(0, updater->getNumParticleSystems());
+                for (const auto& ps : systems) {
+                    updater->addParticleSystem(own(ps.get()));
+                }
+            }
+            traverse(node);
+        }
+        std::map<osgParticle::ParticleSystem*, osg::ref_ptr<osgParticle::ParticleSystem>> copies;
+    } owner;
+    explosion->accept(owner);
     return explosion;
 }
 
