@@ -153,6 +153,8 @@ void ScenarioCtrDlg::clearScn()
     }
     positionRecords.clear();
     frames.clear();
+    missingModels.clear();
+    iconCache.clear();
     sinkFlags.clear();
     sinkDepths.clear();
     scenarioGroup3d->removeChildren(0, scenarioGroup3d->getNumChildren());

@@ -23,11 +23,13 @@
 #include <map>
 #include <memory>
 #include <osg/Group>
+#include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/observer_ptr>
 #include <osg/ref_ptr>
 #include <osgGA/NodeTrackerManipulator>
 #include <osgViewer/View>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,8 @@ protected:
     osg::ref_ptr<osg::Node> wakeTemplate;
     std::map<std::string, commonFunc::_tagBseInfo*> entityTable;
     std::map<std::string, osg::ref_ptr<osg::Node>> modelCache;
+    std::set<std::string> missingModels;                       // type codes without a model file
+    std::map<std::string, osg::ref_ptr<osg::Image>> iconCache; // icon files read (null: missing)
     osg::ref_ptr<osg::Group> scenarioGroup3d;
     osg::ref_ptr<osg::Group> scenarioGroup2d;
     osg::Group* sceneRoot = nullptr;

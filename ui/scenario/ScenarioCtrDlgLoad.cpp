@@ -279,8 +279,14 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->iconGroup->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
     osg::ref_ptr<osg::Image> icon;
     if (isSafeCode(deploy->typeCode)) {
-        icon = osgDB::readRefImageFile("icon_2d/" + deploy->typeCode + (deploy->red ? ".rgba" : "L.rgba"),
-                                       osgDB::Registry::instance()->getOptions());
+        // Read once per file and scenario: entities of one type and side share it.
+        const std::string file = "icon_2d/" + deploy->typeCode + (deploy->red ? ".rgba" : "L.rgba");
+        auto found = iconCache.find(file);
+        if (found == iconCache.end()) {
+            found =
+                iconCache.emplace(file, osgDB::readRefImageFile(file, osgDB::Registry::instance()->getOptions())).first;
+        }
+        icon = found->second;
     }
     node->iconGroup->addChild(new IconNode(icon.get()));
     // IconNode holds its image unowned: the group keeps it alive.
@@ -394,8 +400,13 @@ osg::ref_ptr<osg::Node> ScenarioCtrDlg::getBaseNode(const std::string& code)
         std::cout << "[Model List] The name " << code << " is found from model list." << std::endl;
         return copy;
     }
-    // A type code from the file names a data file only when it holds no folder step.
-    osg::ref_ptr<osg::Node> model = isSafeCode(code) ? readNode("icon_3d/" + code + ".ive") : nullptr;
+    // A type code from the file names a data file only when it holds no folder
+    // step; a file found missing is not looked for again for this scenario.
+    osg::ref_ptr<osg::Node> model =
+        isSafeCode(code) && !missingModels.count(code) ? readNode("icon_3d/" + code + ".ive") : nullptr;
+    if (!model.valid()) {
+        missingModels.insert(code);
+    }
     if (model.valid()) {
         model->setName(code);
         modelCache[code] = osg::clone(model.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
