@@ -24,12 +24,6 @@ namespace flightviewer {
 
 namespace {
 
-bool finite(const FlightData& d)
-{
-    return std::isfinite(d.lon) && std::isfinite(d.lat) && std::isfinite(d.alt) && std::isfinite(d.heading) &&
-           std::isfinite(d.pitch) && std::isfinite(d.roll);
-}
-
 quorvia::AirPlane* makeAirPlane(const QString& id, int index, const QStringList& models, osg::Group* root,
                                 osgViewer::View* view, const FlightData& origin, bool billboard, bool ribbon)
 {
@@ -42,10 +36,8 @@ FlyClient::Options FlyClient::parseOptions(const QStringList& arguments)
 {
     Options options;
     for (const QString& argument : arguments) {
-        if (!options.replay && argument.contains(QStringLiteral("--csvpath"))) {
+        if (!options.replay && BaseFly::replayPathOf(argument, &options.csvPath)) {
             options.replay = true;
-            const int equals = argument.lastIndexOf(QLatin1Char('='));
-            options.csvPath = equals < 0 ? argument : argument.mid(equals + 1);
         }
         options.csv = options.csv || argument == QLatin1String("--csv");
         options.jsbsim = options.jsbsim || argument == QLatin1String("--jsbsim");
@@ -188,9 +180,9 @@ void FlyClient::initUDPServer()
 
 void FlyClient::queueData(const FlightData& data)
 {
-    if (!finite(data))
-        return;
     QMutexLocker lock(&queueMutex_);
+    if (!filter_.accept(data))
+        return;
     queue_.append(data);
 }
 

@@ -4,6 +4,7 @@
 // update traversal creates one aircraft per sender id and hands it the
 // records that follow. Optionally logs every applied record.
 #include "FlightData.h"
+#include "FlightRecordFilter.h"
 
 #include <QList>
 #include <QMutex>
@@ -63,8 +64,8 @@ public:
     FlyClient(const FlyClient&) = delete;
     FlyClient& operator=(const FlyClient&) = delete;
 
-    // Appends a record to the queue; any thread. Records holding a number
-    // that is not finite are dropped.
+    // Appends a record to the queue; any thread. Records whose pose is no
+    // finite number or out of range are dropped and counted.
     void queueData(const FlightData& data);
     // Takes every queued record at once, in arrival order.
     QList<FlightData> takeQueued();
@@ -84,6 +85,11 @@ public:
     bool isLogging() const { return logging_; }
     QString logFilePath() const { return logPath_; }
     int socketHandle() const { return socket_; }
+    unsigned droppedRecords()
+    {
+        QMutexLocker lock(&queueMutex_);
+        return filter_.dropped();
+    }
     WorkThread* worker() const { return worker_.get(); }
 
 private:
@@ -113,6 +119,7 @@ private:
     bool ribbon_ = false;
     QMutex queueMutex_;
     QList<FlightData> queue_;
+    FlightRecordFilter filter_{QStringLiteral("flight viewer")}; // under queueMutex_
 };
 
 } // namespace flightviewer

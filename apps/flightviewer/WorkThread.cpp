@@ -93,25 +93,8 @@ void WorkThread::sendDataFile()
     QTextStream in(&file);
     while (!in.atEnd())
         lines << in.readLine();
-    if (lines.isEmpty())
-        return;
-    const QStringList first = lines.first().split(QLatin1Char(','));
-    if (first.size() != 9)
-        return;
-    qint64 previous = first[8].toLongLong();
-    for (int i = 1; i < lines.size(); ++i) {
-        if (stopRequested())
-            return;
-        const QStringList fields = lines[i].split(QLatin1Char(','));
-        if (fields.size() != 9)
-            continue;
-        client_->queueData(::WorkThread::createFlightData(lines[i]));
-        const qint64 stamp = fields[8].toLongLong();
-        const qint64 gap = stamp - previous;
-        previous = stamp;
-        if (gap > 0 && !pause(gap))
-            return;
-    }
+    ::WorkThread::replayLog(
+        lines, [this](const FlightData& data) { client_->queueData(data); }, [this](int ms) { return pause(ms); });
 }
 
 } // namespace flightviewer

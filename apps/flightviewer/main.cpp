@@ -4,6 +4,7 @@
 #include "ProcessTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <osg/ArgumentParser>
 #include <osgDB/ObjectWrapper>
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
     QCoreApplication::addLibraryPath(folder);
 
     ensureRegistryOptions();
+    // Aircraft models named in the flight settings ("system/...") are found
+    // under the data folder beside the program's, as the editor finds them.
+    osgDB::Registry::instance()->getDataFilePathList().push_back(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../data")).toStdString());
     // The extension library beside the program; missing is fine.
     osgDB::Registry::instance()->loadLibrary(
         (QCoreApplication::applicationDirPath() + QStringLiteral("/libQuorviaExt.so")).toStdString());

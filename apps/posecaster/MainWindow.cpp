@@ -2,12 +2,13 @@
 
 #include "PosecasterForm.h"
 #include "WorkThread.h"
+// The flight library's worker of the same name holds the sender identity rule.
+#include "../../util/flight/WorkThread.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QHostAddress>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -26,12 +27,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& settingsPath)
     form_->setupUi(this);
     QMetaObject::connectSlotsByName(this);
     form_->periodSpinBox->setMinimum(1);
-    form_->statusBar->addPermanentWidget(new QLabel(QStringLiteral("广播位姿记录，每条 88 字节"), this));
+    form_->statusBar->addPermanentWidget(
+        new QLabel(QCoreApplication::translate("Posecaster", "广播位姿记录，每条 88 字节"), this));
     // The fixed-size hint alone means nothing outside Windows: keep a normal
     // window with its title and fix its size.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(439, 315);
-    setWindowTitle(QStringLiteral("Quorvia UDP飞行数据模拟发送"));
+    setWindowTitle(QCoreApplication::translate("Posecaster", "Quorvia UDP飞行数据模拟发送"));
     loadSettings();
     initThread();
     initSocket();
@@ -87,17 +89,7 @@ void MainWindow::stepRecord(QByteArray& record, double rate)
 
 QString MainWindow::getHostMAC()
 {
-    QString address;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& item : interfaces) {
-        if (item.isValid()) {
-            address = item.hardwareAddress();
-            break;
-        }
-    }
-    if (address.isEmpty())
-        qWarning("Local hardware address acquisition failed!");
-    return address;
+    return ::WorkThread::getHostMAC();
 }
 
 void MainWindow::sendData()
@@ -127,7 +119,8 @@ void MainWindow::on_sendPushButton_clicked()
     // The worker is woken, never waited for: a stop during a long period
     // returns at once, and queued calls find sending off.
     worker_->setSending(sending_);
-    form_->sendPushButton->setText(sending_ ? QStringLiteral("停止") : QStringLiteral("启动"));
+    form_->sendPushButton->setText(sending_ ? QCoreApplication::translate("Posecaster", "停止")
+                                            : QCoreApplication::translate("Posecaster", "启动"));
 }
 
 void MainWindow::on_periodSpinBox_valueChanged(double value)

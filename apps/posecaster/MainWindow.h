@@ -55,7 +55,9 @@ public:
     static double readDouble(const QByteArray& record, int offset);
     static void writeDouble(QByteArray& record, int offset, double value);
 
-    // The hardware address text of the first valid network interface.
+    // The sender identity of this machine, by the flight library's rule
+    // (the first valid interface that is no loopback and has a non-zero
+    // address), so a monitor here knows the aircraft as its own.
     static QString getHostMAC();
 
 public slots:

@@ -1,5 +1,6 @@
 #include "PosecasterForm.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ void PosecasterForm::setupUi(QMainWindow* window)
     vertical->setSpacing(6);
     vertical->setContentsMargins(11, 11, 11, 11);
 
-    groupBox = new QGroupBox(QStringLiteral("六自由度"), centralWidget);
+    groupBox = new QGroupBox(QCoreApplication::translate("Posecaster", "六自由度"), centralWidget);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto* poseRows = new QVBoxLayout(groupBox);
     longSpinBox = spinBox(groupBox, "longSpinBox", -180, 180, 6);
@@ -66,38 +67,39 @@ void PosecasterForm::setupUi(QMainWindow* window)
     headingSpinBox = spinBox(groupBox, "headingSpinBox", -360, 360);
     pitchSpinBox = spinBox(groupBox, "pitchSpinBox", -180, 180);
     rotateSpinBox = spinBox(groupBox, "rotateSpinBox", -360, 360);
-    const QString degree = QStringLiteral("度");
-    poseRows->addLayout(
-        row(groupBox, QStringLiteral("经度"), longSpinBox, degree, QStringLiteral("航向"), headingSpinBox, degree));
-    poseRows->addLayout(
-        row(groupBox, QStringLiteral("纬度"), latSpinBox, degree, QStringLiteral("俯仰"), pitchSpinBox, degree));
-    poseRows->addLayout(row(groupBox, QStringLiteral("高度"), altSpinBox, QStringLiteral("米"), QStringLiteral("横滚"),
-                            rotateSpinBox, degree));
+    const QString degree = QCoreApplication::translate("Posecaster", "度");
+    poseRows->addLayout(row(groupBox, QCoreApplication::translate("Posecaster", "经度"), longSpinBox, degree,
+                            QCoreApplication::translate("Posecaster", "航向"), headingSpinBox, degree));
+    poseRows->addLayout(row(groupBox, QCoreApplication::translate("Posecaster", "纬度"), latSpinBox, degree,
+                            QCoreApplication::translate("Posecaster", "俯仰"), pitchSpinBox, degree));
+    poseRows->addLayout(row(groupBox, QCoreApplication::translate("Posecaster", "高度"), altSpinBox,
+                            QCoreApplication::translate("Posecaster", "米"),
+                            QCoreApplication::translate("Posecaster", "横滚"), rotateSpinBox, degree));
     vertical->addWidget(groupBox);
 
-    groupBox_2 = new QGroupBox(QStringLiteral("发送控制"), centralWidget);
+    groupBox_2 = new QGroupBox(QCoreApplication::translate("Posecaster", "发送控制"), centralWidget);
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     auto* controlRows = new QVBoxLayout(groupBox_2);
-    ipLineEdit = new QLineEdit(QStringLiteral("广播发送"), groupBox_2);
+    ipLineEdit = new QLineEdit(QCoreApplication::translate("Posecaster", "广播发送"), groupBox_2);
     ipLineEdit->setObjectName(QStringLiteral("ipLineEdit"));
     ipLineEdit->setEnabled(false);
     ipLineEdit->setReadOnly(true);
     portSpinBox = spinBox(groupBox_2, "portSpinBox", 0, 65535, 0);
     portSpinBox->setValue(0);
-    controlRows->addLayout(
-        row(groupBox_2, QStringLiteral("客户端IP"), ipLineEdit, QString(), QStringLiteral("端口"), portSpinBox, {}));
+    controlRows->addLayout(row(groupBox_2, QCoreApplication::translate("Posecaster", "客户端IP"), ipLineEdit, QString(),
+                               QCoreApplication::translate("Posecaster", "端口"), portSpinBox, {}));
 
     periodSpinBox = spinBox(groupBox_2, "periodSpinBox", 1, 999999, 0);
     periodSpinBox->setValue(30);
-    resetPushButton = new QPushButton(QStringLiteral("重置"), groupBox_2);
+    resetPushButton = new QPushButton(QCoreApplication::translate("Posecaster", "重置"), groupBox_2);
     resetPushButton->setObjectName(QStringLiteral("resetPushButton"));
-    sendPushButton = new QPushButton(QStringLiteral("启动"), groupBox_2);
+    sendPushButton = new QPushButton(QCoreApplication::translate("Posecaster", "启动"), groupBox_2);
     sendPushButton->setObjectName(QStringLiteral("sendPushButton"));
     auto* periodRow = new QHBoxLayout;
     periodRow->setSpacing(6);
-    periodRow->addWidget(new QLabel(QStringLiteral("发送周期"), groupBox_2));
+    periodRow->addWidget(new QLabel(QCoreApplication::translate("Posecaster", "发送周期"), groupBox_2));
     periodRow->addWidget(periodSpinBox);
-    periodRow->addWidget(new QLabel(QStringLiteral("毫秒"), groupBox_2));
+    periodRow->addWidget(new QLabel(QCoreApplication::translate("Posecaster", "毫秒"), groupBox_2));
     periodRow->addStretch();
     periodRow->addWidget(resetPushButton);
     periodRow->addWidget(sendPushButton);

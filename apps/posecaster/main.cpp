@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextCodec>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -14,6 +16,12 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // English texts unless the system speaks Chinese.
+    Q_INIT_RESOURCE(posecaster_lang);
+    QTranslator english;
+    if (QLocale::system().language() != QLocale::Chinese && english.load(QStringLiteral(":/lang/posecaster_en.qm"))) {
+        app.installTranslator(&english);
+    }
     posecaster::MainWindow window;
     window.show();
     return app.exec();

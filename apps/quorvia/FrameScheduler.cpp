@@ -6,6 +6,7 @@
 #include <osgEarth/MapNode>
 #include <osgEarthUtil/EarthManipulator>
 
+#include "AnimationFrames.h"
 #include "ZRManip.h"
 #include <osgGA/EventQueue>
 #include <osgViewer/GraphicsWindow>
@@ -104,6 +105,8 @@ bool FrameScheduler::needsFrame() const
     if (m_clock.elapsed() < m_busyUntil)
         return true;
     if (viewer->getRequestRedraw() || viewer->getRequestContinousUpdate())
+        return true;
+    if (AnimationFrames::running() > 0)
         return true;
     for (unsigned i = 0; i < viewer->getNumViews(); ++i) {
         if (viewNeedsFrame(viewer->getView(i)))

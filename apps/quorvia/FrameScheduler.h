@@ -8,6 +8,10 @@
 //   frame) or requestContinuousUpdate(true) (until set false) -- camera
 //   manipulators do so while they move or fly, tools and animations while
 //   they run;
+// - an animation holds a running AnimationFrames (scenario and flight file
+//   playback, flight monitors, fly-throughs, camera and model paths, the
+//   flood, particles, rain and snow): frames follow one another while it
+//   runs, and its clock follows the time between them;
 // - a camera manipulator (ZRManip or EarthManipulator) flies to a viewpoint;
 // - a view's database pager loads or merges tiles, or a terrain reloads
 //   layer textures;

@@ -148,6 +148,7 @@ bool MainWindow::openDocument(const QString& path, QString* error)
     // Both views start at the document's first viewpoint, which is also home.
     installManipulators(maps.map3d->getDocumentConfig());
     bindDocks();
+    keepScenarioInScene();
     applyDocumentEffects();
     m_viewEffects->documentOpened(node3d.get());
     installPickers();

@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <initializer_list>
-#include <osg/ref_ptr>
 #include <osg/Uniform>
+#include <osg/ref_ptr>
 #include <osgDB/Options>
 #include <osgEarthUtil/RTTPicker>
 #include <osgViewer/CompositeViewer>
@@ -122,8 +122,10 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
-    void buildConvertRibbon(); // MainWindowConvert.cpp
+    void buildConvertRibbon();  // MainWindowConvert.cpp
     void buildScenarioRibbon(); // MainWindowScenario.cpp
+    // A scenario shown while a document opens stays in the new scene.
+    void keepScenarioInScene();
     // Terrain analyses and styling (MainWindowAnalysis.cpp).
     void buildAnalysisRibbon();
     struct AnalysisCommand
@@ -152,7 +154,7 @@ private:
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
     void buildAnnotationCommands(); // MainWindowAnnotations.cpp
-    void buildTilesRibbon(); // MainWindowTiles.cpp
+    void buildTilesRibbon();        // MainWindowTiles.cpp
     void installPickers();
     // The "Model" group: placing models, buildings, model paths, camera paths (MainWindowPlacement.cpp).
     void buildPlacementRibbon();

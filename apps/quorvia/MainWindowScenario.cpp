@@ -8,6 +8,8 @@
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
+#include "ScenarioCtrDlg.h"
+#include "ZRStringUtil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,10 +27,29 @@ void MainWindow::buildScenarioRibbon()
     if (tags->load(QStringLiteral(":/lang/scenario_tags.qm"))) {
         QApplication::installTranslator(tags);
     }
+    // Texts the libraries show in Chinese get their English form, unless the
+    // interface language is Chinese.
+    if (!ZRStringUtil::isChinese()) {
+        auto* english = new QTranslator(this);
+        if (english->load(QStringLiteral(":/lang/quorvia_en.qm"))) {
+            QApplication::installTranslator(english);
+        }
+    }
 
     Qtitan::RibbonGroup* group = ribbonPage(tr("Tools"))->addGroup(tr("Simulation"));
     QAction* action = group->addAction(QIcon(), tr("Scenario Playback"));
     action->setObjectName(QStringLiteral("actionScenarioPlayback"));
     addAction(action);
     connect(action, SIGNAL(triggered()), m_commands, SLOT(on_scenario()));
+}
+
+void MainWindow::keepScenarioInScene()
+{
+    // Opening emptied the scene roots; the playback window hangs its entities
+    // under them again (its globe manipulator is looked up when it follows).
+    for (ScenarioCtrDlg* dlg : findChildren<ScenarioCtrDlg*>()) {
+        if (dlg->isVisible()) {
+            dlg->attachToScene();
+        }
+    }
 }

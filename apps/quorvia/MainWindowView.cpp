@@ -243,8 +243,7 @@ void MainWindowView::startWeather(Weather weather, float intensity)
     }
     attachToScene();
     followFocalPoint(true);
-    // The particles move every frame.
-    m_window->view3d()->requestContinuousUpdate(true);
+    m_weatherFrames.setRunning(true);
     m_window->view3d()->requestRedraw();
 }
 
@@ -252,7 +251,7 @@ void MainWindowView::stopWeather()
 {
     m_weather = Weather::None;
     attachToScene();
-    m_window->view3d()->requestContinuousUpdate(false);
+    m_weatherFrames.setRunning(false);
     m_window->view3d()->requestRedraw();
 }
 

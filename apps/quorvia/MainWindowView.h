@@ -3,6 +3,8 @@
 // compass and the minimap (shown by default), the sky manipulator in place of
 // the globe manipulator (which is kept and put back), and rain or snow at a
 // chosen intensity.
+#include "AnimationFrames.h"
+
 #include <QObject>
 #include <QTimer>
 #include <osg/MatrixTransform>
@@ -50,6 +52,7 @@ public:
     Minimap* minimap() const { return m_minimap.get(); }
     PrecipitationEffect_zr* precipitation() const { return m_precipitation.get(); }
     Weather weather() const { return m_weather; }
+    bool isWeatherDrawing() const { return m_weatherFrames.isRunning(); }
     float intensity() const { return m_intensity; }
     bool compassShown() const { return m_compassShown; }
     bool minimapShown() const { return m_minimapShown; }
@@ -77,6 +80,8 @@ private:
     osg::ref_ptr<osgGA::CameraManipulator> m_keptManipulator;
     QTimer m_minimapTimer;
     Weather m_weather = Weather::None;
+    // Rain and snow move every frame.
+    AnimationFrames m_weatherFrames;
     float m_intensity = 0.5f;
     bool m_compassShown = true;
     bool m_minimapShown = true;

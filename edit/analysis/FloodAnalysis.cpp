@@ -129,6 +129,7 @@ void FloodAnalysis::removeWaterGeode()
 {
     removeResultNodes();
     waterOutline.clear();
+    frames.setRunning(false);
 }
 
 osg::Vec3Array* FloodAnalysis::getXYZList(QList<osg::Vec3d> points)
@@ -260,6 +261,8 @@ void FloodAnalysis::drawWater(QList<osg::Vec3d> outline)
     geode->addDrawable(surfaceGeom.get());
     geode->setStateSet(ss);
     setWaterNormal();
+    // The water flows with the frame time while it shows.
+    frames.setRunning(true);
 }
 
 void FloodAnalysis::drawWaterGround(QList<osg::Vec3d> outline)

@@ -5,6 +5,7 @@
 // passes the highest point, with optional walls on the outline and the
 // submerged area as it rises. Steps per second and the rise per step are
 // remembered ("Quorvia"/"FloodAnalysis").
+#include "AnimationFrames.h"
 #include "RegionAnalysisDialog.h"
 
 #include <QList>
@@ -42,6 +43,8 @@ public:
     osg::MatrixTransform* waterTransform() const { return surfaceMT.get(); }
     osg::Geometry* waterGeometry() const { return surfaceGeom.get(); }
     const QTimer& animationTimer() const { return timer; }
+    // The host draws while the water shows.
+    bool isDrawing() const { return frames.isRunning(); }
     double waterLevel() const { return level; }
     int steps() const { return stepCount; }
 
@@ -74,6 +77,7 @@ private:
 
     Ui::FloodAnalysis* ui;
     QTimer timer;
+    AnimationFrames frames;
     QList<osg::Vec3d> waterOutline;
     bool running = false;
     double level = 0.0;

@@ -1,6 +1,7 @@
 #include "AddAnimationPathDlg.h"
 
 #include "PlacementWidgets.h"
+#include "PluginData.h"
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "SceneWidget.h"
@@ -16,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <osgEarth/Map>
 #include <osgEarth/ModelLayer>
@@ -255,6 +258,15 @@ void AddAnimationPathDlg::on_nextPushButton_clicked()
         panel->editSimpleLayer(QStringLiteral("model+animation+clamp_to_terrain"), layerIndex,
                                clampToTerrainCheckBox->isChecked());
         panel->editSimpleLayer(QStringLiteral("model+animation+height"), layerIndex, heightSpinBox->value());
+        // The globe engine keeps the animation options but moves no model
+        // along its path: the user is told so where the path is attached.
+        if (auto* window = PluginData::get<QMainWindow>(PluginData::MainWindow)) {
+            window->statusBar()->showMessage(
+                tr("The path is attached to %1 and saved with the document; the model does not move along it "
+                   "in this version.")
+                    .arg(modelComboBox->currentText()),
+                10000);
+        }
     }
     nameLineEdit->setText(drawing->getCurrentShapeName());
 }

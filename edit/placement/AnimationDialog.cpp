@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTextStream>
@@ -440,6 +441,7 @@ bool AnimationDialog::exportKeys(const QString& path) const
 void AnimationDialog::importKeys(const QString& path)
 {
     on_deleteAllPushButton_clicked();
+    int refused = 0;
     const QString suffix = QFileInfo(path).suffix();
     if (suffix == QLatin1String("animation")) {
         QFile file(path);
@@ -449,9 +451,11 @@ void AnimationDialog::importKeys(const QString& path)
         QTextStream in(&file);
         while (!in.atEnd()) {
             AnimationKey key;
-            if (AnimationKeys::parseKeyLine(in.readLine(), key)) {
+            bool bad = false;
+            if (AnimationKeys::parseKeyLine(in.readLine(), key, &bad)) {
                 addKeys(key.viewpoint, key.duration);
             }
+            refused += bad ? 1 : 0;
         }
     } else if (suffix == QLatin1String("xml") || suffix == QLatin1String("earth")) {
         const osgEarth::ReadResult text = osgEarth::URI(path.toStdString()).readString();
@@ -465,9 +469,20 @@ void AnimationDialog::importKeys(const QString& path)
             return;
         }
         for (const AnimationKey& key :
-             AnimationKeys::documentKeys(doc->getConfig(), suffix == QLatin1String("earth"))) {
+             AnimationKeys::documentKeys(doc->getConfig(), suffix == QLatin1String("earth"), &refused)) {
             addKeys(key.viewpoint, key.duration);
         }
+    }
+    if (refused > 0) {
+        // Said without stopping the dialog: the keys that could be read are in.
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Import camera path"),
+                                    tr("%1 keys were left out: a number is not finite or a duration is longer than "
+                                       "a day.")
+                                        .arg(refused),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("refusedKeysMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     }
 }
 

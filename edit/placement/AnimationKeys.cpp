@@ -1,6 +1,8 @@
 #include "AnimationKeys.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,8 +23,11 @@ QString AnimationKeys::keyLine(const osgEarth::Viewpoint& viewpoint, double dura
     return QString::fromLatin1(buffer);
 }
 
-bool AnimationKeys::parseKeyLine(const QString& line, AnimationKey& key)
+bool AnimationKeys::parseKeyLine(const QString& line, AnimationKey& key, bool* refused)
 {
+    if (refused) {
+        *refused = false;
+    }
     QString text = line;
     text.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\t'), QLatin1Char(','));
@@ -34,13 +39,30 @@ bool AnimationKeys::parseKeyLine(const QString& line, AnimationKey& key)
     double v[7];
     for (int i = 0; i < 7; ++i) {
         v[i] = fields.at(i).toDouble();
+        if (!std::isfinite(v[i])) {
+            if (refused) {
+                *refused = true;
+            }
+            return false;
+        }
+    }
+    if (!usableDuration(v[6])) {
+        if (refused) {
+            *refused = true;
+        }
+        return false;
     }
     key.viewpoint = osgEarth::Viewpoint(nullptr, v[0], v[1], v[2], v[3], v[4], v[5]);
     key.duration = v[6];
     return true;
 }
 
-QList<AnimationKey> AnimationKeys::blockKeys(const osgEarth::Config& block)
+bool AnimationKeys::usableDuration(double seconds)
+{
+    return std::isfinite(seconds) && std::fabs(seconds) <= longestDuration;
+}
+
+QList<AnimationKey> AnimationKeys::blockKeys(const osgEarth::Config& block, int* refused)
 {
     QList<AnimationKey> keys;
     for (const osgEarth::Config& child : block.children()) {
@@ -52,15 +74,21 @@ QList<AnimationKey> AnimationKeys::blockKeys(const osgEarth::Config& block)
         } else {
             key.duration = 5.0;
         }
+        if (!usableDuration(key.duration)) {
+            if (refused) {
+                ++*refused;
+            }
+            continue;
+        }
         keys.append(key);
     }
     return keys;
 }
 
-QList<AnimationKey> AnimationKeys::documentKeys(const osgEarth::Config& document, bool earthDocument)
+QList<AnimationKey> AnimationKeys::documentKeys(const osgEarth::Config& document, bool earthDocument, int* refused)
 {
     if (!earthDocument) {
-        return blockKeys(document.child("viewpoints"));
+        return blockKeys(document.child("viewpoints"), refused);
     }
     const osgEarth::Config map = document.hasChild("map") ? document.child("map") : document.child("earth");
     osgEarth::Config block = map.child("viewpoints");
@@ -70,7 +98,7 @@ QList<AnimationKey> AnimationKeys::documentKeys(const osgEarth::Config& document
     if (block.empty()) {
         block = map.child("extensions").child("viewpoints");
     }
-    return blockKeys(block);
+    return blockKeys(block, refused);
 }
 
 double AnimationKeys::seconds(const QTime& time)
@@ -91,7 +119,9 @@ QTime AnimationKeys::timeOfMilliseconds(int ms)
 
 QTime AnimationKeys::timeOf(double seconds)
 {
-    return timeOfMilliseconds(int(seconds * 1000.0));
+    const double dayMs = 24.0 * 3600.0 * 1000.0;
+    const double ms = std::isnan(seconds) ? 0.0 : std::clamp(seconds * 1000.0, 0.0, dayMs - 1.0);
+    return timeOfMilliseconds(int(ms));
 }
 
 double AnimationKeys::total(double stop, const QList<double>& durations)
@@ -115,5 +145,5 @@ double AnimationKeys::cumulative(double stop, const QList<double>& durations, in
 int AnimationKeys::holdSeconds(double stop, double duration)
 {
     const double sum = stop + duration;
-    return sum > 0.0 ? int(sum) : 0;
+    return sum > 0.0 ? int(std::min(sum, longestDuration)) : 0;
 }

@@ -16,6 +16,25 @@ double InstrumentPainting::unit(double value)
     return std::max(-1.0, std::min(1.0, value));
 }
 
+float InstrumentPainting::wrapDegrees(float degrees, float low)
+{
+    if (!std::isfinite(degrees)) {
+        return 0.0f;
+    }
+    double d = std::fmod(double(degrees) - low, 360.0);
+    if (d < 0.0) {
+        d += 360.0;
+    }
+    const float wrapped = float(d + low);
+    // Rounding may land on the upper end.
+    return wrapped >= low + 360.0f ? low : wrapped;
+}
+
+double InstrumentPainting::bounded(double value, double limit)
+{
+    return std::isfinite(value) ? std::max(-limit, std::min(limit, value)) : 0.0;
+}
+
 void InstrumentPainting::drawTape(QPainter* p, const QRectF& rect, double value, double step, double pixelsPerUnit,
                                   int labelEvery, bool ticksRight)
 {
@@ -24,6 +43,7 @@ void InstrumentPainting::drawTape(QPainter* p, const QRectF& rect, double value,
     p->fillRect(rect, QColor(60, 60, 60));
     p->setPen(QPen(Qt::white, 1));
     p->setFont(font(6));
+    value = bounded(value);
     const double mid = rect.center().y();
     const double span = rect.height() / 2 / pixelsPerUnit;
     const long long first = static_cast<long long>(std::floor((value - span) / step));

@@ -12,6 +12,12 @@ public:
     static QFont font(double pointSize);
     // value limited to -1..1.
     static double unit(double value);
+    // An angle in degrees turned into [low, low + 360); an angle that is no
+    // finite number gives 0.
+    static float wrapDegrees(float degrees, float low);
+    // A tape or dial value that is no finite number gives 0; others are
+    // limited to +-limit.
+    static double bounded(double value, double limit = 1.0e9);
     // A vertical tape centred on value: a tick every step, a label every
     // labelEvery, pixelsPerUnit scene units per unit of value, and the value
     // itself in a box across the middle.

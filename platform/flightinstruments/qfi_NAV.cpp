@@ -17,7 +17,7 @@ qfi_NAV::~qfi_NAV() = default;
 
 void qfi_NAV::setBearing(float degrees, bool visible)
 {
-    m_bearing = degrees;
+    m_bearing = InstrumentPainting::wrapDegrees(degrees, 0.0f);
     m_bearingVisible = visible;
 }
 

@@ -2,6 +2,7 @@
 // Navigation display: a compass card turning with the heading, the heading
 // bug, the selected course with its deviation bar, the bearing pointer and
 // the distance readout. Values show after update().
+#include "InstrumentPainting.h"
 #include "InstrumentView.h"
 
 class qfi_NAV : public InstrumentView
@@ -11,9 +12,10 @@ public:
     explicit qfi_NAV(QWidget* parent = nullptr);
     ~qfi_NAV() override;
 
-    void setHeading(float degrees) { m_heading = degrees; }
-    void setHeadingBug(float degrees) { m_headingBug = degrees; }
-    void setCourse(float degrees) { m_course = degrees; }
+    // Angles are kept in 0..360; values that are no finite number give 0.
+    void setHeading(float degrees) { m_heading = InstrumentPainting::wrapDegrees(degrees, 0.0f); }
+    void setHeadingBug(float degrees) { m_headingBug = InstrumentPainting::wrapDegrees(degrees, 0.0f); }
+    void setCourse(float degrees) { m_course = InstrumentPainting::wrapDegrees(degrees, 0.0f); }
     void setBearing(float degrees, bool visible = true);
     void setDeviation(float value, bool visible = true);
     void setDistance(float value, bool visible = true);

@@ -3,6 +3,7 @@
 // ball, turn rate and deviation bars, airspeed and altitude tapes, vertical
 // speed scale, heading scale, Mach number, altimeter pressure and the
 // localiser identifier and distance. Values show after update().
+#include "InstrumentPainting.h"
 #include "InstrumentView.h"
 #include <QString>
 
@@ -21,8 +22,11 @@ public:
     explicit qfi_PFD(QWidget* parent = nullptr);
     ~qfi_PFD() override;
 
-    void setRoll(float degrees) { m_roll = degrees; }
-    void setPitch(float degrees) { m_pitch = degrees; }
+    // Angles are kept in one turn (heading 0..360, the others -180..180), so
+    // any value draws in bounded time; values that are no finite number
+    // give 0.
+    void setRoll(float degrees) { m_roll = InstrumentPainting::wrapDegrees(degrees, -180.0f); }
+    void setPitch(float degrees) { m_pitch = InstrumentPainting::wrapDegrees(degrees, -180.0f); }
     void setFlightPathMarker(float angleOfAttack, float sideslip, bool visible = true);
     void setSlipSkid(float value) { m_slipSkid = value; }
     void setTurnRate(float value) { m_turnRate = value; }
@@ -30,7 +34,7 @@ public:
     void setBarV(float value, bool visible = true);
     void setDotH(float value, bool visible = true);
     void setDotV(float value, bool visible = true);
-    void setHeading(float degrees) { m_heading = degrees; }
+    void setHeading(float degrees) { m_heading = InstrumentPainting::wrapDegrees(degrees, 0.0f); }
     void setAirspeed(float value) { m_airspeed = value; }
     void setMachNo(float value) { m_machNo = value; }
     void setAltitude(float value) { m_altitude = value; }

@@ -45,11 +45,8 @@ void uninstallProgramFolder()
     ProgramFolder::setPath(QString());
 }
 
-void FlightScene::openFlightScene(const char* extraIni)
+void writeFlightSettings(const QTemporaryDir& dir, const char* extraIni)
 {
-    ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
-    BaseFly::setArguments({"quorvia"});
-
     // A magenta triangle 2 km across, flat in the aircraft's plane.
     osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
     auto* v = new osg::Vec3Array;
@@ -69,6 +66,14 @@ void FlightScene::openFlightScene(const char* extraIni)
         QTextStream(&ini) << "[IP]\nport=0\n[SixDegreesofFreedom]\norginLon=10\norginLat=45\norginHeight=4000\n"
                           << extraIni << "[AirplaneList]\nnumber0=" << model << "\n";
     }
+}
+
+void FlightScene::openFlightScene(const char* extraIni)
+{
+    ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
+    BaseFly::setArguments({"quorvia"});
+
+    ASSERT_NO_FATAL_FAILURE(writeFlightSettings(dir, extraIni));
 
     window = std::make_unique<MainWindow>();
     window->setRendering(false);

@@ -30,6 +30,11 @@ public:
 void installProgramFolder(const QTemporaryDir& dir, CompanionLauncher* launcher);
 // Forgets the program folder and the launcher.
 void uninstallProgramFolder();
+// Writes the aircraft model, a magenta triangle 2 km across, and the flight
+// settings (port 0, origin 10E 45N 4000 m; extraIni goes before the aircraft
+// list) into the program folder installed in dir. A failed step is a fatal
+// failure of the calling test.
+void writeFlightSettings(const QTemporaryDir& dir, const char* extraIni = "");
 
 class FlightScene
 {

@@ -6,11 +6,16 @@
 #include "MainWindow.h"
 #include "TestSupport.h"
 #include "WidgetPFD.h"
+#include "WorkThread.h"
+#include "posecaster/MainWindow.h"
+#include "posecaster/PosecasterForm.h"
+#include "qfi_PFD.h"
 
 #include "ZRManip.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -174,4 +179,45 @@ TEST_F(MainWindowFlight, NoFlightWithoutAMap)
     MainWindow window;
     EXPECT_FALSE(window.startFlight(false));
     EXPECT_EQ(window.flightMonitor(), nullptr);
+}
+
+TEST_F(MainWindowFlight, PosecasterOnThisMachineFliesTheLocalAircraft)
+{
+    // Both programs name this machine by one rule, so the monitor takes
+    // Posecaster's aircraft as its own: the display and the tracking camera
+    // follow it.
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        port = probe.localPort();
+    }
+    const QString ini = dir.path() + "/data/system/Quorviafly.ini";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate));
+        QTextStream(&file) << "[IP]\nport=" << port << "\n[SixDegreesofFreedom]\norginLon=116\norginLat=40\n"
+                           << "orginHeight=3000\norginHeading=90\nrate=1\n[Airplane]\nnumber=0\n"
+                           << "[AirplaneList]\nnumber0=" << dir.path() << "/plane.osgt\n";
+    }
+    BaseFly::setArguments({"quorvia"});
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    osgGA::CameraManipulator* globe = window.view3d()->getCameraManipulator();
+    ASSERT_TRUE(window.startFlight(false));
+    BaseFly* fly = window.flightMonitor();
+    ASSERT_EQ(fly->listeningPort(), port);
+
+    posecaster::MainWindow sender(nullptr, ini);
+    const QByteArray id = sender.record().mid(posecaster::MainWindow::IdOffset, 18);
+    EXPECT_EQ(QString::fromLatin1(id.constData()), WorkThread::getHostMAC().left(17));
+    sender.form()->sendPushButton->click();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return fly->aircraft().size() == 1; }, 5000));
+    EXPECT_TRUE(fly->aircraft().first()->getIsCurrentAirPlane());
+    qfi_PFD* pfd = fly->flightDisplay()->display();
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return pfd->altitude() == 3000.0f; }, 5000));
+    EXPECT_FLOAT_EQ(pfd->heading(), 90.0f);
+    EXPECT_NE(window.view3d()->getCameraManipulator(), globe); // the tracking camera
+    sender.form()->sendPushButton->click();
+    window.stopFlight();
 }

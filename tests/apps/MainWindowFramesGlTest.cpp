@@ -1,13 +1,24 @@
 // The host renders on demand: nothing while idle, frames while input, a
-// request, a camera flight or the pager asks for them.
+// request, a camera flight, the pager or a running animation asks for them.
+#include "BaseFly.h"
+#include "FlightScene.h"
 #include "FrameScheduler.h"
 #include "MainWindow.h"
+#include "ScenarioCtrDlg.h"
+#include "SceneWidget.h"
 #include "TestSupport.h"
+#include "ViewPointDialog.h"
+#include "WorkThread.h"
 #include <osgEarthQt/ViewWidget>
 
 #include "ZRManip.h"
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QUdpSocket>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
@@ -86,6 +97,24 @@ protected:
     MainWindow window;
 };
 
+// Pixels whose colour differs plainly between two pictures of one size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 2) {
+        for (int x = 0; x < a.width(); x += 2) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 TEST_F(MainWindowFrames, IdleWindowRendersNothingAfterThePagerIsDone)
@@ -156,4 +185,143 @@ TEST_F(MainWindowFrames, CameraFlightRendersUntilItArrives)
     EXPECT_GE(clock.elapsed(), 300);
     EXPECT_NEAR(manip->getViewpoint().range()->as(osgEarth::Units::METERS), 1.0e7, 1.0);
     EXPECT_TRUE(waitUntilIdle());
+}
+
+TEST_F(MainWindowFrames, ScenarioPlaysByItsClockAndLetsGoWhenPaused)
+{
+    ASSERT_TRUE(waitUntilIdle());
+    auto* action = window.findChild<QAction*>(QStringLiteral("actionScenarioPlayback"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    auto* dlg = window.sceneWidget()->findChild<ScenarioCtrDlg*>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->openScn(quorvia_test::dataDir() + "/scenario/sample_scenario.txt");
+    ASSERT_TRUE(dlg->isScenarioLoaded());
+    // The entities move by themselves once loaded, and the host draws them.
+    EXPECT_GE(framesWithin(10, 5000), 10u);
+    EXPECT_TRUE(dlg->isDrawing());
+    // Paused, the view still reaches the scenario and its tiles settle.
+    auto* pause = dlg->findChild<QPushButton*>(QStringLiteral("pauseButton"));
+    auto* start = dlg->findChild<QPushButton*>(QStringLiteral("startButton"));
+    ASSERT_TRUE(pause && start);
+    pause->click();
+    ASSERT_TRUE(waitUntilIdle(300, 60000));
+    EXPECT_FALSE(dlg->isDrawing());
+
+    QElapsedTimer clock;
+    clock.start();
+    start->click();
+    quorvia_test::spin(500);
+    const QImage early = window.viewWidget3d()->grabFramebuffer();
+    const double first = dlg->getCurrentTime();
+    const qint64 firstAt = clock.elapsed();
+    while (clock.elapsed() < 3500) {
+        quorvia_test::spin(20);
+    }
+    const double played = dlg->getCurrentTime() - first;
+    const double elapsed = (clock.elapsed() - firstAt) / 1000.0;
+    // The clock follows time, however few frames a loaded machine draws.
+    EXPECT_GT(first, 0.0);
+    EXPECT_NEAR(played, elapsed, 0.5);
+    const QImage late = window.viewWidget3d()->grabFramebuffer();
+    EXPECT_GT(differingPixels(early, late), 20);
+
+    pause->click();
+    EXPECT_TRUE(waitUntilIdle(300, 5000));
+    EXPECT_EQ(framesDuring(400), 0u);
+    dlg->close();
+}
+
+TEST_F(MainWindowFrames, FlightMonitorDrawsWhileRecordsArriveAndRestsAfter)
+{
+    QTemporaryDir dir;
+    NoCompanions launcher;
+    ASSERT_NO_FATAL_FAILURE(installProgramFolder(dir, &launcher));
+    BaseFly::setArguments({"quorvia"});
+    ASSERT_NO_FATAL_FAILURE(writeFlightSettings(dir));
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(window.startFlight(false));
+    BaseFly* fly = window.flightMonitor();
+    const quint16 port = fly->listeningPort();
+    ASSERT_NE(port, 0);
+
+    // A peer sends 50 records a second, flying east.
+    QUdpSocket peer;
+    int sent = 0;
+    QTimer sender;
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        FlightData d = FlightData::zeroed();
+        d.lon = 10.0 + sent * 0.0001;
+        d.lat = 45.0;
+        d.alt = 3000.0;
+        WorkThread::writeId(d, "peer");
+        peer.writeDatagram(reinterpret_cast<const char*>(&d), sizeof(d), QHostAddress::LocalHost, port);
+        ++sent;
+    });
+    sender.start(20);
+    // Past the start's camera flight, frames keep coming with the records.
+    quorvia_test::spin(2500);
+    ASSERT_EQ(fly->aircraft().size(), 1);
+    EXPECT_GE(framesWithin(10, 3000), 10u);
+    EXPECT_TRUE(fly->isDrawing());
+
+    sender.stop();
+    EXPECT_TRUE(waitUntilIdle(300, 5000));
+    EXPECT_FALSE(fly->isDrawing());
+    window.stopFlight();
+    EXPECT_TRUE(waitUntilIdle(300, 10000));
+    BaseFly::setArguments({});
+    uninstallProgramFolder();
+}
+
+TEST_F(MainWindowFrames, FollowingAScenarioEntityKeepsTheCameraOnIt)
+{
+    ASSERT_TRUE(waitUntilIdle());
+    window.findChild<QAction*>(QStringLiteral("actionScenarioPlayback"))->trigger();
+    auto* dlg = window.sceneWidget()->findChild<ScenarioCtrDlg*>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->openScn(quorvia_test::dataDir() + "/scenario/sample_scenario.txt");
+    dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+    QTreeWidget* list = dlg->chooser()->getViewList();
+    for (QRadioButton* side : dlg->chooser()->findChildren<QRadioButton*>()) {
+        if (side->objectName() == QLatin1String("blueRadioButton")) {
+            side->click();
+        }
+    }
+    QTreeWidgetItem* jet = nullptr;
+    for (QTreeWidget* types : dlg->chooser()->findChildren<QTreeWidget*>()) {
+        if (types->objectName() != QLatin1String("typeList")) {
+            continue;
+        }
+        for (int i = 0; i < types->topLevelItemCount() && !jet; ++i) {
+            types->setCurrentItem(types->topLevelItem(i));
+            for (int j = 0; j < list->topLevelItemCount(); ++j) {
+                if (list->topLevelItem(j)->text(0) == QLatin1String("Blue Jet")) {
+                    jet = list->topLevelItem(j);
+                }
+            }
+        }
+    }
+    ASSERT_NE(jet, nullptr);
+    list->setCurrentItem(jet);
+    emit list->itemDoubleClicked(jet, 0);
+    // The entity flies on: the camera with it.
+    quorvia_test::spin(2500);
+    const osg::Vec3d at = dlg->entities().at("Blue Jet")->node3d->entityTransform->getMatrix().getTrans();
+    osg::Vec3d eye, centre, up;
+    window.view3d()->getCamera()->getViewMatrixAsLookAt(eye, centre, up);
+    EXPECT_LT((eye - at).length(), 5000.0) << "eye " << eye.length() << " entity " << at.length();
+
+    // A second document while the entity is followed: the scenario stays in
+    // the scene, and following again then closing gives the view back to
+    // the globe manipulator of the document open now.
+    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+    auto* second = dynamic_cast<ZRManip*>(window.view3d()->getCameraManipulator());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(window.sceneRecord()->_root->containsNode(dlg->group3d()));
+    EXPECT_TRUE(window.sceneRecord()->_root2d->containsNode(dlg->group2d()));
+    emit list->itemDoubleClicked(jet, 0);
+    EXPECT_NE(window.view3d()->getCameraManipulator(), second);
+    dlg->close();
+    EXPECT_EQ(window.view3d()->getCameraManipulator(), second);
 }

@@ -46,3 +46,29 @@ TEST(MainWindowScenario, PlaybackWindowIsKeptAndShowsTheScenarioInBothViews)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(app->_root->containsNode(dlg->group3d()));
 }
+
+TEST(MainWindowScenario, ChineseTextsShowInEnglishUnderAnEnglishInterface)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    const struct
+    {
+        const char* context;
+        const char* source;
+        const char* shown;
+    } cases[] = {
+        {"AirPlane", "机型：", "Type: "},
+        {"AirPlane", "属性信息[distance time]", "Flight[distance time]"}, // the keys stay
+        {"ViewPointDialog", "视点设置", "View Point"},
+        {"ViewPointDialog", "红方", "Red"},
+        {"ScenarioCtrDlg", "速率:", "Rate:"},
+        {"PlaceModelDialog", "浏览...", "Browse..."},
+        // Texts that scenario files carry are read, not shown: they stay.
+        {"ScenarioCtrDlg", "击毁", "击毁"},
+        {"ScenarioCtrDlg", "数据融合(跟踪恢复)", "数据融合(跟踪恢复)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), QString::fromUtf8(c.shown)) << c.source;
+    }
+}

@@ -249,6 +249,7 @@ void FlightDlg::clearNode()
     transform = nullptr;
     ribbon = nullptr;
     keyHandler = nullptr;
+    frames.clear();
 }
 
 void FlightDlg::on_pushButtonOK_clicked()
@@ -269,6 +270,7 @@ void FlightDlg::on_pushButtonOK_clicked()
     if (view) {
         view->addEventHandler(keyHandler.get());
     }
+    frames.watch(callback.get());
     transform->addChild(model.get());
     if (root.valid()) {
         root->addChild(transform.get());

@@ -4,6 +4,7 @@
 // user chooses the model, how heading and pitch are set (along the route or
 // one fixed direction), the height (absolute or above the points) and the
 // duration, generates the per-point data into the table and starts with OK.
+#include "AnimationPathFrames.h"
 #include "BaseDialog.h"
 
 #include <QList>
@@ -86,4 +87,5 @@ private:
     osg::ref_ptr<osg::MatrixTransform> transform;
     osg::ref_ptr<ColouredRibbonEffect> ribbon;
     osg::ref_ptr<KeyboardEventHandler> keyHandler;
+    AnimationPathFrames frames;
 };

@@ -1,5 +1,6 @@
 #include "ParticleDialog.h"
 
+#include "AnimationFrames.h"
 #include "ParticleMouseHandler.h"
 #include "PluginData.h"
 #include "ZRStringUtil.h"
@@ -474,6 +475,8 @@ osgEarth::GeoTransform* ParticleDialog::addGeoTransform(const osgEarth::GeoPoint
         transform->setTerrain(app->_mapNode->getTerrain());
     }
     transform->setPosition(point);
+    // Its particles move every frame until the effect is undone.
+    AnimationFrames::runWhileAlive(transform.get());
     app->_root->addChild(transform.get());
     return transform.get();
 }

@@ -57,6 +57,7 @@ void ReadFlightFileDlg::removePlayback()
     movingTransform = nullptr;
     ribbon = nullptr;
     keyHandler = nullptr;
+    pathFrames.clear();
 }
 
 void ReadFlightFileDlg::clearNode()
@@ -221,6 +222,7 @@ void ReadFlightFileDlg::on_okPushButton_clicked()
     if (view) {
         view->addEventHandler(keyHandler.get());
     }
+    pathFrames.watch(callback.get());
     group->addChild(movingTransform.get());
     ribbon = new ColouredRibbonEffect(movingTransform.get());
     ribbon->creat();

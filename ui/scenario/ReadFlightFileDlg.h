@@ -4,6 +4,7 @@
 // a seven-field track (time, longitude, latitude, altitude, pitch, heading,
 // roll, after one header line) moves the chosen model along an animation
 // path, with a coloured trail, a tracking camera and "p" to pause.
+#include "AnimationPathFrames.h"
 #include "BaseFly.h"
 
 #include <QString>
@@ -35,6 +36,8 @@ public:
     osg::MatrixTransform* movingNode() const { return movingTransform.get(); }
     osg::MatrixTransform* modelNode() const { return modelTransform.get(); }
     ColouredRibbonEffect* trail() const { return ribbon.get(); }
+    // The host draws while the track plays.
+    bool isPlaying() const { return pathFrames.isRunning(); }
     // The animation path of the track at the current send period.
     osg::ref_ptr<osg::AnimationPathCallback> createAnimationPathCallback();
 
@@ -64,5 +67,6 @@ private:
     int period = 1;
     osg::ref_ptr<ColouredRibbonEffect> ribbon;
     osg::ref_ptr<KeyboardEventHandler> keyHandler;
+    AnimationPathFrames pathFrames;
     QString foundPath; // the track or log as the data file search found it
 };

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <osgDB/FileUtils>
@@ -80,7 +81,7 @@ ScenarioCtrDlg::ScenarioCtrDlg(osg::Group* root, osgEarth::MapNode* mapNode3d, o
 
 ScenarioCtrDlg::~ScenarioCtrDlg()
 {
-    playTimer->stop();
+    runClock(false);
     clearScn();
     lines.reset();
     ui.reset();
@@ -100,6 +101,11 @@ void ScenarioCtrDlg::initScenario()
     QSettings* store = scenarioSettings(this);
     ui->filePathLineEdit->setText(store->value(QStringLiteral("filePath")).toString());
     delete store;
+    attachToScene();
+}
+
+void ScenarioCtrDlg::attachToScene()
+{
     if (sceneRoot && !sceneRoot->containsNode(scenarioGroup3d.get())) {
         sceneRoot->addChild(scenarioGroup3d.get());
     }
@@ -146,6 +152,9 @@ void ScenarioCtrDlg::clearScn()
         delete p;
     }
     positionRecords.clear();
+    frames.clear();
+    missingModels.clear();
+    iconCache.clear();
     sinkFlags.clear();
     sinkDepths.clear();
     scenarioGroup3d->removeChildren(0, scenarioGroup3d->getNumChildren());
@@ -154,7 +163,16 @@ void ScenarioCtrDlg::clearScn()
         ui->labelInfo->setText(QString());
         ui->simTimeLabel->setText(QString());
     }
-    playTimer->stop();
+    runClock(false);
+}
+
+void ScenarioCtrDlg::runClock(bool on)
+{
+    if (on) {
+        playTimer->start(10);
+    } else {
+        playTimer->stop();
+    }
 }
 
 void ScenarioCtrDlg::closeEvent(QCloseEvent* event)
@@ -196,11 +214,7 @@ void ScenarioCtrDlg::setPlaying(bool play)
     if (!hasEntities()) {
         return;
     }
-    if (play) {
-        playTimer->start(10);
-    } else {
-        playTimer->stop();
-    }
+    runClock(play);
     for (auto& e : entityTable) {
         if (isPlayable(e.second)) {
             paused = !play;
@@ -226,7 +240,7 @@ void ScenarioCtrDlg::on_resetButton_clicked()
     if (!hasEntities()) {
         return;
     }
-    playTimer->start(10);
+    runClock(true);
     for (auto& e : entityTable) {
         if (isPlayable(e.second)) {
             paused = false;
@@ -261,6 +275,9 @@ void ScenarioCtrDlg::on_positionSlider_valueChanged(int value)
             node->pathCallback->setPause(false);
         }
     }
+    if (!paused) {
+        runClock(true);
+    }
 }
 
 void ScenarioCtrDlg::applyRate()
@@ -277,7 +294,7 @@ void ScenarioCtrDlg::applyRate()
             const double latest = cb->_latestTime;
             double offset = 0.0;
             if (first != DBL_MAX) {
-                ui->labelInfo->setText(QString::asprintf("速率:%f", r));
+                ui->labelInfo->setText(tr("速率:") + QString::asprintf("%f", r));
                 offset = (first - latest + cb->getTimeOffset()) * (m / r) + latest - first;
             }
             cb->setTimeMultiplier(r);
@@ -305,6 +322,13 @@ void ScenarioCtrDlg::on_speedUpButton_clicked()
     }
     playbackRate += 1.0f;
     applyRate();
+    showRateOnSlider();
+}
+
+void ScenarioCtrDlg::showRateOnSlider()
+{
+    const QSignalBlocker block(ui->rateSlider);
+    ui->rateSlider->setValue(int(playbackRate));
 }
 
 void ScenarioCtrDlg::on_speedDownButton_clicked()
@@ -314,6 +338,7 @@ void ScenarioCtrDlg::on_speedDownButton_clicked()
     }
     playbackRate -= 1.0f;
     applyRate();
+    showRateOnSlider();
 }
 
 bool ScenarioCtrDlg::hasEntities() const

@@ -9,6 +9,7 @@
 // and building the entities (ScenarioCtrDlgLoad.cpp), the tick with the
 // engagement events (ScenarioCtrDlgPlayback.cpp), following an entity
 // (ScenarioCtrDlgViewPoint.cpp).
+#include "AnimationPathFrames.h"
 #include "BaseDialog.h"
 #include "LasterToTarget.h"
 #include "NameMap.h"
@@ -22,11 +23,13 @@
 #include <map>
 #include <memory>
 #include <osg/Group>
+#include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/observer_ptr>
 #include <osg/ref_ptr>
 #include <osgGA/NodeTrackerManipulator>
 #include <osgViewer/View>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,9 @@ public:
     // Before every show: the last file path into the form, the 3D group (and
     // the 2D group, when a 2D root is known) under the scene roots.
     void initScenario();
+    // The groups under the scene roots again (a document opened while the
+    // window shows emptied the roots).
+    void attachToScene();
     // The 2D scene root the 2D views of the entities hang under while shown.
     void setSceneRoot2d(osg::Group* root2d);
 
@@ -68,6 +74,8 @@ public:
     double getCurrentTime() const { return currentTime; }
     float getPlaybackRate() const { return playbackRate; }
     bool isPaused() const { return paused; }
+    // The host draws while the entities move.
+    bool isDrawing() const { return frames.isRunning(); }
     const std::map<std::string, commonFunc::_tagBseInfo*>& entities() const { return entityTable; }
     osg::Group* group3d() const { return scenarioGroup3d.get(); }
     osg::Group* group2d() const { return scenarioGroup2d.get(); }
@@ -114,9 +122,13 @@ protected:
     void processTrackData();
     void processEventData();
     void createBsePath();
+    // Flies both views to where the scenario's entities are.
+    void showScenarioArea();
     void addLastTrackPoint();
     void createBseGroup(commonFunc::_bseNode* node, commonFunc::__bseDeployInfo* deploy, bool is3D);
     osg::ref_ptr<osg::Node> getBaseNode(const std::string& code);
+    // A copy of the explosion template with particle systems of its own.
+    osg::ref_ptr<osg::Node> newExplosion();
     osg::ref_ptr<osg::Node> getNodeByName(const std::string& code);
     // Map and world position, local and world attitude of a sample.
     void placeSample(const ScnPosition& p, osg::Vec3d& mapPos, osg::Vec3d& worldPos, osg::Quat& local,
@@ -143,6 +155,8 @@ protected:
     // Every playable entity's animation time has reached the end.
     bool reachedEnd() const;
 
+    // The playback timer on or off.
+    void runClock(bool on);
     // Start (timer on, callbacks running) or Pause, for the playable entities.
     void setPlaying(bool play);
     // A scenario is loaded and has entities: what the controls need.
@@ -157,6 +171,8 @@ protected:
 
     // The rate of every playable entity's callbacks, keeping their time.
     void applyRate();
+    // The Playback Speed slider shows the rate (without applying it again).
+    void showRateOnSlider();
     void clearScn();
 
     // The event clock second last evaluated, shared by every dialog.
@@ -164,6 +180,7 @@ protected:
 
     std::unique_ptr<Ui::ScenarioCtrDlg> ui;
     QTimer* playTimer = nullptr;
+    AnimationPathFrames frames; // the entities' callbacks, while they move
     osgViewer::View* view3d = nullptr;
     osg::ref_ptr<osgGA::NodeTrackerManipulator> trackManipulator;
     bool scenarioLoaded = false;
@@ -175,6 +192,8 @@ protected:
     osg::ref_ptr<osg::Node> wakeTemplate;
     std::map<std::string, commonFunc::_tagBseInfo*> entityTable;
     std::map<std::string, osg::ref_ptr<osg::Node>> modelCache;
+    std::set<std::string> missingModels;                       // type codes without a model file
+    std::map<std::string, osg::ref_ptr<osg::Image>> iconCache; // icon files read (null: missing)
     osg::ref_ptr<osg::Group> scenarioGroup3d;
     osg::ref_ptr<osg::Group> scenarioGroup2d;
     osg::Group* sceneRoot = nullptr;
@@ -184,6 +203,7 @@ protected:
     std::vector<double> sinkDepths;
     std::vector<bool> sinkFlags;
     unsigned int totalSeconds = 0;
+    int skippedLines = 0; // lines of the last file refused for their time or place
     float playbackRate = 1.0f;
     double currentTime = 0.0;
     bool paused = true;

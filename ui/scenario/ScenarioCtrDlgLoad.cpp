@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <osg/Depth>
@@ -14,6 +16,9 @@
 #include <osgDB/Registry>
 #include <osgEarth/DepthOffsetGroup>
 #include <osgEarth/SpatialReference>
+#include <osgParticle/ParticleProcessor>
+#include <osgParticle/ParticleSystem>
+#include <osgParticle/ParticleSystemUpdater>
 
 namespace {
 
@@ -54,6 +59,22 @@ osg::Depth* alwaysOnTop()
     return new osg::Depth(osg::Depth::ALWAYS, 0.0, 1.0, true);
 }
 
+// Times beyond about three years are no scenario's: such a line is refused,
+// as are times and places that are no numbers.
+const float kLongestSeconds = 1.0e8f;
+
+bool usableTime(float t)
+{
+    return std::isfinite(t) && std::fabs(t) <= kLongestSeconds;
+}
+
+bool usablePosition(const ScnPosition& p)
+{
+    return usableTime(p.time) && std::isfinite(p.longitude) && std::fabs(p.longitude) <= 360.0f &&
+           std::isfinite(p.latitude) && std::fabs(p.latitude) <= 90.0f && std::isfinite(p.altitude) &&
+           std::isfinite(p.heading) && std::isfinite(p.pitch) && std::isfinite(p.roll);
+}
+
 } // namespace
 
 void ScenarioCtrDlg::openScn(const QString& path)
@@ -68,7 +89,47 @@ void ScenarioCtrDlg::openScn(const QString& path)
     createBsePath();
     addLastTrackPoint();
     scenarioLoaded = true;
-    ui->labelInfo->setText(tr("Scenario open success"));
+    // The entities move by themselves from now on: the host draws while any does.
+    for (auto& e : entityTable) {
+        for (commonFunc::_bseNode* node : {e.second->node3d, e.second->node2d}) {
+            frames.watch(node->pathCallback.get());
+        }
+    }
+    if (skippedLines > 0) {
+        ui->labelInfo->setText(tr("Scenario open success") + QStringLiteral("; ") +
+                               tr("%1 lines with an invalid time or place were skipped").arg(skippedLines));
+    } else {
+        ui->labelInfo->setText(tr("Scenario open success"));
+    }
+    showScenarioArea();
+}
+
+void ScenarioCtrDlg::showScenarioArea()
+{
+    if (positionRecords.empty()) {
+        return;
+    }
+    double west = 360.0, east = -360.0, south = 90.0, north = -90.0;
+    for (const ScnPosition* p : positionRecords) {
+        west = std::min(west, double(p->longitude));
+        east = std::max(east, double(p->longitude));
+        south = std::min(south, double(p->latitude));
+        north = std::max(north, double(p->latitude));
+    }
+    const double centreLat = (south + north) / 2.0;
+    const double metresPerDegree = 111320.0;
+    const double wide = (east - west) * metresPerDegree * std::cos(osg::DegreesToRadians(centreLat));
+    const double high = (north - south) * metresPerDegree;
+    // Every entity in view with a margin, looking straight down, and no
+    // closer than 20 km.
+    double fovy = 30.0, aspect = 1.0, zNear = 1.0, zFar = 1.0;
+    if (view3d && view3d->getCamera()) {
+        view3d->getCamera()->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+    }
+    const double halfTan = std::tan(osg::DegreesToRadians(std::clamp(fovy, 1.0, 120.0)) / 2.0);
+    const double halfSpan = std::max(wide / std::max(aspect, 0.1), high) / 2.0 * 1.3;
+    const double range = std::max(20000.0, halfSpan / halfTan);
+    commonFunc::setViewpoint(osg::Vec3d((west + east) / 2.0, centreLat, 0.0), osg::Vec3d(0.0, -90.0, range));
 }
 
 bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
@@ -85,6 +146,7 @@ bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
     progress->setWindowModality(Qt::WindowModal);
     progress->show();
 
+    skippedLines = 0;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -99,12 +161,24 @@ bool ScenarioCtrDlg::loadScnRunData(const std::string& path)
         } else if (tag == tagOf("[Position]")) {
             const std::vector<std::string> fields = splitFields(line, 20, false);
             if (fields.size() >= 11) {
-                positionRecords.push_back(new ScnPosition(fields));
+                auto* p = new ScnPosition(fields);
+                if (usablePosition(*p)) {
+                    positionRecords.push_back(p);
+                } else {
+                    delete p;
+                    ++skippedLines;
+                }
             }
         } else if (tag == tagOf("[Event]")) {
             std::vector<std::string> fields = splitFields(line, 8, true);
             fields.resize(8);
-            eventRecords.push_back(new ScnEvent(fields));
+            auto* e = new ScnEvent(fields);
+            if (usableTime(e->time)) {
+                eventRecords.push_back(e);
+            } else {
+                delete e;
+                ++skippedLines;
+            }
         }
     }
     delete progress;
@@ -190,7 +264,7 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->modelTransform = new osg::MatrixTransform;
     node->wakeHolder = new osg::MatrixTransform;
 
-    node->explosionNode = osg::clone(explosionTemplate.get(), osg::CopyOp(kCopyAll));
+    node->explosionNode = newExplosion();
     node->explosionNode->setNodeMask(0);
     node->explosionNode->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
     node->sensorNode = osg::clone(sensorTemplate.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));
@@ -205,8 +279,14 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->iconGroup->getOrCreateStateSet()->setAttributeAndModes(alwaysOnTop());
     osg::ref_ptr<osg::Image> icon;
     if (isSafeCode(deploy->typeCode)) {
-        icon = osgDB::readRefImageFile("icon_2d/" + deploy->typeCode + (deploy->red ? ".rgba" : "L.rgba"),
-                                       osgDB::Registry::instance()->getOptions());
+        // Read once per file and scenario: entities of one type and side share it.
+        const std::string file = "icon_2d/" + deploy->typeCode + (deploy->red ? ".rgba" : "L.rgba");
+        auto found = iconCache.find(file);
+        if (found == iconCache.end()) {
+            found =
+                iconCache.emplace(file, osgDB::readRefImageFile(file, osgDB::Registry::instance()->getOptions())).first;
+        }
+        icon = found->second;
     }
     node->iconGroup->addChild(new IconNode(icon.get()));
     // IconNode holds its image unowned: the group keeps it alive.
@@ -251,6 +331,57 @@ void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bs
     node->entityTransform->setMatrix(osg::Matrix::rotate(attitude) * osg::Matrix::translate(position));
 }
 
+osg::ref_ptr<osg::Node> ScenarioCtrDlg::newExplosion()
+{
+    // A copy of the nodes would share the particle system (a drawable the
+    // emitter, the program and the updater point to): every entity gets a
+    // system of its own, its look (texture, particle template) shared.
+    osg::ref_ptr<osg::Node> explosion = osg::clone(explosionTemplate.get(), osg::CopyOp(kCopyAll));
+    struct OwnSystems : public osg::NodeVisitor
+    {
+        OwnSystems() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { setNodeMaskOverride(~0u); }
+        osgParticle::ParticleSystem* own(osgParticle::ParticleSystem* shared)
+        {
+            if (!shared) {
+                return nullptr;
+            }
+            osg::ref_ptr<osgParticle::ParticleSystem>& copy = copies[shared];
+            if (!copy.valid()) {
+                copy = osg::clone(shared, osg::CopyOp::SHALLOW_COPY);
+            }
+            return copy.get();
+        }
+        void apply(osg::Geode& geode) override
+        {
+            for (unsigned i = 0; i < geode.getNumDrawables(); ++i) {
+                if (auto* ps = dynamic_cast<osgParticle::ParticleSystem*>(geode.getDrawable(i))) {
+                    geode.setDrawable(i, own(ps));
+                }
+            }
+            traverse(geode);
+        }
+        void apply(osg::Node& node) override
+        {
+            if (auto* processor = dynamic_cast<osgParticle::ParticleProcessor*>(&node)) {
+                processor->setParticleSystem(own(processor->getParticleSystem()));
+            } else if (auto* updater = dynamic_cast<osgParticle::ParticleSystemUpdater*>(&node)) {
+                std::vector<osg::ref_ptr<osgParticle::ParticleSystem>> systems;
+                for (unsigned i = 0; i < updater->getNumParticleSystems(); ++i) {
+                    systems.emplace_back(updater->getParticleSystem(i));
+                }
+                updater->removeParticleSystem(0, updater->getNumParticleSystems());
+                for (const auto& ps : systems) {
+                    updater->addParticleSystem(own(ps.get()));
+                }
+            }
+            traverse(node);
+        }
+        std::map<osgParticle::ParticleSystem*, osg::ref_ptr<osgParticle::ParticleSystem>> copies;
+    } owner;
+    explosion->accept(owner);
+    return explosion;
+}
+
 osg::ref_ptr<osg::Node> ScenarioCtrDlg::getNodeByName(const std::string& code)
 {
     auto it = modelCache.find(code);
@@ -269,8 +400,13 @@ osg::ref_ptr<osg::Node> ScenarioCtrDlg::getBaseNode(const std::string& code)
         std::cout << "[Model List] The name " << code << " is found from model list." << std::endl;
         return copy;
     }
-    // A type code from the file names a data file only when it holds no folder step.
-    osg::ref_ptr<osg::Node> model = isSafeCode(code) ? readNode("icon_3d/" + code + ".ive") : nullptr;
+    // A type code from the file names a data file only when it holds no folder
+    // step; a file found missing is not looked for again for this scenario.
+    osg::ref_ptr<osg::Node> model =
+        isSafeCode(code) && !missingModels.count(code) ? readNode("icon_3d/" + code + ".ive") : nullptr;
+    if (!model.valid()) {
+        missingModels.insert(code);
+    }
     if (model.valid()) {
         model->setName(code);
         modelCache[code] = osg::clone(model.get(), osg::CopyOp(osg::CopyOp::DEEP_COPY_STATESETS));

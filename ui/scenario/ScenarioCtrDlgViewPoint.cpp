@@ -1,6 +1,7 @@
 // Following an entity with the 3D camera, for the view point chooser.
 #include "ScenarioCtrDlg.h"
 #include "ViewPointDialog.h"
+#include "ZRManip.h"
 
 #include <QTreeWidget>
 #include <iostream>
@@ -31,6 +32,8 @@ void ScenarioCtrDlg::setViewPoint()
     node->scaleTransform->dirtyBound();
     trackManipulator->setRotationMode(osgGA::NodeTrackerManipulator::TRACKBALL);
     trackManipulator->setTrackerMode(osgGA::NodeTrackerManipulator::NODE_CENTER_AND_ROTATION);
+    // The globe of the document open now is the one to come back to.
+    viewPointDialog->keepGlobeManipulator(dynamic_cast<ZRManip*>(view3d->getCameraManipulator()));
     view3d->setCameraManipulator(trackManipulator.get(), true);
     trackManipulator->setTrackNode(node->markerShape.get());
     const osg::Quat rotation = getOrentQuat(viewPointDialog->getOrientName(), it->second);

@@ -25,7 +25,7 @@ ViewPointDialog::ViewPointDialog(QWidget* parent) : BaseDialog(parent), ui(std::
     ui->setupUi(this);
     initTitle();
     setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
-    titleLabel->setText(QStringLiteral("视点设置"));
+    titleLabel->setText(tr("视点设置"));
     view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
     if (view3d) {
         earthManipulator = dynamic_cast<ZRManip*>(view3d->getCameraManipulator());
@@ -77,9 +77,22 @@ ZRManip* ViewPointDialog::globeManipulator() const
 void ViewPointDialog::on_earthButton_clicked()
 {
     // Without a globe manipulator the view keeps the one it has.
-    if (view3d && earthManipulator.valid()) {
-        view3d->setCameraManipulator(earthManipulator.get(), true);
+    restoreGlobe();
+}
+
+void ViewPointDialog::keepGlobeManipulator(ZRManip* manipulator)
+{
+    if (manipulator) {
+        earthManipulator = manipulator;
     }
+}
+
+void ViewPointDialog::restoreGlobe()
+{
+    if (!view3d || !earthManipulator.valid() || dynamic_cast<ZRManip*>(view3d->getCameraManipulator())) {
+        return;
+    }
+    view3d->setCameraManipulator(earthManipulator.get(), true);
 }
 
 void ViewPointDialog::on_trackBallButton_clicked()
@@ -171,8 +184,6 @@ void ViewPointDialog::onRadioClickOrientation()
 void ViewPointDialog::closeEvent(QCloseEvent* event)
 {
     shown = false;
-    if (view3d && earthManipulator.valid() && view3d->getCameraManipulator() != earthManipulator.get()) {
-        view3d->setCameraManipulator(earthManipulator.get(), true);
-    }
+    restoreGlobe();
     BaseDialog::closeEvent(event);
 }

@@ -31,6 +31,9 @@ public:
     bool isShow() const { return shown; }
     void setShow(bool on) { shown = on; }
     ZRManip* globeManipulator() const;
+    // The globe manipulator the view goes back to after following: the one
+    // of the document open when the following began.
+    void keepGlobeManipulator(ZRManip* manipulator);
 
 signals:
     void setOrientation();
@@ -49,6 +52,9 @@ public slots:
 
 protected:
     explicit ViewPointDialog(QWidget* parent);
+    // Gives the view back to the kept globe manipulator, unless the view has
+    // a globe manipulator already (a document opened meanwhile brings its own).
+    void restoreGlobe();
     void closeEvent(QCloseEvent* event) override;
 
 private:

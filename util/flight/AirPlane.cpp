@@ -1,5 +1,7 @@
 #include "AirPlane.h"
 
+#include <QCoreApplication>
+
 #include "WorkThread.h"
 
 #include <OpenThreads/ScopedLock>
@@ -57,8 +59,11 @@ QString AirPlane::modelName(const QString& path)
 
 QStringList AirPlane::billboardProperties() const
 {
-    return {QString::fromUtf8("机型：") + modelName(modelPath), airPlaneId,
-            QString::fromUtf8("属性信息[distance time]"), QString::fromUtf8("实时信息[lng lat alt]")};
+    // The labels pass through the interface translation (the bracketed keys
+    // say what the billboard fills in and stay as they are).
+    return {QCoreApplication::translate("AirPlane", "机型：") + modelName(modelPath), airPlaneId,
+            QCoreApplication::translate("AirPlane", "属性信息[distance time]"),
+            QCoreApplication::translate("AirPlane", "实时信息[lng lat alt]")};
 }
 
 void AirPlane::createAirPlane()
@@ -126,7 +131,10 @@ void AirPlane::setCameraManipulator()
 void AirPlane::updateClipValue()
 {
     if (view.valid() && view->getCamera()) {
-        view->getCamera()->setNearFarRatio(0.00001);
+        // The tracking camera stands a few model radii behind the aircraft:
+        // with a ratio of 1e-5 and a far plane across the globe, near lay
+        // tens of metres ahead and cut the aircraft away.
+        view->getCamera()->setNearFarRatio(0.0000001);
     }
 }
 

@@ -46,6 +46,9 @@ void BaseFly::setArguments(const QStringList& args)
 BaseFly::BaseFly(osg::Group* group, osgViewer::View* view, bool viewOnly, BaseDialog* parent)
     : BaseDialog(parent), group(group), view(view)
 {
+    framesGrace.setSingleShot(true);
+    framesGrace.setInterval(drawGraceMilliseconds);
+    connect(&framesGrace, &QTimer::timeout, this, [this] { frames.setRunning(false); });
     CompanionLauncher* launcher = CompanionLauncher::instance();
     launcher->terminateStale(kJsbsim);
     launcher->terminateStale(kPoseSender);
@@ -79,12 +82,23 @@ void BaseFly::initCSVFile()
 {
     replay = false;
     for (const QString& arg : arguments()) {
-        if (arg.contains("--csvpath")) {
-            csvPath = arg.section('=', -1);
+        if (replayPathOf(arg, &csvPath)) {
             replay = true;
             break;
         }
     }
+}
+
+bool BaseFly::replayPathOf(const QString& argument, QString* path)
+{
+    static const QString option = QStringLiteral("--csvpath=");
+    if (!argument.startsWith(option)) {
+        return false;
+    }
+    if (path) {
+        *path = argument.mid(option.size());
+    }
+    return true;
 }
 
 void BaseFly::initFlyClient()
@@ -228,9 +242,11 @@ quorvia::AirPlane* BaseFly::getAirPlaneById(const QString& id) const
 
 void BaseFly::recvData(const FlightData& data)
 {
-    if (cleared) {
+    if (cleared || !filter.accept(data)) {
         return;
     }
+    frames.setRunning(true);
+    framesGrace.start();
     const QString id = QString::fromLatin1(data.id, static_cast<int>(strnlen(data.id, sizeof(data.id))));
     quorvia::AirPlane* plane = getAirPlaneById(id);
     if (plane) {
@@ -271,6 +287,8 @@ void BaseFly::flyDataLog(quorvia::AirPlane* plane, const FlightData& data)
 void BaseFly::clearNode()
 {
     cleared = true;
+    framesGrace.stop();
+    frames.setRunning(false);
     if (udpSocket) {
         udpSocket->close();
     }

@@ -9,8 +9,10 @@
 // Command line: "--csvpath=FILE" replays FILE instead of listening; "--csv"
 // writes a flight log; "--jsbsim" starts the flight-dynamics program;
 // "--udpserver" starts the pose sender.
+#include "AnimationFrames.h"
 #include "BaseDialog.h"
 #include "FlightData.h"
+#include "FlightRecordFilter.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QProcess;
 class QUdpSocket;
@@ -64,10 +67,19 @@ public:
     const FlightData& originPose() const { return origin; }
     QStringList models() const { return modelList; }
     bool workerRunning() const;
+    // Records arrived within the last moment: the host draws.
+    bool isDrawing() const { return frames.isRunning(); }
+    // Records dropped for a pose that is no finite number or out of range.
+    unsigned droppedRecords() const { return filter.dropped(); }
+    static constexpr int drawGraceMilliseconds = 1000;
 
     // One flight log line for a record (current: the local aircraft's flag;
     // msecs: the writer's clock, milliseconds since 1970 UTC).
     static QByteArray formatLogLine(bool current, const FlightData& data, qint64 msecs);
+
+    // The replay path of a "--csvpath=FILE" argument (the text after its
+    // first "="); false for any other argument.
+    static bool replayPathOf(const QString& argument, QString* path);
 
     // The program arguments the monitors read: the application's, unless
     // replaced here (an empty list restores them).
@@ -116,4 +128,9 @@ private:
     bool colorRibbon = false;
     QPointer<WidgetPFD> pfd;
     bool cleared = false;
+    // The host draws while records arrive and for a moment after the last,
+    // so every pose shows.
+    AnimationFrames frames;
+    QTimer framesGrace;
+    FlightRecordFilter filter{QStringLiteral("flight monitor")};
 };

@@ -122,29 +122,44 @@ void WorkThread::sendDataFile()
             lines << in.readLine();
         }
     }
-    if (lines.isEmpty()) {
-        return;
-    }
-    const QStringList first = lines.first().split(',');
-    if (first.size() != 9) {
-        return;
-    }
-    qint64 previous = timeStamp(first);
-    for (int i = 1; i < lines.size(); ++i) {
-        if (stopRequested()) {
-            return;
-        }
+    replayLog(
+        lines,
+        [fly = fly](const FlightData& data) {
+            QMetaObject::invokeMethod(
+                fly, [fly, data] { fly->applyReplayed(data); }, Qt::QueuedConnection);
+        },
+        [this](int ms) { return pause(ms); });
+}
+
+void WorkThread::replayLog(const QStringList& lines, const std::function<void(const FlightData&)>& apply,
+                           const std::function<bool(int)>& wait)
+{
+    bool haveBase = false;
+    qint64 previous = 0;
+    for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(',');
         if (fields.size() != 9) {
             continue;
         }
-        const FlightData data = createFlightData(lines[i]);
-        QMetaObject::invokeMethod(
-            fly, [fly = fly, data] { fly->applyReplayed(data); }, Qt::QueuedConnection);
         const qint64 stamp = timeStamp(fields);
-        const qint32 gap = static_cast<qint32>(stamp - previous);
+        if (!haveBase) {
+            haveBase = true;
+            previous = stamp;
+            if (i == 0) {
+                continue; // the time base only
+            }
+        }
+        apply(createFlightData(lines[i]));
+        // The wait after a line is the time since the line before it (in
+        // doubles: two stamps far apart do not overflow).
+        double gap = double(stamp) - double(previous);
         previous = stamp;
-        if (gap > 0 && !pause(gap)) {
+        if (gap > double(maxGapMilliseconds)) {
+            qWarning() << "flight log: a gap of" << gap << "ms before line" << i + 1 << "is cut to"
+                       << maxGapMilliseconds << "ms";
+            gap = double(maxGapMilliseconds);
+        }
+        if (!wait(gap > 0.0 ? int(gap) : 0)) {
             return;
         }
     }
@@ -171,7 +186,7 @@ void WorkThread::setWaitHook(std::function<int(int)> hook)
 
 bool WorkThread::pause(int ms)
 {
-    {
+    if (ms > 0) {
         QMutexLocker lock(&waitHookMutex());
         if (waitHook()) {
             ms = waitHook()(ms);

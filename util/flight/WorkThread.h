@@ -46,6 +46,17 @@ public:
     // Replays the monitor's log (its replay path); ends early on requestStop.
     void sendDataFile();
 
+    // The replay of a flight log's lines shared by every flight tool. Lines
+    // without nine fields are skipped. The first line, when it has nine
+    // fields, only sets the time base; otherwise the first nine-field line
+    // sets it and is applied. Every other nine-field line is applied, then
+    // wait gets the time since the line before it in milliseconds (0 for a
+    // time that goes back, at most maxGapMilliseconds, longer gaps being
+    // cut with a warning) and returns false to end the replay.
+    static void replayLog(const QStringList& lines, const std::function<void(const FlightData&)>& apply,
+                          const std::function<bool(int ms)>& wait);
+    static constexpr qint64 maxGapMilliseconds = 3600 * 1000;
+
     // Ends a replay between two records, also during its wait.
     void requestStop();
     bool stopRequested() const;

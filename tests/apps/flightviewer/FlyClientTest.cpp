@@ -103,8 +103,11 @@ TEST(FlyClientOptions, Table)
         {{}, false, "", false, false, false},
         {{"--csv", "--jsbsim", "--udpserver"}, false, "", true, true, true},
         {{"--csvpath=/a/b.csv"}, true, "/a/b.csv", false, false, false},
-        {{"x--csvpath=a=b=/c.csv"}, true, "/c.csv", false, false, false},
-        {{"--csvpath"}, true, "--csvpath", false, false, false},
+        // The option itself, not any argument holding its text; the path is
+        // all after its "=".
+        {{"x--csvpath=a=b=/c.csv"}, false, "", false, false, false},
+        {{"--csvpath"}, false, "", false, false, false},
+        {{"--csvpath=/a=b.csv"}, true, "/a=b.csv", false, false, false},
         {{"--csvpath=/one.csv", "--csvpath=/two.csv"}, true, "/one.csv", false, false, false},
         {{"--csv", "--csvpath=/a.csv", "--jsbsim", "--udpserver"}, true, "/a.csv", false, false, false},
         {{"--CSVPATH=/a.csv", "--csv=1", "-csv"}, false, "", false, false, false},
@@ -198,7 +201,10 @@ TEST_F(FlyClientTest, QueueKeepsOrderAndDropsNonFiniteRecords)
     bad.alt = 1;
     bad.heading = std::numeric_limits<double>::infinity();
     client.queueData(bad);
+    bad.heading = 2.2e9; // finite, but no heading: it once hung the display
+    client.queueData(bad);
     client.queueData(record("A", 0, 3));
+    EXPECT_EQ(client.droppedRecords(), 3u);
     const QList<FlightData> queued = client.takeQueued();
     ASSERT_EQ(queued.size(), 2);
     EXPECT_DOUBLE_EQ(queued[0].lon, 1.0);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <cmath>
@@ -239,4 +240,22 @@ TEST_F(PosecasterWindowTest, RecordsAreBroadcastToThePort)
     receiver.readDatagram(datagram.data(), datagram.size());
     ASSERT_EQ(datagram.size(), 88);
     EXPECT_EQ(datagram.mid(56, 18), window.record().mid(56, 18));
+}
+
+TEST(PosecasterWindow, ItsCatalogueGivesEnglishTexts)
+{
+    Q_INIT_RESOURCE(posecaster_lang);
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/lang/posecaster_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    {
+        QTemporaryDir dir;
+        posecaster::MainWindow window(nullptr, dir.filePath("none.ini"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvia UDP flight data sender"));
+        EXPECT_EQ(window.form()->sendPushButton->text(), QStringLiteral("Start"));
+        window.form()->sendPushButton->click();
+        EXPECT_EQ(window.form()->sendPushButton->text(), QStringLiteral("Stop"));
+        window.form()->sendPushButton->click();
+    }
+    QCoreApplication::removeTranslator(&english);
 }

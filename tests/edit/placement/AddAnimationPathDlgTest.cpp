@@ -3,6 +3,7 @@
 // and Next writing the animation options into the chosen layer.
 #include "AddAnimationPathDlg.h"
 #include "PlacementFakes.h"
+#include "PluginData.h"
 #include "osgApp.h"
 
 #include <QCheckBox>
@@ -10,9 +11,12 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 #include <memory>
+#include <osgDB/Registry>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
@@ -132,6 +136,21 @@ TEST_F(AddAnimationPathDlgTest, NextAttachesTheSavedPathToTheChosenLayer)
     dialog->nextPushButton->click();
     ASSERT_EQ(panel.edits.size(), 8u);
     EXPECT_EQ(panel.edits[4].value.toInt(), 0);
+}
+
+TEST_F(AddAnimationPathDlgTest, AttachingSaysTheModelDoesNotMoveAlongThePath)
+{
+    QMainWindow window;
+    osg::ref_ptr<osgDB::Options> before = osgDB::Registry::instance()->getOptions();
+    osg::ref_ptr<osgDB::Options> options = before.valid() ? new osgDB::Options(*before) : new osgDB::Options;
+    options->setPluginData(PluginData::MainWindow, &window);
+    osgDB::Registry::instance()->setOptions(options.get());
+    dialog->nameLineEdit->setText("route");
+    drawing.hasPoints = true;
+    dialog->nextPushButton->click();
+    osgDB::Registry::instance()->setOptions(before.get());
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("does not move along it"))
+        << window.statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(AddAnimationPathDlgTest, PathTypesDoubleLinesAndTheClampBox)

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -94,6 +95,18 @@ TEST_F(AnimationDialogTest, SuffixesAreComparedCaseSensitively)
                                         "</viewpoints>"));
     EXPECT_EQ(lons(), (QList<double>{7, 8}));
     EXPECT_EQ(dialog->durations(), (QList<double>{5, 2}));
+}
+
+TEST_F(AnimationDialogTest, KeysWithNumbersOutOfBoundsAreLeftOutAndTheUserIsTold)
+{
+    dialog->importKeys(write("bad.animation", "1,0,0,0,-45,1000,3.5\n2,0,0,0,-45,1000,1e300\n"
+                                              "3,0,0,0,-45,1000,inf\n4,0,0,0,-45,1000,2\n"));
+    EXPECT_EQ(lons(), (QList<double>{1, 4}));
+    EXPECT_EQ(dialog->durations(), (QList<double>{3.5, 2}));
+    auto* message = dialog->findChild<QMessageBox*>(QStringLiteral("refusedKeysMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith("2 "));
+    message->close();
 }
 
 TEST_F(AnimationDialogTest, FrontAddReversesAnImportAndSelectsTheNewFirstKey)

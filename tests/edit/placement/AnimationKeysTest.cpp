@@ -2,7 +2,9 @@
 #include "AnimationKeys.h"
 
 #include <QStringList>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <osgEarth/XmlUtils>
 #include <sstream>
 
@@ -131,4 +133,55 @@ TEST(AnimationKeys, ViewpointBlocksOfXmlAndEarthDocuments)
     EXPECT_DOUBLE_EQ(fromExtensions[0].duration, 0.0); // not a number
     // An ".xml" reading of a map document finds no top-level viewpoints.
     EXPECT_TRUE(AnimationKeys::documentKeys(parse(earths[0].text), false).isEmpty());
+}
+
+TEST(AnimationKeys, NumbersThatAreNotFiniteOrDurationsBeyondADayAreRefused)
+{
+    const struct
+    {
+        const char* line;
+        bool refused;
+    } cases[] = {
+        {"1,2,3,4,5,6,86400", false}, {"1,2,3,4,5,6,-86400", false}, {"1,2,3,4,5,6,1e300", true},
+        {"1,2,3,4,5,6,inf", true},    {"1,2,3,4,5,6,nan", true},     {"1,2,3,4,5,6,86400.5", true},
+        {"inf,2,3,4,5,6,7", true},    {"1,2,3,4,5,nan,7", true},     {"1,2,3,4,5,6", false},
+    };
+    for (const auto& c : cases) {
+        AnimationKey key;
+        bool refused = !c.refused;
+        const bool read = AnimationKeys::parseKeyLine(QString::fromLatin1(c.line), key, &refused);
+        EXPECT_EQ(refused, c.refused) << c.line;
+        if (c.refused) {
+            EXPECT_FALSE(read) << c.line;
+        }
+    }
+    // The same rule for the durations of viewpoint blocks.
+    const osgEarth::Config block = parse("<viewpoints><viewpoint><long>1</long><duration>1e300</duration></viewpoint>"
+                                         "<viewpoint><long>2</long><duration>inf</duration></viewpoint>"
+                                         "<viewpoint><long>3</long><duration>4</duration></viewpoint></viewpoints>");
+    int refused = 0;
+    const QList<AnimationKey> keys = AnimationKeys::documentKeys(block, false, &refused);
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_DOUBLE_EQ(keys.first().duration, 4.0);
+    EXPECT_EQ(refused, 2);
+}
+
+TEST(AnimationKeys, HugeAndUndefinedTimesShowAndHoldWithinADay)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double seconds;
+        const char* shown;
+        int held;
+    } cases[] = {
+        {1.0e300, "23:59:59.999", 86400},  {inf, "23:59:59.999", 86400}, {-inf, "00:00:00.000", 0},
+        {std::nan(""), "00:00:00.000", 0}, {-5.0, "00:00:00.000", 0},    {3.0e9, "23:59:59.999", 86400},
+        {61.5, "00:01:01.500", 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(AnimationKeys::timeOf(c.seconds).toString("hh:mm:ss.zzz"), QString::fromLatin1(c.shown));
+        EXPECT_EQ(AnimationKeys::holdSeconds(0.0, c.seconds), c.held);
+    }
 }

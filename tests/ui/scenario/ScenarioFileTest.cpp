@@ -7,7 +7,9 @@
 #include <osg/CoordinateSystemNode>
 #include <osgEarth/DepthOffsetGroup>
 #include <osgEarth/SpatialReference>
+#include <osgParticle/ParticleSystem>
 #include <osgText/Text>
+#include <set>
 
 #include "TestSupport.h"
 
@@ -112,6 +114,52 @@ TEST_F(ScenarioFile, UnreadableFileFailsAndNoMatchingLineSucceeds)
     EXPECT_TRUE(d.isScenarioLoaded());
     EXPECT_TRUE(d.entityTable.empty());
     EXPECT_EQ(d.getTotalSeconds(), 0u); // no position line: no timeline
+}
+
+TEST_F(ScenarioFile, LinesWithTimesOrPlacesThatAreNoUsableNumbersAreSkippedAndCounted)
+{
+    // An infinite last time once overflowed the timeline's length.
+    std::string text = position(0, "A", "RED", 120, 20, 0, "SHIP") + position(30, "A", "RED", 120.1, 20, 0, "SHIP");
+    for (const char* bad : {"inf", "nan", "1e30", "-1e30"}) {
+        text += std::string(kPositionTag) + bad + "||A||RED||120.2||20||0||0||0||0||0||SHIP\n";
+        text += std::string(kEventTag) + bad + "||Activate||A||x\n";
+    }
+    text += std::string(kPositionTag) + "40||A||RED||nan||20||0||0||0||0||0||SHIP\n";
+    text += std::string(kPositionTag) + "40||A||RED||120||95||0||0||0||0||0||SHIP\n";
+    Dialog& d = open(text);
+    ASSERT_TRUE(d.isScenarioLoaded());
+    EXPECT_EQ(d.getTotalSeconds(), 30u);
+    EXPECT_EQ(d.positionRecords.size(), 2u);
+    EXPECT_TRUE(d.eventRecords.empty());
+    EXPECT_TRUE(d.text("labelInfo").startsWith(QStringLiteral("Scenario open success")));
+    EXPECT_TRUE(d.text("labelInfo").contains(QStringLiteral("10 lines")));
+}
+
+TEST_F(ScenarioFile, EveryExplosionHasAParticleSystemOfItsOwn)
+{
+    // Copied nodes shared one system: all explosions burnt in one place.
+    Dialog& d = open(position(0, "A", "RED", 120, 20, 0, "SHIP") + position(10, "A", "RED", 120.1, 20, 0, "SHIP") +
+                     position(0, "B", "BLUE", 121, 20, 100, "Aircraft"));
+    ASSERT_EQ(d.entityTable.size(), 2u);
+    struct Systems : public osg::NodeVisitor
+    {
+        Systems() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { setNodeMaskOverride(~0u); } // hidden until hit
+        void apply(osg::Geode& geode) override
+        {
+            for (unsigned i = 0; i < geode.getNumDrawables(); ++i) {
+                if (auto* ps = dynamic_cast<osgParticle::ParticleSystem*>(geode.getDrawable(i))) {
+                    found.insert(ps);
+                }
+            }
+        }
+        std::set<osgParticle::ParticleSystem*> found;
+    } systems;
+    for (auto& e : d.entityTable) {
+        for (commonFunc::_bseNode* n : {e.second->node3d, e.second->node2d}) {
+            n->explosionNode->accept(systems);
+        }
+    }
+    EXPECT_EQ(systems.found.size(), 4u);
 }
 
 TEST_F(ScenarioFile, EntityStructure)

@@ -228,9 +228,11 @@ TEST_F(ScenarioPlayback, SpeedButtonsStayWithinOneAndThousand)
     dlg->on_speedUpButton_clicked();
     dlg->on_speedUpButton_clicked();
     EXPECT_FLOAT_EQ(dlg->getPlaybackRate(), 1000.0f);
-    EXPECT_EQ(dlg->slider("rateSlider")->value(), 1); // the buttons leave the slider alone
+    EXPECT_EQ(dlg->slider("rateSlider")->value(), 1000); // the slider shows what the buttons set
     dlg->on_rateSlider_valueChanged(0);
     EXPECT_FLOAT_EQ(dlg->getPlaybackRate(), 1000.0f);
+    dlg->on_speedDownButton_clicked();
+    EXPECT_EQ(dlg->slider("rateSlider")->value(), 999);
 }
 
 TEST_F(ScenarioPlayback, EndOfTimelineShowsAllAndPauses)

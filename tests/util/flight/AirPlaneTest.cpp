@@ -219,7 +219,8 @@ TEST_F(AirPlaneTest, LocalAircraftTracksWithItsHomeBehindAndAbove)
         expectNear(eye, osg::Vec3d(0, -d, d * std::sin(osg::DegreesToRadians(c.elevationDeg))), 1e-6, "home eye");
         expectNear(centre, osg::Vec3d(0, 0, 0), 0, "centre");
         expectNear(up, osg::Vec3d(0, 0, 1), 0, "up");
-        EXPECT_DOUBLE_EQ(view->getCamera()->getNearFarRatio(), 0.00001);
+        // Near comes close enough for the tracked aircraft (1e-5 cut it away).
+        EXPECT_DOUBLE_EQ(view->getCamera()->getNearFarRatio(), 0.0000001);
         plane->clear();
     }
 }

@@ -17,8 +17,10 @@
 #include <QMutex>
 #include <QTextStream>
 #include <QUdpSocket>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgViewer/View>
@@ -66,10 +68,26 @@ protected:
         ASSERT_EQ(s.writeDatagram(bytes, QHostAddress::LocalHost, port), bytes.size());
     }
     static QByteArray bytesOf(const FlightData& d) { return QByteArray(reinterpret_cast<const char*>(&d), sizeof(d)); }
+    // The replay's waits are recorded and not waited.
+    void recordWaits()
+    {
+        WorkThread::setWaitHook([this](int ms) {
+            QMutexLocker lock(&waitMutex);
+            waits << ms;
+            return 0;
+        });
+    }
+    QList<int> recordedWaits()
+    {
+        QMutexLocker lock(&waitMutex);
+        return waits;
+    }
 
     osg::ref_ptr<osgViewer::View> view;
     QString model;
     QString logPath;
+    QMutex waitMutex;
+    QList<int> waits;
 };
 
 TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecordedGaps)
@@ -78,13 +96,7 @@ TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecorded
     // line 3 would find line 2 still in the mailbox.
     writeLog({"0,0,10,10,100,0,0,0,1000", "0,0,20,20,200,0,0,0,1500", "0,0,30,30,300,0,0,0,1200", "bad,line",
               "0,0,40,40,400,0,0,0,1300"});
-    QMutex mutex;
-    QList<int> waits;
-    WorkThread::setWaitHook([&](int ms) {
-        QMutexLocker lock(&mutex);
-        waits << ms;
-        return 0;
-    });
+    recordWaits();
     setArguments({"--csvpath=" + logPath, "--udpserver", "--csv"});
     UdpFly fly(group.get(), view.get());
     EXPECT_FALSE(fly.isUdp());
@@ -95,26 +107,41 @@ TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecorded
     ASSERT_EQ(fly.aircraft().size(), 1);
     FlightData pending;
     ASSERT_TRUE(fly.aircraft().first()->pendingRecord(&pending));
-    EXPECT_DOUBLE_EQ(pending.lon, 30.0); // line 3; line 4 found the mailbox full
-    {
-        QMutexLocker lock(&mutex);
-        EXPECT_EQ(waits, QList<int>({500, 100})); // the step back to 1200 waits nothing
-    }
-    EXPECT_EQ(fly.listeningPort(), 0);           // a replay listens to nothing,
-    EXPECT_EQ(launcher.starts(), QStringList()); // starts no companion
-    EXPECT_FALSE(fly.isLogging());               // and writes no log
+    EXPECT_DOUBLE_EQ(pending.lon, 30.0);                // line 3; line 4 found the mailbox full
+    EXPECT_EQ(recordedWaits(), QList<int>({500, 100})); // the step back to 1200 waits nothing
+    EXPECT_EQ(fly.listeningPort(), 0);                  // a replay listens to nothing,
+    EXPECT_EQ(launcher.starts(), QStringList());        // starts no companion
+    EXPECT_FALSE(fly.isLogging());                      // and writes no log
     EXPECT_EQ(fly.flightDisplay(), nullptr);
 }
 
-TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortAppliesNothing)
+TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortStartsAtItsFirstRecord)
 {
+    // The short first line is no time base: the first record is, and is applied.
     writeLog({"0,0,10,10,100,0,0,0", "0,0,20,20,200,0,0,0,1500", "0,0,30,30,300,0,0,0,1600"});
-    WorkThread::setWaitHook([](int) { return 0; });
+    recordWaits();
     setArguments({"--csvpath=" + logPath});
     BaseFly fly(group.get(), view.get());
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
     quorvia_test::spin(50);
-    EXPECT_TRUE(fly.aircraft().isEmpty());
+    ASSERT_EQ(fly.aircraft().size(), 1);
+    FlightData pending;
+    ASSERT_TRUE(fly.aircraft().first()->pendingRecord(&pending));
+    EXPECT_DOUBLE_EQ(pending.lon, 30.0);
+    EXPECT_EQ(recordedWaits(), QList<int>({100}));
+}
+
+TEST_F(FlightMonitorTest, ReplayCutsGapsBeyondAnHourInsteadOfWrappingThem)
+{
+    // 3e9 ms does not fit 32 bits; before the cut it wrapped to no wait.
+    writeLog({"0,0,10,10,100,0,0,0,0", "0,0,20,20,200,0,0,0,3000000000", "0,0,30,30,300,0,0,0,3000000001",
+              "0,0,40,40,400,0,0,0,-9000000000000000000", "0,0,50,50,500,0,0,0,9000000000000000000"});
+    recordWaits();
+    setArguments({"--csvpath=" + logPath});
+    BaseFly fly(group.get(), view.get());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
+    const int hour = int(WorkThread::maxGapMilliseconds);
+    EXPECT_EQ(recordedWaits(), QList<int>({hour, 1, hour}));
 }
 
 TEST_F(FlightMonitorTest, ClearNodeEndsAReplayDuringItsWait)
@@ -211,6 +238,29 @@ TEST_F(FlightMonitorTest, OneReadingTakesEveryPendingDatagram)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     EXPECT_FLOAT_EQ(pfd->altitude(), 300.0f);
+}
+
+TEST_F(FlightMonitorTest, RecordsWithPosesOutOfRangeAreDroppedAndCounted)
+{
+    UdpFly fly(group.get(), view.get());
+    const QString local = WorkThread::getHostMAC();
+    send(bytesOf(record(local, 0, 118, 42)), fly.listeningPort());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return fly.aircraft().size() == 1; }, 3000));
+    qfi_PFD* pfd = fly.flightDisplay()->display();
+    const double inf = std::numeric_limits<double>::infinity();
+    // A heading of 2.2e9 or infinity once hung the display's heading scale.
+    for (double heading : {2.2e9, inf, -inf, std::nan("")}) {
+        FlightData d = record(local, 0, 118, 42, 500);
+        d.heading = heading;
+        send(bytesOf(d), fly.listeningPort());
+    }
+    FlightData far = record(local, 0, 118, 95, 500); // latitude beyond the pole
+    send(bytesOf(far), fly.listeningPort());
+    send(bytesOf(record(local, 0, 118, 42, 700)), fly.listeningPort());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return pfd->altitude() == 700.0f; }, 3000));
+    EXPECT_EQ(fly.droppedRecords(), 5u);
+    EXPECT_FLOAT_EQ(pfd->heading(), 45.0f);
+    pfd->grab(); // draws in bounded time
 }
 
 TEST_F(FlightMonitorTest, ClearNodeStopsEverythingAndFliesHome)
