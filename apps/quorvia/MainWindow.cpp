@@ -10,6 +10,7 @@
 
 #include "FrameScheduler.h"
 #include "HostDocument.h"
+#include "HostPaths.h"
 #include "HostViewer.h"
 #include "MainWindowView.h"
 
@@ -32,6 +33,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
 {
     setWindowTitle("Quorvia");
     resize(1400, 820);
+    HostPaths::installDataPath(QCoreApplication::applicationDirPath());
 
     m_ribbon = new Qtitan::RibbonBar(this);
     setMenuWidget(m_ribbon);

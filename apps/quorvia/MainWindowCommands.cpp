@@ -23,6 +23,8 @@
 static void initCommandResources()
 {
     Q_INIT_RESOURCE(commands);
+    // The dialogs' title row: the logo and the close button's three states.
+    Q_INIT_RESOURCE(dialogs);
 }
 
 namespace {
