@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QSettings>
@@ -246,8 +247,8 @@ void JourneyHost::closeOpenWindows() const
     }
 }
 
-QString JourneyHost::expectDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& handle,
-                                  int ms) const
+bool JourneyHost::tryDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& handle, int ms,
+                            QString* windowTitle) const
 {
     QSet<QWidget*> before;
     for (QWidget* w : openWindows())
@@ -285,7 +286,16 @@ QString JourneyHost::expectDialog(const std::function<void()>& open, const std::
     poll.start();
     open();
     waitFor([&] { return handled || !poll.isActive(); }, ms);
-    EXPECT_TRUE(handled) << "no window opened";
+    if (windowTitle)
+        *windowTitle = title;
+    return handled;
+}
+
+QString JourneyHost::expectDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& handle,
+                                  int ms) const
+{
+    QString title;
+    EXPECT_TRUE(tryDialog(open, handle, ms, &title)) << "no window opened";
     return title;
 }
 
@@ -337,7 +347,11 @@ QStringList JourneyHost::layoutProblems(QWidget* window)
                 .arg(child->metaObject()->className(), qobject_cast<QAbstractButton*>(child)
                                                            ? plain(static_cast<QAbstractButton*>(child)->text())
                                                            : child->objectName());
-        if (child->width() <= 0 || child->height() <= 0)
+        // A control a user reads or works that shows at no size.
+        const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child) ||
+                             child->inherits("QLineEdit") || child->inherits("QComboBox") ||
+                             child->inherits("QAbstractSpinBox") || child->inherits("QAbstractItemView");
+        if (control && (child->width() <= 0 || child->height() <= 0))
             problems << name + " has no size";
         if (auto* button = qobject_cast<QAbstractButton*>(child)) {
             // Buttons of scrolled content may lie beyond the window's edge.

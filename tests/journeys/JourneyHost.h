@@ -93,6 +93,10 @@ public:
     // window's title; fails the test when none appeared.
     QString expectDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& handle,
                          int ms = 20000) const;
+    // As expectDialog, but a window that does not appear within ms is no
+    // failure: returns whether one appeared (and was handed to `handle`).
+    bool tryDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& handle, int ms,
+                   QString* title = nullptr) const;
     // The visible top-level windows other than the main window.
     QList<QWidget*> openWindows() const;
     // Closes every window of openWindows() (rejecting dialogs).
@@ -101,8 +105,8 @@ public:
     static void chooseFile(QWidget* dialog, const QString& path);
     // The dialog's button with that text (without "&"), or null.
     static QAbstractButton* buttonByText(QWidget* dialog, const QString& text);
-    // What a user would call broken in the window's layout: visible children
-    // of no size, the window beyond a 1600x1000 screen, buttons outside it.
+    // What a user would call broken in the window's layout: visible controls
+    // (buttons, labels, fields, lists) of no size, the window beyond a 1600x1000 screen, buttons outside it.
     static QStringList layoutProblems(QWidget* window);
 
     // Input as a user gives it (real Qt events through QTest).
