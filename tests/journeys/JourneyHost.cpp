@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSet>
 #include <QSettings>
 #include <QTest>
@@ -89,6 +90,7 @@ void JourneyHost::start(const QString& document)
     ASSERT_TRUE(m_files.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_stores.path());
     m_window = std::make_unique<MainWindow>();
+    m_defaultSize = m_window->size();
     const QString path = document.isEmpty() ? quorvia_test::dataDir() + "/demo_en_offline.earth" : document;
     QString error;
     ASSERT_TRUE(m_window->openDocument(path, &error)) << error.toStdString();
@@ -189,6 +191,16 @@ QToolButton* JourneyHost::ribbonButton(const QString& page, const QString& text)
     return nullptr;
 }
 
+void JourneyHost::scrollTo(QWidget* widget)
+{
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
 QAction* JourneyHost::ribbonAction(const QString& page, const QString& text) const
 {
     QToolButton* button = ribbonButton(page, text);
@@ -200,6 +212,7 @@ void JourneyHost::clickRibbon(const QString& page, const QString& text) const
     ASSERT_NO_FATAL_FAILURE(showPage(page));
     QToolButton* button = ribbonButton(page, text);
     ASSERT_NE(button, nullptr) << "no button \"" << text.toStdString() << "\" on " << page.toStdString();
+    scrollTo(button);
     ASSERT_TRUE(button->isVisible()) << text.toStdString();
     ASSERT_TRUE(button->isEnabled()) << text.toStdString() << " is disabled";
     // A button whose arrow pops a menu is clicked on its face.

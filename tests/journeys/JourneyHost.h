@@ -82,6 +82,11 @@ public:
     // The button of that text on that page (text compared without "&").
     QToolButton* ribbonButton(const QString& page, const QString& text) const;
     QAction* ribbonAction(const QString& page, const QString& text) const;
+    // Scrolls every scroll area the widget lies in (a wide ribbon page) so
+    // that the widget shows.
+    static void scrollTo(QWidget* widget);
+    // The size the main window chose for itself before start() resized it.
+    QSize defaultWindowSize() const { return m_defaultSize; }
     // Shows the page and clicks the button with the mouse. A modal dialog
     // the click opens runs inside this call: handle it with expectDialog.
     void clickRibbon(const QString& page, const QString& text) const;
@@ -156,4 +161,5 @@ private:
     QTemporaryDir m_stores;
     QTemporaryDir m_files;
     std::unique_ptr<MainWindow> m_window;
+    QSize m_defaultSize;
 };
