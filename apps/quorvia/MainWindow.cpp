@@ -19,13 +19,10 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <osg/Group>
 #include <osgDB/Registry>
 #include <osgEarth/MapNode>
@@ -35,10 +32,8 @@
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new HostViewer)
 {
     setWindowTitle("Quorvia");
-    // 1400x820, or less where the screen is smaller.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1400, 820);
-    resize(std::min(1400, screen.width()), std::min(820, screen.height()));
+    // Fits a 1600x1000 screen with room for the desktop around it.
+    resize(1400, 820);
     HostPaths::installDataPath(QCoreApplication::applicationDirPath());
 
     m_ribbon = new Qtitan::RibbonBar(this);

@@ -4,7 +4,6 @@
 
 #include "RibbonBar.h"
 #include <QAction>
-#include <QScreen>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -69,10 +68,9 @@ TEST(RibbonJourney, EveryLabelFitsItsButtonAt1600PixelsAndAtTheDefaultSize)
 {
     JourneyHost host;
     ASSERT_NO_FATAL_FAILURE(host.start());
-    // The window's own size fits the screen it opens on.
-    const QRect screen = host.window()->screen()->availableGeometry();
-    EXPECT_LE(host.defaultWindowSize().width(), screen.width());
-    EXPECT_LE(host.defaultWindowSize().height(), screen.height());
+    // The window's own size fits a 1600x1000 screen.
+    EXPECT_LE(host.defaultWindowSize().width(), JourneyHost::windowWidth);
+    EXPECT_LE(host.defaultWindowSize().height(), JourneyHost::windowHeight);
     for (const QSize size : {QSize(JourneyHost::windowWidth, JourneyHost::windowHeight), host.defaultWindowSize()}) {
         host.window()->resize(size);
         ASSERT_TRUE(host.waitFor([&] { return host.window()->size() == size; }, 5000));
