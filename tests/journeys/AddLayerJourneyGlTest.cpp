@@ -210,3 +210,69 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"other", "add other layer", {"", "", "", nullptr}, "graticule", false},
         Kind{"extension", "add extensions", {"", "", "", nullptr}, "bumpmap", false}),
     [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.label); });
+
+// The capture forms stay open while the user clicks on the globe.
+TEST(AddCaptureJourney, AViewpointClickedOnTheGlobeIsFiledAndSaved)
+{
+    JourneyHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+    host.expectDialog([&] { host.clickRibbon("Layers", "add viewpoint"); },
+                      [&](QWidget* dialog) {
+                          host.writePng(dialog, "viewpoint-dialog");
+                          EXPECT_TRUE(JourneyHost::layoutProblems(dialog).isEmpty())
+                              << JourneyHost::layoutProblems(dialog).join("\n").toStdString();
+                          ASSERT_NO_FATAL_FAILURE(retype(dialog->findChild<QLineEdit*>("nameEdit"), "harbour"));
+                          QWidget* globe = host.view(0);
+                          host.click(globe, globe->rect().center());
+                          auto* lon = dialog->findChild<QLineEdit*>("longEdit");
+                          ASSERT_NE(lon, nullptr);
+                          ASSERT_TRUE(host.waitFor([&] { return !lon->text().isEmpty(); }, 10000))
+                              << "the click filled no position";
+                          host.writePng(dialog, "viewpoint-filled");
+                          auto* ok = JourneyHost::buttonByText(dialog, "OK");
+                          ASSERT_NE(ok, nullptr);
+                          host.click(ok);
+                          EXPECT_TRUE(host.waitFor([&] { return !dialog->isVisible(); }, 5000));
+                      });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(host.treeItem("harbour"), nullptr) << host.treeTexts().join("\n").toStdString();
+    const QString copy = host.tempPath("with-viewpoint.earth");
+    EXPECT_TRUE(host.saveAs(copy).contains("harbour"));
+    ASSERT_NO_FATAL_FAILURE(host.openThroughRibbon(copy));
+    EXPECT_NE(host.treeItem("harbour"), nullptr) << host.treeTexts().join("\n").toStdString();
+}
+
+TEST(AddCaptureJourney, AMaskOutlinedOnTheGlobeIsFiledAndSaved)
+{
+    JourneyHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+    host.expectDialog([&] { host.clickRibbon("Layers", "add mask"); },
+                      [&](QWidget* dialog) {
+                          host.writePng(dialog, "mask-dialog");
+                          EXPECT_TRUE(JourneyHost::layoutProblems(dialog).isEmpty())
+                              << JourneyHost::layoutProblems(dialog).join("\n").toStdString();
+                          ASSERT_NO_FATAL_FAILURE(retype(dialog->findChild<QLineEdit*>("nameEdit"), "cutout"));
+                          QWidget* globe = host.view(0);
+                          const QPoint c = globe->rect().center();
+                          // Three corners, the last one closed with a double click.
+                          for (const QPoint& p : {c + QPoint(-40, -30), c + QPoint(40, -30)}) {
+                              host.click(globe, p);
+                              host.waitFrames(2);
+                          }
+                          host.doubleClick(globe, c + QPoint(0, 40));
+                          host.waitFrames(2);
+                          host.writeViewPngs("mask-outlined");
+                          auto* ok = JourneyHost::buttonByText(dialog, "OK");
+                          ASSERT_NE(ok, nullptr);
+                          host.click(ok);
+                          EXPECT_TRUE(host.waitFor([&] { return !dialog->isVisible(); }, 5000));
+                      });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(host.treeItem("cutout"), nullptr) << host.treeTexts().join("\n").toStdString();
+    const QString copy = host.tempPath("with-mask.earth");
+    EXPECT_TRUE(host.saveAs(copy).contains("cutout"));
+    ASSERT_NO_FATAL_FAILURE(host.openThroughRibbon(copy));
+    EXPECT_NE(host.treeItem("cutout"), nullptr) << host.treeTexts().join("\n").toStdString();
+}
