@@ -212,67 +212,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.label); });
 
 // The capture forms stay open while the user clicks on the globe.
-TEST(AddCaptureJourney, AViewpointClickedOnTheGlobeIsFiledAndSaved)
+struct Capture
 {
-    JourneyHost host;
-    ASSERT_NO_FATAL_FAILURE(host.start());
-    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
-    host.expectDialog([&] { host.clickRibbon("Layers", "add viewpoint"); },
-                      [&](QWidget* dialog) {
-                          host.writePng(dialog, "viewpoint-dialog");
-                          EXPECT_TRUE(JourneyHost::layoutProblems(dialog).isEmpty())
-                              << JourneyHost::layoutProblems(dialog).join("\n").toStdString();
-                          ASSERT_NO_FATAL_FAILURE(retype(dialog->findChild<QLineEdit*>("nameEdit"), "harbour"));
-                          QWidget* globe = host.view(0);
-                          host.click(globe, globe->rect().center());
-                          auto* lon = dialog->findChild<QLineEdit*>("longEdit");
-                          ASSERT_NE(lon, nullptr);
-                          ASSERT_TRUE(host.waitFor([&] { return !lon->text().isEmpty(); }, 10000))
-                              << "the click filled no position";
-                          host.writePng(dialog, "viewpoint-filled");
-                          auto* ok = JourneyHost::buttonByText(dialog, "OK");
-                          ASSERT_NE(ok, nullptr);
-                          host.click(ok);
-                          EXPECT_TRUE(host.waitFor([&] { return !dialog->isVisible(); }, 5000));
-                      });
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(host.treeItem("harbour"), nullptr) << host.treeTexts().join("\n").toStdString();
-    const QString copy = host.tempPath("with-viewpoint.earth");
-    EXPECT_TRUE(host.saveAs(copy).contains("harbour"));
-    ASSERT_NO_FATAL_FAILURE(host.openThroughRibbon(copy));
-    EXPECT_NE(host.treeItem("harbour"), nullptr) << host.treeTexts().join("\n").toStdString();
+    const char* label;  // the pictures' name
+    const char* button; // Layers > this
+    const char* name;   // typed into the name field
+    // What the user clicks on the globe before OK.
+    std::function<void(JourneyHost&, QWidget* dialog, QWidget* globe)> clicks;
+};
+
+void PrintTo(const Capture& capture, std::ostream* os)
+{
+    *os << capture.label;
 }
 
-TEST(AddCaptureJourney, AMaskOutlinedOnTheGlobeIsFiledAndSaved)
+void clickViewpoint(JourneyHost& host, QWidget* dialog, QWidget* globe)
 {
+    host.click(globe, globe->rect().center());
+    auto* lon = dialog->findChild<QLineEdit*>("longEdit");
+    ASSERT_NE(lon, nullptr);
+    ASSERT_TRUE(host.waitFor([&] { return !lon->text().isEmpty(); }, 10000)) << "the click filled no position";
+}
+
+void outlineMask(JourneyHost& host, QWidget*, QWidget* globe)
+{
+    // Three corners, the last one closed with a double click.
+    const QPoint c = globe->rect().center();
+    for (const QPoint& p : {c + QPoint(-40, -30), c + QPoint(40, -30)}) {
+        host.click(globe, p);
+        host.waitFrames(2);
+    }
+    host.doubleClick(globe, c + QPoint(0, 40));
+    host.waitFrames(2);
+}
+
+class AddCaptureJourney : public ::testing::TestWithParam<Capture>
+{
+};
+
+TEST_P(AddCaptureJourney, WhatIsClickedOnTheGlobeIsFiledAndSaved)
+{
+    const Capture& capture = GetParam();
     JourneyHost host;
     ASSERT_NO_FATAL_FAILURE(host.start());
     ASSERT_NO_FATAL_FAILURE(host.waitSettled());
-    host.expectDialog([&] { host.clickRibbon("Layers", "add mask"); },
+    host.expectDialog([&] { host.clickRibbon("Layers", capture.button); },
                       [&](QWidget* dialog) {
-                          host.writePng(dialog, "mask-dialog");
+                          host.writePng(dialog, QString(capture.label) + "-dialog");
                           EXPECT_TRUE(JourneyHost::layoutProblems(dialog).isEmpty())
                               << JourneyHost::layoutProblems(dialog).join("\n").toStdString();
-                          ASSERT_NO_FATAL_FAILURE(retype(dialog->findChild<QLineEdit*>("nameEdit"), "cutout"));
-                          QWidget* globe = host.view(0);
-                          const QPoint c = globe->rect().center();
-                          // Three corners, the last one closed with a double click.
-                          for (const QPoint& p : {c + QPoint(-40, -30), c + QPoint(40, -30)}) {
-                              host.click(globe, p);
-                              host.waitFrames(2);
-                          }
-                          host.doubleClick(globe, c + QPoint(0, 40));
-                          host.waitFrames(2);
-                          host.writeViewPngs("mask-outlined");
+                          ASSERT_NO_FATAL_FAILURE(retype(dialog->findChild<QLineEdit*>("nameEdit"), capture.name));
+                          ASSERT_NO_FATAL_FAILURE(capture.clicks(host, dialog, host.view(0)));
+                          host.writePng(dialog, QString(capture.label) + "-filled");
+                          host.writeViewPngs(QString(capture.label) + "-clicked");
                           auto* ok = JourneyHost::buttonByText(dialog, "OK");
                           ASSERT_NE(ok, nullptr);
                           host.click(ok);
                           EXPECT_TRUE(host.waitFor([&] { return !dialog->isVisible(); }, 5000));
                       });
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(host.treeItem("cutout"), nullptr) << host.treeTexts().join("\n").toStdString();
-    const QString copy = host.tempPath("with-mask.earth");
-    EXPECT_TRUE(host.saveAs(copy).contains("cutout"));
+    EXPECT_NE(host.treeItem(capture.name), nullptr) << host.treeTexts().join("\n").toStdString();
+    const QString copy = host.tempPath("with-capture.earth");
+    EXPECT_TRUE(host.saveAs(copy).contains(capture.name));
     ASSERT_NO_FATAL_FAILURE(host.openThroughRibbon(copy));
-    EXPECT_NE(host.treeItem("cutout"), nullptr) << host.treeTexts().join("\n").toStdString();
+    EXPECT_NE(host.treeItem(capture.name), nullptr) << host.treeTexts().join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, AddCaptureJourney,
+                         ::testing::Values(Capture{"viewpoint", "add viewpoint", "harbour", clickViewpoint},
+                                           Capture{"mask", "add mask", "cutout", outlineMask}),
+                         [](const ::testing::TestParamInfo<Capture>& info) { return std::string(info.param.label); });
