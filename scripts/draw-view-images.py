@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the 3D view's overlay pictures into data/images: the minimap's
 star-cross marker, the compass plate and needle, and the default place
-marker of drawn annotations. Plain Python (zlib),
+marker of drawn annotations; and the dialogs' title-row pictures into
+data/images/dialog: the program's logo and the close button in its normal,
+hover and pressed states. Plain Python (zlib),
 4x4 supersampling for smooth edges."""
 import math
 import os
@@ -112,8 +114,41 @@ def marker(x, y):
     return None
 
 
+def close_button(back, cross):
+    # A cross on a rounded square of colour back (None: no square).
+    def shade(x, y):
+        if abs(x) + abs(y) < 1.5 and max(abs(x), abs(y)) < 0.62:
+            d = min(abs(x - y), abs(x + y)) / math.sqrt(2)
+            if d < 0.09:
+                return cross
+        if back and max(abs(x), abs(y)) < 0.9:
+            return back
+        return None
+    return shade
+
+
+def logo(x, y):
+    # A small globe: a blue disc with a light meridian and equator.
+    r = math.hypot(x, y)
+    if r > 0.95:
+        return None
+    if r > 0.85:
+        return (230, 235, 245, 255)
+    meridian = abs(x) < 0.06 or abs(math.hypot(x * 2.2, y) - 0.85) < 0.07
+    if meridian or abs(y) < 0.06:
+        return (210, 235, 255, 255)
+    return (40, 110, 190, 255) if (x + 0.2) ** 2 + (y - 0.2) ** 2 > 0.12 else (70, 160, 80, 255)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
                               ("compass_needle.png", 128, needle), ("marker.png", 32, marker)):
         write_png(os.path.join(OUT, name), size, size, render(size, shade))
+    dialog = os.path.join(OUT, "dialog")
+    os.makedirs(dialog, exist_ok=True)
+    for name, size, shade in (("logo.png", 32, logo),
+                              ("close.png", 24, close_button(None, (90, 90, 90, 255))),
+                              ("close_hover.png", 24, close_button((215, 50, 45, 255), (255, 255, 255, 255))),
+                              ("close_pressed.png", 24, close_button((150, 30, 25, 255), (255, 255, 255, 255)))):
+        write_png(os.path.join(dialog, name), size, size, render(size, shade))

@@ -1,6 +1,8 @@
 #include "HostPaths.h"
 
 #include <QDir>
+#include <algorithm>
+#include <osgDB/FileUtils>
 #include <osgDB/Registry>
 
 namespace HostPaths {
@@ -11,6 +13,15 @@ void installPluginPath(const QString& programDir)
     osgDB::FilePathList& paths = osgDB::Registry::instance()->getLibraryFilePathList();
     if (paths.empty() || paths.front() != libDir) {
         paths.push_front(libDir);
+    }
+}
+
+void installDataPath(const QString& programDir)
+{
+    const std::string dataDir = QDir::cleanPath(programDir + "/../data").toStdString();
+    osgDB::FilePathList& paths = osgDB::getDataFilePathList();
+    if (std::find(paths.begin(), paths.end(), dataDir) == paths.end()) {
+        paths.push_back(dataDir);
     }
 }
 

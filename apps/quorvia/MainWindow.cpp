@@ -10,6 +10,7 @@
 
 #include "FrameScheduler.h"
 #include "HostDocument.h"
+#include "HostPaths.h"
 #include "HostViewer.h"
 #include "MainWindowView.h"
 
@@ -31,7 +32,9 @@
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new HostViewer)
 {
     setWindowTitle("Quorvia");
+    // Fits a 1600x1000 screen with room for the desktop around it.
     resize(1400, 820);
+    HostPaths::installDataPath(QCoreApplication::applicationDirPath());
 
     m_ribbon = new Qtitan::RibbonBar(this);
     setMenuWidget(m_ribbon);
@@ -229,12 +232,15 @@ void MainWindow::buildRibbon()
     {
         const char* name;
         const char* text;
-        QKeySequence::StandardKey key;
+        QKeySequence key;
         void (MainWindow::*slot)();
     } actions[] = {
-        {"actionOpen", "Open", QKeySequence::Open, &MainWindow::on_actionOpen_triggered},
-        {"actionSave", "Save", QKeySequence::Save, &MainWindow::on_actionSave_triggered},
-        {"actionSaveAs", "Save As", QKeySequence::SaveAs, &MainWindow::on_actionSaveAs_triggered},
+        // Written out: the platform's standard Save As keys are empty where no
+        // desktop names them.
+        {"actionOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::on_actionOpen_triggered},
+        {"actionSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::on_actionSave_triggered},
+        {"actionSaveAs", "Save As", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+         &MainWindow::on_actionSaveAs_triggered},
     };
     for (const auto& a : actions) {
         QAction* action = file->addAction(QIcon(), tr(a.text));

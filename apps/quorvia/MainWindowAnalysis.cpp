@@ -61,35 +61,8 @@ void MainWindow::buildAnalysisRibbon()
                         {{"actionIntervisibility", "line of sight", "on_intervisibility"},
                          {"actionFlood", "flood analysis", "on_flood"},
                          {"actionCutFill", "cut-fill analysis", "on_cutFill"}});
-    Qtitan::RibbonGroup* filters = page->addGroup(tr("Image adjustments"));
-    const struct
-    {
-        const char* name;
-        const char* text;
-        void (ImageLayersProperty::*run)();
-    } adjustments[] = {
-        {"actionBrightnessContrast", "brightness_contrast", &ImageLayersProperty::on_brightnessContrast},
-        {"actionChromaKey", "chroma_key", &ImageLayersProperty::on_chromaKey},
-        {"actionCmyk", "cmyk", &ImageLayersProperty::on_cmyk},
-        {"actionGamma", "gamma", &ImageLayersProperty::on_gamma},
-        {"actionHsl", "hsl", &ImageLayersProperty::on_hsl},
-        {"actionRgb", "rgb", &ImageLayersProperty::on_rgb},
-        {"actionGlsl", "glsl", &ImageLayersProperty::on_glsl},
-    };
-    for (const auto& a : adjustments) {
-        QAction* action = filters->addAction(QIcon(), PublicProperty::getTranslateString(a.text));
-        action->setObjectName(a.name);
-        addAction(action);
-        auto run = a.run;
-        connect(action, &QAction::triggered, this, [this, run] {
-            if (m_sceneWidget && m_sceneWidget->imageProperty && m_app._mapNode.valid()) {
-                (m_sceneWidget->imageProperty->*run)();
-                m_frames->requestFrames();
-            } else {
-                statusBar()->showMessage(tr("Open a map first."), 5000);
-            }
-        });
-    }
+    // The image adjustments live on the Image page's "Adjust" group, through
+    // the command object like every other command.
 }
 
 void MainWindow::applyDocumentEffects()

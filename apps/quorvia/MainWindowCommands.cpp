@@ -23,6 +23,8 @@
 static void initCommandResources()
 {
     Q_INIT_RESOURCE(commands);
+    // The dialogs' title row: the logo and the close button's three states.
+    Q_INIT_RESOURCE(dialogs);
 }
 
 namespace {
@@ -99,7 +101,11 @@ void MainWindow::buildCommands()
                  {"hsl", SLOT(on_hsl())},
                  {"rgb", SLOT(on_rgb())},
                  {"glsl", SLOT(on_glsl())},
-                 {"night image", SLOT(on_nightImage())}});
+                 {"night image", nullptr}});
+    // The night image command has nothing to do yet: it stays disabled and says so.
+    if (QAction* night = image->findChild<QAction*>(QStringLiteral("command_night_image"))) {
+        night->setToolTip(tr("Night image: not available in this version"));
+    }
     Qtitan::RibbonPage* plotting = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Plotting"));
     addCommands(plotting->addGroup(ZRStringUtil::getBarTranslate("Shapes")), m_commands,
                 {{"point", SLOT(on_drawPoint())},

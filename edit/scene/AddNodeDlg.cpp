@@ -165,6 +165,18 @@ void AddNodeDlg::initLayer()
 
     addSubmitRow(outer);
     setVerticalLayout(outer, 0, 10, 10);
+    // Named after their members, so scripts and tests find the fields.
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{nameEdit, driverCombo, is2d3dCombo, workGroupEdit, urlEdit, heightSpin}) {
+        if (field) {
+            field->setObjectName(field == nameEdit        ? "nameEdit"
+                                 : field == driverCombo   ? "driverCombo"
+                                 : field == is2d3dCombo   ? "is2d3dCombo"
+                                 : field == workGroupEdit ? "workGroupEdit"
+                                 : field == urlEdit       ? "urlEdit"
+                                                          : "heightSpin");
+        }
+    }
 
     static const char* const words[] = {"imagelayer", "elevationlayer", "featuremodellayer", "featuresourcelayer",
                                         "vectorlayer"};

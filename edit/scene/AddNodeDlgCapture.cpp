@@ -46,6 +46,7 @@ void AddNodeDlg::initViewPoint()
                 {"heading", &headingEdit}, {"pitch", &pitchEdit}, {"range", &rangeEdit}, {"workGroup", &workGroupEdit}};
     for (const auto& row : rows) {
         *row.edit = new QLineEdit;
+        (*row.edit)->setObjectName(QString::fromLatin1(row.label) + QStringLiteral("Edit"));
         addFormRow(rowsLayout, translated(row.label), *row.edit);
     }
     outer->addLayout(rowsLayout);

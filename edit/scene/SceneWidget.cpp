@@ -169,6 +169,10 @@ void SceneWidget::sceneProperty()
             step.panel->readAllLayer();
         }
     }
+    // The region tab is read anew for each document: empty it first, or each
+    // further document would add its marks and region item once more.
+    regionTree->clear();
+    markingItem = nullptr;
     initTempMarking();
     initDataBase();
     readDataBase();

@@ -2,6 +2,8 @@
 
 #include "RibbonPage.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,16 +20,43 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent), m_tabs(new QTabWidget(t
 
 RibbonBar::~RibbonBar() = default;
 
+namespace {
+
+// Holds one page; a page wider than the window scrolls sideways instead of
+// squeezing its buttons. The height keeps room for the scroll bar.
+class PageScroller : public QScrollArea
+{
+public:
+    explicit PageScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize page = widget() ? widget()->sizeHint() : QSize();
+        return QSize(page.width(), page.height() + horizontalScrollBar()->sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+};
+
+} // namespace
+
 RibbonPage* RibbonBar::addPage(const QString& title)
 {
-    auto* page = new RibbonPage(m_tabs, title);
-    m_tabs->addTab(page, title);
+    auto* scroller = new PageScroller(m_tabs);
+    auto* page = new RibbonPage(scroller, title);
+    scroller->setWidget(page);
+    m_tabs->addTab(scroller, title);
     return page;
 }
 
 RibbonPage* RibbonBar::page(int index) const
 {
-    return qobject_cast<RibbonPage*>(m_tabs->widget(index));
+    auto* scroller = qobject_cast<QScrollArea*>(m_tabs->widget(index));
+    return scroller ? qobject_cast<RibbonPage*>(scroller->widget()) : nullptr;
 }
 
 int RibbonBar::getPageCount() const

@@ -1,5 +1,7 @@
 #include "RibbonControl.h"
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -16,6 +18,9 @@ RibbonControl::RibbonControl(QAction* action, Qt::ToolButtonStyle style, QWidget
     m_button->setDefaultAction(action);
     m_button->setToolButtonStyle(style);
     m_button->setAutoRaise(true);
+    // A button keeps the width its label needs; a page too wide for the
+    // window scrolls (RibbonBar).
+    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     if (action) {
         connect(action, &QAction::changed, this, &RibbonControl::applyPopupMode);
     }
@@ -28,8 +33,39 @@ void RibbonControl::setMenuPopupMode(QToolButton::ToolButtonPopupMode mode)
     applyPopupMode();
 }
 
+QString RibbonControl::wrappedLabel(const QString& text)
+{
+    // Two lines, broken at the space nearest the middle, as large ribbon
+    // buttons show their labels; a single word stays on one line.
+    if (text.contains(QLatin1Char('\n'))) {
+        return text;
+    }
+    int best = -1;
+    for (int i = text.indexOf(QLatin1Char(' ')); i >= 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+        if (best < 0 || std::abs(2 * i - text.size()) < std::abs(2 * best - text.size())) {
+            best = i;
+        }
+    }
+    if (best < 0) {
+        return text;
+    }
+    return text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+}
+
+void RibbonControl::applyLabel()
+{
+    const QAction* action = m_button->defaultAction();
+    if (!action) {
+        return;
+    }
+    // The button takes the action's text again whenever the action changes.
+    const QString label = action->iconText();
+    m_button->setText(m_button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon ? wrappedLabel(label) : label);
+}
+
 void RibbonControl::applyPopupMode()
 {
+    applyLabel();
     const QAction* action = m_button->defaultAction();
     const bool hasMenu = action && action->menu();
     // DelayedPopup draws no arrow and, without a menu, acts as a plain button.
@@ -70,6 +106,7 @@ void RibbonControl::setCurrentSize(RibbonControlSizeDefinition::GroupSize size)
     } else {
         m_button->setToolButtonStyle(m_style);
     }
+    applyLabel();
 }
 
 } // namespace Qtitan

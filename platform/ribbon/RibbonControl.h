@@ -33,8 +33,13 @@ public:
     // Shows the control as its definition for that size says.
     void setCurrentSize(RibbonControlSizeDefinition::GroupSize size);
 
+    // The label as a large button shows it: two lines broken at the space
+    // nearest the middle (one word: unchanged).
+    static QString wrappedLabel(const QString& text);
+
 private:
     void applyPopupMode();
+    void applyLabel();
 
     QToolButton* m_button;
     QToolButton::ToolButtonPopupMode m_menuMode = QToolButton::MenuButtonPopup;

@@ -32,12 +32,13 @@ TEST(MainWindowCommands, RibbonActionsReachTheCommandsOrWaitDisabled)
     for (const char* page : {"Layers", "Image", "Plotting", "Analysis"}) {
         EXPECT_TRUE(pages.contains(ZRStringUtil::getBarTranslate(page))) << page;
     }
+    // The night image command has nothing to do and waits disabled.
     const struct
     {
         const char* name;
         bool enabled;
     } actions[] = {{"command_add_image", true},      {"command_add_mask", true}, {"command_import_KML", true},
-                   {"command_night_image", true},    {"command_polygon", true},  {"command_add_model", true},
+                   {"command_night_image", false},   {"command_polygon", true},  {"command_add_model", true},
                    {"command_terrain_section", true}};
     for (const auto& a : actions) {
         auto* action = window.findChild<QAction*>(a.name);

@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/Program>
 #include <osg/Texture2D>
 #include <osgDB/Registry>
 #include <osgEarthQt/ViewWidget>
@@ -121,6 +122,10 @@ osg::MatrixTransform* Compass::createPart(const std::string& file, float size, f
     geode->addDrawable(quad);
     auto* part = new osg::MatrixTransform;
     part->setStateSet(ZRCommon::createAlphaBlendStateSet(texture));
+    // Textured by the fixed pipeline, whatever shader program the scene above
+    // the compass installs (the host's highlight program samples no texture
+    // and would draw the parts as white squares).
+    part->getStateSet()->setAttributeAndModes(new osg::Program, osg::StateAttribute::ON);
     part->addChild(geode);
     return part;
 }

@@ -60,6 +60,12 @@ void BaseDialog::setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing
     if (!layout) {
         return;
     }
+    // A form built in code hands over its outermost layout before any widget
+    // holds it: the dialog takes it, else the form and the title bar would
+    // belong to nothing and the dialog would show empty.
+    if (!layout->parent() && !this->layout()) {
+        setLayout(layout);
+    }
     if (titleLayout) {
         layout->insertLayout(0, titleLayout, 0);
     }

@@ -425,9 +425,17 @@ osg::Image* loadIconImage(const Style& style)
     const std::string& referrer = icon->url()->uriContext().referrer();
     if (!osgDB::isAbsolutePath(path) && !referrer.empty())
         path = osgDB::concatPaths(osgDB::getFilePath(referrer), path);
-    if (!osgDB::fileExists(path))
+    path = findIconFile(path);
+    if (path.empty())
         return nullptr;
     return osgDB::readImageFile(path);
+}
+
+std::string findIconFile(const std::string& path)
+{
+    if (path.empty() || osgDB::fileExists(path))
+        return path;
+    return osgDB::findDataFile(path);
 }
 
 namespace {

@@ -91,6 +91,11 @@ bool wantsDeclutter(const Symbology::Style& style);
 // The decluttering priority of the style's text symbol (0 without one).
 float declutterPriority(const Symbology::Style& style);
 
+// The file an icon path names: the path itself when it exists, else the
+// path looked up in osgDB's data file path list (a program's data folder
+// holds the pictures its styles name as "/images/..."); empty when neither.
+std::string findIconFile(const std::string& path);
+
 // Loads the image of the style's icon symbol (local files only), or null.
 osg::Image* loadIconImage(const Symbology::Style& style);
 

@@ -43,7 +43,9 @@ PlaceNode::PlaceNode(MapNode* mapNode, const Config& conf, const osgDB::Options*
         std::string path = conf.value("icon");
         if (!osgDB::isAbsolutePath(path) && !conf.referrer().empty())
             path = osgDB::concatPaths(osgDB::getFilePath(conf.referrer()), path);
-        if (path.find("://") == std::string::npos && osgDB::fileExists(path))
+        if (path.find("://") == std::string::npos)
+            path = detail::findIconFile(path);
+        if (!path.empty() && path.find("://") == std::string::npos)
             _image = osgDB::readImageFile(path);
     }
     rebuild();

@@ -118,3 +118,29 @@ TEST(RibbonGroup, OnlyActionsWithAMenuShowADropDownArrow)
     laterMenu->setMenu(&more);
     EXPECT_EQ(group.buttonByAction(laterMenu)->popupMode(), QToolButton::MenuButtonPopup);
 }
+
+TEST(RibbonControl, LargeLabelsBreakIntoTwoLinesAtTheSpaceNearestTheMiddle)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"point", "point"},
+        {"add image", "add\nimage"},
+        {"add other layer", "add other\nlayer"},
+        {"Equator and tropics (offline)", "Equator and\ntropics (offline)"},
+        {"already\nwrapped", "already\nwrapped"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RibbonControl::wrappedLabel(c.text).toStdString(), c.shown) << c.text;
+    }
+    RibbonGroup group;
+    QAction* large = group.addAction(QIcon(), "add image");
+    QAction* beside = group.addAction(QIcon(), "add image", Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(group.buttonByAction(large)->text(), "add\nimage");
+    EXPECT_EQ(group.buttonByAction(beside)->text(), "add image");
+    // A renamed action shows its new label, wrapped again.
+    large->setText("add elevation layer");
+    EXPECT_EQ(group.buttonByAction(large)->text(), "add elevation\nlayer");
+}

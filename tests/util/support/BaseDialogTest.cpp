@@ -179,6 +179,37 @@ TEST(BaseDialog, TitleBarJoinsTheDialogThroughItsLayout)
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
 }
 
+// A dialog whose form is built in code hands over a layout no widget holds yet.
+class CodeBuiltDialog : public BaseDialog
+{
+public:
+    CodeBuiltDialog()
+    {
+        initTitle();
+        titleLabel->setText("Code built");
+        auto* layout = new QVBoxLayout;
+        field = new QLabel("a field of the form");
+        layout->addWidget(field);
+        setVerticalLayout(layout, 0, 10, 10);
+    }
+    QLabel* title() const { return titleLabel; }
+    QLabel* field = nullptr;
+};
+
+TEST(BaseDialog, AFormBuiltInCodeBecomesTheDialogsLayout)
+{
+    CodeBuiltDialog dialog;
+    dialog.show();
+    ASSERT_NE(dialog.layout(), nullptr);
+    EXPECT_EQ(dialog.title()->window(), &dialog);
+    EXPECT_EQ(dialog.field->window(), &dialog);
+    EXPECT_TRUE(dialog.field->isVisible());
+    EXPECT_GT(dialog.field->width(), 0);
+    // Title bar and field fit: the dialog is not the bare 100x30 of a window without a layout.
+    EXPECT_GE(dialog.height(), dialog.title()->height() + dialog.field->height());
+    EXPECT_EQ(dialog.layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+}
+
 TEST(BaseDialog, EscapeClosesTheDialogButNotAPlainShadowWidget)
 {
     SampleDialog dialog;
