@@ -370,12 +370,21 @@ void MapDownloader::writeEarthFile(const osgEarth::Map* map, const std::string& 
     using namespace osgEarth;
     if (!map)
         return;
-    Config doc("map");
-    doc.set("version", "2");
     Config options = map->getMapOptions().getConfig();
     if (_mapNode.valid())
         options.merge(_mapNode->getMapNodeOptions().getConfig());
     options.setKey("options");
+    // The map's name and kind are attributes of the map element, as in every
+    // map document the host ships; inside "options" they would win over the
+    // kind a reader asks for (the host's 2D map reads the same document as a
+    // projected map).
+    Config doc("map");
+    for (const char* key : {"name", "type"}) {
+        if (options.hasValue(key))
+            doc.set(key, options.value(key));
+        options.remove(key);
+    }
+    doc.set("version", "2");
     doc.add(options);
 
     std::vector<osg::ref_ptr<TerrainLayer>> layers;
