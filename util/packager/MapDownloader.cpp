@@ -14,6 +14,7 @@
 #include <osgEarth/TileVisitor>
 #include <osgEarth/URI>
 #include <osgEarth/XmlUtils>
+#include <osgEarthFeatures/FeatureModelSource>
 #include <osgEarthFeatures/FeatureProfile>
 #include <osgEarthFeatures/FeatureSource>
 #include <osgEarthUtil/TMSPackager>
@@ -116,9 +117,12 @@ osg::ref_ptr<const osgEarth::Profile> MapDownloader::featureTilingProfile(osgEar
     const std::string url = features.value("url"), driver = features.value("driver");
     if ((driver != "xyz" && driver != "tfs") || !osgDB::containsServerAddress(url))
         return nullptr;
-    osg::ref_ptr<Features::FeatureSource> source =
-        Features::FeatureSourceFactory::create(Features::FeatureSourceOptions(ConfigOptions(features)));
-    if (!source.valid() || source->open().isError() || !source->getFeatureProfile())
+    // The layer's own source, opened with the layer: asking the server again
+    // here would cost a request per call (the export dialog calls this at
+    // every change of its levels and bounds).
+    const auto* modelSource = dynamic_cast<const Features::FeatureModelSource*>(layer->getModelSource());
+    const Features::FeatureSource* source = modelSource ? modelSource->getFeatureSource() : nullptr;
+    if (!source || !source->getFeatureProfile())
         return nullptr;
     return source->getFeatureProfile()->getProfile();
 }
