@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the 3D view's overlay pictures into data/images: the minimap's
-star-cross marker, the compass plate and needle, and the default place
-marker of drawn annotations. Plain Python (zlib),
+star-cross marker, the compass plate and needle, the default place
+marker of drawn annotations, and the program's logo (the about box). Plain Python (zlib),
 4x4 supersampling for smooth edges."""
 import math
 import os
@@ -112,8 +112,33 @@ def marker(x, y):
     return None
 
 
+def logo(x, y):
+    # A lit blue globe with its graticule and green lands, circled by an
+    # orange orbit that passes in front of it at the bottom.
+    orbit = math.hypot(x / 0.98, (y + 0.1) / 0.36)
+    front = y < -0.1
+    on_orbit = abs(orbit - 1.0) < 0.055
+    r = math.hypot(x, y) / 0.78
+    if on_orbit and (front or r >= 1.0):
+        return (245, 150, 40, 255)
+    if r >= 1.0:
+        return None
+    z = math.sqrt(max(0.0, 1.0 - r * r))
+    lat = math.asin(y / 0.78)
+    lon = math.atan2(x / 0.78, z)
+    light = max(0.25, 0.35 + 0.65 * (0.5 * (-x / 0.78) + 0.5 * (y / 0.78) + 0.7 * z))
+    land = math.sin(3.0 * lon + 1.0) * math.cos(2.0 * lat) + 0.5 * math.sin(5.0 * lat - 2.0 * lon) > 0.55
+    base = (70, 160, 70) if land else (40, 100, 200)
+    grid = min(abs(math.degrees(lat)) % 30, 30 - abs(math.degrees(lat)) % 30) < 1.6 or \
+        min(abs(math.degrees(lon)) % 30, 30 - abs(math.degrees(lon)) % 30) < 1.6 * max(z, 0.3)
+    if grid:
+        base = tuple(min(255, c + 70) for c in base)
+    return tuple(min(255, int(c * light)) for c in base) + (255,)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
-                              ("compass_needle.png", 128, needle), ("marker.png", 32, marker)):
+                              ("compass_needle.png", 128, needle), ("marker.png", 32, marker),
+                              ("logo.png", 128, logo)):
         write_png(os.path.join(OUT, name), size, size, render(size, shade))

@@ -28,8 +28,16 @@
 #include <osgEarth/Viewpoint>
 #include <osgGA/TrackballManipulator>
 
+QString MainWindow::programVersion()
+{
+    return QStringLiteral(QUORVIA_VERSION);
+}
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new HostViewer)
 {
+    // The about box shows it and the update check compares the server's with it.
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(programVersion());
     setWindowTitle("Quorvia");
     resize(1400, 820);
 

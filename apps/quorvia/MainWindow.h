@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <initializer_list>
-#include <osg/ref_ptr>
 #include <osg/Uniform>
+#include <osg/ref_ptr>
 #include <osgDB/Options>
 #include <osgEarthUtil/RTTPicker>
 #include <osgViewer/CompositeViewer>
@@ -43,6 +43,10 @@ public:
     // The host's measuring state (MainWindowMeasure.cpp).
     class MeasureHost* measureHost() const { return m_measure; }
 
+    // The program's version, the build's project version ("0.1").
+    static QString programVersion();
+
+    // Sets the application's version to programVersion() when none is set.
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -122,7 +126,7 @@ private slots:
 private:
     void buildRibbon();
     void buildFlightRibbon();
-    void buildConvertRibbon(); // MainWindowConvert.cpp
+    void buildConvertRibbon();  // MainWindowConvert.cpp
     void buildScenarioRibbon(); // MainWindowScenario.cpp
     // Terrain analyses and styling (MainWindowAnalysis.cpp).
     void buildAnalysisRibbon();
@@ -152,7 +156,7 @@ private:
     // The command object, its ribbon pages, highlight and pickers (MainWindowCommands.cpp).
     void buildCommands();
     void buildAnnotationCommands(); // MainWindowAnnotations.cpp
-    void buildTilesRibbon(); // MainWindowTiles.cpp
+    void buildTilesRibbon();        // MainWindowTiles.cpp
     void installPickers();
     // The "Model" group: placing models, buildings, model paths, camera paths (MainWindowPlacement.cpp).
     void buildPlacementRibbon();

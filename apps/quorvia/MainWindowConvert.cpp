@@ -16,6 +16,7 @@
 
 void MainWindow::buildConvertRibbon()
 {
+    Q_INIT_RESOURCE(about); // the about box's logo, ":/img/halvane_logo"
     struct Entry
     {
         const char* name;

@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +53,40 @@ TEST(MainWindowConvert, AboutOpensTheAboutBox)
     });
     action(window, "actionAbout")->trigger();
     EXPECT_TRUE(seen);
+}
+
+TEST(MainWindowConvert, AboutShowsTheBuildsVersionAndTheLogo)
+{
+    MainWindow window;
+    EXPECT_TRUE(QRegularExpression("^\\d+(\\.\\d+)+$").match(MainWindow::programVersion()).hasMatch())
+        << MainWindow::programVersion().toStdString();
+    EXPECT_EQ(QCoreApplication::applicationVersion(), MainWindow::programVersion());
+    QString version;
+    QImage logo;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
+            version = about->findChild<QLabel*>("_versionlabel")->text();
+            logo = about->findChild<QLabel*>("label_2")->grab().toImage();
+            about->close();
+        }
+    });
+    action(window, "actionAbout")->trigger();
+    EXPECT_EQ(version, AboutDialog::productName() + MainWindow::programVersion() + "_64bit");
+    // The logo is the program's own picture: blue globe, orange orbit, no
+    // blank square.
+    const QImage picture(":/img/halvane_logo");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(128, 128));
+    ASSERT_FALSE(logo.isNull());
+    int blue = 0, orange = 0;
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) {
+            const QColor c = logo.pixelColor(x, y);
+            blue += c.blue() > c.red() + 60;
+            orange += c.red() > 200 && c.green() > 100 && c.blue() < 100;
+        }
+    EXPECT_GT(blue, logo.width() * logo.height() / 10);
+    EXPECT_GT(orange, 100);
 }
 
 TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
