@@ -216,6 +216,8 @@ TEST_F(VectorCuttingDlgTest, APolygonSourceShowsMethodAndACutRunsToIdle)
     EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
     EXPECT_FALSE(dialog.findChild<QPushButton*>("stopPushButton")->isEnabled());
     EXPECT_TRUE(QFile::exists(dir.path() + "/out/90.000000_90.000000_2_1.shp"));
+    const QString block = tool("ogrinfo", {"-ro", "-al", "-so", dir.path() + "/out/90.000000_90.000000_2_1.shp"});
+    EXPECT_TRUE(block.contains("Feature Count: 1") && block.contains("Geometry: Polygon")) << block.toStdString();
 }
 
 TEST_F(VectorCuttingDlgTest, ABlockSizeBeyondTheProgressRangeIsRefused)
