@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the 3D view's overlay pictures into data/images: the minimap's
 star-cross marker, the compass plate and needle, the default place
-marker of drawn annotations, and the program's logo (the about box). Plain Python (zlib),
+marker of drawn annotations, the program's logo (the about box) and the
+close button of the dialogs' title bars in its three states. Plain Python (zlib),
 4x4 supersampling for smooth edges."""
 import math
 import os
@@ -136,9 +137,24 @@ def logo(x, y):
     return tuple(min(255, int(c * light)) for c in base) + (255,)
 
 
+def close_button(back):
+    # A cross, dark grey on the plain title strip, white on a rounded square
+    # of the state's colour when one is given.
+    def shade(x, y):
+        d = min(abs(x - y), abs(x + y)) / math.sqrt(2)
+        if max(abs(x), abs(y)) < 0.42 and d < 0.075:
+            return (255, 255, 255, 255) if back else (90, 90, 90, 255)
+        if back and max(abs(x), abs(y)) < 0.9 and math.hypot(max(abs(x) - 0.7, 0), max(abs(y) - 0.7, 0)) < 0.2:
+            return back + (255,)
+        return None
+    return shade
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
                               ("compass_needle.png", 128, needle), ("marker.png", 32, marker),
-                              ("logo.png", 128, logo)):
+                              ("logo.png", 128, logo), ("close.png", 28, close_button(None)),
+                              ("close_hover.png", 28, close_button((220, 50, 40))),
+                              ("close_pressed.png", 28, close_button((150, 30, 25)))):
         write_png(os.path.join(OUT, name), size, size, render(size, shade))

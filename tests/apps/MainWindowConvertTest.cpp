@@ -3,6 +3,7 @@
 #include "LocationDlg.h"
 #include "MainWindow.h"
 #include "OsgConvDlg.h"
+#include "PushButton.h"
 #include "QSimpleUpdater.h"
 #include "SceneWidget.h"
 #include "VectorCuttingDlg.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -55,7 +57,7 @@ TEST(MainWindowConvert, AboutOpensTheAboutBox)
     EXPECT_TRUE(seen);
 }
 
-TEST(MainWindowConvert, AboutShowsTheBuildsVersionAndTheLogo)
+TEST(MainWindowConvert, AboutShowsTheBuildsVersionTheLogoAndAWorkingCloseButton)
 {
     MainWindow window;
     EXPECT_TRUE(QRegularExpression("^\\d+(\\.\\d+)+$").match(MainWindow::programVersion()).hasMatch())
@@ -63,14 +65,26 @@ TEST(MainWindowConvert, AboutShowsTheBuildsVersionAndTheLogo)
     EXPECT_EQ(QCoreApplication::applicationVersion(), MainWindow::programVersion());
     QString version;
     QImage logo;
+    QSize closeSize;
+    bool closedByTitleBar = false;
     QTimer::singleShot(0, [&] {
         if (auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
             version = about->findChild<QLabel*>("_versionlabel")->text();
             logo = about->findChild<QLabel*>("label_2")->grab().toImage();
+            // The title bar's close button has its pictures and closes the box.
+            if (auto* close = about->findChild<PushButton*>()) {
+                closeSize = close->size();
+                close->click();
+                closedByTitleBar = !about->isVisible();
+            }
             about->close();
         }
     });
     action(window, "actionAbout")->trigger();
+    EXPECT_EQ(closeSize, QSize(28, 28));
+    EXPECT_TRUE(closedByTitleBar);
+    for (const char* state : {":/sysButton/close", ":/sysButton/close_hover", ":/sysButton/close_pressed"})
+        EXPECT_FALSE(QPixmap(state).isNull()) << state;
     EXPECT_EQ(version, AboutDialog::productName() + MainWindow::programVersion() + "_64bit");
     // The logo is the program's own picture: blue globe, orange orbit, no
     // blank square.
