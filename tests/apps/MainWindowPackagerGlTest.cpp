@@ -6,17 +6,9 @@
 
 #include <osgEarthQt/ViewWidget>
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSettings>
-#include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,17 +33,7 @@ TEST(MainWindowPackagerGl, GeneratedEarthFileOpensWithImageryInBothViews)
         window.setRendering(false);
         ASSERT_TRUE(window.openDocument(quorvia_test::writeWorldDocument(dir.path(), QColor(230, 140, 40))));
         const QString out = dir.path() + "/out";
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QLineEdit*>("exportPathEdit")->setText(out);
-            dialog->findChild<QRadioButton*>("tmsRadioButton")->click();
-            dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
-            dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(2);
-            dialog->findChild<QCheckBox*>("earthFileCheckBox")->setChecked(true);
-            dialog->findChild<QLineEdit*>("earthFilePathEdit")->setText("copy");
-            dialog->findChild<QPushButton*>("okButton")->click();
-        });
+        quorvia_test::answerExportDialog(out, 2, "copy");
         ASSERT_TRUE(window.exportTiles());
         ASSERT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));
     }

@@ -36,15 +36,7 @@ TEST(MainWindowPackager, ExportTilesFromTheToolsRibbon)
     ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
 
     const QString out = dir.path() + "/out";
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit*>("exportPathEdit")->setText(out);
-        dialog->findChild<QRadioButton*>("tmsRadioButton")->click();
-        dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
-        dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(1);
-        dialog->findChild<QPushButton*>("okButton")->click();
-    });
+    quorvia_test::answerExportDialog(out, 1);
     ASSERT_TRUE(window.exportTiles());
     EXPECT_TRUE(window.exportRunning());
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));

@@ -1,6 +1,15 @@
 #include "WorldDocument.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <gdal_priv.h>
 #include <osgEarth/SpatialReference>
@@ -29,4 +38,21 @@ QString quorvia_test::writeWorldDocument(const QString& folder, const QColor& co
                 .arg(QString::fromStdString(tif))
                 .toUtf8());
     return doc;
+}
+
+void quorvia_test::answerExportDialog(const QString& folder, int maxLevel, const QString& document)
+{
+    QTimer::singleShot(0, [=] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("exportPathEdit")->setText(folder);
+        dialog->findChild<QRadioButton*>("tmsRadioButton")->click();
+        dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
+        dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(maxLevel);
+        if (!document.isEmpty()) {
+            dialog->findChild<QCheckBox*>("earthFileCheckBox")->setChecked(true);
+            dialog->findChild<QLineEdit*>("earthFilePathEdit")->setText(document);
+        }
+        dialog->findChild<QPushButton*>("okButton")->click();
+    });
 }
