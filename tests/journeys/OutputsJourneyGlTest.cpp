@@ -1,9 +1,19 @@
 // Outputs as a user meets them: the tall placing dialogs on a 1600x1000
-// screen, an exported map document opened again, and the about box.
+// screen, an exported map document opened again, the about box and an SVG
+// picture as a place mark's icon.
 #include "AboutDialog.h"
+#include "AnnotationProperty.h"
+#include "DrawPictureWidget.h"
+#include "HostPaths.h"
 #include "JourneyHost.h"
 
+#include "SceneWidget.h"
 #include "TestSupport.h"
+#include "osgApp.h"
+
+#include <osgEarth/MapNode>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthQt/ViewWidget>
 
 #include <QAction>
 #include <QApplication>
@@ -11,12 +21,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,4 +157,64 @@ TEST(OutputsJourney, TheAboutBoxShowsTheVersionAndTheLogo)
                           host.writePng(dialog, "about");
                       });
     EXPECT_EQ(version, AboutDialog::productName() + MainWindow::programVersion() + "_64bit");
+}
+
+TEST(OutputsJourney, AnSvgFromThePictureTabBecomesAPlaceMarkIcon)
+{
+    // The program puts its own plug-ins ahead of the system's, as main does.
+    HostPaths::installPluginPath(quorvia_test::binaryDir() + "/bin");
+    JourneyHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+    SceneWidget* dock = host.window()->sceneWidget();
+    auto* tabs = dock->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    auto* pictures = dock->findChild<DrawPictureWidget*>();
+    ASSERT_NE(pictures, nullptr);
+    tabs->setCurrentWidget(pictures);
+    auto* folders = pictures->findChild<QTreeWidget*>("treeWidget");
+    auto* list = pictures->findChild<QListWidget*>("listWidget");
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(folders->topLevelItemCount(), 0);
+    host.click(folders->viewport(), folders->visualItemRect(folders->topLevelItem(0)).center());
+    QListWidgetItem* pin = nullptr;
+    ASSERT_TRUE(JourneyHost::waitFor(
+        [&] {
+            const QList<QListWidgetItem*> found = list->findItems("pin", Qt::MatchExactly);
+            pin = found.isEmpty() ? nullptr : found.first();
+            return pin != nullptr;
+        },
+        5000));
+    host.writePng(dock, "picture-tab");
+    host.click(list->viewport(), list->visualItemRect(pin).center());
+
+    // A click on the globe shows the mark with the picture as its icon.
+    const QImage before = host.viewImage(0);
+    host.click(host.view(0), host.view(0)->rect().center());
+    ASSERT_TRUE(host.waitViewChanged(0, before, 0.05));
+    host.writeViewPngs("svg-place-preview");
+    // A right click ends the drawing, which saves the mark.
+    host.click(host.view(0), host.view(0)->rect().center() + QPoint(40, 40), Qt::RightButton);
+    ASSERT_TRUE(JourneyHost::waitFor(
+        [&] {
+            const osgEarth::Config places =
+                host.window()->sceneRecord()->_mapNode->getDocumentConfig().child("annotations");
+            for (const osgEarth::Config& c : places.children())
+                if (QString::fromStdString(c.value("icon")).endsWith("pin.svg"))
+                    return true;
+            return false;
+        },
+        20000))
+        << host.window()->sceneRecord()->_mapNode->getDocumentConfig().child("annotations").toJSON(true);
+    host.writeViewPngs("svg-place");
+    // The mark's icon is the picture read through the SVG plug-in.
+    osg::Group* marks = dock->annotationProperty->annotationGroup3d();
+    ASSERT_NE(marks, nullptr);
+    ASSERT_GT(marks->getNumChildren(), 0u);
+    auto* place = dynamic_cast<osgEarth::Annotation::PlaceNode*>(marks->getChild(marks->getNumChildren() - 1));
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(place->getIconImage(), nullptr);
+    EXPECT_EQ(place->getIconImage()->s(), 64);
+    EXPECT_EQ(place->getIconImage()->t(), 64);
 }
