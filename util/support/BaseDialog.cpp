@@ -172,6 +172,9 @@ void BaseDialog::scrollBody(const QSize& room)
         outer->addLayout(titleLayout);
     }
     outer->addWidget(scroll, 1);
+    // Made while the dialog shows: new children of a shown widget stay hidden.
+    content->show();
+    scroll->show();
 
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
     const int titleHeight = titleLayout ? titleLayout->sizeHint().height() : 0;

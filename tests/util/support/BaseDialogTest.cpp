@@ -293,6 +293,8 @@ TEST(BaseDialog, OpensInsideTheScreenAndScrollsABodyTallerThanIt)
             // The title bar stays above the body; OK is reached by scrolling.
             EXPECT_FALSE(scroll->isAncestorOf(dialog.title()));
             EXPECT_TRUE(scroll->isAncestorOf(dialog.ok));
+            EXPECT_TRUE(dialog.ok->isVisible());
+            EXPECT_TRUE(dialog.path->isVisible());
             scroll->ensureWidgetVisible(dialog.ok);
             const QPoint okAt = dialog.ok->mapTo(&dialog, QPoint(0, 0));
             EXPECT_LT(okAt.y() + dialog.ok->height(), dialog.height()) << okAt.y();
