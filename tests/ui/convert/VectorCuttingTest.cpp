@@ -252,3 +252,23 @@ TEST_F(VectorCuttingDlgTest, StopEndsTheCutAfterItsBlockAndReturnsToIdleOnce)
     EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
     EXPECT_LT(QDir(dialog.folder).entryList({"*.shp"}).size(), 64800);
 }
+
+TEST_F(VectorCuttingDlgTest, StopAfterTheWorkerEndedButBeforeItsReportEndsTheRunOnce)
+{
+    QTemporaryDir dir;
+    const QString source = writeSource(dir.path(), {box(5, 35, 1, 9)});
+    TestVectorCuttingDlg dialog;
+    dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(source);
+    dialog.folder = dir.path() + "/out";
+    QDir().mkpath(dialog.folder);
+    dialog.findChild<QPushButton*>("cuttingPushButton")->click();
+    // The worker ends; its report waits in the event queue while Stop is clicked.
+    ASSERT_TRUE(dialog.worker()->wait(20000));
+    auto* stop = dialog.findChild<QPushButton*>("stopPushButton");
+    ASSERT_TRUE(stop->isEnabled());
+    stop->click();
+    quorvia_test::spin(100);
+    EXPECT_EQ(dialog.opened, QStringList{dir.path() + "/out/"});
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+}
