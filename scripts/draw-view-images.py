@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Draws the 3D view's overlay pictures into data/images: the minimap's
-star-cross marker, the compass plate and needle, and the default place
-marker of drawn annotations; and the dialogs' title-row pictures into
-data/images/dialog: the program's logo and the close button in its normal,
-hover and pressed states. Plain Python (zlib),
+star-cross marker, the compass plate and needle, the default place
+marker of drawn annotations, the program's logo (the about box) and the
+close button of the dialogs' title bars in its three states. Plain Python (zlib),
 4x4 supersampling for smooth edges."""
 import math
 import os
@@ -114,41 +113,48 @@ def marker(x, y):
     return None
 
 
-def close_button(back, cross):
-    # A cross on a rounded square of colour back (None: no square).
+def logo(x, y):
+    # A lit blue globe with its graticule and green lands, circled by an
+    # orange orbit that passes in front of it at the bottom.
+    orbit = math.hypot(x / 0.98, (y + 0.1) / 0.36)
+    front = y < -0.1
+    on_orbit = abs(orbit - 1.0) < 0.055
+    r = math.hypot(x, y) / 0.78
+    if on_orbit and (front or r >= 1.0):
+        return (245, 150, 40, 255)
+    if r >= 1.0:
+        return None
+    z = math.sqrt(max(0.0, 1.0 - r * r))
+    lat = math.asin(y / 0.78)
+    lon = math.atan2(x / 0.78, z)
+    light = max(0.25, 0.35 + 0.65 * (0.5 * (-x / 0.78) + 0.5 * (y / 0.78) + 0.7 * z))
+    land = math.sin(3.0 * lon + 1.0) * math.cos(2.0 * lat) + 0.5 * math.sin(5.0 * lat - 2.0 * lon) > 0.55
+    base = (70, 160, 70) if land else (40, 100, 200)
+    grid = min(abs(math.degrees(lat)) % 30, 30 - abs(math.degrees(lat)) % 30) < 1.6 or \
+        min(abs(math.degrees(lon)) % 30, 30 - abs(math.degrees(lon)) % 30) < 1.6 * max(z, 0.3)
+    if grid:
+        base = tuple(min(255, c + 70) for c in base)
+    return tuple(min(255, int(c * light)) for c in base) + (255,)
+
+
+def close_button(back):
+    # A cross, dark grey on the plain title strip, white on a rounded square
+    # of the state's colour when one is given.
     def shade(x, y):
-        if abs(x) + abs(y) < 1.5 and max(abs(x), abs(y)) < 0.62:
-            d = min(abs(x - y), abs(x + y)) / math.sqrt(2)
-            if d < 0.09:
-                return cross
-        if back and max(abs(x), abs(y)) < 0.9:
-            return back
+        d = min(abs(x - y), abs(x + y)) / math.sqrt(2)
+        if max(abs(x), abs(y)) < 0.42 and d < 0.075:
+            return (255, 255, 255, 255) if back else (90, 90, 90, 255)
+        if back and max(abs(x), abs(y)) < 0.9 and math.hypot(max(abs(x) - 0.7, 0), max(abs(y) - 0.7, 0)) < 0.2:
+            return back + (255,)
         return None
     return shade
-
-
-def logo(x, y):
-    # A small globe: a blue disc with a light meridian and equator.
-    r = math.hypot(x, y)
-    if r > 0.95:
-        return None
-    if r > 0.85:
-        return (230, 235, 245, 255)
-    meridian = abs(x) < 0.06 or abs(math.hypot(x * 2.2, y) - 0.85) < 0.07
-    if meridian or abs(y) < 0.06:
-        return (210, 235, 255, 255)
-    return (40, 110, 190, 255) if (x + 0.2) ** 2 + (y - 0.2) ** 2 > 0.12 else (70, 160, 80, 255)
 
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
-                              ("compass_needle.png", 128, needle), ("marker.png", 32, marker)):
+                              ("compass_needle.png", 128, needle), ("marker.png", 32, marker),
+                              ("logo.png", 128, logo), ("close.png", 28, close_button(None)),
+                              ("close_hover.png", 28, close_button((220, 50, 40))),
+                              ("close_pressed.png", 28, close_button((150, 30, 25)))):
         write_png(os.path.join(OUT, name), size, size, render(size, shade))
-    dialog = os.path.join(OUT, "dialog")
-    os.makedirs(dialog, exist_ok=True)
-    for name, size, shade in (("logo.png", 32, logo),
-                              ("close.png", 24, close_button(None, (90, 90, 90, 255))),
-                              ("close_hover.png", 24, close_button((215, 50, 45, 255), (255, 255, 255, 255))),
-                              ("close_pressed.png", 24, close_button((150, 30, 25, 255), (255, 255, 255, 255)))):
-        write_png(os.path.join(dialog, name), size, size, render(size, shade))

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <osg/MatrixTransform>
 #include <osgEarth/MapNode>
@@ -43,6 +45,10 @@ FlightDialogsHost::FlightDialogsHost(MainWindow* window) : QObject(window), m_wi
     for (const auto& a : actions) {
         QAction* action = group->addAction(QIcon(), tr(a.text));
         action->setObjectName(a.name);
+        if (QByteArray(a.name) == "actionAtmosphere") {
+            action->setToolTip(atmosphereNote());
+            action->setStatusTip(atmosphereNote());
+        }
         window->addAction(action);
         const QByteArray slot(a.slot ? a.slot : "");
         const QByteArray name(a.name);
@@ -185,13 +191,26 @@ StartFgDialog* FlightDialogsHost::openLauncher()
     return dialog;
 }
 
+QString FlightDialogsHost::atmosphereNote()
+{
+    return tr("This globe draws its own sky and no ocean whichever mode is chosen: the choice is only kept.");
+}
+
 void FlightDialogsHost::chooseAtmosphere()
 {
     ChooseAtmosDlg dialog(m_window);
+    // Neither mode changes the picture: say so where the choice is made.
+    auto* note = new QLabel(atmosphereNote(), &dialog);
+    note->setObjectName(QStringLiteral("inertNote"));
+    note->setWordWrap(true);
+    note->setMaximumWidth(340);
+    if (dialog.layout()) {
+        dialog.layout()->addWidget(note);
+    }
     if (dialog.exec() == QDialog::Accepted) {
         m_atmosMode = dialog.getAtmosMode();
         m_window->statusBar()->showMessage(
-            tr("Atmosphere mode %1 kept; the globe draws its one sky whatever the mode.").arg(m_atmosMode), 5000);
+            tr("Atmosphere mode %1 kept; the globe draws its one sky whatever the mode.").arg(m_atmosMode), 8000);
     }
 }
 

@@ -33,6 +33,8 @@ public:
     // on it yet: the engine has one sky.
     void chooseAtmosphere();
     int atmosphereMode() const { return m_atmosMode; }
+    // What the atmosphere command tells its user: the modes change nothing.
+    static QString atmosphereNote();
     // Reads a mesh model into a group at the 3D view's focal point; null when
     // it could not be read (the status bar says why).
     SimModel* importMeshModel(const QString& path);

@@ -27,6 +27,8 @@ HostDocument::Maps HostDocument::read(const QString& path)
     mapConf.update("type", "projected");
     Config options = mapConf.child("options");
     options.setKey("options");
+    // A kind given in the options would win over the map element's one.
+    options.remove("type");
     options.update("profile", "spherical-mercator");
     mapConf.update(options);
     const Status s2 = MapDocument::fromConfig(mapConf, maps.map2d);

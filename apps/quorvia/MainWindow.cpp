@@ -29,8 +29,16 @@
 #include <osgEarth/Viewpoint>
 #include <osgGA/TrackballManipulator>
 
+QString MainWindow::programVersion()
+{
+    return QStringLiteral(QUORVIA_VERSION);
+}
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new HostViewer)
 {
+    // The about box shows it and the update check compares the server's with it.
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(programVersion());
     setWindowTitle("Quorvia");
     // Fits a 1600x1000 screen with room for the desktop around it.
     resize(1400, 820);

@@ -43,6 +43,10 @@ public:
     // The host's measuring state (MainWindowMeasure.cpp).
     class MeasureHost* measureHost() const { return m_measure; }
 
+    // The program's version, the build's project version ("0.1").
+    static QString programVersion();
+
+    // Sets the application's version to programVersion() when none is set.
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 

@@ -17,6 +17,9 @@
 #include "ZRStringUtil.h"
 #include "splatParametersDialog.h"
 
+#include <QLabel>
+#include <QLayout>
+
 #include <QAction>
 #include <QStatusBar>
 
@@ -39,10 +42,22 @@ void MainWindow::addAnalysisCommands(Qtitan::RibbonGroup* group, std::initialize
 void MainWindow::buildAnalysisRibbon()
 {
     // "set parameters" on a splat item of the scene tree opens the splat tuning.
-    BaseLayersProperty::setParametersDialogFactory(
-        [](osg::ref_ptr<osg::Group> root3d, osg::ref_ptr<osg::Group> root2d, QWidget* parent) -> QWidget* {
-            return new splatParametersDialog(root3d, root2d, parent);
-        });
+    BaseLayersProperty::setParametersDialogFactory([](osg::ref_ptr<osg::Group> root3d, osg::ref_ptr<osg::Group> root2d,
+                                                      QWidget* parent) -> QWidget* {
+        auto* dialog = new splatParametersDialog(root3d, root2d, parent);
+        // The values reach the scene, but the globe has no splat or land
+        // cover renderer to read them: say so where they are set.
+        auto* note =
+            new QLabel(tr("This globe has no splat or land cover renderer: the values are set in the scene but change "
+                          "nothing on screen."),
+                       dialog);
+        note->setObjectName(QStringLiteral("inertNote"));
+        note->setWordWrap(true);
+        if (dialog->layout()) {
+            dialog->layout()->addWidget(note);
+        }
+        return dialog;
+    });
     Qtitan::RibbonPage* page = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
     addAnalysisCommands(page->addGroup(tr("Terrain styling")),
                         {{"actionContourMap", "Nature Shader", "on_contourMap"},

@@ -23,8 +23,9 @@
 static void initCommandResources()
 {
     Q_INIT_RESOURCE(commands);
-    // The dialogs' title row: the logo and the close button's three states.
-    Q_INIT_RESOURCE(dialogs);
+    // The program's logo (dialog title rows, the about box) and the title
+    // row's close button in its three states.
+    Q_INIT_RESOURCE(about);
 }
 
 namespace {

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvia");
     QApplication::setOrganizationName("Quorvia");
+    QApplication::setApplicationVersion(MainWindow::programVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Quorvia 3D globe GIS editor");

@@ -169,6 +169,8 @@ protected:
 
 private slots:
     void on_editPoint();
+    // Opens the attribute editor on the element of the menu (the current index).
+    void on_editAttributes();
 
 private:
     friend class AnnotationMove;

@@ -231,6 +231,19 @@ void AnnotationProperty::editAnnoMenu(QMenu* menu)
     menu->addAction(action);
 }
 
+void AnnotationProperty::on_editAttributes()
+{
+    const int index = layIndex;
+    if (index < 0 || !sceneWidget) {
+        return;
+    }
+    // The element's node on the globe gets the attributes as a user value too.
+    osg::Group* group = annoGroup3d.get();
+    osg::Node* node = group && unsigned(index) < group->getNumChildren() ? group->getChild(unsigned(index)) : nullptr;
+    currentElement = getLayConfig(index);
+    sceneWidget->openAttributeEditDlg(currentElement, index, node);
+}
+
 void AnnotationProperty::on_editPoint()
 {
     editAnnotationPoint(menuPath.section(QLatin1Char('_'), -1).toInt(), false, true);

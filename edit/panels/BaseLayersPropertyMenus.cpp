@@ -159,6 +159,10 @@ void BaseLayersProperty::fillItemMenu(QMenu* menu, QString key, int index, QTree
         addMenuEntry(menu, tr_("set parameters"), QStringLiteral("set parameters"), SLOT(on_setParameters()));
     }
     if (category == 5) {
+        // The annotation's free attributes (name/value pairs) open in their editor.
+        if (layIndex >= 0) {
+            addMenuEntry(menu, tr_("attribute edit"), QStringLiteral("attribute edit"), SLOT(on_editAttributes()));
+        }
         editAnnoMenu(menu);
     }
 }

@@ -149,6 +149,12 @@ osgDB::ReaderWriter::WriteResult ReaderWriterIFC::writeObject(const osg::Object&
 
 osgDB::ReaderWriter::WriteResult ReaderWriterIFC::writeLastModel(const std::string& fileName) const
 {
+    // osgDB offers every write to each loaded writer in turn: a name of
+    // another format is not ours, or the model read last would replace the
+    // node the caller meant to save.
+    if (!acceptsExtension(osgDB::getLowerCaseFileExtension(fileName))) {
+        return WriteResult(WriteResult::FILE_NOT_HANDLED);
+    }
     std::lock_guard<std::mutex> guard(_lock);
     try {
         _model->initFileHeader(wide(fileName));

@@ -5,17 +5,27 @@
 #include "LosDialog.h"
 #include "LosMouseHandler.h"
 #include "MainWindow.h"
+#include "ResourceTreeView.h"
+#include "SceneWidget.h"
 #include "TestSupport.h"
 #include "ZRStringUtil.h"
 #include "contourMap.h"
+#include "splatParametersDialog.h"
 #include "verticalScale.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Map>
@@ -174,4 +184,45 @@ TEST(MainWindowAnalysis, AColourRampLayerOpensAgainAsItWasAdded)
     }
     ZRStringUtil::setSettingVal("colorramp/elevationEndpoint", QString());
     QDir::setCurrent(before);
+}
+
+TEST(MainWindowAnalysis, TheSplatSlidersSayTheyChangeNothingOnScreen)
+{
+    QTemporaryDir dir;
+    QFile in(quorvia_test::dataDir() + "/demo_en_offline.earth");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(in.readAll());
+    text.replace("</map>", "<splat name=\"splat\"/></map>");
+    text.replace("<url>bluemarble.vrt</url>", "<url>" + quorvia_test::dataDir() + "/bluemarble.vrt</url>");
+    QFile out(dir.filePath("splat.earth"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+    MainWindow window;
+    ASSERT_TRUE(window.openDocument(out.fileName()));
+    window.show();
+    SceneWidget* dock = window.sceneWidget();
+    ASSERT_NE(dock->itemExtensions, nullptr);
+    ASSERT_GT(dock->itemExtensions->childCount(), 0);
+    ResourceTreeView* tree = dock->getResourceTree();
+    QTreeWidgetItem* splat = dock->itemExtensions->child(0);
+    tree->expandItem(dock->itemExtensions);
+    tree->scrollToItem(splat);
+    QTimer::singleShot(50, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->whatsThis() == "set parameters")
+                    a->trigger();
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, tree->visualItemRect(splat).center());
+    QApplication::sendEvent(tree->viewport(), &event);
+    auto* sliders = window.findChild<splatParametersDialog*>();
+    ASSERT_NE(sliders, nullptr);
+    EXPECT_TRUE(sliders->isVisible());
+    auto* note = sliders->findChild<QLabel*>("inertNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("change nothing on screen")) << note->text().toStdString();
 }

@@ -3,6 +3,7 @@
 // an SVG marker icon read through osgDB.
 #include "AnnotatedMap.h"
 #include "AnnotationProperty.h"
+#include "AttributeEditDlg.h"
 #include "HostPaths.h"
 #include "MainWindow.h"
 #include "PropertyWidget.h"
@@ -13,8 +14,15 @@
 #include "qttreepropertybrowser.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
@@ -92,4 +100,59 @@ TEST(MainWindowAnnotations, AnSvgMarkerIconIsReadThroughOsgDB)
     ASSERT_NE(marker->getIconImage(), nullptr);
     EXPECT_GT(marker->getIconImage()->s(), 0);
     EXPECT_GT(marker->getIconImage()->t(), 0);
+}
+
+TEST(MainWindowAnnotations, AnAnnotationsMenuOpensItsAttributeEditor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
+    MainWindow window;
+    QString error;
+    ASSERT_TRUE(window.openDocument(quorvia_test::writeAnnotatedMap(dir.path()), &error)) << error.toStdString();
+    window.show();
+    SceneWidget* dock = window.sceneWidget();
+    ResourceTreeView* tree = dock->getResourceTree();
+    QTreeWidgetItem* mark = dock->itemAnnotation->child(1);
+    tree->expandItem(dock->itemAnnotation);
+    tree->scrollToItem(mark);
+
+    // The place's right-click menu offers its attributes.
+    QStringList entries;
+    QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) {
+                entries << a->text();
+                if (a->whatsThis() == "attribute edit")
+                    a->trigger();
+            }
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, tree->visualItemRect(mark).center());
+    QApplication::sendEvent(tree->viewport(), &event);
+    EXPECT_TRUE(entries.contains("attribute edit")) << entries.join(", ").toStdString();
+    auto* editor = dock->findChild<AttributeEditDlg*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+
+    // A pair added there lands in the element of the saved document and on
+    // the place's node.
+    editor->findChild<QLineEdit*>("nameLineEdit")->setText("strength");
+    editor->findChild<QLineEdit*>("valueLineEdit")->setText("12");
+    editor->findChild<QPushButton*>("addPushButton")->click();
+    editor->findChild<QPushButton*>("OKPushButton")->click();
+    EXPECT_FALSE(editor->isVisible());
+    std::string onNode;
+    ASSERT_GE(dock->annotationProperty->annotationGroup3d()->getNumChildren(), 2u);
+    EXPECT_TRUE(dock->annotationProperty->annotationGroup3d()->getChild(1)->getUserValue("description", onNode));
+    EXPECT_EQ(onNode, "strength:12");
+    const QString saved = dir.filePath("saved.earth");
+    ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+    osgEarth::Config annotations = window.sceneRecord()->_mapNode->getDocumentConfig().child("annotations");
+    ASSERT_GE(annotations.children().size(), 2u);
+    EXPECT_EQ(annotations.children().back().value("description"), "strength:12");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("strength:12"));
 }

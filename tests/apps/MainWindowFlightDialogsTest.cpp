@@ -1,5 +1,6 @@
 // The host's flight dialogs: reached from the "Flight" page, bound to the
 // open map, and gone with it.
+#include "ChooseAtmosDlg.h"
 #include "CompanionLauncher.h"
 #include "FlightDialogsHost.h"
 #include "FlightDlg.h"
@@ -16,11 +17,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
 
@@ -158,4 +163,29 @@ TEST_F(MainWindowFlightDialogs, MeshModelsArePlacedWithTheirControlValues)
     model->render(box, 0);
     EXPECT_EQ(model->meshes[0]->transform->getMatrix().getTrans(), osg::Vec3d(7, 0, 0));
     EXPECT_EQ(window.flightDialogs()->importMeshModel(dir.filePath("missing.m3d")), nullptr);
+}
+
+TEST_F(MainWindowFlightDialogs, TheAtmosphereChoiceSaysItChangesNothingOnScreen)
+{
+    MainWindow window;
+    QAction* atmosphere = action(window, "actionAtmosphere");
+    ASSERT_NE(atmosphere, nullptr);
+    EXPECT_EQ(atmosphere->toolTip(), FlightDialogsHost::atmosphereNote());
+    QString note;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<ChooseAtmosDlg*>(QApplication::activeModalWidget())) {
+            if (auto* label = dialog->findChild<QLabel*>("inertNote")) {
+                note = label->text();
+                shown = label->isVisible();
+            }
+            dialog->findChild<QRadioButton*>("tritonRadioButton")->setChecked(true);
+            dialog->findChild<QPushButton*>("okPushButton")->click();
+        }
+    });
+    atmosphere->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(note, FlightDialogsHost::atmosphereNote());
+    EXPECT_TRUE(note.contains("only kept"));
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("one sky"));
 }

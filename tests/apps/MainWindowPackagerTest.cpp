@@ -1,7 +1,9 @@
 // The host's tile packager: "Export Tiles" runs the dialog, then the export
 // on its thread with a progress dialog, until the folder holds the tiles.
+#include "HostDocument.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
+#include "WorldDocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,34 +18,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <gdal_priv.h>
+#include <osgEarth/Map>
+#include <osgEarth/Profile>
 #include <osgEarth/SpatialReference>
 
-namespace {
-
-// A 32 x 16 RGB world GeoTIFF and a map document over it.
-QString writeWorldDocument(const QString& folder)
-{
-    GDALAllRegister();
-    const std::string tif = (folder + "/w.tif").toStdString();
-    GDALDataset* ds =
-        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(tif.c_str(), 32, 16, 3, GDT_Byte, nullptr);
-    double gt[6] = {-180, 360.0 / 32, 0, 90, 0, -180.0 / 16};
-    ds->SetGeoTransform(gt);
-    ds->SetProjection(osgEarth::SpatialReference::create("wgs84")->getWKT().c_str());
-    GDALClose(ds);
-    const QString doc = folder + "/w.earth";
-    QFile f(doc);
-    f.open(QIODevice::WriteOnly);
-    f.write(QString("<map name=\"w\" type=\"geocentric\" version=\"2\"><image name=\"world\" driver=\"gdal\">"
-                    "<url>%1</url></image></map>")
-                .arg(QString::fromStdString(tif))
-                .toUtf8());
-    return doc;
-}
-
-} // namespace
+using quorvia_test::writeWorldDocument;
 
 TEST(MainWindowPackager, ExportTilesFromTheToolsRibbon)
 {
@@ -57,15 +36,7 @@ TEST(MainWindowPackager, ExportTilesFromTheToolsRibbon)
     ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
 
     const QString out = dir.path() + "/out";
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit*>("exportPathEdit")->setText(out);
-        dialog->findChild<QRadioButton*>("tmsRadioButton")->click();
-        dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
-        dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(1);
-        dialog->findChild<QPushButton*>("okButton")->click();
-    });
+    quorvia_test::answerExportDialog(out, 1);
     ASSERT_TRUE(window.exportTiles());
     EXPECT_TRUE(window.exportRunning());
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));
@@ -82,4 +53,28 @@ TEST(MainWindowPackager, WithoutAMapNothingStarts)
     EXPECT_FALSE(window.exportTiles());
     window.stopExport(); // nothing running: returns at once
     EXPECT_FALSE(window.exportRunning());
+}
+
+TEST(MainWindowPackager, ADocumentWithItsKindInsideItsOptionsOpensWithAProjected2DMap)
+{
+    // Documents written by earlier exports carry "type" and the profile inside
+    // "options", where a kind wins over the map element's.
+    QTemporaryDir dir;
+    const QString tif = QFileInfo(writeWorldDocument(dir.path())).path() + "/w.tif";
+    const QString doc = dir.path() + "/older.earth";
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("<map version=\"2\"><options><type>geocentric</type><name>w</name>"
+                    "<profile>global-geodetic</profile></options><image name=\"world\" driver=\"gdal\">"
+                    "<url>%1</url></image></map>")
+                .arg(tif)
+                .toUtf8());
+    f.close();
+    const HostDocument::Maps maps = HostDocument::read(doc);
+    ASSERT_TRUE(maps.map3d.valid()) << maps.status.toString();
+    ASSERT_TRUE(maps.map2d.valid());
+    EXPECT_EQ(maps.map3d->getMapOptions().coordSysType().get(), osgEarth::MapOptions::CSTYPE_GEOCENTRIC);
+    EXPECT_EQ(maps.map2d->getMapOptions().coordSysType().get(), osgEarth::MapOptions::CSTYPE_PROJECTED);
+    ASSERT_NE(maps.map2d->getProfile(), nullptr);
+    EXPECT_TRUE(maps.map2d->getProfile()->getSRS()->isMercator());
 }

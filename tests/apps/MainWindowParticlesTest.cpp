@@ -4,6 +4,7 @@
 #include "ParticleDialog.h"
 #include "ParticleMouseHandler.h"
 #include "SceneWidget.h"
+#include "ScreenPlacement.h"
 #include "TestSupport.h"
 #include "ZRStringUtil.h"
 
@@ -35,7 +36,7 @@ TEST(MainWindowParticles, ActionOpensTheKeptTool)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), window.sceneWidget()->widget());
-    EXPECT_EQ(dialog->pos(), window.sceneWidget()->mapToGlobal(QPoint(530, 5)));
+    EXPECT_EQ(dialog->pos(), quorvia_test::onScreen(dialog, window.sceneWidget()->mapToGlobal(QPoint(530, 5))));
     EXPECT_EQ(ZRStringUtil::getCurID(), 7);
     EXPECT_EQ(particleHandlers(window.view3d()), 1u);
 

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PlaceModelDialog.h"
 #include "SceneWidget.h"
+#include "ScreenPlacement.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -34,7 +35,8 @@ TEST(MainWindowPlacement, TheModelCommandsOpenTheirTools)
         QWidget* tool = c.tool();
         ASSERT_NE(tool, nullptr) << c.action;
         EXPECT_TRUE(tool->isVisible()) << c.action;
-        EXPECT_EQ(tool->pos(), window.sceneWidget()->mapToGlobal(QPoint(530, 5))) << c.action;
+        EXPECT_EQ(tool->pos(), quorvia_test::onScreen(tool, window.sceneWidget()->mapToGlobal(QPoint(530, 5))))
+            << c.action;
     }
     // The dock's own add-model request opens the same dialog.
     window.findChild<PlaceModelDialog*>()->close();

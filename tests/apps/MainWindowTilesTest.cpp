@@ -3,6 +3,7 @@
 #include "MapTilerDlg.h"
 #include "OsgEarthConvDlg.h"
 #include "SceneWidget.h"
+#include "ScreenPlacement.h"
 #include "TFSPackagerDlg.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ TEST(MainWindowTiles, EveryTileStoreCommandOpensItsToolModallyUnderTheDock)
         QLabel* title = seen->findChild<QLabel*>("whiteLabel");
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->text(), r.title) << r.action;
-        EXPECT_EQ(seen->pos(), window.sceneWidget()->mapToGlobal(QPoint(530, 5))) << r.action;
+        EXPECT_EQ(seen->pos(), quorvia_test::onScreen(seen, window.sceneWidget()->mapToGlobal(QPoint(530, 5))))
+            << r.action;
     }
 }

@@ -52,19 +52,21 @@ void LocationDlg::buildForm()
 
 QString LocationDlg::getDMS(double x)
 {
-    double a = std::fabs(x);
-    const double d = std::trunc(a);
-    a = (a - d) * 60.0;
-    const double m = std::trunc(a);
-    const double s = std::trunc((a - m) * 60.0);
+    // Whole seconds, truncated. They are counted from the whole value at once:
+    // 122.3 is 122.29999... in binary, and truncating degrees, then minutes,
+    // then seconds of that would give 17 minutes 59 seconds. The tolerance
+    // (a ten-millionth of a second) only absorbs that binary error.
+    const qint64 total = qint64(std::floor(std::fabs(x) * 3600.0 + 1e-7));
+    const double d = double(total / 3600);
+    const qint64 m = (total / 60) % 60;
+    const qint64 s = total % 60;
     QString degrees = QString::number(qint64(d));
     if (x < 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", -d); // keeps the sign of -0
         degrees = QString::fromLatin1(text);
     }
-    return degrees + tr("Degree") + QString::number(qint64(m)) + tr("Minute") + QString::number(qint64(s)) +
-           tr("Second");
+    return degrees + tr("Degree") + QString::number(m) + tr("Minute") + QString::number(s) + tr("Second");
 }
 
 double LocationDlg::fromDMS(double d, double m, double s)

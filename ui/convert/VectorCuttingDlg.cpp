@@ -185,6 +185,11 @@ void VectorCuttingDlg::on_stopPushButton_clicked()
 
 void VectorCuttingDlg::onCutEnded()
 {
+    // Stop on a worker that has just ended and the worker's own report both
+    // come here: the run ends once (the dialog is idle again after the first).
+    if (ui->cuttingPushButton->isEnabled()) {
+        return;
+    }
     thread->wait();
     setCurrentEnabled(true);
     QSettings* settings = store();

@@ -223,7 +223,8 @@ void ExportDialog::validateAndAccept()
         _ui->errorLabel->setText(QString("ERROR: ") + tr("Export path not set"));
         return;
     }
-    if (_ui->earthFileCheckBox->isChecked() && _ui->earthFilePathEdit->text().isEmpty()) {
+    // With MBTiles no document is written: its hidden name does not matter.
+    if (exportEarthFile() && _ui->earthFilePathEdit->text().isEmpty()) {
         _ui->errorLabel->setText(QString("ERROR: ") + tr("Earth file name not set"));
         return;
     }

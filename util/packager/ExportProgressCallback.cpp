@@ -42,16 +42,23 @@ ExportProgressCallback& ExportProgressCallback::operator=(const ExportProgressCa
     return *this;
 }
 
-ExportProgressCallback::~ExportProgressCallback() = default;
+ExportProgressCallback::~ExportProgressCallback()
+{
+    QObject::disconnect(_cancelConnection);
+}
 
 void ExportProgressCallback::watchDialog()
 {
+    QObject::disconnect(_cancelConnection);
+    _cancelConnection = QMetaObject::Connection();
     if (!_dialog)
         return;
     _maximum = _dialog->maximum();
-    std::atomic<bool>* flag = &_dialogCanceled;
-    // The connection goes with the dialog; the callback outlives the run's dialog use.
-    QObject::connect(_dialog.data(), &QProgressDialog::canceled, _dialog.data(), [flag] { *flag = true; });
+    // QProgressDialog also emits "canceled" when it closes, as complete() makes it.
+    _cancelConnection = QObject::connect(_dialog.data(), &QProgressDialog::canceled, _dialog.data(), [this] {
+        if (!_completed)
+            _dialogCanceled = true;
+    });
 }
 
 void ExportProgressCallback::invoke(const char* slot, int value)
@@ -142,6 +149,7 @@ bool ExportProgressCallback::isDlgCancle()
 
 void ExportProgressCallback::complete()
 {
+    _completed = true;
     if (_dialog)
         QMetaObject::invokeMethod(_dialog.data(), "close", connectionFor(_dialog.data()));
 }

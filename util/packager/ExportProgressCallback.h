@@ -23,7 +23,8 @@ class QWidget;
  * of the dialog is a blocking queued invocation on the GUI thread (direct
  * when called there). Cancelling the dialog sets a flag the worker reads
  * (isDlgCancle, reportProgress); the widget itself is never read from the
- * worker. Visitor reports are forwarded at most every 50 ms, and always the
+ * worker. Closing the dialog at the end of a run (complete) is no cancel
+ * request. Visitor reports are forwarded at most every 50 ms, and always the
  * last one.
  */
 class ExportProgressCallback : public osgEarth::ProgressCallback
@@ -44,6 +45,8 @@ public:
     const std::string& getStatus() const { return _status; }
     bool isDlgCancle();
     void complete();
+    // True once complete() closed the dialog: closing it is no cancel request.
+    bool isComplete() const { return _completed; }
     QDialog* getProgressDlg() const;
     void setDownloadThread(OpenThreads::Thread* thread) { _downloadThread = thread; }
 
@@ -67,6 +70,9 @@ private:
     double _combiningTotal = 0.0;
     OpenThreads::Thread* _downloadThread = nullptr;
     std::atomic<bool> _dialogCanceled{false};
+    std::atomic<bool> _completed{false};
+    // The dialog's "canceled" connection, cut when the callback goes.
+    QMetaObject::Connection _cancelConnection;
     std::atomic<int> _maximum{0};
     std::mutex _reportMutex;
     std::chrono::steady_clock::time_point _lastReport;

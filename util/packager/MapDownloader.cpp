@@ -14,6 +14,7 @@
 #include <osgEarth/TileVisitor>
 #include <osgEarth/URI>
 #include <osgEarth/XmlUtils>
+#include <osgEarthFeatures/FeatureModelSource>
 #include <osgEarthFeatures/FeatureProfile>
 #include <osgEarthFeatures/FeatureSource>
 #include <osgEarthUtil/TMSPackager>
@@ -117,9 +118,12 @@ osg::ref_ptr<const osgEarth::Profile> MapDownloader::featureTilingProfile(osgEar
     const std::string url = features.value("url"), driver = features.value("driver");
     if ((driver != "xyz" && driver != "tfs") || !osgDB::containsServerAddress(url))
         return nullptr;
-    osg::ref_ptr<Features::FeatureSource> source =
-        Features::FeatureSourceFactory::create(Features::FeatureSourceOptions(ConfigOptions(features)));
-    if (!source.valid() || source->open().isError() || !source->getFeatureProfile())
+    // The layer's own source, opened with the layer: asking the server again
+    // here would cost a request per call (the export dialog calls this at
+    // every change of its levels and bounds).
+    const auto* modelSource = dynamic_cast<const Features::FeatureModelSource*>(layer->getModelSource());
+    const Features::FeatureSource* source = modelSource ? modelSource->getFeatureSource() : nullptr;
+    if (!source || !source->getFeatureProfile())
         return nullptr;
     return source->getFeatureProfile()->getProfile();
 }
@@ -394,12 +398,21 @@ void MapDownloader::writeEarthFile(const osgEarth::Map* map, const std::string& 
     using namespace osgEarth;
     if (!map)
         return;
-    Config doc("map");
-    doc.set("version", "2");
     Config options = map->getMapOptions().getConfig();
     if (_mapNode.valid())
         options.merge(_mapNode->getMapNodeOptions().getConfig());
     options.setKey("options");
+    // The map's name and kind are attributes of the map element, as in every
+    // map document the host ships; inside "options" they would win over the
+    // kind a reader asks for (the host's 2D map reads the same document as a
+    // projected map).
+    Config doc("map");
+    for (const char* key : {"name", "type"}) {
+        if (options.hasValue(key))
+            doc.set(key, options.value(key));
+        options.remove(key);
+    }
+    doc.set("version", "2");
     doc.add(options);
 
     std::vector<osg::ref_ptr<TerrainLayer>> layers;

@@ -26,8 +26,10 @@ MapDownloaderThread::~MapDownloaderThread()
 
 void MapDownloaderThread::requestStop()
 {
-    if (_downloader && _downloader->getProgressCallback())
-        _downloader->getProgressCallback()->cancel();
+    // The dialog is also rejected when the finished run closes it.
+    ExportProgressCallback* progress = _downloader ? _downloader->getProgressCallback() : nullptr;
+    if (progress && !progress->isComplete())
+        progress->cancel();
 }
 
 void MapDownloaderThread::run()

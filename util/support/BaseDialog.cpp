@@ -4,12 +4,17 @@
 #include "PushButton.h"
 #include "TranslucencySupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -74,13 +79,116 @@ void BaseDialog::setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing
     layout->setContentsMargins(margin, margin, margin, margin);
 }
 
+namespace {
+
+bool isPathField(const QWidget* w)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit) {
+        return false;
+    }
+    const QString name = edit->objectName();
+    return name.contains(QLatin1String("path"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("filename"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void BaseDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
         return;
     }
+    // The line edit has already finished its text; the default button must
+    // not take the half-chosen path as the user's answer.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isPathField(focusWidget())) {
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void BaseDialog::showEvent(QShowEvent* event)
+{
+    DropShadowWidget::showEvent(event);
+    fitIntoScreen();
+}
+
+void BaseDialog::fitIntoScreen()
+{
+    QScreen* s = screen();
+    if (!s) {
+        s = QGuiApplication::primaryScreen();
+    }
+    if (!s) {
+        return;
+    }
+    const QRect room = s->availableGeometry();
+    if (layout()) {
+        layout()->activate();
+    }
+    QSize size = frameGeometry().size().expandedTo(minimumSizeHint());
+    if (size.height() > room.height() || size.width() > room.width()) {
+        scrollBody(room.size());
+        size = frameGeometry().size();
+    }
+    // Keep the whole frame on the screen, the top left corner first.
+    QPoint at = frameGeometry().topLeft();
+    at.setX(qMax(room.left(), qMin(at.x(), room.right() + 1 - size.width())));
+    at.setY(qMax(room.top(), qMin(at.y(), room.bottom() + 1 - size.height())));
+    if (at != frameGeometry().topLeft()) {
+        move(at + (pos() - frameGeometry().topLeft()));
+    }
+}
+
+void BaseDialog::scrollBody(const QSize& room)
+{
+    QLayout* body = layout();
+    if (!body || findChild<QScrollArea*>(QStringLiteral("baseDialogScroll"), Qt::FindDirectChildrenOnly)) {
+        return;
+    }
+    const QMargins margins = body->contentsMargins();
+    // The title bar stays above the scrolled body.
+    if (titleLayout) {
+        if (auto* holder = qobject_cast<QLayout*>(titleLayout->parent())) {
+            holder->removeItem(titleLayout);
+            titleLayout->setParent(nullptr);
+        }
+    }
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("baseDialogBody"));
+    content->setLayout(body); // takes the layout and its widgets off the dialog
+    body->setContentsMargins(0, 0, 0, 0);
+    const QSize want = content->sizeHint().expandedTo(content->minimumSizeHint());
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("baseDialogScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(margins);
+    outer->setSpacing(0);
+    if (titleLayout) {
+        outer->addLayout(titleLayout);
+    }
+    outer->addWidget(scroll, 1);
+    // Made while the dialog shows: new children of a shown widget stay hidden.
+    content->show();
+    scroll->show();
+
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    const int titleHeight = titleLayout ? titleLayout->sizeHint().height() : 0;
+    const QSize chrome(margins.left() + margins.right(), margins.top() + margins.bottom() + titleHeight);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize full = want + chrome + QSize(bar, 0);
+    resize(qMin(full.width(), room.width()), qMin(full.height(), room.height()));
 }
 
 void BaseDialog::paintEvent(QPaintEvent*)

@@ -23,11 +23,20 @@ protected:
     void initTitle();
     void setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing, int margin);
 
+    // Enter in a path field (a line edit named for a path or a file name)
+    // finishes the field without accepting the dialog.
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The dialog opens inside the available area of its screen; one taller
+    // or wider than that area shows its body in a scroll area instead.
+    void showEvent(QShowEvent* event) override;
 
     QHBoxLayout* titleLayout;
     QLabel* titleLabel;
     QLabel* iconLabel;
     PushButton* closeButton;
+
+private:
+    void fitIntoScreen();
+    void scrollBody(const QSize& room);
 };

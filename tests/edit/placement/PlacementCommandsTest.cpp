@@ -9,6 +9,7 @@
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "SceneFixture.h"
+#include "ScreenPlacement.h"
 #include "ShapeDialog.h"
 #include "SimpleLayersLink.h"
 #include "SimpleLayersProperty.h"
@@ -72,7 +73,7 @@ TEST_F(PlacementCommandsTest, AddModelOpensTheKeptDialogWithTheNextNumberAndItsH
     PlaceModelDialog* dialog = tool<PlaceModelDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->pos(), place());
+    EXPECT_EQ(dialog->pos(), quorvia_test::onScreen(dialog, place()));
     EXPECT_EQ(dialog->firstNumber(), m_commands->simpleModelNumber());
     ASSERT_EQ(m_view3d->getEventHandlers().size(), 1u);
     EXPECT_EQ(m_view3d->getEventHandlers().front().get(), dialog->mouseHandler());
@@ -137,7 +138,7 @@ TEST_F(PlacementCommandsTest, TheOtherToolsOpenOnceBesideTheDock)
     for (QWidget* w : tools) {
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
-        EXPECT_EQ(w->pos(), place()) << w->objectName().toStdString();
+        EXPECT_EQ(w->pos(), quorvia_test::onScreen(w, place())) << w->objectName().toStdString();
     }
     for (const char* slot : {"on_buildingEdit", "on_addAnimation", "on_addAnnoPath"}) {
         ASSERT_TRUE(run(slot)) << slot;

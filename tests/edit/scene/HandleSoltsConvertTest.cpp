@@ -5,6 +5,7 @@
 #include "LocationDlg.h"
 #include "OsgConvDlg.h"
 #include "SceneFixture.h"
+#include "ScreenPlacement.h"
 #include "VectorCuttingDlg.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ TEST_F(HandleSoltsConvertTest, TheToolsRunModallyBesideTheDockAndLiveOnUnderIt)
         ASSERT_TRUE(run(c.slot));
         ASSERT_NE(seen, nullptr);
         EXPECT_EQ(seen->parentWidget(), m_dock->widget());
-        EXPECT_EQ(pos, m_dock->mapToGlobal(QPoint(530, 5)));
+        EXPECT_EQ(pos, quorvia_test::onScreen(seen, m_dock->mapToGlobal(QPoint(530, 5))));
         if (c.firstFormat) {
             EXPECT_NE(qobject_cast<OsgConvDlg*>(seen), nullptr);
             EXPECT_EQ(format.toStdString(), c.firstFormat);
@@ -87,7 +88,7 @@ TEST_F(HandleSoltsConvertTest, EachPlaceSearchIsANewModelessDialogConnectedToThe
     for (LocationDlg* dialog : dialogs) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(dialog->isModal());
-        EXPECT_EQ(dialog->pos(), m_dock->mapToGlobal(QPoint(530, 5)));
+        EXPECT_EQ(dialog->pos(), quorvia_test::onScreen(dialog, m_dock->mapToGlobal(QPoint(530, 5))));
         // true only when the connection was there
         EXPECT_TRUE(QObject::disconnect(dialog, SIGNAL(sentPlaceNode(osgEarth::Annotation::PlaceNode*)), m_dock.get(),
                                         SLOT(on_recPlaceNode(osgEarth::Annotation::PlaceNode*))));

@@ -4,6 +4,7 @@
 #include "AddNodeDlg.h"
 #include "MaskLayerMouseHandler.h"
 #include "SceneFixture.h"
+#include "ScreenPlacement.h"
 #include "ZRStringUtil.h"
 
 #include <QAction>
@@ -101,7 +102,7 @@ TEST_F(HandleSoltsTest, TheMaskFormIsKeptRenumberedAndLosesItsOldOutline)
     AddNodeDlg* form = m_commands->getMaskDlg();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->nameEdit->text().toStdString(), "masklayer1");
-    EXPECT_EQ(form->pos(), m_dock->mapToGlobal(QPoint(580, 5)));
+    EXPECT_EQ(form->pos(), quorvia_test::onScreen(form, m_dock->mapToGlobal(QPoint(580, 5))));
     EXPECT_EQ(ZRStringUtil::getCurID(), 2);
     osg::ref_ptr<MaskLayerMouseHandler> first = form->getMaskHandler();
     ASSERT_TRUE(first.valid());

@@ -13,6 +13,7 @@
 #include <osg/Switch>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
+#include <osgDB/WriteFile>
 #include <sstream>
 #include <thread>
 
@@ -229,6 +230,31 @@ TEST_F(IFCReader, WritesTheLastModelRead)
               osgDB::ReaderWriter::WriteResult::ERROR_IN_WRITING_FILE);
 }
 
+TEST_F(IFCReader, WritesOnlyNamesEndingInIfc)
+{
+    ASSERT_TRUE(read(writeWall(dir, "wall.ifc", {})).valid());
+    osg::ref_ptr<osg::Node> unrelated = new osg::Node;
+    struct Case
+    {
+        const char* name;
+        osgDB::ReaderWriter::WriteResult::WriteStatus status;
+    };
+    const Case cases[] = {
+        {"merged.osgb", osgDB::ReaderWriter::WriteResult::FILE_NOT_HANDLED},
+        {"model.3dc", osgDB::ReaderWriter::WriteResult::FILE_NOT_HANDLED},
+        {"wall.ifc.osgt", osgDB::ReaderWriter::WriteResult::FILE_NOT_HANDLED},
+        {"noextension", osgDB::ReaderWriter::WriteResult::FILE_NOT_HANDLED},
+        {"COPY.IFC", osgDB::ReaderWriter::WriteResult::FILE_SAVED},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        EXPECT_EQ(rw->writeNode(*unrelated, path, nullptr).status(), c.status) << c.name;
+        EXPECT_EQ(rw->writeObject(*unrelated, path, nullptr).status(), c.status) << c.name;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path)), c.status == osgDB::ReaderWriter::WriteResult::FILE_SAVED)
+            << c.name;
+    }
+}
+
 TEST_F(IFCReader, BrokenFilesAreReadErrors)
 {
     const std::string path = dir + "/broken.ifc";
@@ -267,4 +293,12 @@ TEST_F(IFCReader, TheLoadedPluginReportsThroughTheProcessStatusCallback)
         progress = progress || (m.type == osg::StatusCallback::MESSAGE_PROGRESS_VALUE && m.progressType == "geometry");
     }
     EXPECT_TRUE(progress) << received.messages.size() << " messages";
+
+    // With the plug-in loaded, a model saved in another format is that
+    // format's text, not the IFC model read last.
+    const std::string osgt = dir + "/wall.osgt";
+    ASSERT_TRUE(osgDB::writeNodeFile(*node, osgt));
+    const std::string text = fileText(osgt);
+    EXPECT_EQ(text.rfind("#Ascii Scene", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(text.find("ISO-10303-21"), std::string::npos);
 }

@@ -60,8 +60,19 @@ TEST(LocationDms, EveryStepTruncatesAndTheSignSurvives)
         double x;
         const char* text;
     } cases[] = {
-        {116.5, "116Degree30Minute0Second"},   {39.9, "39Degree53Minute59Second"}, {-0.5, "-0Degree30Minute0Second"},
-        {-116.5, "-116Degree30Minute0Second"}, {0.0, "0Degree0Minute0Second"},
+        {116.5, "116Degree30Minute0Second"},
+        {39.9, "39Degree54Minute0Second"},
+        {-0.5, "-0Degree30Minute0Second"},
+        {-116.5, "-116Degree30Minute0Second"},
+        {0.0, "0Degree0Minute0Second"},
+        // Decimal values that binary holds a hair below their degrees,
+        // minutes and seconds keep them; real fractions of a second are cut.
+        {122.3, "122Degree18Minute0Second"},
+        {-122.3, "-122Degree18Minute0Second"},
+        {0.1, "0Degree6Minute0Second"},
+        {116.50025, "116Degree30Minute0Second"},
+        {0.9999999, "0Degree59Minute59Second"},
+        {180.0, "180Degree0Minute0Second"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LocationDlg::getDMS(c.x), QString::fromLatin1(c.text)) << c.x;
@@ -77,7 +88,7 @@ TEST_F(LocationDlgTest, DecimalFieldsShowTheirDmsText)
     box(d, "longSpinBox")->setValue(116.5);
     box(d, "latSpinBox")->setValue(39.9);
     EXPECT_EQ(text(d, "longLabel"), "116Degree30Minute0Second");
-    EXPECT_EQ(text(d, "latLabel"), "39Degree53Minute59Second");
+    EXPECT_EQ(text(d, "latLabel"), "39Degree54Minute0Second");
     click(d, "locationPushButton");
     ASSERT_EQ(d.marks.size(), 1u);
     EXPECT_DOUBLE_EQ(d.marks[0].x(), 116.5);

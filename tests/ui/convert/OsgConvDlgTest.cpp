@@ -213,6 +213,8 @@ TEST_F(OsgConvDlgTest, ImageModeHidesTheModelControlsAndAFolderRunConvertsTheTre
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dialog.opened.isEmpty(); }, 10000));
     EXPECT_TRUE(QFile::exists(dir.path() + "/out/sub/p.tga"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/out/q.tga"));
+    const QString converted = tool("gdalinfo", {dir.path() + "/out/q.tga"});
+    EXPECT_TRUE(converted.contains("Size is 8, 8") && converted.contains("Band 3")) << converted.toStdString();
     EXPECT_EQ(dialog.opened, QStringList{dir.path() + "/out"});
     EXPECT_EQ(dialog.findChild<QPushButton*>("convertPushButton")->text(), "Convert");
 

@@ -375,6 +375,11 @@ TEST_F(TileStoreConvTest, TmsBecomesAStoreKeepingEachFilesBytes)
     EXPECT_NE(store.getMetaData("profile").find("global-geodetic"), std::string::npos) << store.getMetaData("profile");
     EXPECT_TRUE(dlg.findChild<QProgressBar*>("progressBar")->isHidden());
     EXPECT_EQ(dlg.findChild<QPushButton*>("convertPushButton")->text(), "Convert");
+    // SQLite itself reads the store: sound, the tile under its key, the format.
+    EXPECT_EQ(sqlite(out, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite(out, "SELECT zoom_level, tile_column, tile_row, length(tile_data) FROM tiles"),
+              QString("5|10|12|%1").arg(red.size()));
+    EXPECT_EQ(sqlite(out, "SELECT value FROM metadata WHERE name = 'format'"), "png");
 }
 
 TEST_F(TileStoreConvTest, StoreBecomesATmsFolderOfJpegTilesReadByTheTmsDriver)
@@ -387,6 +392,8 @@ TEST_F(TileStoreConvTest, StoreBecomesATmsFolderOfJpegTilesReadByTheTmsDriver)
     ASSERT_TRUE(dlg.convert(in));
     EXPECT_TRUE(QFile::exists(path("tms/1/0/0.jpg")));
     EXPECT_TRUE(QFile::exists(path("tms/1/3/1.jpg")));
+    const QString jpeg = tool("gdalinfo", {path("tms/1/3/1.jpg")});
+    EXPECT_TRUE(jpeg.contains("Driver: JPEG/JPEG JFIF") && jpeg.contains("Size is 256, 256")) << jpeg.toStdString();
     // Written at JPEG quality 80: the same as the stored tile encoded so.
     osg::ref_ptr<osg::Image> stored = MBTiles(in.toStdString(), MBTiles::MODE_READ).getImage(0, 0, 1);
     ASSERT_TRUE(stored.valid());
@@ -432,6 +439,10 @@ TEST_F(TileStoreConvTest, TfsFoldersGoThroughAStoreAndBackByteForByte)
     ASSERT_TRUE(back.convert(path("features.db")));
     EXPECT_EQ(readBytes(path("back/1/0/0.json")), json(0));
     EXPECT_EQ(readBytes(path("back/1/1/0.json")), json(1));
+    EXPECT_EQ(sqlite(path("features.db"), "PRAGMA integrity_check"), "ok");
+    const QString features = tool("ogrinfo", {"-ro", "-al", "-so", path("back/1/1/0.json")});
+    EXPECT_TRUE(features.contains("Feature Count: 1") && features.contains("Geometry: Point"))
+        << features.toStdString();
 
     osgEarth::Config conf;
     conf.set("url", path("back/tfs.xml").toStdString());
@@ -486,6 +497,8 @@ TEST_F(TileStoreConvTest, MergeCopiesTheLargerStoreAndMergesTheOtherIntoIt)
     ASSERT_TRUE(dlg.convert(small, large));
     EXPECT_TRUE(dlg.asked.isEmpty()) << "equal headers ask nothing";
     EXPECT_EQ(keysOf(path("merged.db")), 4u);
+    EXPECT_EQ(sqlite(path("merged.db"), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite(path("merged.db"), "SELECT count(*) FROM tiles"), "4");
     EXPECT_EQ(MBTiles(path("merged.db").toStdString(), MBTiles::MODE_READ).getStrBuffer(2, 0, 2), blue);
     EXPECT_EQ(keysOf(large), 3u) << "inputs are left alone";
 
@@ -541,6 +554,10 @@ TEST_F(TileStoreConvTest, StoresAreStitchedIntoOneMosaicPerLevel)
     EXPECT_EQ(dlg.opened, QStringList{path("mosaics")});
     for (const char* level : {"3.tif", "4.tif", "5.tif"})
         EXPECT_TRUE(QFile::exists(path("mosaics/") + level)) << level;
+    const QString mosaic = tool("gdalinfo", {path("mosaics/5.tif")});
+    EXPECT_TRUE(mosaic.contains("Driver: GTiff/GeoTIFF") && mosaic.contains("Size is 768, 512") &&
+                mosaic.contains("WGS 84"))
+        << mosaic.toStdString();
 
     GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path("mosaics/5.tif").toUtf8().constData(), GA_ReadOnly));
     ASSERT_TRUE(ds);
@@ -607,6 +624,8 @@ TEST_F(TileStoreConvTest, GeoTiffsBecomeStoresThroughGdal)
     MBTiles store(path("out.db").toStdString(), MBTiles::MODE_READ);
     const std::vector<MBTiles::Key> keys = store.getKeys();
     ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(sqlite(path("out.db"), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite(path("out.db"), "SELECT count(*) FROM tiles"), QString::number(keys.size()));
     EXPECT_EQ(store.getStrBuffer(keys[0].x, keys[0].y, keys[0].level).substr(1, 3), "PNG") << "lossless tiles";
     EXPECT_EQ(dlg.findChild<QProgressBar*>("progressBar")->maximum(), 100);
 

@@ -6,10 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,4 +137,17 @@ TEST_F(TFSPackagerDlgTest, AVectorFileIsPackagedAndReadBackThroughTheTfsDriver)
         }
     }
     EXPECT_EQ(features, 3) << "every feature in exactly one tile";
+
+    // OGR reads the tiles as they lie in the folder, and the layer document.
+    int read = 0;
+    QDirIterator tiles(path("out"), {"*.json"}, QDir::Files, QDirIterator::Subdirectories);
+    while (tiles.hasNext()) {
+        const QString tile = tiles.next();
+        const QString info = tool("ogrinfo", {"-ro", "-al", "-so", tile});
+        const QRegularExpressionMatch count = QRegularExpression("Feature Count: (\\d+)").match(info);
+        EXPECT_TRUE(count.hasMatch()) << tile.toStdString() << ": " << info.toStdString();
+        read += count.captured(1).toInt();
+    }
+    EXPECT_EQ(read, 3);
+    EXPECT_TRUE(QFile::exists(path("out/tfs.xml")));
 }

@@ -225,6 +225,8 @@ TEST_F(VectorCuttingDlgTest, APolygonSourceShowsMethodAndACutRunsToIdle)
     EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
     EXPECT_FALSE(dialog.findChild<QPushButton*>("stopPushButton")->isEnabled());
     EXPECT_TRUE(QFile::exists(dir.path() + "/out/90.000000_90.000000_2_1.shp"));
+    const QString block = tool("ogrinfo", {"-ro", "-al", "-so", dir.path() + "/out/90.000000_90.000000_2_1.shp"});
+    EXPECT_TRUE(block.contains("Feature Count: 1") && block.contains("Geometry: Polygon")) << block.toStdString();
 }
 
 TEST_F(VectorCuttingDlgTest, BlocksOfAnEarlierCutAreReplacedOnlyWhenTheUserSaysSo)
@@ -286,4 +288,24 @@ TEST_F(VectorCuttingDlgTest, StopEndsTheCutAfterItsBlockAndReturnsToIdleOnce)
     EXPECT_EQ(dialog.opened.size(), 1);
     EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
     EXPECT_LT(QDir(dialog.folder).entryList({"*.shp"}).size(), 64800);
+}
+
+TEST_F(VectorCuttingDlgTest, StopAfterTheWorkerEndedButBeforeItsReportEndsTheRunOnce)
+{
+    QTemporaryDir dir;
+    const QString source = writeSource(dir.path(), {box(5, 35, 1, 9)});
+    TestVectorCuttingDlg dialog;
+    dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(source);
+    dialog.folder = dir.path() + "/out";
+    QDir().mkpath(dialog.folder);
+    dialog.findChild<QPushButton*>("cuttingPushButton")->click();
+    // The worker ends; its report waits in the event queue while Stop is clicked.
+    ASSERT_TRUE(dialog.worker()->wait(20000));
+    auto* stop = dialog.findChild<QPushButton*>("stopPushButton");
+    ASSERT_TRUE(stop->isEnabled());
+    stop->click();
+    quorvia_test::spin(100);
+    EXPECT_EQ(dialog.opened, QStringList{dir.path() + "/out/"});
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("cuttingPushButton")->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
 }

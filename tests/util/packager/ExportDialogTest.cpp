@@ -1,9 +1,13 @@
 #include "ExportDialog.h"
+#include "LoopbackHttpServer.h"
 
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Map>
+#include <osgEarth/MapNode>
+#include <osgEarth/ModelLayer>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using PackageQt::ExportDialog;
 
@@ -137,7 +143,55 @@ TEST_F(DialogFixture, MbtilesWritesNoDocument)
     EXPECT_EQ(dialog.getDriver(), "mbtiles");
     EXPECT_FALSE(child<QCheckBox>(dialog, "earthFileCheckBox")->isEnabled());
     EXPECT_FALSE(dialog.exportEarthFile());
+    // The hidden document name does not hold back an MBTiles export.
+    child<QLineEdit>(dialog, "earthFilePathEdit")->clear();
+    child<QPushButton>(dialog, "okButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(child<QLabel>(dialog, "errorLabel")->text(), "");
+    dialog.setResult(QDialog::Rejected);
     child<QRadioButton>(dialog, "tmsRadioButton")->click();
     EXPECT_EQ(dialog.getDriver(), "tms");
     EXPECT_TRUE(dialog.exportEarthFile());
+    child<QPushButton>(dialog, "okButton")->click();
+    EXPECT_EQ(child<QLabel>(dialog, "errorLabel")->text(), "ERROR: Earth file name not set");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(DialogFixture, EstimatesReadTheOpenFeatureSourceOfTiledServerLayers)
+{
+    std::mutex mutex;
+    int tileMaps = 0;
+    quorvia_test::LoopbackHttpServer server([&](const quorvia_test::LoopbackHttpServer::Request& r) {
+        quorvia_test::LoopbackHttpServer::Reply reply;
+        if (r.target == "/tfs/layer.xml") {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++tileMaps;
+            reply.body = "<Layer><FirstLevel>0</FirstLevel><MaxLevel>5</MaxLevel><Extent><SRS>EPSG:4326</SRS>"
+                         "<xmin>-180</xmin><ymin>-90</ymin><xmax>180</xmax><ymax>90</ymax></Extent></Layer>";
+        }
+        return reply;
+    });
+    ASSERT_TRUE(server.isListening());
+    osgEarth::Config c("model");
+    c.set("name", "roads");
+    c.set("driver", "feature_geom");
+    osgEarth::Config f("features");
+    f.set("driver", "tfs");
+    f.set("url", server.url("/tfs/layer.xml"));
+    f.set("profile", "global-geodetic");
+    c.add(f);
+    osg::ref_ptr<osgEarth::Map> map = new osgEarth::Map;
+    map->addLayer(new osgEarth::ModelLayer(osgEarth::ModelLayerOptions(c)));
+    osg::ref_ptr<osgEarth::MapNode> node = new osgEarth::MapNode(map.get());
+    const int opened = tileMaps;
+    ASSERT_GE(opened, 1);
+
+    ExportDialog dialog(node.get(), "/tmp/x", osgEarth::Bounds(), nullptr);
+    for (int level = 2; level <= 6; ++level)
+        child<QSpinBox>(dialog, "maxLevelSpinBox")->setValue(level);
+    child<QDoubleSpinBox>(dialog, "northDoubleSpinBox")->setValue(45);
+    EXPECT_TRUE(child<QLabel>(dialog, "estimateLabel")->text().contains("leyers: 1"))
+        << child<QLabel>(dialog, "estimateLabel")->text().toStdString();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(tileMaps, opened);
 }

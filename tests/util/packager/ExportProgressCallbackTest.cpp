@@ -1,4 +1,6 @@
 #include "ExportProgressCallback.h"
+#include "MapDownloader.h"
+#include "MapDownloaderThread.h"
 #include "ProgressReporter.h"
 
 #include <QApplication>
@@ -112,4 +114,49 @@ TEST(ProgressReporterTest, PrintsOneLinePerReport)
     EXPECT_FALSE(first);
     EXPECT_EQ(partial, "\r3/4 (75.0%)" + std::string(24, ' '));
     EXPECT_EQ(captured.str(), partial + "\r4/4 (100.0%)" + std::string(24, ' ') + "\n");
+}
+
+namespace {
+
+// A progress dialog that tells how many receivers its "canceled" signal has.
+struct CountingDialog : QProgressDialog
+{
+    int cancelReceivers() const { return receivers(SIGNAL(canceled())); }
+};
+
+} // namespace
+
+TEST(ProgressCallbackLifetime, AFinishedRunIsNotCancelled)
+{
+    QProgressDialog dialog;
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    osg::ref_ptr<ExportProgressCallback> progress = new ExportProgressCallback(nullptr, &dialog);
+    PackageQt::MapDownloader engine;
+    engine.setProgressCallback(progress.get());
+    // The thread stops the run when the dialog is rejected, as closing it does.
+    PackageQt::MapDownloaderThread thread(&engine, nullptr, "", {}, "", false, "png");
+    dialog.show();
+    EXPECT_FALSE(progress->isComplete());
+    progress->complete();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(progress->isComplete());
+    EXPECT_FALSE(progress->isDlgCancle());
+    EXPECT_FALSE(progress->isCanceled());
+}
+
+TEST(ProgressCallbackLifetime, TheCancelConnectionGoesWithTheCallback)
+{
+    CountingDialog dialog;
+    const int own = dialog.cancelReceivers();
+    osg::ref_ptr<ExportProgressCallback> progress = new ExportProgressCallback(nullptr, &dialog);
+    EXPECT_EQ(dialog.cancelReceivers(), own + 1);
+    osg::ref_ptr<ExportProgressCallback> copy = new ExportProgressCallback(*progress);
+    EXPECT_EQ(dialog.cancelReceivers(), own + 2);
+    *copy = *progress; // the copy still watches the dialog once
+    EXPECT_EQ(dialog.cancelReceivers(), own + 2);
+    copy = nullptr;
+    progress = nullptr;
+    EXPECT_EQ(dialog.cancelReceivers(), own);
+    emit dialog.canceled(); // reaches no freed callback
 }

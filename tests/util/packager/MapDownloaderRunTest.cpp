@@ -9,6 +9,7 @@
 #include <osgEarth/MapDocument>
 #include <osgEarth/ModelLayer>
 #include <osgEarth/Registry>
+#include <osgEarth/XmlUtils>
 #include <osgEarthUtil/MBTiles>
 
 #include <QApplication>
@@ -117,6 +118,46 @@ TEST_F(RunFixture, TmsRunWritesTilesTileMapAndADocumentThatReadsThem)
               QFileInfo(QString::fromStdString(out("tms/world/tms.xml"))).canonicalFilePath());
     ASSERT_TRUE(layers[0]->open().isOK());
     EXPECT_TRUE(layers[0]->createImage(osgEarth::TileKey(2, 3, 1, layers[0]->getProfile())).valid());
+}
+
+TEST_F(RunFixture, WrittenDocumentKeepsTheMapKindOnTheMapElement)
+{
+    // A map as the bundled document gives it: name and kind on the map
+    // element, the profile in its options.
+    osgEarth::Config doc("map");
+    doc.set("name", "World");
+    doc.set("type", "geocentric");
+    osgEarth::Config options("options");
+    options.set("profile", "global-geodetic");
+    doc.add(options);
+    osgEarth::Config image("image");
+    image.set("name", "world");
+    image.set("driver", "gdal");
+    image.set("url", tiff);
+    doc.add(image);
+    osg::ref_ptr<osgEarth::Map> map;
+    ASSERT_TRUE(osgEarth::MapDocument::fromConfig(doc, map).isOK());
+    osg::ref_ptr<osgEarth::MapNode> node = new osgEarth::MapNode(map.get());
+    MapDownloader engine;
+    run(engine, node.get(), "tms", out("kind"), "kind");
+
+    osg::ref_ptr<osgEarth::XmlDocument> xml = osgEarth::XmlDocument::load(out("kind/kind.earth"));
+    ASSERT_TRUE(xml.valid());
+    const osgEarth::Config root = xml->getConfig().child("map");
+    EXPECT_EQ(root.value("type"), "geocentric");
+    EXPECT_EQ(root.value("name"), "World");
+    EXPECT_EQ(root.value("version"), "2");
+    const osgEarth::Config written = root.child("options");
+    EXPECT_FALSE(written.hasValue("type"));
+    EXPECT_FALSE(written.hasValue("name"));
+    EXPECT_EQ(written.value("profile"), "global-geodetic");
+
+    // Read as the 2D map reads it, the document gives a projected map.
+    osgEarth::Config projected = root;
+    projected.update("type", "projected");
+    osg::ref_ptr<osgEarth::Map> flat;
+    ASSERT_TRUE(osgEarth::MapDocument::fromConfig(projected, flat).isOK());
+    EXPECT_EQ(flat->getMapOptions().coordSysType().get(), osgEarth::MapOptions::CSTYPE_PROJECTED);
 }
 
 TEST_F(RunFixture, JpegRunsSetTheQualityAndNamesStayInsideTheDestination)

@@ -1,5 +1,5 @@
-// The frameless dialog base: shadow, skin painting per edition and theme, drag
-// and Escape.
+// The frameless dialog base: shadow, skin painting per edition and theme, drag,
+// Escape and Enter, and its place on the screen.
 #include "BaseDialog.h"
 #include "DropShadowWidget.h"
 #include "SupportFixture.h"
@@ -9,8 +9,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -255,4 +259,99 @@ TEST(DropShadowWidget, LeftDragMovesTheWindowUnlessMaximised)
     sendMouse(&widget, QEvent::MouseButtonPress, maximised + QPoint(30, 20), Qt::LeftButton);
     sendMouse(&widget, QEvent::MouseMove, maximised + QPoint(90, 90), Qt::LeftButton);
     EXPECT_EQ(widget.pos(), maximised);
+}
+
+namespace {
+
+// A dialog of rows the given number of pixels tall, a path field and an OK
+// button that is the default button, built like every derived dialog.
+class RowsDialog : public BaseDialog
+{
+public:
+    explicit RowsDialog(int bodyHeight)
+    {
+        auto* layout = new QVBoxLayout(this);
+        initTitle();
+        titleLabel->setText("Rows");
+        path = new QLineEdit(this);
+        path->setObjectName("modelPath");
+        name = new QLineEdit(this);
+        name->setObjectName("nameLineEdit");
+        auto* body = new QLabel("body", this);
+        body->setMinimumSize(300, bodyHeight);
+        ok = new QPushButton("OK", this);
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        layout->addWidget(path);
+        layout->addWidget(name);
+        layout->addWidget(body);
+        layout->addWidget(ok);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        setVerticalLayout(layout, 0, 10, 5);
+    }
+    QLabel* title() const { return titleLabel; }
+    QLineEdit* path;
+    QLineEdit* name;
+    QPushButton* ok;
+};
+
+} // namespace
+
+TEST(BaseDialog, OpensInsideTheScreenAndScrollsABodyTallerThanIt)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        int bodyHeight;
+        QPoint at;
+        bool scrolls;
+    } cases[] = {
+        {100, room.topLeft() + QPoint(20, 20), false},                     // fits where it is
+        {100, QPoint(room.right() - 50, room.bottom() - 30), false},       // moved back inside
+        {room.height() + 300, room.topLeft() + QPoint(0, 89), true},       // taller than the screen
+        {room.height() + 300, QPoint(room.left() - 500, room.top()), true} // and off to the left
+    };
+    for (const auto& c : cases) {
+        RowsDialog dialog(c.bodyHeight);
+        dialog.move(c.at);
+        dialog.show();
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(room.contains(frame)) << c.bodyHeight << " frame " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        EXPECT_EQ(scroll != nullptr, c.scrolls) << c.bodyHeight;
+        if (scroll) {
+            // The title bar stays above the body; OK is reached by scrolling.
+            EXPECT_FALSE(scroll->isAncestorOf(dialog.title()));
+            EXPECT_TRUE(scroll->isAncestorOf(dialog.ok));
+            EXPECT_TRUE(dialog.ok->isVisible());
+            EXPECT_TRUE(dialog.path->isVisible());
+            scroll->ensureWidgetVisible(dialog.ok);
+            const QPoint okAt = dialog.ok->mapTo(&dialog, QPoint(0, 0));
+            EXPECT_LT(okAt.y() + dialog.ok->height(), dialog.height()) << okAt.y();
+        }
+    }
+}
+
+TEST(BaseDialog, EnterInAPathFieldDoesNotAcceptTheDialog)
+{
+    const struct
+    {
+        bool pathField;
+        QDialog::DialogCode result;
+    } cases[] = {{true, QDialog::Rejected}, {false, QDialog::Accepted}};
+    for (const auto& c : cases) {
+        RowsDialog dialog(50);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QLineEdit* field = c.pathField ? dialog.path : dialog.name;
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        field->setText("/data/models");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        EXPECT_EQ(dialog.result(), c.result) << c.pathField;
+        EXPECT_EQ(dialog.isVisible(), c.pathField);
+        EXPECT_EQ(field->text(), "/data/models");
+    }
 }

@@ -16,16 +16,39 @@ namespace {
 // How many levels up a tile looks for data that its own level lacks.
 const unsigned s_maxFallback = 6;
 
+// The deepest level, in the source's own profile, at which its data extents
+// hold tiles; unset when an extent names no deepest level (or none exists).
+optional<unsigned> deepestDataLevel(const TileSource* source)
+{
+    optional<unsigned> deepest;
+    if (!source || source->getDataExtents().empty())
+        return deepest;
+    unsigned level = 0;
+    for (const DataExtent& de : source->getDataExtents()) {
+        if (!de.maxLevel().isSet())
+            return deepest;
+        level = std::max(level, de.maxLevel().get());
+    }
+    deepest = level;
+    return deepest;
+}
+
 // The key itself, or its ancestor at the layer's deepest level: the
 // layer's "max_level", or the level at which its source's tiles match the
-// resolution of its data (deeper tiles would only magnify it).
+// resolution of its data (deeper tiles would only magnify it), or the
+// deepest level its data extents hold.
 TileKey clampToLayer(const TileKey& key, const TerrainLayer* layer)
 {
     unsigned maxLevel = layer->getMaxLevel();
     const TileSource* source = layer->getTileSource();
-    if (source && source->getResolutionLevel().isSet() && source->getProfile()) {
+    // A store that ends at a level (an exported tile folder) shows its
+    // deepest tiles magnified below it.
+    const optional<unsigned> dataLevel = deepestDataLevel(source);
+    if (source && source->getProfile() && (source->getResolutionLevel().isSet() || dataLevel.isSet())) {
         const Profile* own = source->getProfile();
-        unsigned deepest = source->getResolutionLevel().get();
+        unsigned deepest = dataLevel.isSet() ? dataLevel.get() : source->getResolutionLevel().get();
+        if (source->getResolutionLevel().isSet())
+            deepest = std::min(deepest, source->getResolutionLevel().get());
         // Tiles of another profile match the source's levels only roughly
         // (a Mercator tile's pixels shrink towards the poles): one more level.
         if (!key.getProfile()->isHorizEquivalentTo(own))
@@ -89,19 +112,21 @@ int tileSizeOf(const TerrainLayer* layer)
 unsigned sourceLevel(const TileKey& key, const TerrainLayer* layer, unsigned size)
 {
     const Profile* lp = layer->getProfile();
-    const unsigned equivalent = std::min(lp->getEquivalentLOD(key.getProfile(), key.getLOD()), layer->getMaxLevel());
+    const optional<unsigned> dataLevel = deepestDataLevel(layer->getTileSource());
+    const unsigned deepest = dataLevel.isSet() ? std::min(layer->getMaxLevel(), dataLevel.get()) : layer->getMaxLevel();
+    const unsigned equivalent = std::min(lp->getEquivalentLOD(key.getProfile(), key.getLOD()), deepest);
     const GeoExtent e = key.getExtent().transform(lp->getSRS());
     if (!e.isValid() || !(e.width() > 0.0) || !(e.height() > 0.0))
         return equivalent;
     const double wantX = e.width() / size, wantY = e.height() / size;
     const double ppt = tileSizeOf(layer);
-    for (unsigned lod = 0; lod < layer->getMaxLevel(); ++lod) {
+    for (unsigned lod = 0; lod < deepest; ++lod) {
         double w = 0.0, h = 0.0;
         lp->getTileDimensions(lod, w, h);
         if (w / ppt <= wantX * 1.001 && h / ppt <= wantY * 1.001)
             return lod;
     }
-    return layer->getMaxLevel();
+    return deepest;
 }
 
 std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer, unsigned lod)

@@ -125,7 +125,8 @@ double bandGreen(double lat)
 class GeodeticBands : public TileSource
 {
 public:
-    GeodeticBands() : TileSource(TileSourceOptions()) {}
+    // deepest >= 0: its data extent ends at that level, as a tile folder's does.
+    explicit GeodeticBands(int deepest = -1) : TileSource(TileSourceOptions()), _deepest(deepest) {}
     osg::Image* createImage(const TileKey& key, ProgressCallback*) override
     {
         const int size = 256;
@@ -148,9 +149,15 @@ public:
 protected:
     Status initialize(const osgDB::Options*) override
     {
-        setProfile(Registry::instance()->getGlobalGeodeticProfile());
+        const Profile* profile = Registry::instance()->getGlobalGeodeticProfile();
+        setProfile(profile);
+        if (_deepest >= 0)
+            getDataExtents().push_back(DataExtent(profile->getExtent(), 0u, unsigned(_deepest)));
         return Status::OK();
     }
+
+private:
+    int _deepest;
 };
 
 } // namespace
@@ -181,4 +188,23 @@ TEST(TileModelFactory, TilesOfAnotherProfileAreResampledOnceFromFineEnoughTiles)
         ++n;
     }
     EXPECT_LT(sum / n, 6.0);
+}
+
+TEST(TileModelFactory, TilesBelowTheDeepestLevelOfAStoreMagnifyItsDeepestTiles)
+{
+    Config conf("image");
+    conf.add("name", "store");
+    osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+    layer->setTileSource(new GeodeticBands(1));
+    ASSERT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+    TileModelFactory factory({layer}, {});
+    // Far below level 1, in the store's own profile and in the 2D map's.
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    for (const TileKey& key : {TileKey(9, 700, 100, geodetic), TileKey(10, 700, 300, mercator)}) {
+        TileModel::ColorLayer cl;
+        ASSERT_TRUE(factory.createColorLayer(key, 0, nullptr, cl)) << key.str();
+        ASSERT_TRUE(cl.image.valid()) << key.str();
+        EXPECT_EQ(quorvia_test::pixel(cl.image.get(), 128, 128).a, 255) << key.str();
+    }
 }
