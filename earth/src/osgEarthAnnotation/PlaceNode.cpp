@@ -43,8 +43,8 @@ PlaceNode::PlaceNode(MapNode* mapNode, const Config& conf, const osgDB::Options*
         std::string path = conf.value("icon");
         if (!osgDB::isAbsolutePath(path) && !conf.referrer().empty())
             path = osgDB::concatPaths(osgDB::getFilePath(conf.referrer()), path);
-        if (path.find("://") == std::string::npos && osgDB::fileExists(path))
-            _image = osgDB::readImageFile(path);
+        if (path.find("://") == std::string::npos)
+            _image = detail::readIconFile(path, options);
     }
     rebuild();
 }

@@ -1,5 +1,7 @@
 #include "KMLReader.h"
 
+#include "AnnotationDrawing.h"
+
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
 #include <osgEarth/Viewpoint>
@@ -205,10 +207,12 @@ public:
             group->setName("kml");
             for (const auto& c : root.children)
                 addFeature(*c, group.get());
+            noteSkipped(group.get());
             return group;
         }
         osg::ref_ptr<osg::Group> group = new osg::Group();
         addFeature(root, group.get());
+        noteSkipped(group.get());
         return group;
     }
 
@@ -308,7 +312,22 @@ private:
             parent->addChild(group.get());
         } else if (e.name == "Placemark") {
             addPlacemark(e, parent);
+        } else if (e.name == "GroundOverlay" || e.name == "ScreenOverlay" || e.name == "PhotoOverlay" ||
+                   e.name == "NetworkLink" || e.name == "Tour") {
+            ++_skipped[e.name];
         }
+    }
+
+    // The kinds of element the scene leaves out, with their counts, as the
+    // root's user value KMLOptions::skippedElementsKey.
+    void noteSkipped(osg::Node* root) const
+    {
+        if (_skipped.empty())
+            return;
+        std::string text;
+        for (const auto& kind : _skipped)
+            text += kind.first + " " + std::to_string(kind.second) + "\n";
+        root->setUserValue(std::string(KMLOptions::skippedElementsKey), text);
     }
 
     void addPlacemark(const Element& e, osg::Group* parent)
@@ -383,6 +402,9 @@ private:
                 }
             }
             out.push_back(makeFeature(poly.get(), ks, true));
+        } else if (g.name == "Track" || g.name == "MultiTrack" || g.name == "Model") {
+            // gx:Track and gx:MultiTrack carry the "gx" prefix in documents.
+            ++_skipped[g.name == "Model" ? g.name : "gx:" + g.name];
         }
     }
 
@@ -443,9 +465,7 @@ private:
         std::string path = href;
         if (!osgDB::isAbsolutePath(path) && !_referrer.empty())
             path = osgDB::concatPaths(osgDB::getFilePath(_referrer), path);
-        if (!osgDB::fileExists(path))
-            return nullptr;
-        return osgDB::readImageFile(path, _db);
+        return Annotation::detail::readIconFile(path, _db);
     }
 
     MapNode* _mapNode;
@@ -456,6 +476,7 @@ private:
     osg::ref_ptr<const SpatialReference> _srs;
     std::map<std::string, KmlStyle> _styles;
     std::map<std::string, std::string> _styleMaps;
+    std::map<std::string, int> _skipped;
 };
 
 #ifdef KML_WITH_ZIP
