@@ -19,6 +19,7 @@
 #include <osg/Node>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
+#include <osgEarthDrivers/kml/KMLOptions>
 #include <osgEarthUtil/Controls>
 #include <osgViewer/View>
 #include <string>
@@ -287,6 +288,8 @@ private:
 public:
     // True while a KML import reads its file or attaches its scene.
     bool kmlImportRunning() const;
+    // The settings a KML import reads with.
+    static osgEarth::Drivers::KMLOptions kmlOptions();
 
 public:
     ResourceTreeView* resourceTree = nullptr;
