@@ -51,7 +51,7 @@ public:
     static QString skippedText(const osg::Node* scene);
 
     // Nodes attached per slice.
-    static constexpr int sliceNodes = 250;
+    static constexpr int sliceNodes = 1000;
 
 signals:
     // A slice was attached (the views should draw it).
