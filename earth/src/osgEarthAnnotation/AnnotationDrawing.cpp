@@ -8,6 +8,7 @@
 
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
+#include <osgEarth/VirtualProgram>
 #include <osgEarthSymbology/IconSymbol>
 #include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/PointSymbol>
@@ -378,6 +379,14 @@ struct IconState
     osg::observer_ptr<osg::StateSet> state;
 };
 
+const char* const kIconFunction = "oe_annotation_icon";
+const char* const kIconSampler = "oe_annotation_icon_tex";
+const char* const kIconSource = "uniform sampler2D oe_annotation_icon_tex;\n"
+                                "void oe_annotation_icon(inout vec4 color)\n"
+                                "{\n"
+                                "    color *= texture2D(oe_annotation_icon_tex, oe_layer_tilec.xy);\n"
+                                "}\n";
+
 std::mutex s_stateMutex;
 std::map<const osg::Image*, IconState> s_iconStates;
 
@@ -407,6 +416,12 @@ osg::StateSet* iconState(osg::Image* image)
     osg::ref_ptr<osg::Texture2D> tex = new osg::Texture2D(image);
     tex->setResizeNonPowerOfTwoHint(false);
     state->setTextureAttributeAndModes(0, tex.get());
+    // Under a scene whose shaders compose (a highlight or picking function
+    // on its root) the fixed-function texturing is gone: the icon samples
+    // its texture itself, or it would draw as a square of its quad colour.
+    VirtualProgram* vp = VirtualProgram::getOrCreate(state.get());
+    vp->setFunction(kIconFunction, kIconSource, VirtualProgram::LOCATION_FRAGMENT_COLORING);
+    state->addUniform(new osg::Uniform(kIconSampler, 0));
     entry.image = image;
     entry.state = state.get();
     dropReleased(s_iconStates, threshold);

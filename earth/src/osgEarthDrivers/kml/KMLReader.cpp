@@ -8,6 +8,7 @@
 #include <osgEarthAnnotation/AnnotationData>
 #include <osgEarthAnnotation/FeatureNode>
 #include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/PolygonSymbol>
 
@@ -379,7 +380,7 @@ private:
                 line->push_back(p);
             if (line->size() < 2)
                 return;
-            out.push_back(makeFeature(line.get(), ks, false));
+            out.push_back(makeFeature(line.get(), ks, false, g));
         } else if (g.name == "Polygon") {
             osg::ref_ptr<Symbology::Polygon> poly = new Symbology::Polygon();
             if (const Element* outer = g.child("outerBoundaryIs"))
@@ -401,7 +402,7 @@ private:
                         poly->getHoles().push_back(hole);
                 }
             }
-            out.push_back(makeFeature(poly.get(), ks, true));
+            out.push_back(makeFeature(poly.get(), ks, true, g));
         } else if (g.name == "Track" || g.name == "MultiTrack" || g.name == "Model") {
             // gx:Track and gx:MultiTrack carry the "gx" prefix in documents.
             ++_skipped[g.name == "Model" ? g.name : "gx:" + g.name];
@@ -438,9 +439,18 @@ private:
         return place;
     }
 
-    osg::ref_ptr<AnnotationNode> makeFeature(Geometry* geom, const KmlStyle& ks, bool polygon)
+    osg::ref_ptr<AnnotationNode> makeFeature(Geometry* geom, const KmlStyle& ks, bool polygon, const Element& g)
     {
         Style style;
+        // KML's default altitude mode lays lines and areas on the ground:
+        // they are draped over the terrain, which would otherwise hide a
+        // fill under its surface and cut an outline into dashes.
+        const std::string mode = g.childText("altitudeMode");
+        if (mode.empty() || mode == "clampToGround" || mode == "clampToSeaFloor") {
+            AltitudeSymbol* altitude = style.getOrCreate<AltitudeSymbol>();
+            altitude->clamping() = AltitudeSymbol::CLAMP_TO_TERRAIN;
+            altitude->technique() = AltitudeSymbol::TECHNIQUE_DRAPE;
+        }
         LineSymbol* line = style.getOrCreate<LineSymbol>();
         line->stroke() = Stroke(ks.lineColor.getOrUse(osg::Vec4(1, 1, 1, 1)));
         line->stroke()->width() = ks.lineWidth.getOrUse(1.0f);
