@@ -5,6 +5,7 @@
 #include <osgDB/Options>
 #include <osgEarth/MapNode>
 #include <osgEarth/URI>
+#include <osgEarthAnnotation/GeoPositionNode>
 
 namespace {
 
@@ -81,6 +82,9 @@ void KmlImport::start(const std::string& path, osgEarth::MapNode* mapNode, const
         m_watcher = new QFutureWatcher<osg::ref_ptr<osg::Node>>(this);
         connect(m_watcher, &QFutureWatcher<osg::ref_ptr<osg::Node>>::finished, this, &KmlImport::readDone);
     }
+    // Places standing on the ground would read the live terrain on the
+    // worker: they get their map node as they are attached.
+    m_kml.placesOnMapNode() = false;
     osgEarth::MapNode* node = m_mapNode.get();
     const osgEarth::Drivers::KMLOptions* settings = &m_kml;
     m_watcher->setFuture(QtConcurrent::run([path, node, settings] { return read(path, node, *settings); }));
@@ -94,6 +98,7 @@ void KmlImport::cancel()
     m_slices.stop();
     m_pending.clear();
     m_next = 0;
+    m_attachTo = nullptr;
 }
 
 void KmlImport::readDone()
@@ -103,6 +108,7 @@ void KmlImport::readDone()
     if (m_readGeneration != m_generation) {
         return; // replaced or cancelled meanwhile
     }
+    m_attachTo = mapNode;
     m_reading = false;
     const ReadHandler onRead = std::exchange(m_onRead, ReadHandler());
     if (onRead) {
@@ -110,6 +116,7 @@ void KmlImport::readDone()
     }
     osg::Group* root = scene.valid() ? scene->asGroup() : nullptr;
     if (!root || !mapNode.valid()) {
+        m_attachTo = nullptr;
         emit finished();
         return;
     }
@@ -127,13 +134,20 @@ void KmlImport::attachSlice()
 {
     const size_t end = std::min(m_pending.size(), m_next + size_t(sliceNodes));
     for (; m_next < end; ++m_next) {
-        m_pending[m_next].first->addChild(m_pending[m_next].second.get());
+        osg::Node* node = m_pending[m_next].second.get();
+        if (auto* place = dynamic_cast<osgEarth::Annotation::GeoPositionNode*>(node)) {
+            if (!place->getMapNode()) {
+                place->setMapNode(m_attachTo.get());
+            }
+        }
+        m_pending[m_next].first->addChild(node);
     }
     emit sliceAttached();
     if (m_next >= m_pending.size()) {
         m_slices.stop();
         m_pending.clear();
         m_next = 0;
+        m_attachTo = nullptr;
         emit finished();
     }
 }

@@ -72,6 +72,8 @@ private:
     // The map node the read draws for, held while the worker uses it.
     osg::ref_ptr<osgEarth::MapNode> m_mapNode;
     osgEarth::Drivers::KMLOptions m_kml;
+    // The map node the scene is attached under, while its slices go in.
+    osg::ref_ptr<osgEarth::MapNode> m_attachTo;
     // (parent, child) in the scene's order, still to attach.
     std::vector<std::pair<osg::ref_ptr<osg::Group>, osg::ref_ptr<osg::Node>>> m_pending;
     size_t m_next = 0;

@@ -267,6 +267,10 @@ public:
         if (auto* a = dynamic_cast<osgEarth::Annotation::AnnotationNode*>(&node)) {
             text += std::string(a->className()) + " " + a->getName() + " " + a->getStyle().getConfig().toJSON();
             if (auto* place = dynamic_cast<osgEarth::Annotation::PlaceNode*>(a)) {
+                // Where it stands, in the map's SRS once it has its map node.
+                const osgEarth::GeoPoint& p = place->getPosition();
+                text += " at " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " " + std::to_string(p.z()) +
+                        (place->getMapNode() ? " on the map node" : " without a map node");
                 const osg::Image* image = place->getIconImage();
                 text += " icon " + (image ? std::to_string(image->s()) + "x" + std::to_string(image->t()) : "none");
                 images.push_back(image);

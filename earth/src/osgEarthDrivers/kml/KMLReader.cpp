@@ -435,7 +435,8 @@ private:
             image = _options.defaultIconImage();
         GeoPoint point(_srs.get(), p.x(), p.y(), p.z(), mode);
         osg::ref_ptr<PlaceNode> place = new PlaceNode(point, name, style, image.get());
-        place->setMapNode(_mapNode);
+        if (_options.placesOnMapNode().get())
+            place->setMapNode(_mapNode);
         return place;
     }
 
