@@ -111,12 +111,14 @@ void AnnotationProperty::readAllLayer()
         sceneWidget->initAnnotationItem();
     }
     const ConfigSet elements = annotationElements(documentConfig());
-    int i = 0;
-    for (const Config& element : elements) {
-        if (sceneWidget) {
+    if (sceneWidget) {
+        sceneWidget->holdCheckStates();
+        int i = 0;
+        for (const Config& element : elements) {
             sceneWidget->addNode(names.value(i), category, QString::fromStdString(element.value("workgroup")), i);
+            ++i;
         }
-        ++i;
+        sceneWidget->releaseCheckStates();
     }
     getAnnoChildConfig();
     updataAnnoRoot();

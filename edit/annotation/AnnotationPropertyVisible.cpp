@@ -4,6 +4,7 @@
 
 #include "BillboardCallback.h"
 
+#include <QSet>
 #include <QTreeWidgetItem>
 #include <cstdlib>
 #include <osgEarth/Color>
@@ -105,12 +106,16 @@ void AnnotationProperty::addBillboard()
     if (!annoGroup3d.valid()) {
         return;
     }
+    // The document is read once for all elements: child i is element i.
+    const osgEarth::ConfigSet configs = annotationElements(documentConfig());
+    auto config = configs.begin();
     for (unsigned i = 0; i < annoGroup3d->getNumChildren(); ++i) {
+        const osgEarth::Config elementConfig = config != configs.end() ? *config++ : osgEarth::Config();
         osg::Node* element = annoGroup3d->getChild(i);
         if (osg::Node* child = firstChild(element)) {
             // The anchor is read from the element node, the callback sits on
             // its first child.
-            if (quorvia::BillboardCallback* callback = getBillboardCallback(int(i), getLayConfig(int(i)), element)) {
+            if (quorvia::BillboardCallback* callback = getBillboardCallback(int(i), elementConfig, element)) {
                 child->setUpdateCallback(callback);
             }
         }
@@ -159,6 +164,7 @@ void AnnotationProperty::getBillboardByIndex(int index)
 
 void AnnotationProperty::applyVisibility()
 {
+    const QSet<int> hidden(hiddenIndices.begin(), hiddenIndices.end());
     for (osg::Group* group : {annoGroup3d.get(), annoGroup2d.get()}) {
         if (!group) {
             continue;
@@ -168,7 +174,7 @@ void AnnotationProperty::applyVisibility()
             // text the list does not take as hidden ("False") is shown.
             osg::Node* node = group->getChild(i);
             bool visible = true;
-            if (!hiddenIndices.contains(int(i)) && node->getUserValue("visible", visible) && !visible) {
+            if (!hidden.contains(int(i)) && node->getUserValue("visible", visible) && !visible) {
                 showNode(node, true);
             }
             node->setNodeMask(1u);
@@ -257,6 +263,7 @@ void AnnotationProperty::setVisibleLayer(QTreeWidgetItem* item, bool on)
 
 void AnnotationProperty::updateConfigVisible()
 {
+    const QSet<int> hidden(hiddenIndices.begin(), hiddenIndices.end());
     Config doc = documentConfig();
     for (Config& block : doc.children()) {
         if (block.key() != "annotations") {
@@ -269,7 +276,7 @@ void AnnotationProperty::updateConfigVisible()
             if (!kindNames().contains(QString::fromStdString(child.key()))) {
                 continue;
             }
-            child.set("visible", hiddenIndices.contains(index++) ? "false" : "true");
+            child.set("visible", hidden.contains(index++) ? "false" : "true");
         }
         break;
     }

@@ -4,25 +4,25 @@
 #include "AddNodeDlg.h"
 #include "AnimationDialog.h"
 #include "CutFillAnalysis.h"
-#include "FloodAnalysis.h"
-#include "LosDialog.h"
-#include "colorramp.h"
-#include "contourMap.h"
-#include "verticalScale.h"
 #include "ElevationLayersProperty.h"
 #include "ExtensionsProperty.h"
 #include "FeatureModelLayersProperty.h"
 #include "FeatureSourceLayersProperty.h"
+#include "FloodAnalysis.h"
 #include "ImageLayersProperty.h"
+#include "LosDialog.h"
 #include "MaskLayersProperty.h"
 #include "ModelLayersProperty.h"
 #include "OtherLayersProperty.h"
-#include "ScenarioCtrDlg.h"
 #include "ParticleDialog.h"
+#include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
 #include "ViewPointProperty.h"
 #include "ZRStringUtil.h"
+#include "colorramp.h"
+#include "contourMap.h"
 #include "osgApp.h"
+#include "verticalScale.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -51,10 +51,10 @@ HandleSolts::~HandleSolts()
     }
     // Then the kept tools, in this order (the particle tool takes its click
     // handler off the 3D view itself).
-    for (QWidget* tool : std::initializer_list<QWidget*>{
-             contourMapDlg.data(), colorRampDlg.data(), animationPathDlg.data(), particleDialog.data(),
-             verticalScaleDlg.data(), scenarioDlg.data(), floodDlg.data(), cutFillDlg.data(), losDialog.data(),
-             animationDialog.data()}) {
+    for (QWidget* tool : std::initializer_list<QWidget*>{contourMapDlg.data(), colorRampDlg.data(),
+                                                         animationPathDlg.data(), particleDialog.data(),
+                                                         verticalScaleDlg.data(), scenarioDlg.data(), floodDlg.data(),
+                                                         cutFillDlg.data(), losDialog.data(), animationDialog.data()}) {
         delete tool;
     }
     view = nullptr;
@@ -98,6 +98,11 @@ int HandleSolts::simpleModelNumber() const
         total += group ? group->childCount() : 0;
     }
     return total + 1;
+}
+
+QString HandleSolts::kmlFileFilter()
+{
+    return QStringLiteral("kml and kmz files (*.kml *.kmz);;kml files (*.kml);;kmz files (*.kmz)");
 }
 
 QString HandleSolts::templatePath(const QString& prefix, const QString& whatsThis)
@@ -234,9 +239,8 @@ void HandleSolts::on_addObliquePhotograph()
 
 void HandleSolts::on_importKml()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(sceneWidget, ZRStringUtil::getMainTranslate("Open KML File"), QString(),
-                                     QStringLiteral("kml files (*.kml);;kmz files (*.kmz)"));
+    const QString path = QFileDialog::getOpenFileName(sceneWidget, ZRStringUtil::getMainTranslate("Open KML File"),
+                                                      QString(), HandleSolts::kmlFileFilter());
     if (path.isEmpty()) {
         return;
     }

@@ -52,6 +52,9 @@ public:
     int simpleModelNumber() const;
     // The template path of an online-template action's what's-this text.
     static QString templatePath(const QString& prefix, const QString& whatsThis);
+    // The file filter of the KML import: both kinds together first, then
+    // each alone.
+    static QString kmlFileFilter();
     // Reads a VAPS XT display (suffix "externdll") in place of the last one,
     // as a child of the 3D scene root.
     void loadVapsDisplay(const std::string& path);

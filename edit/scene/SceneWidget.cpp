@@ -163,12 +163,15 @@ void SceneWidget::sceneProperty()
         {2, featureModelProperty}, {3, featureSourceProperty}, {7, simpleProperty},    {10, viewPointProperty},
         {9, maskProperty},         {8, extensionsProperty},    {6, otherProperty},     {5, annotationProperty},
     };
+    // Every category's check states are set once, when all are filed.
+    holdCheckStates();
     for (const auto& step : order) {
         step.panel->initProperty(step.code, app, this);
         if (step.code != 100) {
             step.panel->readAllLayer();
         }
     }
+    releaseCheckStates();
     // The region tab is read anew for each document: empty it first, or each
     // further document would add its marks and region item once more.
     regionTree->clear();

@@ -7,9 +7,11 @@
 // as the panels add, rename and delete layers.
 #include <OpenThreads/Mutex>
 #include <QDockWidget>
+#include <QHash>
 #include <QKeyEvent>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include <osg/Node>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
+#include <osgEarthDrivers/kml/KMLOptions>
 #include <osgEarthUtil/Controls>
 #include <osgViewer/View>
 #include <string>
@@ -30,6 +33,7 @@ class ExtensionsProperty;
 class FeatureModelLayersProperty;
 class FeatureSourceLayersProperty;
 class ImageLayersProperty;
+class KmlImport;
 class MapProperty;
 class MaskLayersProperty;
 class ModelLayersProperty;
@@ -121,6 +125,11 @@ public:
     void deleteItemElevation();
     void updataLayerName(QString name, int category, int annotationIndex);
     void updataNode(int category);
+    // While held, addNode leaves the check states of its category to the
+    // matching release, which sets each touched category's once: a document
+    // of N elements is then filed in time linear in N. Holds nest.
+    void holdCheckStates();
+    void releaseCheckStates();
 
     // --- interaction entry points ---
     void updataMousePress();
@@ -247,6 +256,8 @@ private:
     QTreeWidgetItem* findCurItem(QTreeWidgetItem* parent, int index);
     QTreeWidgetItem* getCurrentItem(int index, QTreeWidgetItem* parent);
     void setCheckState(int category, QTreeWidgetItem* categoryItem);
+    // The leaves under item by the index in their status tip, in one walk.
+    static void indexLeaves(QTreeWidgetItem* item, QHash<int, QTreeWidgetItem*>& leaves);
     void setVisibleLayer(QTreeWidgetItem* item);
     void addMenuProperty(QMenu* menu, QString key, bool hidden);
     void clearProperty();
@@ -277,6 +288,12 @@ private:
     void importKml(const std::string& path);
 
 public:
+    // True while a KML import reads its file or attaches its scene.
+    bool kmlImportRunning() const;
+    // The settings a KML import reads with.
+    static osgEarth::Drivers::KMLOptions kmlOptions();
+
+public:
     ResourceTreeView* resourceTree = nullptr;
     ResourceTreeView* regionTree = nullptr;
     DrawPictureWidget* drawPictureWidget = nullptr;
@@ -297,10 +314,16 @@ public:
     QMap<QString, QTreeWidgetItem*> workgroupItems[11];
     PropertyWidget* propertyWidget = nullptr;
     bool itemPresent[12] = {};
+    int checkStateHolds = 0;
+    QSet<int> heldCheckStates;
     Qt::CheckState pressCheckState = Qt::Unchecked;
     int currentCategory = -1;
     osg::ref_ptr<osg::Node> kmlNode;
     osg::ref_ptr<osgEarth::Util::Controls::Control> kmlControl;
+    // The import of kmlNode while it reads or attaches, and what its file
+    // held that the scene does not show ("2 GroundOverlay, 1 gx:Track").
+    KmlImport* kmlImport = nullptr;
+    QString kmlSkipped;
     AttributeEditDlg* attributeEditDlg = nullptr;
     QLineEdit* searchLineEdit = nullptr;
     QTreeWidgetItem* markingItem = nullptr;

@@ -8,6 +8,7 @@
 #include "ElevationLayersProperty.h"
 #include "FeatureNodeStruct.h"
 #include "ImageLayersProperty.h"
+#include "KmlImport.h"
 #include "ModelLayersProperty.h"
 #include "SimpleLayersProperty.h"
 #include "SysTextCode.h"
@@ -20,9 +21,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTextStream>
 #include <QTreeWidgetItem>
+#include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/Options>
 #include <osgEarth/MapNode>
@@ -304,14 +308,8 @@ bool SceneWidget::addObliquePhotographToScene(std::string path)
     return true;
 }
 
-void SceneWidget::importKml(const std::string& path)
+osgEarth::Drivers::KMLOptions SceneWidget::kmlOptions()
 {
-    if (!view3D.valid() || !app || !app->_mapNode.valid()) {
-        return;
-    }
-    ControlCanvas* canvas = ControlCanvas::getOrCreate(view3D.get());
-    canvas->setAllowEventFocus(true);
-
     osgEarth::Drivers::KMLOptions kml;
     kml.declutter() = true;
     kml.defaultIconSymbol() = new osgEarth::Symbology::IconSymbol;
@@ -322,29 +320,71 @@ void SceneWidget::importKml(const std::string& path)
     kml.defaultTextSymbol() = new osgEarth::Symbology::TextSymbol;
     kml.defaultTextSymbol()->halo()->color() = osgEarth::Color(0.3, 0.3, 0.3, 1.0);
 
+    return kml;
+}
+
+void SceneWidget::importKml(const std::string& path)
+{
+    if (!view3D.valid() || !app || !app->_mapNode.valid()) {
+        return;
+    }
+    ControlCanvas* canvas = ControlCanvas::getOrCreate(view3D.get());
+    canvas->setAllowEventFocus(true);
+
+    const osgEarth::Drivers::KMLOptions kml = kmlOptions();
     if (kmlNode.valid()) {
         app->_mapNode->removeChild(kmlNode.get());
     }
-    osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
-    options->setPluginData("osgEarth::MapNode", app->_mapNode.get());
-    options->setPluginData("osgEarth::KMLOptions", &kml);
-    kmlNode = osgEarth::URI(path).readNode(options.get()).getNode();
-    if (kmlNode.valid()) {
-        app->_mapNode->addChild(kmlNode.get());
-    }
-
     if (kmlControl.valid()) {
         canvas->removeControl(kmlControl.get());
     }
-    kmlControl = AnnoGraphControlFactory().create(kmlNode.get(), view3D.get());
-    if (kmlControl.valid()) {
-        kmlControl->setVertAlign(osgEarth::Util::Controls::Control::ALIGN_TOP);
-        canvas->addControl(kmlControl.get());
+    kmlNode = nullptr;
+    kmlControl = nullptr;
+    kmlSkipped.clear();
+    // A worker reads the file; its scene then joins the 3D map node in
+    // slices, after its grid is made from the whole of it.
+    if (!kmlImport) {
+        kmlImport = new KmlImport(this);
+        connect(kmlImport, &KmlImport::sliceAttached, this, [this] {
+            if (view3D.valid()) {
+                view3D->requestRedraw();
+            }
+        });
     }
+    osg::ref_ptr<osgEarth::MapNode> mapNode = app->_mapNode;
+    const QString fileName = QString::fromStdString(osgDB::getSimpleFileName(path));
+    kmlImport->start(path, mapNode.get(), kml, [this, mapNode, fileName](osg::Node* scene) {
+        if (!app || app->_mapNode != mapNode || !view3D.valid()) {
+            return; // another document was opened meanwhile
+        }
+        ControlCanvas* canvas = ControlCanvas::getOrCreate(view3D.get());
+        kmlNode = scene;
+        if (kmlNode.valid()) {
+            app->_mapNode->addChild(kmlNode.get());
+        }
+        kmlControl = AnnoGraphControlFactory().create(kmlNode.get(), view3D.get());
+        if (kmlControl.valid()) {
+            kmlControl->setVertAlign(osgEarth::Util::Controls::Control::ALIGN_TOP);
+            canvas->addControl(kmlControl.get());
+        }
+        // What the scene leaves out is said, not dropped silently.
+        kmlSkipped = KmlImport::skippedText(scene);
+        if (!kmlSkipped.isEmpty() && mainWindow) {
+            mainWindow->statusBar()->showMessage(tr("%1: not shown: %2").arg(fileName, kmlSkipped), 15000);
+        }
+    });
+}
+
+bool SceneWidget::kmlImportRunning() const
+{
+    return kmlImport && kmlImport->isRunning();
 }
 
 void SceneWidget::removeKml()
 {
+    if (kmlImport) {
+        kmlImport->cancel();
+    }
     if (kmlNode.valid() && app && app->_mapNode.valid()) {
         app->_mapNode->removeChild(kmlNode.get());
     }

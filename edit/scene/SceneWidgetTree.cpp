@@ -16,6 +16,7 @@
 #include <QTreeWidgetItem>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Map>
+#include <utility>
 
 namespace {
 
@@ -241,7 +242,27 @@ void SceneWidget::addNode(QString name, int category, QString workgroup, int ind
     leaf->setWhatsThis(0, QLatin1String(info->leafKind));
     leaf->setStatusTip(0, QString::number(index));
     lastItem = leaf;
-    setCheckState(category, top);
+    if (checkStateHolds > 0) {
+        heldCheckStates.insert(category);
+    } else {
+        setCheckState(category, top);
+    }
+}
+
+void SceneWidget::holdCheckStates()
+{
+    ++checkStateHolds;
+}
+
+void SceneWidget::releaseCheckStates()
+{
+    if (checkStateHolds == 0 || --checkStateHolds > 0) {
+        return;
+    }
+    const QSet<int> held = std::exchange(heldCheckStates, QSet<int>());
+    for (int category : held) {
+        setCheckState(category, categoryItem(category));
+    }
 }
 
 void SceneWidget::delNode(int category, int index)
@@ -375,6 +396,22 @@ QTreeWidgetItem* SceneWidget::findCurItem(QTreeWidgetItem* parent, int index)
     return nullptr;
 }
 
+void SceneWidget::indexLeaves(QTreeWidgetItem* item, QHash<int, QTreeWidgetItem*>& leaves)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->childCount() > 0) {
+            indexLeaves(child, leaves);
+        } else if (!child->statusTip(0).isEmpty()) {
+            // The first leaf of an index wins, as a search in tree order finds it.
+            const int index = child->statusTip(0).toInt();
+            if (!leaves.contains(index)) {
+                leaves.insert(index, child);
+            }
+        }
+    }
+}
+
 QTreeWidgetItem* SceneWidget::getCurrentItem(int index, QTreeWidgetItem* parent)
 {
     if (!parent) {
@@ -475,8 +512,11 @@ void SceneWidget::setCheckState(int category, QTreeWidgetItem* top)
     }
     const size_t shown = std::count(visible.begin(), visible.end(), true);
     top->setCheckState(0, shown == 0 ? Qt::Unchecked : (shown == visible.size() ? Qt::Checked : Qt::PartiallyChecked));
+    QHash<int, QTreeWidgetItem*> leaves;
+    leaves.reserve(int(visible.size()));
+    indexLeaves(top, leaves);
     for (size_t i = 0; i < visible.size(); ++i) {
-        QTreeWidgetItem* leaf = findCurItem(top, int(i));
+        QTreeWidgetItem* leaf = leaves.value(int(i), nullptr);
         if (leaf && leaf->statusTip(0) == QString::number(i)) {
             leaf->setCheckState(0, visible[i] ? Qt::Checked : Qt::Unchecked);
         }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
+#include <osgEarth/VirtualProgram>
 #include <osgEarthSymbology/IconSymbol>
 #include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/PointSymbol>
@@ -22,6 +26,7 @@
 #include <osg/Texture2D>
 #include <osg/Transform>
 #include <osg/Viewport>
+#include <osg/observer_ptr>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReadFile>
@@ -291,6 +296,10 @@ osg::Drawable* makeText(const std::string& text, const Style& style, const osg::
     return t.release();
 }
 
+namespace {
+osg::StateSet* iconState(osg::Image* image);
+} // namespace
+
 osg::Drawable* makeIcon(osg::Image* image, float scale)
 {
     if (!image || image->s() <= 0 || image->t() <= 0)
@@ -302,9 +311,8 @@ osg::Drawable* makeIcon(osg::Image* image, float scale)
     osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
     (*colors)[0].set(1, 1, 1, 1);
     quad->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
-    osg::ref_ptr<osg::Texture2D> tex = new osg::Texture2D(image);
-    tex->setResizeNonPowerOfTwoHint(false);
-    quad->getOrCreateStateSet()->setTextureAttributeAndModes(0, tex.get());
+    // Every quad of the image draws with one texture and state set.
+    quad->setStateSet(iconState(image));
     return quad.release();
 }
 
@@ -428,7 +436,103 @@ osg::Image* loadIconImage(const Style& style)
     path = findIconFile(path);
     if (path.empty())
         return nullptr;
-    return osgDB::readImageFile(path);
+    return readIconFile(path);
+}
+
+namespace {
+
+// Decoded icons by path, with the file's size and time of change when it
+// was read; kept only while something else holds the image.
+struct IconEntry
+{
+    osg::observer_ptr<osg::Image> image;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+};
+
+std::mutex s_iconMutex;
+std::map<std::string, IconEntry> s_icons;
+
+// The texture state of an icon image, one per image, shared by its quads.
+struct IconState
+{
+    osg::observer_ptr<osg::Image> image;
+    osg::observer_ptr<osg::StateSet> state;
+};
+
+const char* const kIconFunction = "oe_annotation_icon";
+const char* const kIconSampler = "oe_annotation_icon_tex";
+const char* const kIconSource = "uniform sampler2D oe_annotation_icon_tex;\n"
+                                "void oe_annotation_icon(inout vec4 color)\n"
+                                "{\n"
+                                "    color *= texture2D(oe_annotation_icon_tex, oe_layer_tilec.xy);\n"
+                                "}\n";
+
+std::mutex s_stateMutex;
+std::map<const osg::Image*, IconState> s_iconStates;
+
+template <typename Map>
+void dropReleased(Map& map, size_t& threshold)
+{
+    if (map.size() < threshold)
+        return;
+    for (auto i = map.begin(); i != map.end();) {
+        if (!i->second.image.valid())
+            i = map.erase(i);
+        else
+            ++i;
+    }
+    threshold = std::max<size_t>(64, map.size() * 2);
+}
+
+osg::StateSet* iconState(osg::Image* image)
+{
+    static size_t threshold = 64;
+    std::lock_guard<std::mutex> lock(s_stateMutex);
+    IconState& entry = s_iconStates[image];
+    osg::ref_ptr<osg::StateSet> state;
+    if (entry.image.get() == image && entry.state.lock(state))
+        return state.release();
+    state = new osg::StateSet();
+    osg::ref_ptr<osg::Texture2D> tex = new osg::Texture2D(image);
+    tex->setResizeNonPowerOfTwoHint(false);
+    state->setTextureAttributeAndModes(0, tex.get());
+    // Under a scene whose shaders compose (a highlight or picking function
+    // on its root) the fixed-function texturing is gone: the icon samples
+    // its texture itself, or it would draw as a square of its quad colour.
+    VirtualProgram* vp = VirtualProgram::getOrCreate(state.get());
+    vp->setFunction(kIconFunction, kIconSource, VirtualProgram::LOCATION_FRAGMENT_COLORING);
+    state->addUniform(new osg::Uniform(kIconSampler, 0));
+    entry.image = image;
+    entry.state = state.get();
+    dropReleased(s_iconStates, threshold);
+    return state.release();
+}
+
+} // namespace
+
+osg::Image* readIconFile(const std::string& path, const osgDB::Options* options)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error)
+        return nullptr;
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(file, error);
+    if (error)
+        return nullptr;
+    static size_t threshold = 64;
+    std::lock_guard<std::mutex> lock(s_iconMutex);
+    IconEntry& entry = s_icons[path];
+    osg::ref_ptr<osg::Image> image;
+    if (entry.image.lock(image) && entry.size == size && entry.changed == changed)
+        return image.release();
+    image = osgDB::readImageFile(path, options);
+    entry.image = image.get();
+    entry.size = size;
+    entry.changed = changed;
+    dropReleased(s_icons, threshold);
+    return image.release();
 }
 
 std::string findIconFile(const std::string& path)

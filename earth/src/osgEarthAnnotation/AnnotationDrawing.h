@@ -14,6 +14,7 @@
 #include <osg/Geode>
 #include <osg/Image>
 #include <osg/Node>
+#include <osgDB/Options>
 
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ std::string findIconFile(const std::string& path);
 
 // Loads the image of the style's icon symbol (local files only), or null.
 osg::Image* loadIconImage(const Symbology::Style& style);
+
+// The decoded image of an icon file, shared by everything that shows it: a
+// file is decoded once while any node holds its image (again once it changes
+// on disk). Null when the file is missing or does not decode. Thread-safe.
+osg::Image* readIconFile(const std::string& path, const osgDB::Options* options = nullptr);
 
 // Geode of the geometry (vertices given in local metres), drawn by style:
 // polygons filled and outlined, lines as lines, points as points.

@@ -46,7 +46,7 @@ PlaceNode::PlaceNode(MapNode* mapNode, const Config& conf, const osgDB::Options*
         if (path.find("://") == std::string::npos)
             path = detail::findIconFile(path);
         if (!path.empty() && path.find("://") == std::string::npos)
-            _image = osgDB::readImageFile(path);
+            _image = detail::readIconFile(path, options);
     }
     rebuild();
 }

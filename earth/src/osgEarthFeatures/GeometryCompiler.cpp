@@ -482,7 +482,10 @@ void Builder::applyAltitude(const Feature* f, Vec3dVector& pts, const osg::Vec3d
 {
     if (!_altitude)
         return;
-    const AltitudeSymbol::Clamping clamping = _altitude->clamping().get();
+    // Draped geometry is projected onto the terrain as it is drawn: its
+    // heights are not sampled (a read of the live terrain, which a build off
+    // the GUI thread, such as a KML read, must not make).
+    const AltitudeSymbol::Clamping clamping = draped() ? AltitudeSymbol::CLAMP_NONE : _altitude->clamping().get();
     const double offset = _altitude->verticalOffset().isSet() ? evalNumber(_altitude->verticalOffset().get(), f) : 0.0;
     const double scale = _altitude->verticalScale().isSet() ? evalNumber(_altitude->verticalScale().get(), f) : 1.0;
     const bool centroidBinding = _altitude->binding().isSetTo(AltitudeSymbol::BINDING_CENTROID);

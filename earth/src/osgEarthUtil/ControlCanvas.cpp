@@ -41,35 +41,23 @@ Control* deepestAt(Control* c, float x, float y)
     return c->intersects(x, y) ? c : nullptr;
 }
 
-bool anyDirty(const Control* c)
+// One walk over a control and its children (a grid of thousands of rows is
+// walked every frame): whether any of them is dirty, and whether a visible
+// one plays a video. Stops once both are known.
+void scan(const Control* c, bool shown, bool& dirty, bool& streams)
 {
-    if (c->isDirty())
-        return true;
-    for (unsigned i = 0; i < c->getNumChildren(); ++i) {
-        if (const Control* child = dynamic_cast<const Control*>(c->getChild(i))) {
-            if (anyDirty(child))
-                return true;
+    dirty = dirty || c->isDirty();
+    shown = shown && c->visible();
+    if (shown && !streams) {
+        if (const ImageControl* ic = dynamic_cast<const ImageControl*>(c)) {
+            const osg::ImageStream* stream = dynamic_cast<const osg::ImageStream*>(ic->getImage());
+            streams = stream && stream->getStatus() == osg::ImageStream::PLAYING;
         }
     }
-    return false;
-}
-
-bool playsStream(const Control* c)
-{
-    if (!c->visible())
-        return false;
-    if (const ImageControl* ic = dynamic_cast<const ImageControl*>(c)) {
-        const osg::ImageStream* stream = dynamic_cast<const osg::ImageStream*>(ic->getImage());
-        if (stream && stream->getStatus() == osg::ImageStream::PLAYING)
-            return true;
+    for (unsigned i = 0; i < c->getNumChildren() && !(dirty && (streams || !shown)); ++i) {
+        if (const Control* child = dynamic_cast<const Control*>(c->getChild(i)))
+            scan(child, shown, dirty, streams);
     }
-    for (unsigned i = 0; i < c->getNumChildren(); ++i) {
-        if (const Control* child = dynamic_cast<const Control*>(c->getChild(i))) {
-            if (playsStream(child))
-                return true;
-        }
-    }
-    return false;
 }
 
 bool isMouseEvent(osgGA::GUIEventAdapter::EventType t)
@@ -242,8 +230,7 @@ void ControlCanvas::update()
     for (unsigned i = 0; i < getNumChildren(); ++i) {
         if (Control* c = dynamic_cast<Control*>(getChild(i))) {
             controls.push_back(c);
-            changed = changed || anyDirty(c);
-            streams = streams || playsStream(c);
+            scan(c, true, changed, streams);
         }
     }
     // A playing video asks for the frames it needs.

@@ -534,3 +534,46 @@ TEST(GeometryCompiler, WithoutASessionTheFeaturesReferenceIsUsed)
     ASSERT_EQ(verts.size(), 3u);
     EXPECT_NEAR((verts[1] - osg::Vec3d(50, 0, 0)).length(), 0.0, 1e-4);
 }
+
+namespace {
+
+// A height query that counts its questions.
+class CountingGround : public TerrainResolver
+{
+public:
+    bool getHeight(const SpatialReference*, double, double, double* msl, double* hae) const override
+    {
+        ++asked;
+        if (msl)
+            *msl = 100.0;
+        if (hae)
+            *hae = 100.0;
+        return true;
+    }
+    mutable int asked = 0;
+};
+
+} // namespace
+
+TEST(GeometryCompiler, DrapedGeometryDoesNotSampleTheTerrain)
+{
+    // Draped geometry is projected onto the terrain as it is drawn; sampling
+    // the live terrain would also race the pager when the build runs off the
+    // GUI thread (a KML read).
+    const struct
+    {
+        const char* clamping;
+        bool asks;
+    } cases[] = {{"terrain", true}, {"terrain-drape", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clamping);
+        Style style;
+        style.getOrCreate<PolygonSymbol>()->fill() = Fill(osg::Vec4(0, 1, 0, 0.5f));
+        style.getOrCreate<LineSymbol>()->stroke() = Stroke(osg::Vec4(1, 1, 1, 1));
+        style.readDeclaration("altitude-clamping", c.clamping);
+        CountingGround ground;
+        osg::ref_ptr<osg::Node> node = compileOn(true, squareWithHole().get(), style, &ground);
+        ASSERT_TRUE(node.valid());
+        EXPECT_EQ(ground.asked > 0, c.asks) << ground.asked;
+    }
+}

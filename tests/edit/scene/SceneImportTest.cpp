@@ -1,14 +1,20 @@
 // Layer import by file type: which panel gets which values for each suffix,
 // the oblique-project position rules, and the KML annotation list.
 #include "AnnoGraphControlFactory.h"
+#include "HandleSolts.h"
+#include "KmlImport.h"
 #include "SceneFixture.h"
 #include "SourceFixtures.h"
+#include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 #include <osgEarthAnnotation/AnnotationData>
+#include <osgEarthAnnotation/PlaceNode>
 
 using namespace SourceFixtures;
 
@@ -216,6 +222,7 @@ TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
                         "<LookAt><longitude>114</longitude><latitude>30</latitude><range>1000</range></LookAt>"
                         "</Placemark></Folder></Document></kml>");
     m_dock->addNewLayer(file("places.kml"));
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 10000));
     ASSERT_TRUE(m_dock->kmlNode.valid());
     osg::ref_ptr<osg::Node> firstNode = m_dock->kmlNode;
     osg::ref_ptr<osgEarth::Util::Controls::Control> firstList = m_dock->kmlControl;
@@ -234,6 +241,7 @@ TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
     EXPECT_TRUE(m_dock->handed.empty());
 
     m_dock->addNewLayer(file("places.kml"));
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 10000));
     EXPECT_NE(m_dock->kmlNode.get(), firstNode.get());
     EXPECT_EQ(m_app._mapNode->getChildIndex(firstNode.get()), m_app._mapNode->getNumChildren());
     auto* canvas = osgEarth::Util::Controls::ControlCanvas::get(view3d.get());
@@ -244,4 +252,97 @@ TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
     m_dock->removeKml();
     m_dock->removeKml();
     EXPECT_EQ(m_app._mapNode->getChildIndex(m_dock->kmlNode.get()), m_app._mapNode->getNumChildren());
+}
+
+namespace {
+
+// Each annotation node of a scene, one a line: its kind, name, style and
+// icon image, so that two reads can be compared.
+class Signature : public osg::NodeVisitor
+{
+public:
+    Signature() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Node& node) override
+    {
+        if (auto* a = dynamic_cast<osgEarth::Annotation::AnnotationNode*>(&node)) {
+            text += std::string(a->className()) + " " + a->getName() + " " + a->getStyle().getConfig().toJSON();
+            if (auto* place = dynamic_cast<osgEarth::Annotation::PlaceNode*>(a)) {
+                // Where it stands, in the map's SRS once it has its map node.
+                const osgEarth::GeoPoint& p = place->getPosition();
+                text += " at " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " " + std::to_string(p.z()) +
+                        (place->getMapNode() ? " on the map node" : " without a map node");
+                const osg::Image* image = place->getIconImage();
+                text += " icon " + (image ? std::to_string(image->s()) + "x" + std::to_string(image->t()) : "none");
+                images.push_back(image);
+            }
+            text += "\n";
+        }
+        traverse(node);
+    }
+    std::string text;
+    std::vector<const osg::Image*> images;
+};
+
+Signature signatureOf(osg::Node* scene)
+{
+    Signature s;
+    if (scene) {
+        scene->accept(s);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST_F(SceneImport, TheWorkerReadGivesWhatTheGuiThreadReadGives)
+{
+    osg::ref_ptr<osgViewer::View> view3d = new osgViewer::View;
+    osg::ref_ptr<osgViewer::View> view2d = new osgViewer::View;
+    m_dock->removeProperty();
+    m_dock->addSceneProperty(&m_app, view3d, view2d);
+    QDir().mkpath(path("import"));
+    QImage icon(6, 4, QImage::Format_RGBA8888);
+    icon.fill(Qt::green);
+    ASSERT_TRUE(icon.save(QString::fromStdString(file("pin.png")), "PNG"));
+    QByteArray text = "<kml><Document><Style id=\"pin\"><IconStyle><Icon><href>pin.png</href></Icon></IconStyle>"
+                      "<LabelStyle><color>ff00ffff</color></LabelStyle></Style>"
+                      "<Style id=\"area\"><PolyStyle><color>7f00ff00</color></PolyStyle></Style>"
+                      "<GroundOverlay><name>g</name></GroundOverlay><Folder><name>f</name>";
+    for (int i = 0; i < 600; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += i % 3 == 2 ? "<Placemark><name>a" + n +
+                                 "</name><styleUrl>#area</styleUrl><Polygon><outerBoundaryIs>"
+                                 "<LinearRing><coordinates>1,1 2,1 2,2 1,1</coordinates></LinearRing>"
+                                 "</outerBoundaryIs></Polygon></Placemark>"
+                           : "<Placemark><name>p" + n + "</name><styleUrl>#pin</styleUrl><Point><coordinates>" +
+                                 QByteArray::number(i % 90) + ",10</coordinates></Point></Placemark>";
+    }
+    text += "</Folder></Document></kml>";
+    write("many.kml", text);
+
+    const osgEarth::Drivers::KMLOptions kml = SceneWidget::kmlOptions();
+    osg::ref_ptr<osg::Node> onGui = KmlImport::read(file("many.kml"), m_app._mapNode.get(), kml);
+    ASSERT_TRUE(onGui.valid());
+    m_dock->addNewLayer(file("many.kml"));
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 30000));
+    ASSERT_TRUE(m_dock->kmlNode.valid());
+
+    const Signature gui = signatureOf(onGui.get());
+    const Signature worker = signatureOf(m_dock->kmlNode.get());
+    EXPECT_EQ(worker.images.size(), 400u);
+    EXPECT_EQ(worker.text, gui.text);
+    // Both reads share the one decoded icon.
+    for (const osg::Image* image : worker.images) {
+        ASSERT_EQ(image, gui.images.front());
+    }
+    EXPECT_EQ(m_dock->kmlSkipped, "1 GroundOverlay");
+}
+
+TEST(KmlFileFilter, TheFirstFilterOffersBothKinds)
+{
+    const QString first = HandleSolts::kmlFileFilter().split(";;").first();
+    const QString patterns = first.mid(first.indexOf('(') + 1).chopped(1);
+    for (const char* name : {"places.kml", "places.kmz", "PLACES.KMZ"}) {
+        EXPECT_TRUE(QDir::match(patterns.split(' '), name)) << name;
+    }
 }

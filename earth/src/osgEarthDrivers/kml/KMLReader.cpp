@@ -1,11 +1,14 @@
 #include "KMLReader.h"
 
+#include "AnnotationDrawing.h"
+
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
 #include <osgEarth/Viewpoint>
 #include <osgEarthAnnotation/AnnotationData>
 #include <osgEarthAnnotation/FeatureNode>
 #include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/LineSymbol>
 #include <osgEarthSymbology/PolygonSymbol>
 
@@ -248,10 +251,12 @@ public:
             group->setName("kml");
             for (const auto& c : root.children)
                 addFeature(*c, group.get());
+            noteSkipped(group.get());
             return group;
         }
         osg::ref_ptr<osg::Group> group = new osg::Group();
         addFeature(root, group.get());
+        noteSkipped(group.get());
         return group;
     }
 
@@ -351,7 +356,22 @@ private:
             parent->addChild(group.get());
         } else if (e.name == "Placemark") {
             addPlacemark(e, parent);
+        } else if (e.name == "GroundOverlay" || e.name == "ScreenOverlay" || e.name == "PhotoOverlay" ||
+                   e.name == "NetworkLink" || e.name == "Tour") {
+            ++_skipped[e.name];
         }
+    }
+
+    // The kinds of element the scene leaves out, with their counts, as the
+    // root's user value KMLOptions::skippedElementsKey.
+    void noteSkipped(osg::Node* root) const
+    {
+        if (_skipped.empty())
+            return;
+        std::string text;
+        for (const auto& kind : _skipped)
+            text += kind.first + " " + std::to_string(kind.second) + "\n";
+        root->setUserValue(std::string(KMLOptions::skippedElementsKey), text);
     }
 
     void addPlacemark(const Element& e, osg::Group* parent)
@@ -403,7 +423,7 @@ private:
                 line->push_back(p);
             if (line->size() < 2)
                 return;
-            out.push_back(makeFeature(line.get(), ks, false));
+            out.push_back(makeFeature(line.get(), ks, false, g));
         } else if (g.name == "Polygon") {
             osg::ref_ptr<Symbology::Polygon> poly = new Symbology::Polygon();
             if (const Element* outer = g.child("outerBoundaryIs"))
@@ -425,7 +445,10 @@ private:
                         poly->getHoles().push_back(hole);
                 }
             }
-            out.push_back(makeFeature(poly.get(), ks, true));
+            out.push_back(makeFeature(poly.get(), ks, true, g));
+        } else if (g.name == "Track" || g.name == "MultiTrack" || g.name == "Model") {
+            // gx:Track and gx:MultiTrack carry the "gx" prefix in documents.
+            ++_skipped[g.name == "Model" ? g.name : "gx:" + g.name];
         }
     }
 
@@ -455,13 +478,23 @@ private:
             image = _options.defaultIconImage();
         GeoPoint point(_srs.get(), p.x(), p.y(), p.z(), mode);
         osg::ref_ptr<PlaceNode> place = new PlaceNode(point, name, style, image.get());
-        place->setMapNode(_mapNode);
+        if (_options.placesOnMapNode().get())
+            place->setMapNode(_mapNode);
         return place;
     }
 
-    osg::ref_ptr<AnnotationNode> makeFeature(Geometry* geom, const KmlStyle& ks, bool polygon)
+    osg::ref_ptr<AnnotationNode> makeFeature(Geometry* geom, const KmlStyle& ks, bool polygon, const Element& g)
     {
         Style style;
+        // KML's default altitude mode lays lines and areas on the ground:
+        // they are draped over the terrain, which would otherwise hide a
+        // fill under its surface and cut an outline into dashes.
+        const std::string mode = g.childText("altitudeMode");
+        if (mode.empty() || mode == "clampToGround" || mode == "clampToSeaFloor") {
+            AltitudeSymbol* altitude = style.getOrCreate<AltitudeSymbol>();
+            altitude->clamping() = AltitudeSymbol::CLAMP_TO_TERRAIN;
+            altitude->technique() = AltitudeSymbol::TECHNIQUE_DRAPE;
+        }
         LineSymbol* line = style.getOrCreate<LineSymbol>();
         line->stroke() = Stroke(ks.lineColor.getOrUse(osg::Vec4(1, 1, 1, 1)));
         line->stroke()->width() = ks.lineWidth.getOrUse(1.0f);
@@ -486,9 +519,7 @@ private:
         std::string path = href;
         if (!osgDB::isAbsolutePath(path) && !_referrer.empty())
             path = osgDB::concatPaths(osgDB::getFilePath(_referrer), path);
-        if (!osgDB::fileExists(path))
-            return nullptr;
-        return osgDB::readImageFile(path, _db);
+        return Annotation::detail::readIconFile(path, _db);
     }
 
     MapNode* _mapNode;
@@ -499,6 +530,7 @@ private:
     osg::ref_ptr<const SpatialReference> _srs;
     std::map<std::string, KmlStyle> _styles;
     std::map<std::string, std::string> _styleMaps;
+    std::map<std::string, int> _skipped;
 };
 
 #ifdef KML_WITH_ZIP

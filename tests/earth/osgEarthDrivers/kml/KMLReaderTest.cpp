@@ -18,10 +18,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 
 #include <zip.h>
+
+#include <functional>
 
 using namespace osgEarth;
 using namespace osgEarth::Annotation;
@@ -404,6 +407,38 @@ long statusKb(const char* key)
     return 0;
 }
 
+// Counts the image reads of one file that reach a decoder.
+class CountingReads : public osgDB::Registry::ReadFileCallback
+{
+public:
+    explicit CountingReads(std::string file) : file(std::move(file)) {}
+    osgDB::ReaderWriter::ReadResult readImage(const std::string& name, const osgDB::Options* options) override
+    {
+        if (osgDB::getSimpleFileName(name) == file)
+            ++count;
+        return osgDB::Registry::ReadFileCallback::readImage(name, options);
+    }
+    std::string file;
+    int count = 0;
+};
+
+// The icon quad of a place: the first textured drawable under it.
+const osg::StateSet* iconState(osg::Node* place)
+{
+    struct Find : osg::NodeVisitor
+    {
+        Find() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Drawable& d) override
+        {
+            if (!found && d.getStateSet() && d.getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
+                found = d.getStateSet();
+        }
+        const osg::StateSet* found = nullptr;
+    } find;
+    place->accept(find);
+    return find.found;
+}
+
 } // namespace
 
 TEST_F(KMLReaderTest, AKmzDocumentCostsAtMostAboutThreeTimesItsText)
@@ -430,4 +465,88 @@ TEST_F(KMLReaderTest, AKmzDocumentCostsAtMostAboutThreeTimesItsText)
     ASSERT_TRUE(node.valid()) << message;
     const long grown = statusKb("VmHWM:") - before;
     EXPECT_LT(grown, textKb * 7 / 2) << grown / 1024 << " MB for " << textKb / 1024 << " MB of text";
+}
+
+TEST_F(KMLReaderTest, AnIconFileUsedByAThousandPlacesIsDecodedOnce)
+{
+    QImage icon(8, 8, QImage::Format_RGBA8888);
+    icon.fill(Qt::red);
+    const QString iconPath = dir.filePath("thousand.png");
+    ASSERT_TRUE(icon.save(iconPath, "PNG"));
+    // A KML whose style links the file, and document places whose style
+    // names it: each way, 1,000 places.
+    const struct
+    {
+        const char* what;
+        std::function<std::vector<osg::ref_ptr<osg::Node>>()> make;
+    } cases[] = {
+        {"KML placemarks",
+         [&] {
+             QByteArray doc = "<kml><Document><Style id=\"s\"><IconStyle><Icon><href>thousand.png</href></Icon>"
+                              "</IconStyle></Style>";
+             for (int i = 0; i < 1000; ++i)
+                 doc += "<Placemark><styleUrl>#s</styleUrl><Point><coordinates>" + QByteArray::number(i % 180) +
+                        ",1</coordinates></Point></Placemark>";
+             doc += "</Document></kml>";
+             writeFile(dir.filePath("thousand.kml"), doc);
+             std::vector<osg::ref_ptr<osg::Node>> out;
+             osg::ref_ptr<osg::Node> scene = read(dir.filePath("thousand.kml"));
+             for (AnnotationNode* n : annotations(scene.get()))
+                 out.push_back(n);
+             return out;
+         }},
+        {"document places",
+         [&] {
+             std::vector<osg::ref_ptr<osg::Node>> out;
+             for (int i = 0; i < 1000; ++i) {
+                 Config conf("place");
+                 conf.add("text", "p" + std::to_string(i));
+                 conf.add(Config("style", "icon:\"" + iconPath.toStdString() + "\";"));
+                 Config position("position");
+                 position.add("long", std::to_string(i % 180));
+                 position.add("lat", "1");
+                 conf.add(position);
+                 out.push_back(new PlaceNode(nullptr, conf, nullptr));
+             }
+             return out;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        osg::ref_ptr<CountingReads> counter = new CountingReads("thousand.png");
+        osgDB::Registry::instance()->setReadFileCallback(counter.get());
+        const std::vector<osg::ref_ptr<osg::Node>> places = c.make();
+        osgDB::Registry::instance()->setReadFileCallback(nullptr);
+        ASSERT_EQ(places.size(), 1000u);
+        EXPECT_EQ(counter->count, 1);
+        // One texture state for all of them.
+        const osg::StateSet* first = iconState(places.front().get());
+        ASSERT_NE(first, nullptr);
+        for (const auto& p : places)
+            ASSERT_EQ(iconState(p.get()), first);
+    }
+}
+
+TEST_F(KMLReaderTest, TheElementsTheSceneLeavesOutAreCountedByKind)
+{
+    const QString path = dir.filePath("skipped.kml");
+    writeFile(path, R"(<kml xmlns:gx="http://www.google.com/kml/ext/2.2"><Document>
+      <GroundOverlay><name>g</name></GroundOverlay>
+      <ScreenOverlay><name>s1</name></ScreenOverlay><ScreenOverlay><name>s2</name></ScreenOverlay>
+      <Placemark><name>track</name><gx:Track><when>2020-01-01</when><gx:coord>1 2 3</gx:coord></gx:Track></Placemark>
+      <Placemark><name>kept</name><Point><coordinates>1,2</coordinates></Point></Placemark>
+    </Document></kml>)");
+    osg::ref_ptr<osg::Node> scene = read(path);
+    ASSERT_TRUE(scene.valid());
+    EXPECT_EQ(annotations(scene.get()).size(), 1u);
+    std::string skipped;
+    ASSERT_TRUE(scene->getUserValue(std::string(Drivers::KMLOptions::skippedElementsKey), skipped));
+    EXPECT_EQ(skipped, "GroundOverlay 1\nScreenOverlay 2\ngx:Track 1\n");
+
+    // A file of drawn elements alone carries no such value.
+    const QString plain = dir.filePath("plain.kml");
+    writeFile(plain, kPlacemark);
+    osg::ref_ptr<osg::Node> whole = read(plain);
+    ASSERT_TRUE(whole.valid());
+    EXPECT_FALSE(whole->getUserValue(std::string(Drivers::KMLOptions::skippedElementsKey), skipped));
 }

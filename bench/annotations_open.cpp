@@ -1,0 +1,126 @@
+// Opening a map document of N annotations in the host window: the time
+// openDocument takes, the time until a frame of the opened document is drawn
+// (a usable window), and the longest stall of the GUI thread on the way (a
+// 5 ms heartbeat). The elements cycle through places with an icon, labels,
+// polygons and lines, every third in a workgroup and every seventh hidden.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_annotations_open
+#include "FrameScheduler.h"
+#include "HostBenchSupport.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString annotations(int n)
+{
+    const QString icon = bench::dataFolder() + "/images/marker.png";
+    QString out = "<annotations>\n";
+    for (int i = 0; i < n; ++i) {
+        const double lon = -170.0 + (i * 7919 % 3400) / 10.0;
+        const double lat = -60.0 + (i * 104729 % 1200) / 10.0;
+        const QString group = i % 3 == 0 ? QString("<workgroup>group %1</workgroup>").arg(i % 10) : QString();
+        const QString hidden = i % 7 == 0 ? QString("<visible>false</visible>") : QString();
+        switch (i % 4) {
+        case 0:
+            out += QString("<place><text>place %1</text>%2%3<style type=\"text/css\">icon:\"%4\";text-size:14</style>"
+                           "<position><long>%5</long><lat>%6</lat><alt>0</alt></position></place>\n")
+                       .arg(i)
+                       .arg(group, hidden, icon)
+                       .arg(lon)
+                       .arg(lat);
+            break;
+        case 1:
+            out += QString("<label><text>label %1</text>%2%3<position><long>%4</long><lat>%5</lat><alt>0</alt>"
+                           "</position></label>\n")
+                       .arg(i)
+                       .arg(group, hidden)
+                       .arg(lon)
+                       .arg(lat);
+            break;
+        case 2:
+            out += QString("<feature><name>area %1</name>%2%3<srs>wgs84</srs><geometry>POLYGON((%4 %5,%6 %5,%6 %7,%4 "
+                           "%7))</geometry><style type=\"text/css\">fill:#ff00ff7f;stroke:#ffffff</style></feature>\n")
+                       .arg(i)
+                       .arg(group, hidden)
+                       .arg(lon)
+                       .arg(lat)
+                       .arg(lon + 1.0)
+                       .arg(lat + 1.0);
+            break;
+        default:
+            out += QString("<feature><name>line %1</name>%2%3<srs>wgs84</srs><geometry>LINESTRING(%4 %5,%6 %7)"
+                           "</geometry><style type=\"text/css\">stroke:#ffff00;stroke-width:2</style></feature>\n")
+                       .arg(i)
+                       .arg(group, hidden)
+                       .arg(lon)
+                       .arg(lat)
+                       .arg(lon + 2.0)
+                       .arg(lat + 1.0);
+            break;
+        }
+    }
+    return out + "</annotations>\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    MainWindow window;
+    window.show();
+    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000)) {
+        std::fprintf(stderr, "the views never became ready (run under Xvfb)\n");
+        return 1;
+    }
+    // The first document of a process also compiles the shaders and
+    // fills the caches: the bundled map is opened and drawn first.
+    if (!window.openDocument(bench::dataFolder() + "/demo_en_offline.earth")) {
+        return 1;
+    }
+    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
+    std::vector<int> sizes{100, 1000, 10000};
+    if (argc > 1) {
+        sizes = {std::atoi(argv[1])};
+    }
+    std::printf("%8s %10s %12s %12s %10s\n", "N", "open ms", "usable ms", "stall ms", "ms/1000");
+    for (int n : sizes) {
+        const QString path = dir.filePath(QString("annotations-%1.earth").arg(n));
+        if (!bench::writeBundledMapWith(path, annotations(n))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        bench::Heartbeat heartbeat;
+        heartbeat.start();
+        QElapsedTimer clock;
+        double openMs = 0.0;
+        bool opened = false;
+        unsigned framesBefore = 0;
+        QTimer::singleShot(0, [&] {
+            clock.start();
+            framesBefore = window.frameScheduler()->framesRendered();
+            opened = window.openDocument(path);
+            openMs = clock.nsecsElapsed() / 1e6;
+        });
+        const bool drawn = bench::spinUntil(
+            [&] { return opened && window.frameScheduler()->framesRendered() > framesBefore; }, 600000);
+        const double usableMs = clock.nsecsElapsed() / 1e6;
+        if (!drawn) {
+            std::fprintf(stderr, "N=%d: no frame after opening\n", n);
+            return 1;
+        }
+        // A few more beats so that the first frame's own stall counts.
+        bench::spinUntil([] { return false; }, 100);
+        std::printf("%8d %10.1f %12.1f %12.1f %10.1f\n", n, openMs, usableMs, heartbeat.longestMs(),
+                    heartbeat.longestMs() * 1000.0 / n);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,133 @@
+// A document of 51 image layers in the host window: the bundled Blue Marble
+// and 50 GeoTIFFs of 1024 x 1024 pixels made here, tiling a 50 x 40 degree
+// field about the home viewpoint. Measures, with the window's own frame
+// scheduler drawing: opening until the terrain settles, then zooming in to
+// 2,000 km until it settles again; the GUI thread's longest stall (a 5 ms
+// heartbeat: a frame is such a stall) and the resident size.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_image_layers
+#include "FrameScheduler.h"
+#include "HostBenchSupport.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gdal_priv.h>
+#include <osgEarth/SpatialReference>
+#include <osgGA/CameraManipulator>
+
+namespace {
+
+bool writeTiff(const QString& path, double west, double north, double size, int shade)
+{
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    const int n = 1024;
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "TILED", "YES");
+    GDALDataset* ds = driver ? driver->Create(path.toUtf8().constData(), n, n, 3, GDT_Byte, options) : nullptr;
+    CSLDestroy(options);
+    if (!ds) {
+        return false;
+    }
+    double geo[6] = {west, size / n, 0.0, north, 0.0, -size / n};
+    ds->SetGeoTransform(geo);
+    ds->SetProjection("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
+    std::vector<unsigned char> row(n);
+    bool ok = true;
+    for (int b = 1; b <= 3; ++b) {
+        for (int y = 0; y < n && ok; ++y) {
+            for (int x = 0; x < n; ++x) {
+                row[x] = static_cast<unsigned char>((x ^ y) * (b * 37 + shade) >> 4);
+            }
+            ok = ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, n, 1, row.data(), n, 1, GDT_Byte, 0, 0) == CE_None;
+        }
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+struct Phase
+{
+    double settleMs;
+    double stallMs;
+    bool settled;
+};
+
+// Runs the event loop until the scheduler needs no frame for 300 ms.
+Phase settle(MainWindow& window, const std::function<void()>& start)
+{
+    bench::Heartbeat heartbeat;
+    heartbeat.start();
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool settled = bench::spinUntil(
+        [&] {
+            if (window.frameScheduler()->needsFrame()) {
+                quiet.restart();
+            }
+            return quiet.elapsed() > 300;
+        },
+        300000);
+    return {clock.nsecsElapsed() / 1e6 - 300.0, heartbeat.longestMs(), settled};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    GDALAllRegister();
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QString layers;
+    for (int i = 0; i < 50; ++i) {
+        const QString tif = dir.filePath(QString("layer%1.tif").arg(i));
+        const double west = 85.0 + 5.0 * (i % 10), north = 50.0 - 8.0 * (i / 10);
+        if (!writeTiff(tif, west, north, 5.0, i)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(tif));
+            return 1;
+        }
+        layers += QString("<image name=\"layer %1\" driver=\"gdal\"><url>%2</url><is2d3d>map_2d_3d</is2d3d></image>\n")
+                      .arg(i)
+                      .arg(tif);
+    }
+    const QString doc = dir.filePath("layers.earth");
+    if (!bench::writeBundledMapWith(doc, layers)) {
+        return 1;
+    }
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000)) {
+        std::fprintf(stderr, "the views never became ready (run under Xvfb)\n");
+        return 1;
+    }
+    bench::spinUntil([] { return false; }, 200);
+    const double before = bench::residentMb();
+    bool opened = false;
+    const Phase open = settle(window, [&] { opened = window.openDocument(doc); });
+    if (!opened) {
+        std::fprintf(stderr, "the document did not open\n");
+        return 1;
+    }
+    const double afterOpen = bench::residentMb();
+    std::printf("open 51 image layers: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f -> %.0f MB\n",
+                open.settled ? "" : "NOT", open.settleMs, open.stallMs, before, afterOpen);
+
+    osgGA::CameraManipulator* manip = window.view3d()->getCameraManipulator();
+    const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
+    osg::Vec3d eye;
+    wgs84->transformToWorld(osg::Vec3d(110.0, 30.0, 2.0e6), eye);
+    const Phase zoom = settle(window, [&] {
+        manip->setByMatrix(osg::Matrixd::inverse(osg::Matrixd::lookAt(eye, osg::Vec3d(), osg::Vec3d(osg::Z_AXIS))));
+        window.view3d()->requestRedraw();
+    });
+    std::printf("zoom to 2,000 km: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f MB\n",
+                zoom.settled ? "" : "NOT", zoom.settleMs, zoom.stallMs, bench::residentMb());
+    return 0;
+}

@@ -1,0 +1,239 @@
+// Importing a KML of 10,000 placemarks (one shared icon, a name each) into
+// the host window on the bundled map, beside its peers on the same file:
+// - `ogrinfo -al -q` reading it (Debian's GDAL), when it is installed;
+// - the host: the import command's path until every placemark is attached
+//   and drawn, with the GUI thread's longest stall (a 5 ms heartbeat);
+// - panning the globe over the placemarks: frame times of the host, and of a
+//   plain OSG scene of the same 10,000 textured quads in one batch.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_kml_import [placemarks]
+#include "BenchSupport.h"
+#include "FrameScheduler.h"
+#include "HostBenchSupport.h"
+#include "MainWindow.h"
+#include "SceneWidget.h"
+#include <osgEarthQt/ViewWidget>
+
+#include <QApplication>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <osg/BlendFunc>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Texture2D>
+#include <osgDB/ReadFile>
+#include <osgEarth/SpatialReference>
+#include <osgGA/CameraManipulator>
+#include <osgViewer/Viewer>
+
+namespace {
+
+// Placemark i lies in a 60 x 40 degree field about the bundled map's home
+// viewpoint (110E, 30N).
+osg::Vec2d spot(int i, int n)
+{
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    return osg::Vec2d(80.0 + 60.0 * (i % side) / side, 10.0 + 40.0 * (i / side) / side);
+}
+
+bool writeKml(const QString& path, int n, const QString& icon)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    out.write(QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                      "<Document><name>bench</name><Style id=\"pin\"><IconStyle><Icon><href>%1</href></Icon>"
+                      "</IconStyle></Style>\n")
+                  .arg(icon)
+                  .toUtf8());
+    for (int i = 0; i < n; ++i) {
+        const osg::Vec2d p = spot(i, n);
+        out.write(QString("<Placemark><name>P%1</name><styleUrl>#pin</styleUrl><Point><coordinates>%2,%3,0"
+                          "</coordinates></Point></Placemark>\n")
+                      .arg(i)
+                      .arg(p.x(), 0, 'f', 5)
+                      .arg(p.y(), 0, 'f', 5)
+                      .toUtf8());
+    }
+    out.write("</Document></kml>\n");
+    return true;
+}
+
+// Frame times (ms) of `frames` frames, the camera turned a little about the
+// earth's axis before each: a pan across the placemarks.
+template <typename Frame>
+std::vector<double> pan(osgGA::CameraManipulator* manip, int frames, Frame frame)
+{
+    const osg::Matrixd start = manip->getMatrix();
+    std::vector<double> times;
+    QElapsedTimer t;
+    for (int i = 0; i < frames; ++i) {
+        const double angle = osg::DegreesToRadians(0.5 * std::sin(i * 0.2));
+        manip->setByMatrix(start * osg::Matrixd::rotate(angle, osg::Z_AXIS));
+        t.start();
+        frame();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    manip->setByMatrix(start);
+    return times;
+}
+
+void printFrames(const char* what, const std::vector<double>& times)
+{
+    double mean = 0.0;
+    for (double t : times) {
+        mean += t / times.size();
+    }
+    std::printf("%-44s mean %7.1f ms  p95 %7.1f ms  max %7.1f ms\n", what, mean, bench::percentile(times, 0.95),
+                bench::percentile(times, 1.0));
+}
+
+// The same placemarks as one batch of textured quads (32 x 32 pixels at the
+// home view's distance) in a plain OSG viewer of the host view's size.
+std::vector<double> plainScene(int n, const QString& icon, int width, int height, int frames)
+{
+    osgViewer::Viewer viewer;
+    if (!bench::setUpView(viewer, width, height)) {
+        return {};
+    }
+    const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec2Array> uv = new osg::Vec2Array;
+    const double half = 20000.0; // metres: about 16 pixels from 20,000 km
+    for (int i = 0; i < n; ++i) {
+        const osg::Vec2d p = spot(i, n);
+        osg::Vec3d c;
+        wgs84->transformToWorld(osg::Vec3d(p.x(), p.y(), 0.0), c);
+        osg::Vec3d east = osg::Z_AXIS ^ c;
+        east.normalize();
+        osg::Vec3d north = c ^ east;
+        north.normalize();
+        const osg::Vec3d corners[4] = {c - east * half - north * half, c + east * half - north * half,
+                                       c + east * half + north * half, c - east * half + north * half};
+        const osg::Vec2 tex[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) {
+            v->push_back(corners[k]);
+            uv->push_back(tex[k]);
+        }
+    }
+    osg::ref_ptr<osg::Geometry> quads = new osg::Geometry;
+    quads->setUseVertexBufferObjects(true);
+    quads->setVertexArray(v.get());
+    quads->setTexCoordArray(0, uv.get());
+    quads->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, GLsizei(v->size())));
+    osg::StateSet* ss = quads->getOrCreateStateSet();
+    ss->setTextureAttributeAndModes(0, new osg::Texture2D(osgDB::readImageFile(icon.toStdString())));
+    ss->setAttributeAndModes(new osg::BlendFunc);
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(quads.get());
+    viewer.setSceneData(geode.get());
+    osg::Vec3d home;
+    wgs84->transformToWorld(osg::Vec3d(110.0, 30.0, 2.0e7), home);
+    osg::Matrixd view = osg::Matrixd::lookAt(home, osg::Vec3d(), osg::Vec3d(osg::Z_AXIS));
+    viewer.getCamera()->setViewMatrix(view);
+    viewer.realize();
+    viewer.frame();
+    std::vector<double> times;
+    QElapsedTimer t;
+    for (int i = 0; i < frames; ++i) {
+        const double angle = osg::DegreesToRadians(0.5 * std::sin(i * 0.2));
+        viewer.getCamera()->setViewMatrix(osg::Matrixd::rotate(angle, osg::Z_AXIS) * view);
+        t.start();
+        viewer.frame();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int frames = 40;
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const QString icon = bench::dataFolder() + "/images/marker.png";
+    const QString kml = dir.filePath("placemarks.kml");
+    if (!writeKml(kml, n, icon)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(kml));
+        return 1;
+    }
+    std::printf("KML of %d placemarks, one shared icon\n", n);
+
+    const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
+    if (!ogrinfo.isEmpty()) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(ogrinfo, {"-al", "-q", kml});
+        p.waitForFinished(600000);
+        p.readAll();
+        std::printf("%-44s %9.1f ms\n", "ogrinfo -al -q", t.nsecsElapsed() / 1e6);
+    } else {
+        std::printf("ogrinfo is not installed: no peer read\n");
+    }
+
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000) ||
+        !window.openDocument(bench::dataFolder() + "/demo_en_offline.earth")) {
+        std::fprintf(stderr, "the host did not open the bundled map (run under Xvfb)\n");
+        return 1;
+    }
+    // The terrain settles before the import: only the import is measured.
+    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
+
+    SceneWidget* dock = window.sceneWidget();
+    bench::Heartbeat heartbeat;
+    heartbeat.start();
+    QElapsedTimer clock;
+    bool started = false;
+    unsigned framesBefore = 0;
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        dock->addNewLayer(kml.toStdString());
+        started = true;
+    });
+    bench::spinUntil([&] { return started && dock->kmlNode.valid(); }, 600000);
+    const double readMs = clock.nsecsElapsed() / 1e6;
+    bench::spinUntil([&] { return !dock->kmlImportRunning(); }, 600000);
+    const double attachedMs = clock.nsecsElapsed() / 1e6;
+    // The frame that draws the last slice.
+    framesBefore = window.frameScheduler()->framesRendered();
+    window.frameScheduler()->requestFrames(100);
+    bench::spinUntil([&] { return window.frameScheduler()->framesRendered() > framesBefore; }, 60000);
+    const double drawnMs = clock.nsecsElapsed() / 1e6;
+    bench::spinUntil([] { return false; }, 100);
+    const double stall = heartbeat.longestMs();
+    heartbeat.stop();
+    std::printf("%-44s %9.1f ms\n", "host import: read (worker) and listed", readMs);
+    std::printf("%-44s %9.1f ms\n", "host import: all slices attached", attachedMs);
+    std::printf("%-44s %9.1f ms\n", "host import: first frame with all of them", drawnMs);
+    std::printf("%-44s %9.1f ms\n", "host import: longest GUI stall", stall);
+    if (!dock->kmlNode.valid()) {
+        std::fprintf(stderr, "the import gave no scene\n");
+        return 1;
+    }
+
+    window.setRendering(false);
+    osgGA::CameraManipulator* manip = window.view3d()->getCameraManipulator();
+    const QSize size = window.viewWidget3d()->size();
+    printFrames("host: pan over the placemarks", pan(manip, frames, [&] { window.frame(); }));
+    dock->removeKml();
+    printFrames("host: the same pan without them", pan(manip, frames, [&] { window.frame(); }));
+
+    const std::vector<double> plain = plainScene(n, icon, size.width(), size.height(), frames);
+    if (!plain.empty()) {
+        printFrames("plain OSG: the quads in one batch", plain);
+    }
+    return 0;
+}

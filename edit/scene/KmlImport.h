@@ -1,0 +1,80 @@
+#pragma once
+// A KML or KMZ import that keeps the GUI thread free: a worker reads the file
+// into its scene (through osgDB, as a read on the GUI thread would), then the
+// GUI thread hangs the scene under its parent a slice of nodes at a time, so
+// that no frame has to take in the whole of a large file at once.
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <osg/Group>
+#include <osg/ref_ptr>
+#include <osgEarthDrivers/kml/KMLOptions>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace osgEarth {
+class MapNode;
+}
+
+class KmlImport : public QObject
+{
+    Q_OBJECT
+public:
+    // Called on the GUI thread with the whole scene of a read (null when the
+    // file did not read) before any of it is attached.
+    using ReadHandler = std::function<void(osg::Node* scene)>;
+
+    explicit KmlImport(QObject* parent = nullptr);
+    // Waits for a read still running.
+    ~KmlImport() override;
+
+    // Reads path for mapNode with the settings kml on a worker; when it is
+    // read, hands the scene to onRead and attaches it under mapNode in
+    // slices. Replaces an import in progress, which then attaches no more.
+    void start(const std::string& path, osgEarth::MapNode* mapNode, const osgEarth::Drivers::KMLOptions& kml,
+               ReadHandler onRead);
+    // Stops an import in progress: a read still running is dropped, the
+    // nodes not yet attached stay out.
+    void cancel();
+    // True while reading or attaching.
+    bool isRunning() const { return m_reading || !m_pending.empty(); }
+
+    // What the worker runs: the scene of path for mapNode (null when it does
+    // not read).
+    static osg::ref_ptr<osg::Node> read(const std::string& path, osgEarth::MapNode* mapNode,
+                                        const osgEarth::Drivers::KMLOptions& kml);
+    // The user's note on what a read's scene leaves out ("2 GroundOverlay,
+    // 1 gx:Track"), empty when it left nothing out.
+    static QString skippedText(const osg::Node* scene);
+
+    // Nodes attached per slice.
+    static constexpr int sliceNodes = 1000;
+
+signals:
+    // A slice was attached (the views should draw it).
+    void sliceAttached();
+    // Every node of the read is attached.
+    void finished();
+
+private:
+    void readDone();
+    void attachSlice();
+
+    QFutureWatcher<osg::ref_ptr<osg::Node>>* m_watcher = nullptr;
+    QTimer m_slices;
+    bool m_reading = false;
+    unsigned m_generation = 0;
+    unsigned m_readGeneration = 0;
+    ReadHandler m_onRead;
+    // The map node the read draws for, held while the worker uses it.
+    osg::ref_ptr<osgEarth::MapNode> m_mapNode;
+    osgEarth::Drivers::KMLOptions m_kml;
+    // The map node the scene is attached under, while its slices go in.
+    osg::ref_ptr<osgEarth::MapNode> m_attachTo;
+    // (parent, child) in the scene's order, still to attach.
+    std::vector<std::pair<osg::ref_ptr<osg::Group>, osg::ref_ptr<osg::Node>>> m_pending;
+    size_t m_next = 0;
+};

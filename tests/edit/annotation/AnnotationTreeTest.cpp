@@ -1,0 +1,131 @@
+// The "markerlist" tree a document's annotations are filed in: a small
+// document gives its known tree, check states and views, and a document of
+// 1,000 elements gives that tree repeated, filed in one pass.
+#include "AnnotationFixture.h"
+
+#include <QTreeWidgetItem>
+#include <osg/Group>
+
+using osgEarth::Config;
+
+namespace {
+
+// Five elements: a place, a hidden feature and a hidden label, a shown
+// feature in the same workgroup as the first, and a place of its own group.
+// Block k names its elements by their index and its workgroups by k.
+std::vector<Config> block(int k)
+{
+    const std::string n = std::to_string(5 * k);
+    const std::string west = "west " + std::to_string(k);
+    const std::string east = "east " + std::to_string(k);
+    const std::string square = "POLYGON((1 1,2 1,2 2,1 2))";
+    return {
+        AnnotationFixture::place("p" + std::to_string(5 * k)),
+        AnnotationFixture::feature("f" + std::to_string(5 * k + 1), square,
+                                   {{"workgroup", west}, {"visible", "false"}}),
+        AnnotationFixture::element("label", "l" + std::to_string(5 * k + 2), {{"visible", "false"}}),
+        AnnotationFixture::feature("f" + std::to_string(5 * k + 3), square, {{"workgroup", west}}),
+        AnnotationFixture::place("p" + std::to_string(5 * k + 4), 110, 30, {{"workgroup", east}}),
+    };
+}
+
+// The small document's tree, as dump() writes it, for block k.
+QString knownBlockTree(int k)
+{
+    const auto i = [k](int j) { return QString::number(5 * k + j); };
+    return QString("  p%1 #%1 on\n"
+                   "  west %6 partial\n"
+                   "    f%2 #%2 off\n"
+                   "    f%4 #%4 on\n"
+                   "  l%3 #%3 off\n"
+                   "  east %6 on\n"
+                   "    p%5 #%5 on\n")
+        .arg(i(0), i(1), i(2), i(3), i(4), QString::number(k));
+}
+
+QString state(const QTreeWidgetItem* item)
+{
+    switch (item->checkState(0)) {
+    case Qt::Checked:
+        return "on";
+    case Qt::Unchecked:
+        return "off";
+    default:
+        return "partial";
+    }
+}
+
+// Each item of the tree under top, one a line: its name, "#index" for a
+// leaf, and its check state; children indented.
+void dump(const QTreeWidgetItem* item, int depth, QString& out)
+{
+    out += QString(depth * 2, ' ') + item->text(0);
+    if (!item->statusTip(0).isEmpty()) {
+        out += " #" + item->statusTip(0);
+    }
+    out += ' ' + state(item) + '\n';
+    for (int i = 0; i < item->childCount(); ++i) {
+        dump(item->child(i), depth + 1, out);
+    }
+}
+
+class AnnotationTree : public AnnotationFixture
+{
+protected:
+    void openBlocks(int blocks)
+    {
+        std::vector<Config> elements;
+        for (int k = 0; k < blocks; ++k) {
+            for (const Config& e : block(k)) {
+                elements.push_back(e);
+            }
+        }
+        open(document(elements));
+    }
+    QString tree() const
+    {
+        QString out;
+        if (m_dock->itemAnnotation) {
+            dump(m_dock->itemAnnotation, 0, out);
+        }
+        return out;
+    }
+    // Which elements each view shows: "+" shown, "-" hidden, per child.
+    static std::string shown(const osg::Group* group)
+    {
+        std::string out;
+        for (unsigned i = 0; group && i < group->getNumChildren(); ++i) {
+            // A node hides by its mask or by its own "visible" value.
+            const osg::Node* node = group->getChild(i);
+            bool visible = true;
+            node->getUserValue("visible", visible);
+            out += node->getNodeMask() != 0 && visible ? '+' : '-';
+        }
+        return out;
+    }
+};
+
+TEST_F(AnnotationTree, ASmallDocumentGivesItsKnownTreeAndViews)
+{
+    openBlocks(1);
+    EXPECT_EQ(tree(), "markerlist partial\n" + knownBlockTree(0));
+    EXPECT_EQ(shown(panel()->annotationGroup3d()), "+--++");
+    EXPECT_EQ(shown(panel()->annotationGroup2d()), "+--++");
+}
+
+TEST_F(AnnotationTree, AThousandElementsGiveTheSmallTreeRepeated)
+{
+    const int blocks = 200;
+    openBlocks(blocks);
+    QString expected = "markerlist partial\n";
+    std::string views;
+    for (int k = 0; k < blocks; ++k) {
+        expected += knownBlockTree(k);
+        views += "+--++";
+    }
+    EXPECT_EQ(tree(), expected);
+    EXPECT_EQ(shown(panel()->annotationGroup3d()), views);
+    EXPECT_EQ(shown(panel()->annotationGroup2d()), views);
+}
+
+} // namespace
