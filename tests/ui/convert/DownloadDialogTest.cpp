@@ -104,6 +104,9 @@ TEST_F(SignedInstaller, TheDialogKeepsAnsweringWhileTheInstallerIsVerified)
     EXPECT_TRUE(dialog.isVerifying());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(labelText(dialog), "Verifying the installer...");
+    const QSize frame = quorvia_test::showAndPicture(dialog, "DownloadDialog-verifying");
+    EXPECT_LE(frame.width(), 1600);
+    EXPECT_LE(frame.height(), 1000);
 
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !ready.isEmpty(); }, 60000));
     EXPECT_GT(ticksBeforeAnswer, 0) << "the GUI thread's timer never fired while the installer was verified";
