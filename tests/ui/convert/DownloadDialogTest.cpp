@@ -2,6 +2,7 @@
 // answering, shows that it verifies, and a dialog that is closed or deleted
 // meanwhile never acts on the answer.
 #include "DownloadDialog.h"
+#include "OpensslTool.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -16,6 +17,9 @@
 
 namespace {
 
+using openssl_test::openssl;
+using openssl_test::readFile;
+
 // Records what the dialog would open instead of starting an installer.
 class RecordingDialog : public DownloadDialog
 {
@@ -29,21 +33,6 @@ protected:
         return true;
     }
 };
-
-bool openssl(const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("openssl"), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A large installer, signed as the publisher's server signs it.
 class SignedInstaller : public ::testing::Test
