@@ -538,7 +538,9 @@ TEST_F(UpdateFlowTest, MainProgramIsFoundBesideTheUpdaterOrMissingIsSaid)
     // A build tree: the updater and the main program share one folder.
     QDir(root + "/bin_64").removeRecursively();
     QDir(root + "/bin_32").removeRecursively();
-    writeFile(program + "/quorvia", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argsFile.toUtf8() + "\"\n");
+    // The arguments go to a part file that is then renamed: never read half-written.
+    writeFile(program + "/quorvia", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argsFile.toUtf8() + ".part\"\nmv \"" +
+                                        argsFile.toUtf8() + ".part\" \"" + argsFile.toUtf8() + "\"\n");
     QFile::setPermissions(program + "/quorvia", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(runFlow(), QStringList({"/maps/World.EARTH"}));
     EXPECT_TRUE(reports.isEmpty());
