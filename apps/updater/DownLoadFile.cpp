@@ -1,5 +1,7 @@
 #include "DownLoadFile.h"
 
+#include "ui_DownLoadFile.h"
+
 #include "UpdateFlow.h"
 #include "UpdaterContext.h"
 
@@ -15,7 +17,7 @@
 #include <climits>
 
 DownLoadFile::DownLoadFile(const UpdateList& files, QWidget* parent)
-    : QDialog(parent), singleFile_(false), files_(files), request_(QUrl())
+    : QDialog(parent), ui(new Ui::DownLoadFile), singleFile_(false), files_(files), request_(QUrl())
 {
     initUi();
     fileCount_ = files_.size();
@@ -25,7 +27,7 @@ DownLoadFile::DownLoadFile(const UpdateList& files, QWidget* parent)
 
 DownLoadFile::DownLoadFile(const QString& name, const QString& curPath, const QString& netPath, QWidget* parent,
                            std::function<void()> finished)
-    : QDialog(parent), singleFile_(true), request_(QUrl()), finished_(std::move(finished))
+    : QDialog(parent), ui(new Ui::DownLoadFile), singleFile_(true), request_(QUrl()), finished_(std::move(finished))
 {
     initUi();
     limit_ = UpdaterContext::instance().listLimitBytes;
@@ -42,19 +44,23 @@ DownLoadFile::DownLoadFile(const QString& name, const QString& curPath, const QS
     httpDownload(name, curPath, netPath);
 }
 
+DownLoadFile::~DownLoadFile()
+{
+    delete ui;
+}
+
+// The form holds the progress bar above the label; the window is a fixed-size
+// dialog without the context-help button.
 void DownLoadFile::initUi()
 {
-    setMinimumWidth(300);
+    ui->setupUi(this);
+    progressBar_ = ui->progressBar;
+    label_ = ui->label;
+    layout_ = ui->layout;
     setWindowFlags(Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(tr("Automatic updates"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/halvane_logo.png")));
-    progressBar_ = new QProgressBar;
-    label_ = new QLabel;
-    layout_ = new QVBoxLayout;
-    layout_->addWidget(progressBar_);
-    layout_->addWidget(label_);
-    setLayout(layout_);
 
     // Trust the configured CA as well; peers and host names are always verified.
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();

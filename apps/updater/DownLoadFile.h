@@ -20,6 +20,10 @@ class QNetworkReply;
 class QProgressBar;
 class QVBoxLayout;
 
+namespace Ui {
+class DownLoadFile;
+}
+
 class DownLoadFile : public QDialog
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ public:
     // finished runs (the update flow's next step).
     DownLoadFile(const QString& name, const QString& curPath, const QString& netPath, QWidget* parent,
                  std::function<void()> finished);
+    ~DownLoadFile() override;
 
     void startDownloads();
     bool allDone() const { return allDone_; }
@@ -56,18 +61,19 @@ private:
     // Closes the file; one that did not arrive whole is removed.
     void discardFile();
 
+    Ui::DownLoadFile* ui;
     bool singleFile_;
     bool allDone_ = false;
     int fileCount_ = 0;
     int fileIndex_ = 0;
     UpdateList files_;
-    QProgressBar* progressBar_ = nullptr;
-    QLabel* label_ = nullptr;
+    QProgressBar* progressBar_ = nullptr; // the form's "progressBar"
+    QLabel* label_ = nullptr;             // the form's "label"
     QFile* file_ = nullptr;
     QNetworkAccessManager* manager_ = nullptr;
     QNetworkRequest request_;
     QPointer<QNetworkReply> reply_;
-    QVBoxLayout* layout_ = nullptr;
+    QVBoxLayout* layout_ = nullptr; // the form's "layout"
     QTimer stall_;
     QTimer deadline_;
     QTimer notice_;

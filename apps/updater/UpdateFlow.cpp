@@ -1,8 +1,8 @@
 #include "UpdateFlow.h"
 
 #include "DownLoadFile.h"
-#include "ListSignature.h"
 #include "ReadUpdateXml.h"
+#include "SignatureCheck.h"
 #include "SystemInfo.h"
 #include "UpdaterContext.h"
 #include "VersionCreater.h"
@@ -40,9 +40,10 @@ bool listSignatureHolds(const QString& programFolder)
         return true;
     QFile list(programFolder + QLatin1Char('/') + kNetList);
     QFile signature(signaturePath(programFolder));
-    if (!list.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly))
+    QFile key(settings.publicKeyFile);
+    if (!list.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
         return false;
-    return ListSignature::verify(list.readAll(), signature.readAll(), settings.publicKeyFile);
+    return SignatureCheck::verifyEd25519(list.readAll(), signature.readAll(), key.readAll());
 }
 
 // Pairs of (source file, target file) of a folder tree, sorted by name.

@@ -1,5 +1,7 @@
 #include "stylesPropert.h"
 
+#include "ui_stylesPropert.h"
+
 #include "PublicProperty.h"
 #include "StylesPropertMaps.h"
 #include "UserDefineClass.h"
@@ -46,7 +48,8 @@ QString colourText(const QColor& colour)
 } // namespace
 
 stylesPropert::stylesPropert(Config input, QWidget* parent)
-    : BaseDialog(parent), element(input), variantManager(nullptr), propertyBrowser(nullptr), loading(false)
+    : BaseDialog(parent), ui(new Ui::stylesPropert), element(input), variantManager(nullptr), propertyBrowser(nullptr),
+      loading(false)
 {
     const PropertyMaps list = StylesPropertMaps::initSymbolPropertyMaps(QStringLiteral("style"), true);
     symbols = UserDefineClass::getQPropertList(QStringLiteral("style"), list);
@@ -61,7 +64,8 @@ stylesPropert::stylesPropert(Config input, QWidget* parent)
 }
 
 stylesPropert::stylesPropert(QString text, QWidget* parent)
-    : BaseDialog(parent), styleText(text), variantManager(nullptr), propertyBrowser(nullptr), loading(false)
+    : BaseDialog(parent), ui(new Ui::stylesPropert), styleText(text), variantManager(nullptr), propertyBrowser(nullptr),
+      loading(false)
 {
     initStylesPropert();
 }
@@ -71,39 +75,26 @@ stylesPropert::~stylesPropert()
     delete propertyBrowser;
     propertyBrowser = nullptr;
     delete variantManager;
+    delete ui;
 }
 
+// The form holds, top to bottom, the title, the property browser (a fixed
+// 600 x 768) and the "submit" and "cancel" buttons.
 void stylesPropert::initStylesPropert()
 {
+    ui->setupUi(this);
     initTitle();
     titleLabel->setText(tr("edit style"));
     variantManager = new QtVariantPropertyManager(this);
     connect(variantManager, SIGNAL(valueChanged(QtProperty*, const QVariant&)), this,
             SLOT(valueChanged(QtProperty*, const QVariant&)));
     auto* factory = new QtVariantEditorFactory(this);
-    propertyBrowser = new QtTreePropertyBrowser;
+    propertyBrowser = ui->propertyBrowser;
     propertyBrowser->setFactoryForManager(variantManager, factory);
-    propertyBrowser->setFixedSize(600, 768);
     titleLayout->setContentsMargins(5, 5, 5, 5);
-
-    auto* inner = new QVBoxLayout;
-    setVerticalLayout(inner, 0, 0, 0);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(inner);
-    auto* browserRow = new QHBoxLayout;
-    browserRow->addWidget(propertyBrowser);
-    outer->addLayout(browserRow);
-    auto* buttons = new QHBoxLayout;
-    auto* submit = new QPushButton(tr("submit"));
-    auto* cancel = new QPushButton(tr("cancel"));
-    submit->setObjectName(QStringLiteral("submit"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    buttons->addStretch();
-    buttons->addWidget(submit);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &stylesPropert::on_cancel);
-    connect(submit, &QPushButton::clicked, this, &stylesPropert::on_submit);
+    setVerticalLayout(ui->verticalLayout_title, 0, 0, 0);
+    connect(ui->cancel, &QPushButton::clicked, this, &stylesPropert::on_cancel);
+    connect(ui->submit, &QPushButton::clicked, this, &stylesPropert::on_submit);
     initStylesList();
 }
 

@@ -20,6 +20,10 @@ class QtTreePropertyBrowser;
 class QtVariantProperty;
 class QtVariantPropertyManager;
 
+namespace Ui {
+class stylesPropert;
+}
+
 class stylesPropert : public BaseDialog
 {
     Q_OBJECT
@@ -69,6 +73,7 @@ private:
     // True when some symbol table has a row of that key.
     bool knownKey(const QString& key) const;
 
+    Ui::stylesPropert* ui;
     QString styleText;
     osgEarth::Config element;
     QStringList symbols;
@@ -84,7 +89,7 @@ private:
     QMap<QtProperty*, QString> propertyToId;
     QMap<QString, QtProperty*> idToProperty;
     QtVariantPropertyManager* variantManager;
-    QtTreePropertyBrowser* propertyBrowser;
+    QtTreePropertyBrowser* propertyBrowser; // the form's "propertyBrowser"
     // Set while the dialog itself sets values, whose change signals are
     // not edits.
     bool loading;

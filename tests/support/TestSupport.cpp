@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QThread>
+#include <QWidget>
 #include <algorithm>
 
 namespace quorvia_test {
@@ -30,6 +31,17 @@ void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+QSize showAndPicture(QWidget& widget, const QString& name)
+{
+    widget.show();
+    waitUntil([&] { return widget.isVisible() && widget.size().isValid(); }, 2000);
+    QCoreApplication::processEvents();
+    const QString folder = binaryDir() + QStringLiteral("/journeys");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return widget.frameGeometry().size();
 }
 
 QColor meanColor(const QImage& image, int x, int y, int r)

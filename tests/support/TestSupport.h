@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the test programs.
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 namespace quorvia_test {
 
@@ -19,6 +22,10 @@ bool waitUntil(Pred pred, int ms);
 
 // Processes events for ms milliseconds.
 void spin(int ms);
+
+// Shows the widget, writes a picture of it to build/journeys/<name>.png and
+// returns its frame size, which a dialog keeps within a 1600 x 1000 screen.
+QSize showAndPicture(QWidget& widget, const QString& name);
 
 // Mean colour of the square of side 2*r+1 around (x, y), clipped to the image.
 QColor meanColor(const QImage& image, int x, int y, int r = 2);

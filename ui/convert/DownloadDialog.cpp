@@ -3,23 +3,25 @@
 #include "ui_DownloadDialog.h"
 
 #include "AboutDialog.h"
+#include "SignatureCheck.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::DownloadDialog)
@@ -39,6 +41,7 @@ DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui:
 
 DownloadDialog::~DownloadDialog()
 {
+    abandonVerification();
     delete ui;
 }
 
@@ -230,27 +233,7 @@ void DownloadDialog::downloadFinished()
 
 bool DownloadDialog::verifySignature(const QString& file, const QByteArray& signature, const QString& pemKey)
 {
-    if (pemKey.trimmed().isEmpty() || signature.isEmpty()) {
-        return false;
-    }
-    QTemporaryDir dir;
-    QFile key(dir.filePath(QStringLiteral("key.pem"))), sig(dir.filePath(QStringLiteral("installer.sig")));
-    if (!key.open(QIODevice::WriteOnly) || !sig.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    key.write(pemKey.toUtf8());
-    sig.write(signature);
-    key.close();
-    sig.close();
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"), key.fileName(),
-                   QStringLiteral("-signature"), sig.fileName(), file});
-    if (!openssl.waitForFinished(30000)) {
-        openssl.kill();
-        return false;
-    }
-    return openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    return SignatureCheck::verifyFile(file, signature, pemKey.toUtf8());
 }
 
 void DownloadDialog::openDownload()
@@ -258,20 +241,84 @@ void DownloadDialog::openDownload()
     if (filePath.isEmpty()) {
         return;
     }
-    const QUrl file(filePath.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") + filePath
-                                                          : QStringLiteral("file:///") + filePath,
-                    QUrl::TolerantMode);
+    abandonVerification();
+    const quint64 check = verification;
+    showVerifying();
     // The detached signature lies beside the installer on the server.
     QUrl signatureUrl = url;
     signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
-    if (!verifySignature(filePath, fetch(signatureUrl), verificationKey)) {
+    const QByteArray signature = fetch(signatureUrl);
+    if (check != verification) {
+        return; // closed, or another check began, while the signature arrived
+    }
+    verifyInstaller(filePath, signature);
+}
+
+void DownloadDialog::verifyInstaller(const QString& path, const QByteArray& signature)
+{
+    abandonVerification();
+    showVerifying();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const QByteArray key = verificationKey.toUtf8();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    verifier = watcher;
+    verifierCancelled = cancelled;
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        if (watcher != verifier) {
+            return;
+        }
+        const bool verified = watcher->result() && !verifierCancelled->load();
+        verifier = nullptr;
+        verifierCancelled.reset();
+        verificationFinished(path, verified);
+    });
+    // The worker holds copies only: it outlives a dialog that is closed or
+    // deleted while the file is read.
+    watcher->setFuture(QtConcurrent::run([path, signature, key, cancelled] {
+        return SignatureCheck::verifyFile(path, signature, key, cancelled.get());
+    }));
+}
+
+void DownloadDialog::showVerifying()
+{
+    ui->downloadLabel->setText(tr("Verifying the installer..."));
+    ui->progressBar->setRange(0, 0);
+    show();
+}
+
+void DownloadDialog::abandonVerification()
+{
+    ++verification;
+    if (verifierCancelled) {
+        verifierCancelled->store(true);
+        verifierCancelled.reset();
+    }
+    verifier = nullptr; // the watcher deletes itself when its check ends
+}
+
+void DownloadDialog::verificationFinished(const QString& path, bool verified)
+{
+    ui->progressBar->setRange(0, 100);
+    ui->progressBar->setValue(100);
+    if (!verified) {
         downloadError();
         return;
     }
-    emit installerReady(filePath);
+    hide();
+    const QUrl file(path.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") + path
+                                                      : QStringLiteral("file:///") + path,
+                    QUrl::TolerantMode);
+    emit installerReady(path);
     if (!openInstaller(file)) {
         downloadError();
     }
+}
+
+void DownloadDialog::closeEvent(QCloseEvent* event)
+{
+    abandonVerification();
+    BaseDialog::closeEvent(event);
 }
 
 bool DownloadDialog::openInstaller(const QUrl& file)

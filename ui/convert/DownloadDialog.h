@@ -5,9 +5,13 @@
 
 #include <QFile>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+template <typename T>
+class QFutureWatcher;
 
 namespace Ui {
 class DownloadDialog;
@@ -27,8 +31,17 @@ public:
     void setVerificationKey(const QString& pemKey) { verificationKey = pemKey; }
     // Folder the installer is saved into.
     static QString downloadFolder();
-    // True when signature is a valid signature of file under pemKey (SHA-256).
+    // True when signature is a valid signature of file under pemKey: of its
+    // SHA-256 digest for an RSA or EC key, the raw 64 bytes of a signature of
+    // the file for an Ed25519 key. Runs on the calling thread.
     static bool verifySignature(const QString& file, const QByteArray& signature, const QString& pemKey);
+    // Checks the installer at path against signature under the verification
+    // key on a worker thread; the dialog shows that it is verifying meanwhile.
+    // A verified installer is opened, any other ends in the download error. A
+    // dialog that is closed (or a check that another one replaces) receives
+    // no late answer.
+    void verifyInstaller(const QString& path, const QByteArray& signature);
+    bool isVerifying() const { return verifier != nullptr; }
 
     // The installer's file name: the application name, the version and
     // "_64bit" with the address's own suffix, keeping only letters, digits,
@@ -60,9 +73,14 @@ public slots:
 
 protected:
     virtual bool openInstaller(const QUrl& file);
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QByteArray fetch(const QUrl& address);
+    // Drops the running check: its answer is never delivered.
+    void abandonVerification();
+    void showVerifying();
+    void verificationFinished(const QString& path, bool verified);
 
     QString filePath;
     QString version;
@@ -75,6 +93,9 @@ private:
     QString verificationKey;
     QFile partFile;
     bool stopped = false;
+    QFutureWatcher<bool>* verifier = nullptr;
+    std::shared_ptr<std::atomic<bool>> verifierCancelled;
+    quint64 verification = 0; // changes whenever a check starts or is dropped
 
     Ui::DownloadDialog* ui;
 };

@@ -1,5 +1,7 @@
 #include "EditDocDlg.h"
 
+#include "ui_EditDocDlg.h"
+
 #include "Highlighter.h"
 
 #include <QCloseEvent>
@@ -8,31 +10,29 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-EditDocDlg::EditDocDlg(int k, QWidget* parent) : BaseDialog(parent), kind(k)
+EditDocDlg::EditDocDlg(int k, QWidget* parent) : BaseDialog(parent), ui(new Ui::EditDocDlg), kind(k)
 {
+    ui->setupUi(this);
     initTitle();
     titleLabel->setText(tr("edit window"));
     titleLayout->setContentsMargins(5, 5, 5, 5);
-    auto* layout = new QVBoxLayout;
-    setVerticalLayout(layout, 0, 10, 10);
+    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
     setupEditor();
-    layout->addWidget(editor);
-    setLayout(layout);
 }
 
-EditDocDlg::~EditDocDlg() = default;
+EditDocDlg::~EditDocDlg()
+{
+    delete ui;
+}
 
+// The form's editor (Courier, 10 points, at least 600 x 500) gets a fixed
+// pitch and the highlighter of the dialog's kind.
 void EditDocDlg::setupEditor()
 {
-    QFont font;
-    font.setFamily(QStringLiteral("Courier"));
+    editor = ui->editor;
+    QFont font = editor->font();
     font.setFixedPitch(true);
-    font.setPointSize(10);
-    editor = new QTextEdit;
-    editor->setObjectName(QStringLiteral("editor"));
     editor->setFont(font);
-    editor->setMinimumWidth(600);
-    editor->setMinimumHeight(500);
     highlighter = new Highlighter(kind, editor->document());
 }
 

@@ -6,6 +6,10 @@
 class Highlighter;
 class QTextEdit;
 
+namespace Ui {
+class EditDocDlg;
+}
+
 class EditDocDlg : public BaseDialog
 {
     Q_OBJECT
@@ -26,7 +30,8 @@ protected:
 private:
     void setupEditor();
 
-    QTextEdit* editor = nullptr;
+    Ui::EditDocDlg* ui;
+    QTextEdit* editor = nullptr; // the form's "editor"
     Highlighter* highlighter = nullptr;
     int kind;
 };

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -462,6 +463,32 @@ TEST(UpdaterProgress, LargeFilesAreScaledNotTruncated)
         dialog.onDownloadProgress(100, 400);
         EXPECT_EQ(dialog.progressBar()->maximum(), 400);
         EXPECT_EQ(dialog.progressBar()->value(), 100);
+    }
+    UpdaterContext::instance() = saved;
+}
+
+TEST(UpdaterProgress, TheWindowShowsTheBarAboveTheCount)
+{
+    UpdaterContext saved = UpdaterContext::instance();
+    UpdaterContext::instance().exit = [](int) {};
+    QTemporaryDir dir;
+    UpdaterContext::instance().programFolder = dir.path();
+    {
+        DownLoadFile dialog({{"a", "m", dir.path() + "/", "https://localhost:1/a"},
+                             {"b", "m", dir.path() + "/", "https://localhost:1/b"}},
+                            nullptr);
+        dialog.onDownloadProgress(300, 1000);
+        auto* label = dialog.findChild<QLabel*>("label");
+        ASSERT_NE(label, nullptr);
+        label->setText("Downloading 1/2  file"); // as the first of two downloads shows it
+        const QSize frame = quorvia_test::showAndPicture(dialog, "DownLoadFile");
+        EXPECT_LE(frame.width(), 1600);
+        EXPECT_LE(frame.height(), 1000);
+        EXPECT_GE(dialog.width(), 300);
+        EXPECT_EQ(dialog.windowTitle(), "Automatic updates");
+        ASSERT_EQ(dialog.findChild<QProgressBar*>("progressBar"), dialog.progressBar());
+        EXPECT_GE(label->geometry().top(), dialog.progressBar()->geometry().bottom());
+        dialog.hide();
     }
     UpdaterContext::instance() = saved;
 }

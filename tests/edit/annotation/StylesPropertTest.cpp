@@ -3,11 +3,13 @@
 #include "stylesPropert.h"
 
 #include "AnnotationFixture.h"
+#include "TestSupport.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -132,6 +134,22 @@ TEST(StylesPropert, SubmitAcceptsAndCancelRejects)
     QMetaObject::invokeMethod(&cancelled, "on_cancel", Qt::QueuedConnection);
     EXPECT_EQ(cancelled.exec(), 0);
     EXPECT_EQ(submitted.browser()->size(), QSize(600, 768));
+}
+
+TEST(StylesPropert, TheFormFitsTheScreenWithTheButtonsBelowTheTree)
+{
+    stylesPropert editor(style({{"name", "default"}, {"stroke", "#ffff00"}, {"stroke-width", "3.0px"}}));
+    const QSize frame = quorvia_test::showAndPicture(editor, "stylesPropert");
+    EXPECT_LE(frame.width(), 1600);
+    EXPECT_LE(frame.height(), 1000);
+    auto* submit = editor.findChild<QPushButton*>("submit");
+    auto* cancel = editor.findChild<QPushButton*>("cancel");
+    ASSERT_TRUE(submit && cancel);
+    EXPECT_EQ(submit->text(), "submit");
+    EXPECT_EQ(cancel->text(), "cancel");
+    EXPECT_EQ(editor.browser()->objectName(), "propertyBrowser");
+    EXPECT_GE(submit->geometry().top(), editor.browser()->geometry().bottom());
+    EXPECT_LT(submit->geometry().left(), cancel->geometry().left());
 }
 
 } // namespace

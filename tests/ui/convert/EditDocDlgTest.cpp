@@ -1,8 +1,10 @@
 #include "EditDocDlg.h"
 #include "Highlighter.h"
+#include "TestSupport.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,22 @@ TEST(EditDocDlg, ClosingTheWindowAccepts)
     dialog.show();
     dialog.close();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(EditDocDlg, TheFormFitsTheScreenWithAFixedPitchEditor)
+{
+    EditDocDlg dialog(1);
+    dialog.setEditorString("<layer name=\"x\">\n    <url>a.tif</url>\n</layer>");
+    const QSize frame = quorvia_test::showAndPicture(dialog, "EditDocDlg");
+    EXPECT_LE(frame.width(), 1600);
+    EXPECT_LE(frame.height(), 1000);
+    auto* editor = dialog.findChild<QTextEdit*>("editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->width(), 600);
+    EXPECT_GE(editor->height(), 500);
+    EXPECT_EQ(editor->font().family(), "Courier");
+    EXPECT_EQ(editor->font().pointSize(), 10);
+    EXPECT_TRUE(editor->font().fixedPitch());
 }
 
 namespace {

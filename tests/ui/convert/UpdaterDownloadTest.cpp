@@ -5,6 +5,7 @@
 // the desktop's opener (replaced here by a recorder).
 #include "DownloadDialog.h"
 #include "HttpsTestServer.h"
+#include "OpensslTool.h"
 #include "QSimpleUpdater.h"
 #include "TestSupport.h"
 
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using openssl_test::openssl;
+using openssl_test::readFile;
 
 // Stands in for the desktop's default handler of local files.
 class OpenRecorder : public QObject
@@ -66,21 +70,6 @@ private:
     QByteArray m_home, m_config;
     bool m_hadConfig;
 };
-
-bool openssl(const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("openssl"), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
