@@ -220,9 +220,10 @@ TEST_F(MainWindowFrames, ScenarioPlaysByItsClockAndLetsGoWhenPaused)
     }
     const double played = dlg->getCurrentTime() - first;
     const double elapsed = (clock.elapsed() - firstAt) / 1000.0;
-    // The clock follows time, however few frames a loaded machine draws.
+    // The clock follows time, however few frames a loaded machine draws: it
+    // is read at frames, so each end may lag by one slow frame.
     EXPECT_GT(first, 0.0);
-    EXPECT_NEAR(played, elapsed, 0.5);
+    EXPECT_NEAR(played, elapsed, 1.0);
     const QImage late = window.viewWidget3d()->grabFramebuffer();
     EXPECT_GT(differingPixels(early, late), 20);
 

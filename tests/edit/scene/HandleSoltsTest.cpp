@@ -77,17 +77,18 @@ TEST_F(HandleSoltsTest, AddDialogsOpenBesideTheDockWithTheNextNumber)
                  {"on_addVector", 490, "vectorlayer1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        QPoint pos;
+        QPoint pos, wanted;
         QString name;
         QTimer::singleShot(0, [&] {
             if (auto* dlg = qobject_cast<AddNodeDlg*>(QApplication::activeModalWidget())) {
                 pos = dlg->pos();
+                wanted = quorvia_test::onScreen(dlg, m_dock->mapToGlobal(QPoint(c.x, 5)));
                 name = dlg->nameEdit->text();
                 dlg->reject();
             }
         });
         ASSERT_TRUE(run(c.slot));
-        EXPECT_EQ(pos, m_dock->mapToGlobal(QPoint(c.x, 5)));
+        EXPECT_EQ(pos, wanted);
         EXPECT_EQ(name.toStdString(), c.name);
     }
     // A rejected dialog added nothing; the used dialogs are freed.
