@@ -1216,6 +1216,10 @@ osg::Node* Builder::build()
         }
         if (stroke.smooth().get())
             ss->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
+        // The projection of draped geometry has no depth: lines (a fill's
+        // outline) are drawn after the fills, in a bin nested in theirs.
+        if (drapedXform.valid())
+            ss->setRenderBinDetails(1, "RenderBin");
     }
 
     // Lit surfaces take their colour from the vertices.

@@ -338,3 +338,35 @@ TEST(DrapingGl, ADrapedFeatureCompiledAgainIsDrawnEachTime)
         }
     });
 }
+
+TEST(DrapingGl, ADrapedOutlineLiesOverItsOwnFill)
+{
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
+        view.lookAtHill(4500.0, 60.0);
+        view.settle();
+        osg::ref_ptr<Polygon> square = new Polygon();
+        for (const auto& p : {osg::Vec3d(kLon + 0.002, kLat - 0.006, 0), osg::Vec3d(kLon + 0.006, kLat - 0.006, 0),
+                              osg::Vec3d(kLon + 0.006, kLat - 0.002, 0), osg::Vec3d(kLon + 0.002, kLat - 0.002, 0)})
+            square->push_back(p);
+        osg::ref_ptr<FeatureNode> node =
+            featureNode(scene.mapNode.get(), square.get(),
+                        "fill: #00ff00; stroke: #0000ff; stroke-width: 12px; altitude-clamping: terrain-drape;"
+                        " render-lighting: false;");
+        scene.mapNode->addChild(node.get());
+        view.settle();
+        struct Probe
+        {
+            const char* where;
+            double lon, lat;
+            bool (*accept)(const osg::Vec3&);
+        } probes[] = {{"just outside the north edge", kLon + 0.004, kLat - 0.002 + 0.0001, isBlue},
+                      {"just inside the north edge", kLon + 0.004, kLat - 0.002 - 0.0001, isBlue},
+                      {"just inside the west edge", kLon + 0.002 + 0.0001, kLat - 0.004, isBlue},
+                      {"the middle", kLon + 0.004, kLat - 0.004, isGreen}};
+        for (const Probe& p : probes) {
+            osg::Vec3 c;
+            ASSERT_TRUE(view.colourOf(p.lon, p.lat, c)) << p.where;
+            EXPECT_TRUE(p.accept(c)) << p.where << ": " << text(c);
+        }
+    });
+}
