@@ -282,5 +282,14 @@ TEST_F(MeasureHostGl, TheAreaToolDrawsItsOutline)
     EXPECT_GT(changed(before, after, int((cx - 100) * s), int((cx + 100) * s), int(after.height() - bottom * s),
                       int(6 * s), yellow),
               40);
+    // The fill is whole inside it: no terrain shows through between its triangles.
+    int holes = 0;
+    for (int y = int(after.height() - (bottom + 110) * s); y < int(after.height() - (bottom + 20) * s); ++y) {
+        for (int x = int((cx - 25) * s); x < int((cx + 25) * s); ++x) {
+            const QColor c = after.pixelColor(x, y);
+            holes += c.blueF() < 0.8 || c.redF() < 0.35 || c.redF() > 0.65;
+        }
+    }
+    EXPECT_EQ(holes, 0);
     area->setChecked(false);
 }

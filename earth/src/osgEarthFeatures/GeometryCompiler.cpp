@@ -769,11 +769,12 @@ void Builder::addPolygonFill(const Feature*, const Vec3dVector& outer, const std
     }
     // A draped fill on the globe is drawn where it lies by the pick pass and
     // projected from above onto the terrain: large triangles would cut
-    // through the globe below its surface between their corners. Each is
-    // split into a grid whose edges span at most a tenth of a degree of arc
-    // (a dip of 2.5 m, which also bounds the seams between neighbours split
-    // differently); a fill too large for the budget of triangles is split
-    // evenly coarser (a 20-degree fill stays within about 100 m).
+    // through the globe below its surface between their corners. All are
+    // split alike, into grids whose edges span at most a tenth of a degree of
+    // arc (a dip of 2.5 m); a fill too large for the budget of triangles is
+    // split coarser (a 20-degree fill stays within about 100 m). Grid points
+    // are weighted sums of the corners, so the points on an edge two
+    // triangles share are the same and the fill has no pinholes.
     if (_geocentric && draped() && !triangles.empty()) {
         const double limit = osg::DegreesToRadians(0.1);
         auto arc = [&](const osg::Vec3d& m0, const osg::Vec3d& m1) {
@@ -781,34 +782,28 @@ void Builder::addPolygonFill(const Feature*, const Vec3dVector& outer, const std
             const double lp = p.length(), lq = q.length();
             return lp > 0.0 && lq > 0.0 ? std::acos(std::clamp(p * q / (lp * lq), -1.0, 1.0)) : 0.0;
         };
-        std::vector<double> steps(triangles.size());
-        double total = 0.0;
-        for (size_t k = 0; k < triangles.size(); ++k) {
-            const auto& t = triangles[k];
-            const double widest = std::max({arc(t[0], t[1]), arc(t[1], t[2]), arc(t[2], t[0])});
-            steps[k] = std::min(std::ceil(widest / limit), 4096.0);
-            total += steps[k] * steps[k];
-        }
-        const double budget = double(1u << 15);
-        const double scale = total > budget ? std::sqrt(budget / total) : 1.0;
-        std::vector<std::array<osg::Vec3d, 3>> finer;
-        for (size_t k = 0; k < triangles.size(); ++k) {
-            const auto& t = triangles[k];
-            const int n = std::max(1, int(steps[k] * scale));
-            if (n == 1) {
-                finer.push_back(t);
-                continue;
+        double widest = 0.0;
+        for (const auto& t : triangles)
+            widest = std::max({widest, arc(t[0], t[1]), arc(t[1], t[2]), arc(t[2], t[0])});
+        const double budget = double(1u << 16);
+        const int n = int(std::max(1.0, std::min({std::ceil(widest / limit),
+                                                  std::floor(std::sqrt(budget / double(triangles.size()))), 4096.0})));
+        if (n > 1) {
+            std::vector<std::array<osg::Vec3d, 3>> finer;
+            finer.reserve(triangles.size() * size_t(n) * size_t(n));
+            for (const auto& t : triangles) {
+                auto at = [&](int u, int v) {
+                    return (t[0] * double(n - u - v) + t[1] * double(u) + t[2] * double(v)) / double(n);
+                };
+                for (int v = 0; v < n; ++v)
+                    for (int u = 0; u + v < n; ++u) {
+                        finer.push_back({at(u, v), at(u + 1, v), at(u, v + 1)});
+                        if (u + v + 1 < n)
+                            finer.push_back({at(u + 1, v), at(u + 1, v + 1), at(u, v + 1)});
+                    }
             }
-            const osg::Vec3d du = (t[1] - t[0]) / double(n), dv = (t[2] - t[0]) / double(n);
-            auto at = [&](int u, int v) { return t[0] + du * double(u) + dv * double(v); };
-            for (int v = 0; v < n; ++v)
-                for (int u = 0; u + v < n; ++u) {
-                    finer.push_back({at(u, v), at(u + 1, v), at(u, v + 1)});
-                    if (u + v + 1 < n)
-                        finer.push_back({at(u + 1, v), at(u + 1, v + 1), at(u, v + 1)});
-                }
+            triangles.swap(finer);
         }
-        triangles.swap(finer);
     }
     for (const auto& t : triangles) {
         osg::Vec3d a = toWorld(t[0]), b = toWorld(t[1]), c = toWorld(t[2]);
