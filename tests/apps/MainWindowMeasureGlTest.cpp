@@ -261,3 +261,35 @@ TEST_F(MeasureHostGl, AMeasuringLabelAtTheViewsEdgeIsReadWhole)
     EXPECT_EQ(changed(before, after, after.width() - int(2 * s), after.width(), y, int(40 * s), red), 0);
     distance->setChecked(false);
 }
+
+TEST_F(MeasureHostGl, TheAreaToolDrawsItsOutline)
+{
+    const QImage before = window->viewWidget3d()->grabFramebuffer();
+    QAction* area = host->measureToolbar()->measureActions()[1];
+    area->setChecked(true);
+    const float cx = width / 2, cy = height / 2;
+    const float top = cy + 80, bottom = cy - 80;
+    click(cx - 120, bottom);
+    click(cx + 120, bottom);
+    queue()->mouseMotion(cx, top);
+    frames(*window, 3);
+    doubleClick(cx, top);
+    frames(*window, 40);
+    const QImage after = window->viewWidget3d()->grabFramebuffer();
+    const double s = after.width() / width;
+    const auto yellow = [](const QColor& c) { return c.redF() > 0.6 && c.greenF() > 0.6 && c.blueF() < 0.45; };
+    // The bottom edge, between its two corners.
+    EXPECT_GT(changed(before, after, int((cx - 100) * s), int((cx + 100) * s), int(after.height() - bottom * s),
+                      int(6 * s), yellow),
+              40);
+    // The fill is whole inside it: no terrain shows through between its triangles.
+    int holes = 0;
+    for (int y = int(after.height() - (bottom + 110) * s); y < int(after.height() - (bottom + 20) * s); ++y) {
+        for (int x = int((cx - 25) * s); x < int((cx + 25) * s); ++x) {
+            const QColor c = after.pixelColor(x, y);
+            holes += c.blueF() < 0.8 || c.redF() < 0.35 || c.redF() > 0.65;
+        }
+    }
+    EXPECT_EQ(holes, 0);
+    area->setChecked(false);
+}

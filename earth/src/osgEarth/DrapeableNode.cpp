@@ -33,7 +33,10 @@ DrapeableNode::DrapeableNode(const DrapeableNode& rhs, const osg::CopyOp& op)
         setWantsUpdate(true);
 }
 
-DrapeableNode::~DrapeableNode() = default;
+DrapeableNode::~DrapeableNode()
+{
+    detach();
+}
 
 MapNode* DrapeableNode::getMapNode() const
 {

@@ -217,8 +217,13 @@ void DrapingTechnique::addNode(DrapeableNode* node)
     if (!node)
         return;
     std::lock_guard<std::mutex> lock(_mutex);
+    // Entries of nodes gone go first: a new node may be made at the address
+    // of one just deleted (a feature compiled again), and an observer keeps
+    // comparing equal to its old address after the object has gone.
+    _nodes.erase(std::remove_if(_nodes.begin(), _nodes.end(), [](const Node& n) { return !n.node.valid(); }),
+                 _nodes.end());
     for (const auto& n : _nodes)
-        if (n.node == node)
+        if (n.node.get() == node)
             return;
     _nodes.push_back(Node{node});
 }
@@ -429,8 +434,14 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
             break;
         }
     }
-    if (entries.empty() || !extent.valid())
+    if (entries.empty() || !extent.valid()) {
+        // Nothing to draw: the last content lets its nodes go.
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto found = _cameras.find(camera);
+        if (found != _cameras.end())
+            static_cast<PerCamera*>(found->second.second.get())->content->entries.clear();
         return nullptr;
+    }
 
     PerCamera* pc = perCamera(camera);
 

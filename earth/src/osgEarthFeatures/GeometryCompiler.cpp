@@ -34,6 +34,7 @@
 #include <osgUtil/Tessellator>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -753,27 +754,65 @@ void Builder::addPolygonFill(const Feature*, const Vec3dVector& outer, const std
     functor.out = &indices;
     g->accept(functor);
 
-    std::vector<osg::Vec3d> world(out->size());
     std::vector<osg::Vec3d> mapPts(out->size());
-    for (size_t i = 0; i < out->size(); ++i) {
+    for (size_t i = 0; i < out->size(); ++i)
         mapPts[i] = osg::Vec3d((*out)[i]) + centre;
-        world[i] = toWorld(mapPts[i]);
-    }
     mesh.mode = GL_TRIANGLES;
     mesh.color = color;
     // Slivers along straight runs of points have no area on the map; drop them.
     const double minArea = 1.0e-12 * std::max(1.0e-300, (bb.xMax() - bb.xMin()) * (bb.yMax() - bb.yMin()));
+    std::vector<std::array<osg::Vec3d, 3>> triangles;
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         const osg::Vec3d& ma = mapPts[indices[t]];
         const osg::Vec3d& mb = mapPts[indices[t + 1]];
         const osg::Vec3d& mc = mapPts[indices[t + 2]];
         const double area2 = (mb.x() - ma.x()) * (mc.y() - ma.y()) - (mc.x() - ma.x()) * (mb.y() - ma.y());
-        if (std::abs(area2) <= minArea)
-            continue;
-        osg::Vec3d a = world[indices[t]], b = world[indices[t + 1]], c = world[indices[t + 2]];
-        osg::Vec2f ta(mapPts[indices[t]].x(), mapPts[indices[t]].y());
-        osg::Vec2f tb(mapPts[indices[t + 1]].x(), mapPts[indices[t + 1]].y());
-        osg::Vec2f tc(mapPts[indices[t + 2]].x(), mapPts[indices[t + 2]].y());
+        if (std::abs(area2) > minArea)
+            triangles.push_back({ma, mb, mc});
+    }
+    // A draped fill on the globe is drawn where it lies by the pick pass and
+    // projected from above onto the terrain: large triangles would cut
+    // through the globe below its surface between their corners. All are
+    // split alike, into grids whose edges span at most a tenth of a degree of
+    // arc (a dip of 2.5 m); a fill too large for the budget of triangles is
+    // split coarser (a 20-degree fill stays within about 100 m). Grid points
+    // are weighted sums of the corners, so the points on an edge two
+    // triangles share are the same and the fill has no pinholes.
+    if (_geocentric && draped() && !triangles.empty()) {
+        const double limit = osg::DegreesToRadians(0.1);
+        auto arc = [&](const osg::Vec3d& m0, const osg::Vec3d& m1) {
+            const osg::Vec3d p = toWorld(m0), q = toWorld(m1);
+            const double lp = p.length(), lq = q.length();
+            return lp > 0.0 && lq > 0.0 ? std::acos(std::clamp(p * q / (lp * lq), -1.0, 1.0)) : 0.0;
+        };
+        double widest = 0.0;
+        for (const auto& t : triangles)
+            widest = std::max({widest, arc(t[0], t[1]), arc(t[1], t[2]), arc(t[2], t[0])});
+        const double budget = double(1u << 16);
+        const int n = int(std::max(1.0, std::min({std::ceil(widest / limit),
+                                                  std::floor(std::sqrt(budget / double(triangles.size()))), 4096.0})));
+        if (n > 1) {
+            std::vector<std::array<osg::Vec3d, 3>> finer;
+            finer.reserve(triangles.size() * size_t(n) * size_t(n));
+            for (const auto& t : triangles) {
+                auto at = [&](int u, int v) {
+                    return (t[0] * double(n - u - v) + t[1] * double(u) + t[2] * double(v)) / double(n);
+                };
+                for (int v = 0; v < n; ++v)
+                    for (int u = 0; u + v < n; ++u) {
+                        finer.push_back({at(u, v), at(u + 1, v), at(u, v + 1)});
+                        if (u + v + 1 < n)
+                            finer.push_back({at(u + 1, v), at(u + 1, v + 1), at(u, v + 1)});
+                    }
+            }
+            triangles.swap(finer);
+        }
+    }
+    for (const auto& t : triangles) {
+        osg::Vec3d a = toWorld(t[0]), b = toWorld(t[1]), c = toWorld(t[2]);
+        osg::Vec2f ta(t[0].x(), t[0].y());
+        osg::Vec2f tb(t[1].x(), t[1].y());
+        osg::Vec2f tc(t[2].x(), t[2].y());
         const osg::Vec3d up = upAt((a + b + c) / 3.0);
         if (((b - a) ^ (c - a)) * up < 0.0) {
             std::swap(b, c);
@@ -1219,6 +1258,10 @@ osg::Node* Builder::build()
         }
         if (stroke.smooth().get())
             ss->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
+        // The projection of draped geometry has no depth: lines (a fill's
+        // outline) are drawn after the fills, in a bin nested in theirs.
+        if (drapedXform.valid())
+            ss->setRenderBinDetails(1, "RenderBin");
     }
 
     // Lit surfaces take their colour from the vertices.

@@ -1,7 +1,7 @@
 // Draped features on screen: lines and fills projected onto a hill colour
 // the terrain where they lie and nowhere else, on the globe and on the flat
 // map; several draped nodes share one projection; hidden, switched off or
-// removed ones vanish.
+// removed ones vanish; a feature compiled again is drawn again.
 #include <osgEarth/DrapeableNode>
 #include <osgEarth/DrapingTechnique>
 
@@ -303,4 +303,70 @@ TEST(DrapingGl, LinesRoundTheGlobeLieWhereTheyAreOnTheSideItShows)
                 EXPECT_TRUE(isWhite(c)) << p.where << ": " << text(c);
         }
     }
+}
+
+TEST(DrapingGl, ADrapedFeatureCompiledAgainIsDrawnEachTime)
+{
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
+        view.lookAtHill(4500.0, 60.0);
+        view.settle();
+        // A drawing tool's polygon moved at each click: every compile makes
+        // its draped group anew, often where the last one was freed.
+        osg::ref_ptr<Polygon> square = new Polygon();
+        osg::ref_ptr<FeatureNode> node =
+            featureNode(scene.mapNode.get(), square.get(), "fill: #0000ff; altitude-clamping: terrain-drape;");
+        scene.mapNode->addChild(node.get());
+        DrapingTechnique* technique = nullptr;
+        for (int step = 0; step < 6; ++step) {
+            SCOPED_TRACE(step);
+            const double west = kLon + (step % 2 == 0 ? -0.006 : 0.002);
+            Geometry* g = node->getFeature()->getGeometry();
+            g->clear();
+            for (const auto& p : {osg::Vec3d(west, kLat - 0.002, 0), osg::Vec3d(west + 0.004, kLat - 0.002, 0),
+                                  osg::Vec3d(west + 0.004, kLat + 0.002, 0), osg::Vec3d(west, kLat + 0.002, 0)})
+                g->push_back(p);
+            node->dirty();
+            view.settle();
+            technique = DrapingTechnique::get(scene.mapNode.get());
+            ASSERT_NE(technique, nullptr);
+            EXPECT_EQ(technique->getNumNodes(), 1u);
+            osg::Vec3 inside, left;
+            ASSERT_TRUE(view.colourOf(west + 0.002, kLat, inside));
+            ASSERT_TRUE(view.colourOf(step % 2 == 0 ? kLon + 0.004 : kLon - 0.004, kLat, left));
+            EXPECT_TRUE(isBlue(inside)) << text(inside);
+            EXPECT_TRUE(isWhite(left)) << text(left);
+        }
+    });
+}
+
+TEST(DrapingGl, ADrapedOutlineLiesOverItsOwnFill)
+{
+    onGlobeAndFlatMap([&](HillMap& scene, HillView& view) {
+        view.lookAtHill(4500.0, 60.0);
+        view.settle();
+        osg::ref_ptr<Polygon> square = new Polygon();
+        for (const auto& p : {osg::Vec3d(kLon + 0.002, kLat - 0.006, 0), osg::Vec3d(kLon + 0.006, kLat - 0.006, 0),
+                              osg::Vec3d(kLon + 0.006, kLat - 0.002, 0), osg::Vec3d(kLon + 0.002, kLat - 0.002, 0)})
+            square->push_back(p);
+        osg::ref_ptr<FeatureNode> node =
+            featureNode(scene.mapNode.get(), square.get(),
+                        "fill: #00ff00; stroke: #0000ff; stroke-width: 12px; altitude-clamping: terrain-drape;"
+                        " render-lighting: false;");
+        scene.mapNode->addChild(node.get());
+        view.settle();
+        struct Probe
+        {
+            const char* where;
+            double lon, lat;
+            bool (*accept)(const osg::Vec3&);
+        } probes[] = {{"just outside the north edge", kLon + 0.004, kLat - 0.002 + 0.0001, isBlue},
+                      {"just inside the north edge", kLon + 0.004, kLat - 0.002 - 0.0001, isBlue},
+                      {"just inside the west edge", kLon + 0.002 + 0.0001, kLat - 0.004, isBlue},
+                      {"the middle", kLon + 0.004, kLat - 0.004, isGreen}};
+        for (const Probe& p : probes) {
+            osg::Vec3 c;
+            ASSERT_TRUE(view.colourOf(p.lon, p.lat, c)) << p.where;
+            EXPECT_TRUE(p.accept(c)) << p.where << ": " << text(c);
+        }
+    });
 }

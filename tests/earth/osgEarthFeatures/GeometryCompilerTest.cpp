@@ -577,3 +577,29 @@ TEST(GeometryCompiler, DrapedGeometryDoesNotSampleTheTerrain)
         EXPECT_EQ(ground.asked > 0, c.asks) << ground.asked;
     }
 }
+
+TEST(GeometryCompiler, ADrapedFillOnTheGlobeStaysOnItsSurface)
+{
+    // Twenty degrees across: straight triangles between its corners would
+    // pass tens of kilometres below the surface, where the pick pass, which
+    // draws draped fills where they lie, would lose them under the terrain.
+    // Split, they keep within 100 m of it (coarser than the terrain's own
+    // tiles seen from where such a fill is in view).
+    osg::ref_ptr<Polygon> poly = new Polygon();
+    for (const auto& p : {osg::Vec3d(100, 20, 0), osg::Vec3d(120, 20, 0), osg::Vec3d(110, 38, 0)})
+        poly->push_back(p);
+    osg::ref_ptr<Feature> f = new Feature(poly.get(), wgs84());
+    Config conf("style", "fill: #8080ff; stroke: #ffff00; altitude-clamping: terrain-drape;");
+    conf.add("type", "text/css");
+    FlatGround ground(0.0);
+    osg::ref_ptr<osg::Node> node = compileOn(true, f.get(), Style(conf), &ground);
+    auto* geode = findNamed<osg::Geode>(node.get(), "polygons");
+    ASSERT_NE(geode, nullptr);
+    ASSERT_EQ(geode->getNumDrawables(), 1u);
+    const auto verts = worldVertices(geode->getDrawable(0)->asGeometry(), originOf(node.get()));
+    ASSERT_GE(verts.size(), 3u);
+    double lowest = 0.0;
+    for (size_t i = 0; i + 2 < verts.size(); i += 3)
+        lowest = std::min(lowest, toGeo((verts[i] + verts[i + 1] + verts[i + 2]) / 3.0, true).z());
+    EXPECT_GT(lowest, -100.0);
+}
