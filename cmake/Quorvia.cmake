@@ -90,12 +90,14 @@ function(quorvia_osg_plugin ext)
     set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUORVIA_PLUGIN_DIR})
 endfunction()
 
-# quorvia_tests(<name> DIR <folder> [LINKS <targets...>])
+# quorvia_tests(<name> DIR <folder> [LINKS <targets...>] [SERIAL])
 # Files named *Test.cpp form the headless test program <name> (label "unit");
 # files named *GlTest.cpp form <name>_gl (label "gl"), which needs an X server
 # with OpenGL. Other .cpp files in the folder are fixtures shared by both.
+# SERIAL runs each test alone, with longer to finish: for tests that drive the
+# whole program and its software renderer, which a loaded machine starves.
 function(quorvia_tests name)
-    cmake_parse_arguments(A "" "" "DIR;LINKS" ${ARGN})
+    cmake_parse_arguments(A "SERIAL" "" "DIR;LINKS" ${ARGN})
     file(GLOB_RECURSE all CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h" "${A_DIR}/*.qrc")
     set(unit "")
     set(gl "")
@@ -126,11 +128,17 @@ function(quorvia_tests name)
         target_link_libraries(${exe} PRIVATE QuorviaTestSupport ${A_LINKS})
         target_compile_options(${exe} PRIVATE ${QUORVIA_WARNINGS})
         set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        set(extra "")
+        set(timeout 300)
+        if(A_SERIAL)
+            set(extra RUN_SERIAL TRUE)
+            set(timeout 600)
+        endif()
         gtest_discover_tests(${exe}
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${kind} TIMEOUT 300
+            PROPERTIES LABELS ${kind} TIMEOUT ${timeout} ${extra}
                        ENVIRONMENT QT_QPA_PLATFORM=${platform})
     endforeach()
 endfunction()
