@@ -3,7 +3,13 @@
 # Sources are collected from each target's folder, so adding a class means
 # adding its header and source; nothing here needs to change.
 
+# Warnings of the project's own code; CI makes them errors (QUORVIA_WERROR),
+# users' builds only show them.
+option(QUORVIA_WERROR "Treat warnings in Quorvia's own code as errors" OFF)
 set(QUORVIA_WARNINGS -Wall -Wextra)
+if(QUORVIA_WERROR)
+    list(APPEND QUORVIA_WARNINGS -Werror)
+endif()
 
 # Every folder below ROOT that holds a header, so headers are found by name.
 function(quorvia_header_dirs out root)

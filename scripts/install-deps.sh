@@ -6,7 +6,7 @@ set -euo pipefail
 # iso-codes and python3: scripts/make-global-area-db.py builds data/system/global_area.db.
 # clang: scripts/fuzz.sh builds the fuzz harnesses with it (CI builds them too).
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential cmake ninja-build ccache pkg-config git clang-format
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5opengl5-dev
     libqt5sql5-sqlite libqt5network5 libqt5xml5
     libopenscenegraph-dev openscenegraph
