@@ -3,19 +3,60 @@
 
 #include <QColor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+// Last: Xlib defines short macro names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
 QString program()
 {
     return quorvia_test::binaryDir() + "/bin/FlightViewer";
+}
+
+// A rectangle of the X display's root window (DISPLAY). The started program
+// draws there, while this program's Qt may run on another platform (the
+// offscreen one, unless QT_QPA_PLATFORM asks for xcb), whose screen shows
+// nothing of it. A null image when the display or the rectangle can't be read.
+QImage grabDisplay(int x, int y, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return QImage();
+    // A rectangle outside the screen would be an X error that ends this program.
+    const int screen = DefaultScreen(display);
+    const bool inside = x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= DisplayWidth(display, screen) &&
+                        y + height <= DisplayHeight(display, screen);
+    QImage shot;
+    if (XImage* image = !inside ? nullptr
+                                : XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width),
+                                            unsigned(height), AllPlanes, ZPixmap)) {
+        const auto channel = [](unsigned long pixel, unsigned long mask) {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (!((mask >> shift) & 1ul))
+                ++shift;
+            const unsigned long max = mask >> shift;
+            return int(((pixel & mask) >> shift) * 255ul / max);
+        };
+        shot = QImage(width, height, QImage::Format_RGB32);
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                const unsigned long pixel = XGetPixel(image, i, j);
+                shot.setPixel(i, j,
+                              qRgb(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                                   channel(pixel, image->blue_mask)));
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return shot;
 }
 
 } // namespace
@@ -76,12 +117,12 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
     process.start(program(), {quorvia_test::dataDir() + "/demo_en_offline.earth", "--csvpath=" + log, "--window", "0",
                               "0", "480", "360"});
     ASSERT_TRUE(process.waitForStarted(10000));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
     int orange = 0;
+    bool grabbed = false;
     const bool seen = quorvia_test::waitUntil(
         [&] {
-            const QImage shot = screen->grabWindow(0, 0, 0, 480, 360).toImage();
+            const QImage shot = grabDisplay(0, 0, 480, 360);
+            grabbed = !shot.isNull();
             orange = 0;
             for (int y = 0; y < shot.height(); ++y) {
                 for (int x = 0; x < shot.width(); ++x) {
@@ -92,7 +133,8 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
             return orange > 30;
         },
         30000);
-    EXPECT_TRUE(seen) << "orange pixels: " << orange << "\n" << process.readAll().constData();
+    EXPECT_TRUE(seen) << (grabbed ? "" : "the X display could not be read\n") << "orange pixels: " << orange << "\n"
+                      << process.readAll().constData();
     process.terminate();
     EXPECT_TRUE(process.waitForFinished(10000));
 }
