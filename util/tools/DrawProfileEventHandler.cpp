@@ -17,7 +17,11 @@ DrawProfileEventHandler::DrawProfileEventHandler(MapNode* mapNode, osg::Group* r
 {
     _start = calculator->getStart().vec3d();
     _end = calculator->getEnd().vec3d();
-    compute();
+    // A calculator without a line yet has nothing to profile: asking the
+    // elevation layers for it would only wait on them.
+    if (calculator->getStart().isValid() && _start != _end) {
+        compute();
+    }
 }
 
 bool DrawProfileEventHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa)

@@ -18,8 +18,10 @@ GeoHeightField ElevationQuery::heightField(ElevationLayer* layer, const TileKey&
             return _cache.front().second;
         }
     }
+    // A tile the layer cannot give is remembered too, so that one query does
+    // not ask a slow or unreachable source again for every sample under it.
     GeoHeightField hf = layer->createHeightField(key);
-    if (hf.valid() && _maxTiles > 0) {
+    if (_maxTiles > 0) {
         _cache.push_front({{layer, key.str()}, hf});
         while (_cache.size() > _maxTiles)
             _cache.pop_back();
