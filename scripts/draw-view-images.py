@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the 3D view's overlay pictures into data/images: the minimap's
 star-cross marker, the compass plate and needle, the default place
-marker of drawn annotations, the program's logo (the about box) and the
-close button of the dialogs' title bars in its three states. Plain Python (zlib),
+marker of drawn annotations, the program's logo (the about box), the
+close button of the dialogs' title bars in its three states and the double
+arrows that show and hide a dialog's options. Plain Python (zlib),
 4x4 supersampling for smooth edges."""
 import math
 import os
@@ -150,11 +151,25 @@ def close_button(back):
     return shade
 
 
+def double_arrow(up):
+    # Two chevrons, one above the other, pointing down (or up).
+    def shade(x, y):
+        yy = y if up else -y
+        for base in (-0.45, 0.15):
+            d = yy - base - (0.55 - abs(x))
+            if abs(x) < 0.6 and abs(d) < 0.13:
+                return (70, 70, 70, 255)
+        return None
+    return shade
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, size, shade in (("star_cross.png", 32, star_cross), ("compass_plate.png", 128, plate),
                               ("compass_needle.png", 128, needle), ("marker.png", 32, marker),
                               ("logo.png", 128, logo), ("close.png", 28, close_button(None)),
                               ("close_hover.png", 28, close_button((220, 50, 40))),
-                              ("close_pressed.png", 28, close_button((150, 30, 25)))):
+                              ("close_pressed.png", 28, close_button((150, 30, 25))),
+                              ("double_arrow_down.png", 16, double_arrow(False)),
+                              ("double_arrow_up.png", 16, double_arrow(True))):
         write_png(os.path.join(OUT, name), size, size, render(size, shade))

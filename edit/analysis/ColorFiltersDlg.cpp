@@ -128,8 +128,8 @@ QVBoxLayout* ColorFiltersDlg::getVBoxLayout_glsl()
     }
     connect(glslNameEdit, &QLineEdit::editingFinished, this, &ColorFiltersDlg::on_editTextName);
     connect(glslFunctionEdit, &QLineEdit::editingFinished, this, &ColorFiltersDlg::on_editTextFunction);
-    connect(glslTypeBox, qOverload<const QString&>(&QComboBox::currentIndexChanged), this,
-            &ColorFiltersDlg::on_comBoxTypeCurrentIndexChanged);
+    connect(glslTypeBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { on_comBoxTypeCurrentIndexChanged(glslTypeBox->itemText(index)); });
     return column;
 }
 

@@ -54,7 +54,9 @@ void VectorCuttingThread::readVector(const QString& path)
     layer->ResetReading();
     delete extent;
     extent = new OGREnvelope;
-    layer->GetExtent(extent, TRUE);
+    if (layer->GetExtent(extent, TRUE) != OGRERR_NONE) {
+        *extent = OGREnvelope(); // a layer without geometries: nothing to cut
+    }
     OGRFeatureDefn* definition = layer->GetLayerDefn();
     for (int f = 0; f < definition->GetFieldCount(); ++f) {
         OGRFieldDefn* field = definition->GetFieldDefn(f);

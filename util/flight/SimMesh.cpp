@@ -181,7 +181,7 @@ void SimMesh::writeM3d(FILE* file) const
     std::fwrite(m_dataMap, sizeof(int32_t), 10, file);
     std::fwrite(m_iEffect, sizeof(int32_t), 10, file);
     std::fwrite(&m_parent, sizeof(int32_t), 1, file);
-    const int32_t k = writeIndexList(file, children);
+    writeIndexList(file, children);
     std::fwrite(&m_iVertexNum, sizeof(m_iVertexNum), 1, file);
     std::fwrite(vertexData.data(), sizeof(float), vertexData.size(), file);
     const int32_t g = int32_t(faceGroups.size());

@@ -247,8 +247,12 @@ void MapDownloader::saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, i
     if (x0 + w > mosaic->GetRasterXSize() || y0 + h > mosaic->GetRasterYSize())
         return;
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    mosaic->RasterIO(GF_Write, x0, y0, w, h, buffer.data(), w, h, type, bands, nullptr, pixel, line, band, nullptr);
+    const CPLErr written =
+        mosaic->RasterIO(GF_Write, x0, y0, w, h, buffer.data(), w, h, type, bands, nullptr, pixel, line, band, nullptr);
     CPLPopErrorHandler();
+    if (written != CE_None)
+        std::cerr << "The mosaic " << mosaic->GetDescription() << " took no tile at column " << columnOffset << ", row "
+                  << rowOffset << std::endl;
 }
 
 } // namespace PackageQt

@@ -56,6 +56,26 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length)
 
 void noFlush(png_structp) {}
 
+// The PNG colour type of an 8-bit pixel format, -1 for formats PNG is not
+// written from here.
+int pngColorType(GLenum format)
+{
+    switch (format) {
+    case GL_RGBA:
+        return PNG_COLOR_TYPE_RGBA;
+    case GL_RGB:
+        return PNG_COLOR_TYPE_RGB;
+    case GL_LUMINANCE:
+    case GL_ALPHA:
+    case GL_RED:
+        return PNG_COLOR_TYPE_GRAY;
+    case GL_LUMINANCE_ALPHA:
+        return PNG_COLOR_TYPE_GRAY_ALPHA;
+    default:
+        return -1;
+    }
+}
+
 // 8-bit grey, grey with alpha, RGB or RGBA through libpng; false for other
 // layouts (left to the osgDB writer) and on errors.
 bool encodePng(const osg::Image& image, int level, std::string& out)
@@ -63,25 +83,9 @@ bool encodePng(const osg::Image& image, int level, std::string& out)
     if (image.getDataType() != GL_UNSIGNED_BYTE || image.s() < 1 || image.t() < 1 || image.r() != 1 ||
         image.getPacking() != 1)
         return false;
-    int colorType = 0;
-    switch (image.getPixelFormat()) {
-    case GL_RGBA:
-        colorType = PNG_COLOR_TYPE_RGBA;
-        break;
-    case GL_RGB:
-        colorType = PNG_COLOR_TYPE_RGB;
-        break;
-    case GL_LUMINANCE:
-    case GL_ALPHA:
-    case GL_RED:
-        colorType = PNG_COLOR_TYPE_GRAY;
-        break;
-    case GL_LUMINANCE_ALPHA:
-        colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-        break;
-    default:
+    const int colorType = pngColorType(image.getPixelFormat());
+    if (colorType < 0)
         return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return false;
@@ -91,7 +95,8 @@ bool encodePng(const osg::Image& image, int level, std::string& out)
     std::vector<png_bytep> rows(static_cast<size_t>(image.t()));
     for (int i = 0; i < image.t(); ++i)
         rows[i] = const_cast<png_bytep>(image.data(0, image.t() - 1 - i));
-    bool ok = false;
+    // Set after setjmp and read after a longjmp from libpng's error handler.
+    volatile bool ok = false;
     if (info && !setjmp(png_jmpbuf(png))) {
         png_set_write_fn(png, &bytes, appendBytes, noFlush);
         png_set_IHDR(png, info, image.s(), image.t(), 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,

@@ -299,8 +299,9 @@ TEST(DrapingGl, LinesRoundTheGlobeLieWhereTheyAreOnTheSideItShows)
                 continue;
             }
             EXPECT_EQ(isBlue(c), p.blue) << p.where << ": " << text(c);
-            if (!p.blue)
+            if (!p.blue) {
                 EXPECT_TRUE(isWhite(c)) << p.where << ": " << text(c);
+            }
         }
     }
 }

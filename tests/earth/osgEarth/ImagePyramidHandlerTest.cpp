@@ -176,8 +176,9 @@ TEST(ImagePyramidHandlerTest, CoarserLevelsAreMadeOfTheFinerTilesAndEqualTheSour
         for (const auto& t : pyramid->written) {
             bool northWestClear = false;
             EXPECT_LE(pyramid->worstError(t.first, keyOf(t.first), northWestClear), 1) << c.what << " " << t.first;
-            if (c.noData.count("3/0/0") && t.first == "2/0/0")
+            if (c.noData.count("3/0/0") && t.first == "2/0/0") {
                 EXPECT_TRUE(northWestClear) << c.what;
+            }
         }
     }
 }

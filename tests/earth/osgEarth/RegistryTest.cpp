@@ -169,8 +169,9 @@ TEST(Registry, RasterCacheIsBoundedOnceGdalStarts)
     ASSERT_TRUE(source.valid());
     source->open();
     // GDAL alone would take 5 % of the machine's memory.
-    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr))
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) {
         EXPECT_EQ(Registry::getRasterCacheSizeMB(), Registry::DEFAULT_RASTER_CACHE_MB);
+    }
     Registry::setRasterCacheSizeMB(64);
     EXPECT_EQ(GDALGetCacheMax64(), 64ll << 20);
     Registry::setRasterCacheSizeMB(Registry::DEFAULT_RASTER_CACHE_MB);

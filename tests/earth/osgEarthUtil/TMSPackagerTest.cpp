@@ -36,7 +36,7 @@ std::string makeWorldTiff(const QString& folder, bool heights)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 px[y * w + x] = heights ? x * 10.0f + y : static_cast<float>((x * 4 + y * b * 2) % 256);
-        ds->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, w, h, px.data(), w, h, GDT_Float32, 0, 0);
+        EXPECT_EQ(CE_None, ds->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, w, h, px.data(), w, h, GDT_Float32, 0, 0));
     }
     GDALClose(ds);
     return path;
@@ -171,7 +171,7 @@ TEST(TMSPackagerTest, CoarseLevelsOfARasterWithoutOverviewsEqualTheTilesReadFrom
                 row[x] = static_cast<unsigned char>(b == 1   ? x / 8
                                                     : b == 2 ? y / 4
                                                              : 128 + 127 * std::sin((x + y) / 60.0));
-            ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, w, 1, row.data(), w, 1, GDT_Byte, 0, 0);
+            EXPECT_EQ(CE_None, ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, w, 1, row.data(), w, 1, GDT_Byte, 0, 0));
         }
     GDALClose(ds);
 

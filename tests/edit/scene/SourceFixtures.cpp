@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gdal_priv.h>
+#include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
@@ -58,7 +59,7 @@ void writeVector(const std::string& path, const char* driverName, OGRwkbGeometry
                                                   : "POLYGON ((100 30,101 30,101 31,100 30))";
         OGRGeometryFactory::createFromWkt(wkt, &srs, &geometry);
         feature->SetGeometryDirectly(geometry);
-        layer->CreateFeature(feature);
+        EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(feature));
         OGRFeature::DestroyFeature(feature);
     }
     GDALClose(ds);

@@ -125,8 +125,11 @@ TEST_F(MapTilerTest, SettingsAndSaveDialogProposals)
         EXPECT_EQ(dlg.get<QComboBox>("inFormatComboBox")->count(), 14);
         dlg.get<QCheckBox>("dirCheckBox")->click();
         EXPECT_FALSE(dlg.get<QComboBox>("inFormatComboBox")->isHidden());
+        // The options button has no text: its double arrow must show, both ways.
+        EXPECT_FALSE(dlg.get<QPushButton>("optionsPushButton")->icon().pixmap(16).isNull());
         dlg.get<QPushButton>("optionsPushButton")->click();
         EXPECT_FALSE(dlg.get<QGroupBox>("optionsGroupBox")->isHidden());
+        EXPECT_FALSE(dlg.get<QPushButton>("optionsPushButton")->icon().pixmap(16).isNull());
 
         store().setValue("OutUrl", work.path() + "/old/x.db");
         QDir().mkpath(work.path() + "/old");

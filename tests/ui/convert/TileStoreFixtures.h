@@ -16,6 +16,7 @@
 
 #include <gdal_priv.h>
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ inline void writeGeoTiff(const QString& path, int w, int h, double west, double 
                 row[static_cast<size_t>(x)] = static_cast<unsigned char>(b == 1   ? x * 255 / w
                                                                          : b == 2 ? (h - 1 - y) * 255 / h
                                                                                   : 128);
-            ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, w, 1, row.data(), w, 1, GDT_Byte, 0, 0);
+            EXPECT_EQ(CE_None, ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, w, 1, row.data(), w, 1, GDT_Byte, 0, 0));
         }
     GDALClose(ds);
 }
@@ -106,7 +107,7 @@ inline QColor pixelOf(const QString& path, int x, int y)
         return QColor();
     unsigned char rgb[3] = {0, 0, 0};
     for (int b = 1; b <= std::min(3, ds->GetRasterCount()); ++b)
-        ds->GetRasterBand(b)->RasterIO(GF_Read, x, y, 1, 1, &rgb[b - 1], 1, 1, GDT_Byte, 0, 0);
+        EXPECT_EQ(CE_None, ds->GetRasterBand(b)->RasterIO(GF_Read, x, y, 1, 1, &rgb[b - 1], 1, 1, GDT_Byte, 0, 0));
     GDALClose(ds);
     return QColor(rgb[0], rgb[1], rgb[2]);
 }

@@ -47,7 +47,7 @@ QString writeSource(const QString& folder, const std::vector<OGREnvelope>& boxes
         OGRPolygon polygon;
         polygon.addRing(&ring);
         f->SetGeometry(&polygon);
-        layer->CreateFeature(f);
+        EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(f));
         OGRFeature::DestroyFeature(f);
     }
     GDALClose(ds);

@@ -241,9 +241,10 @@ TEST_F(RunFixture, TifRunBuildsOneMosaicPerLevelFromTheTiles)
         ASSERT_NE(tile, nullptr);
         ASSERT_EQ(tile->GetRasterCount(), ds->GetRasterCount());
         unsigned char a = 0, b = 0;
-        tile->GetRasterBand(1)->RasterIO(GF_Read, 100, 200, 1, 1, &a, 1, 1, GDT_Byte, 0, 0);
-        ds->GetRasterBand(1)->RasterIO(GF_Read, ds->GetRasterXSize() - 256 + 100, ds->GetRasterYSize() - 256 + 200, 1,
-                                       1, &b, 1, 1, GDT_Byte, 0, 0);
+        EXPECT_EQ(CE_None, tile->GetRasterBand(1)->RasterIO(GF_Read, 100, 200, 1, 1, &a, 1, 1, GDT_Byte, 0, 0));
+        EXPECT_EQ(CE_None,
+                  ds->GetRasterBand(1)->RasterIO(GF_Read, ds->GetRasterXSize() - 256 + 100,
+                                                 ds->GetRasterYSize() - 256 + 200, 1, 1, &b, 1, 1, GDT_Byte, 0, 0));
         EXPECT_EQ(a, b) << level;
         GDALClose(tile);
         GDALClose(ds);

@@ -31,7 +31,7 @@ void writeTile(const QString& path, unsigned char value)
     for (int b = 1; b <= 3; ++b) {
         for (int i = 0; i < 16; ++i)
             px[i] = b == 1 ? value : (b == 2 ? static_cast<unsigned char>(i) : 7);
-        mem->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 4, 4, px.data(), 4, 4, GDT_Byte, 0, 0);
+        EXPECT_EQ(CE_None, mem->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 4, 4, px.data(), 4, 4, GDT_Byte, 0, 0));
     }
     GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.toUtf8().constData(), mem, FALSE,
                                                                                   nullptr, nullptr, nullptr);
@@ -107,8 +107,8 @@ TEST(MosaicTest, TwoByTwoTilesLandWhereTheirRowsSay)
     EXPECT_DOUBLE_EQ(gt[3], 90);
     EXPECT_DOUBLE_EQ(gt[1], 90.0 / 4);
     std::vector<unsigned char> red(64), green(64);
-    ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 8, 8, red.data(), 8, 8, GDT_Byte, 0, 0);
-    ds->GetRasterBand(2)->RasterIO(GF_Read, 0, 0, 8, 8, green.data(), 8, 8, GDT_Byte, 0, 0);
+    EXPECT_EQ(CE_None, ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 8, 8, red.data(), 8, 8, GDT_Byte, 0, 0));
+    EXPECT_EQ(CE_None, ds->GetRasterBand(2)->RasterIO(GF_Read, 0, 0, 8, 8, green.data(), 8, 8, GDT_Byte, 0, 0));
     GDALClose(ds);
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {

@@ -8,6 +8,7 @@
 
 #include <gdal_priv.h>
 
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace quorvia_test {
@@ -27,7 +28,7 @@ std::string makeWorldGeoTiff(const QString& folder)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 px[y * w + x] = static_cast<unsigned char>(b == 1 ? x * 4 : (b == 2 ? y * 8 : 128));
-        ds->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, w, h, px.data(), w, h, GDT_Byte, 0, 0);
+        EXPECT_EQ(CE_None, ds->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, w, h, px.data(), w, h, GDT_Byte, 0, 0));
     }
     GDALClose(ds);
     return path;
