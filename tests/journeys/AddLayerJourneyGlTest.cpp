@@ -155,11 +155,13 @@ TEST_P(AddLayerJourney, TheFormShowsAndTheItemReachesTheMapsTheTreeAndTheSavedDo
                               ASSERT_NE(view, nullptr);
                               view->setCurrentText(kind.form.view);
                           }
-                          if (!kind.form.name.isEmpty())
+                          if (!kind.form.name.isEmpty()) {
                               ASSERT_NO_FATAL_FAILURE(
                                   retype(dialog->findChild<QLineEdit*>("nameEdit"), kind.form.name));
-                          if (!source.isEmpty())
+                          }
+                          if (!source.isEmpty()) {
                               ASSERT_NO_FATAL_FAILURE(retype(dialog->findChild<QLineEdit*>("urlEdit"), source));
+                          }
                           host.writePng(dialog, QString(kind.label) + "-filled");
                           host.click(ok);
                       });
@@ -169,8 +171,9 @@ TEST_P(AddLayerJourney, TheFormShowsAndTheItemReachesTheMapsTheTreeAndTheSavedDo
     // The tree files the new item.
     EXPECT_TRUE(host.waitFor([&] { return host.treeTexts().size() > treeBefore.size(); }, 10000))
         << host.treeTexts().join("\n").toStdString();
-    if (!kind.form.name.isEmpty())
+    if (!kind.form.name.isEmpty()) {
         EXPECT_NE(host.treeItem(kind.form.name), nullptr) << host.treeTexts().join("\n").toStdString();
+    }
     ASSERT_NO_FATAL_FAILURE(host.waitSettled());
     host.writeViewPngs(QString(kind.label) + "-added");
     osgApp* scene = host.window()->sceneRecord();
@@ -187,8 +190,9 @@ TEST_P(AddLayerJourney, TheFormShowsAndTheItemReachesTheMapsTheTreeAndTheSavedDo
     EXPECT_TRUE(text.contains(kind.saved)) << text.toStdString();
     ASSERT_NO_FATAL_FAILURE(host.openThroughRibbon(copy));
     EXPECT_TRUE(host.window()->layerFailures().isEmpty()) << host.window()->layerFailures().join("\n").toStdString();
-    if (!kind.form.name.isEmpty())
+    if (!kind.form.name.isEmpty()) {
         EXPECT_NE(host.treeItem(kind.form.name), nullptr) << host.treeTexts().join("\n").toStdString();
+    }
     if (kind.imagery) {
         ASSERT_NO_FATAL_FAILURE(host.waitSettled());
         EXPECT_TRUE(host.waitFor([&] { return yellowAtCentre(host, 0) && yellowAtCentre(host, 1); }, 30000))

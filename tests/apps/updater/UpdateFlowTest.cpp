@@ -33,7 +33,7 @@ struct ServerFile
     QByteArray body;
     QString digest; // empty: the body's
     int status = 200;
-    QString netPath; // empty: the file on the test server
+    QString netPath = {}; // empty: the file on the test server
 };
 
 QByteArray listText(const QString& base, const QList<ServerFile>& files)
@@ -399,10 +399,12 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
         EXPECT_EQ(readFile(root + "/bin_64/Quorvia.dll"), "old program library");
         EXPECT_EQ(readFile(root + "/data/system/a.db"), "old database");
         EXPECT_FALSE(QFileInfo::exists(root + "/data/models/deep/d.osg"));
-        if (c.badSignature)
+        if (c.badSignature) {
             EXPECT_EQ(server.requests, QStringList({"/updata_net.xml", "/updata_net.xml.sig"}));
-        if (c.failing == 2 || c.plainHttp) // the fourth file is never asked for
+        }
+        if (c.failing == 2 || c.plainHttp) { // the fourth file is never asked for
             EXPECT_FALSE(server.requests.contains("/files/readme.txt"));
+        }
         expectCleanedUp();
     }
 }

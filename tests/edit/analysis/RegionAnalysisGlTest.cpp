@@ -64,7 +64,7 @@ void writeDem(const std::string& path, double (*height)(double, double))
         for (int x = 0; x < n; ++x) {
             row[x] = float(height(west + x * step, north - y * step));
         }
-        (void)ds->GetRasterBand(1)->RasterIO(GF_Write, 0, y, n, 1, row.data(), n, 1, GDT_Float32, 0, 0);
+        EXPECT_EQ(CE_None, ds->GetRasterBand(1)->RasterIO(GF_Write, 0, y, n, 1, row.data(), n, 1, GDT_Float32, 0, 0));
     }
     GDALClose(ds);
 }

@@ -203,6 +203,14 @@ protected:
 
 class VectorCuttingDlgTest : public ConvertFixture
 {
+protected:
+    // Points the dialog at a one-box source in dir, cutting into dir/out.
+    void aimAtOneBox(TestVectorCuttingDlg& dialog, const QString& dir)
+    {
+        dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(writeSource(dir, {box(5, 35, 1, 9)}));
+        dialog.folder = dir + "/out";
+        QDir().mkpath(dialog.folder);
+    }
 };
 
 } // namespace
@@ -232,11 +240,8 @@ TEST_F(VectorCuttingDlgTest, APolygonSourceShowsMethodAndACutRunsToIdle)
 TEST_F(VectorCuttingDlgTest, BlocksOfAnEarlierCutAreReplacedOnlyWhenTheUserSaysSo)
 {
     QTemporaryDir dir;
-    const QString source = writeSource(dir.path(), {box(5, 35, 1, 9)});
     TestVectorCuttingDlg dialog;
-    dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(source);
-    dialog.folder = dir.path() + "/out";
-    QDir().mkpath(dialog.folder);
+    aimAtOneBox(dialog, dir.path());
     const QString earlier = dialog.folder + "/90.000000_90.000000_2_1.shp";
     QFile file(earlier);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -293,11 +298,8 @@ TEST_F(VectorCuttingDlgTest, StopEndsTheCutAfterItsBlockAndReturnsToIdleOnce)
 TEST_F(VectorCuttingDlgTest, StopAfterTheWorkerEndedButBeforeItsReportEndsTheRunOnce)
 {
     QTemporaryDir dir;
-    const QString source = writeSource(dir.path(), {box(5, 35, 1, 9)});
     TestVectorCuttingDlg dialog;
-    dialog.findChild<QLineEdit*>("vectorLineEdit")->setText(source);
-    dialog.folder = dir.path() + "/out";
-    QDir().mkpath(dialog.folder);
+    aimAtOneBox(dialog, dir.path());
     dialog.findChild<QPushButton*>("cuttingPushButton")->click();
     // The worker ends; its report waits in the event queue while Stop is clicked.
     ASSERT_TRUE(dialog.worker()->wait(20000));
