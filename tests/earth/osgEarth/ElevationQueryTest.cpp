@@ -1,5 +1,6 @@
 // Heights of points from a map's elevation layers over generated grids.
 #include "DriverFixtures.h"
+#include "LoopbackHttpServer.h"
 
 #include <osgEarth/ElevationLayer>
 #include <osgEarth/ElevationQuery>
@@ -134,3 +135,31 @@ TEST_F(ElevationQueryTest, MapWithoutElevationGivesNoData)
 }
 
 } // namespace
+
+TEST_F(ElevationQueryTest, ATileTheLayerCannotGiveIsAskedForOncePerQuery)
+{
+    // An elevation service that has no tile at all: each request costs a
+    // round trip (a slow or unreachable one costs its time-out).
+    quorvia_test::LoopbackHttpServer server([](const quorvia_test::LoopbackHttpServer::Request&) {
+        quorvia_test::LoopbackHttpServer::Reply reply;
+        reply.status = 404;
+        return reply;
+    });
+    ASSERT_TRUE(server.isListening());
+    Config conf("elevation");
+    conf.add("name", "remote");
+    conf.add("driver", "xyz");
+    conf.add("url", server.url("/{z}/{x}/{y}.png"));
+    conf.add("elevation_encoding", "terrarium");
+    conf.add("max_level", 6);
+    map->addLayer(new ElevationLayer(ElevationLayerOptions(ConfigOptions(conf))));
+    ElevationQuery query(map.get());
+    const SpatialReference* wgs84 = SpatialReference::create("wgs84");
+    EXPECT_EQ(query.getElevation(GeoPoint(wgs84, 10, 20, 0.0)), NO_DATA_VALUE);
+    const int first = server.requestCount();
+    ASSERT_GT(first, 0);
+    // The same point, and its neighbour under the same tiles, ask again for nothing.
+    EXPECT_EQ(query.getElevation(GeoPoint(wgs84, 10, 20, 0.0)), NO_DATA_VALUE);
+    EXPECT_EQ(query.getElevation(GeoPoint(wgs84, 10.001, 20.001, 0.0)), NO_DATA_VALUE);
+    EXPECT_EQ(server.requestCount(), first);
+}
