@@ -1,9 +1,12 @@
 // The pose sender's record, its step and its pacing worker.
+#include "TestSupport.h"
 #include "posecaster/MainWindow.h"
 #include "posecaster/PosecasterForm.h"
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -258,4 +261,65 @@ TEST(PosecasterWindow, ItsCatalogueGivesEnglishTexts)
         window.form()->sendPushButton->click();
     }
     QCoreApplication::removeTranslator(&english);
+}
+
+TEST_F(PosecasterWindowTest, TheFormsControlsKeepTheirRangesAndLieApartInsideTheWindow)
+{
+    MainWindow window(nullptr, dir.filePath(QStringLiteral("none.ini")));
+    const struct
+    {
+        const char* name;
+        double minimum, maximum;
+        int decimals;
+        double step;
+    } boxes[] = {
+        {"longSpinBox", -180, 180, 6, 1},        {"latSpinBox", -90, 90, 6, 1},
+        {"altSpinBox", -99999, 99999999, 2, 10}, {"headingSpinBox", -360, 360, 2, 1},
+        {"pitchSpinBox", -180, 180, 2, 1},       {"rotateSpinBox", -360, 360, 2, 1},
+        {"portSpinBox", 0, 65535, 0, 1},         {"periodSpinBox", 1, 999999, 0, 1},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        auto* box = window.findChild<QDoubleSpinBox*>(b.name);
+        ASSERT_NE(box, nullptr);
+        EXPECT_DOUBLE_EQ(box->minimum(), b.minimum);
+        EXPECT_DOUBLE_EQ(box->maximum(), b.maximum);
+        EXPECT_EQ(box->decimals(), b.decimals);
+        EXPECT_DOUBLE_EQ(box->singleStep(), b.step);
+    }
+    EXPECT_DOUBLE_EQ(window.form()->periodSpinBox->value(), 30.0);
+    auto* ip = window.findChild<QLineEdit*>("ipLineEdit");
+    ASSERT_NE(ip, nullptr);
+    EXPECT_FALSE(ip->isEnabled());
+    EXPECT_TRUE(ip->isReadOnly());
+    EXPECT_EQ(ip->text(), QStringLiteral("广播发送"));
+    EXPECT_EQ(window.findChild<QGroupBox*>("groupBox")->title(), QStringLiteral("六自由度"));
+    EXPECT_EQ(window.findChild<QGroupBox*>("groupBox_2")->title(), QStringLiteral("发送控制"));
+
+    const QSize frame = quorvia_test::showAndPicture(window, "Posecaster");
+    EXPECT_LE(frame.width(), 1600);
+    EXPECT_LE(frame.height(), 1000);
+    // Every control shows at a size of its own, inside the window and over no other.
+    QList<QWidget*> controls;
+    for (QWidget* w : window.centralWidget()->findChildren<QWidget*>()) {
+        // A spin box's own line edit is part of the box.
+        if (w->parentWidget()->inherits("QAbstractSpinBox")) {
+            continue;
+        }
+        if (w->isVisibleTo(&window) && (w->inherits("QLabel") || w->inherits("QAbstractButton") ||
+                                        w->inherits("QLineEdit") || w->inherits("QAbstractSpinBox"))) {
+            controls << w;
+        }
+    }
+    EXPECT_EQ(controls.size(), 27); // 16 captions and units, 9 fields, 2 buttons
+    for (int i = 0; i < controls.size(); ++i) {
+        const QRect r(controls[i]->mapTo(&window, QPoint(0, 0)), controls[i]->size());
+        EXPECT_FALSE(r.isEmpty()) << controls[i]->objectName().toStdString();
+        EXPECT_TRUE(window.rect().contains(r)) << controls[i]->objectName().toStdString();
+        for (int j = 0; j < i; ++j) {
+            const QRect other(controls[j]->mapTo(&window, QPoint(0, 0)), controls[j]->size());
+            EXPECT_FALSE(r.intersects(other))
+                << controls[i]->objectName().toStdString() << " over " << controls[j]->objectName().toStdString();
+        }
+    }
 }

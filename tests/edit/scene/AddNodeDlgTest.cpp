@@ -3,6 +3,8 @@
 #include "AddNodeDlg.h"
 #include "MaskLayerMouseHandler.h"
 #include "SourceFixtures.h"
+#include "TestSupport.h"
+#include "ViewPointProperty.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,9 +13,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <osgEarth/SpatialReference>
 #include <osgGA/EventQueue>
 #include <osgViewer/View>
@@ -192,6 +196,102 @@ TEST(AddNodeDlgForm, ValueListsPerCategoryAndKeysByIndex)
     AddNodeDlg extensions(1, 8, "t");
     extensions.driverCombo->setCurrentIndex(6);
     EXPECT_EQ(extensions.chosenKey().toStdString(), "terrainshader");
+}
+
+namespace {
+
+// Where a widget lies in the dialog.
+QRect placeIn(const QWidget& dialog, const QWidget* w)
+{
+    return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST(AddNodeDlgForm, EveryFormShowsItsRowsInOrderAboveItsButtonsAndFitsTheScreen)
+{
+    const struct
+    {
+        int category;
+        std::vector<const char*> fields; // top to bottom
+    } cases[] = {
+        {0, {"nameEdit", "driverCombo", "is2d3dCombo", "workGroupEdit", "urlEdit"}},
+        {1, {"nameEdit", "driverCombo", "workGroupEdit", "urlEdit"}},
+        {2, {"nameEdit", "is2d3dCombo", "workGroupEdit", "urlEdit"}},
+        {3, {"nameEdit", "driverCombo", "workGroupEdit", "urlEdit"}},
+        {4, {"nameEdit", "driverCombo", "is2d3dCombo", "workGroupEdit", "urlEdit"}},
+        {6, {"driverCombo"}},
+        {8, {"driverCombo"}},
+        {9, {"nameEdit", "workGroupEdit", "heightSpin"}},
+        {10,
+         {"nameEdit", "longEdit", "latEdit", "heightEdit", "headingEdit", "pitchEdit", "rangeEdit", "workGroupEdit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        std::unique_ptr<AddNodeDlg> dlg =
+            c.category == 10
+                ? std::make_unique<AddNodeDlg>(1, 10, "t", nullptr, static_cast<ViewPointProperty*>(nullptr))
+                : std::make_unique<AddNodeDlg>(1, c.category, "t");
+        const QSize frame = quorvia_test::showAndPicture(*dlg, QString("AddNodeDlg-%1").arg(c.category));
+        EXPECT_LE(frame.width(), 1600);
+        EXPECT_LE(frame.height(), 1000);
+        const QRect inside = dlg->rect();
+        int below = 0;
+        for (const char* name : c.fields) {
+            auto* field = dlg->findChild<QWidget*>(name);
+            ASSERT_NE(field, nullptr) << name;
+            ASSERT_TRUE(field->isVisible()) << name;
+            const QRect r = placeIn(*dlg, field);
+            EXPECT_TRUE(inside.contains(r)) << name;
+            EXPECT_GE(r.top(), below) << name << " is not below the row before it";
+            EXPECT_GE(r.width(), 60) << name;
+            below = r.bottom();
+        }
+        const bool chooser = dlg->urlEdit != nullptr;
+        EXPECT_EQ(dlg->findChild<QPushButton*>("chooseButton") != nullptr, chooser);
+        if (chooser) {
+            const QRect url = placeIn(*dlg, dlg->urlEdit);
+            const QRect choose = placeIn(*dlg, dlg->findChild<QPushButton*>("chooseButton"));
+            EXPECT_GT(choose.left(), url.right());
+            EXPECT_TRUE(choose.intersects(QRect(0, url.top(), inside.width(), url.height())));
+        }
+        for (const char* name : {"okButton", "cancelButton"}) {
+            auto* button = dlg->findChild<QPushButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            const QRect r = placeIn(*dlg, button);
+            EXPECT_TRUE(inside.contains(r)) << name;
+            EXPECT_GT(r.top(), below) << name << " is not below the rows";
+        }
+    }
+}
+
+TEST(AddNodeDlgForm, TheColourRampBoxShowsBetweenTheRowsAndTheButtonsAndTheDialogGrowsWithIt)
+{
+    AddNodeDlg dlg(1, 0, "add image");
+    quorvia_test::showAndPicture(dlg, "AddNodeDlg-0-gdal");
+    const int before = dlg.height();
+    dlg.driverCombo->setCurrentText("colorramp");
+    ASSERT_TRUE(dlg.elevationGroupBuilt);
+    const QSize frame = quorvia_test::showAndPicture(dlg, "AddNodeDlg-0-colorramp");
+    EXPECT_LE(frame.height(), 1000);
+    EXPECT_GT(dlg.height(), before);
+    const QRect box = placeIn(dlg, dlg.elevationGroup);
+    EXPECT_TRUE(dlg.rect().contains(box));
+    EXPECT_GT(box.top(), placeIn(dlg, dlg.urlEdit).bottom());
+    EXPECT_LT(box.bottom(), placeIn(dlg, dlg.findChild<QPushButton*>("okButton")).top());
+    for (QWidget* field :
+         {static_cast<QWidget*>(dlg.elevationNameEdit), static_cast<QWidget*>(dlg.elevationDriverCombo),
+          static_cast<QWidget*>(dlg.elevationUrlEdit)}) {
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_TRUE(box.contains(placeIn(dlg, field)));
+    }
+    auto* chooseEle = dlg.findChild<QPushButton*>("chooseEleButton");
+    ASSERT_NE(chooseEle, nullptr);
+    EXPECT_TRUE(box.contains(placeIn(dlg, chooseEle)));
+
+    dlg.driverCombo->setCurrentText("gdal");
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.height(), before);
 }
 
 namespace {
