@@ -1,5 +1,7 @@
 #include "AddNodeDlg.h"
 
+#include "ui_AddNodeDlg.h"
+
 #include "ElevationLayersProperty.h"
 #include "ExtensionsProperty.h"
 #include "FeatureModelLayersProperty.h"
@@ -20,7 +22,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,8 +66,7 @@ std::string utf8(const QString& text)
 AddNodeDlg::AddNodeDlg(int count, int category, QString title, QWidget* parent)
     : BaseDialog(parent), category(category), count(count)
 {
-    initTitle();
-    titleLabel->setText(title);
+    setUpForm(title);
     initLayer();
 }
 
@@ -74,8 +74,7 @@ AddNodeDlg::AddNodeDlg(int count, int category, QString title, osgApp* app, Mask
                        QWidget* parent)
     : BaseDialog(parent), category(category), count(count), maskProperty(maskPanel), app(app)
 {
-    initTitle();
-    titleLabel->setText(title);
+    setUpForm(title);
     initLayer();
 }
 
@@ -83,38 +82,38 @@ AddNodeDlg::AddNodeDlg(int count, int category, QString title, osgApp* app, View
                        QWidget* parent)
     : BaseDialog(parent), category(category), count(count), viewPointProperty(viewPointPanel), app(app)
 {
-    initTitle();
-    titleLabel->setText(title);
+    setUpForm(title);
     initViewPoint();
     initialize();
 }
 
-AddNodeDlg::~AddNodeDlg() = default;
-
-QHBoxLayout* AddNodeDlg::addFormRow(QVBoxLayout* rows, const QString& label, QWidget* field)
+AddNodeDlg::~AddNodeDlg()
 {
-    auto* row = new QHBoxLayout;
-    auto* text = new QLabel(label);
-    text->setMinimumWidth(60);
-    row->addWidget(text);
-    row->addWidget(field, 1);
-    rows->addLayout(row);
-    return row;
+    delete ui;
 }
 
-void AddNodeDlg::addSubmitRow(QVBoxLayout* outer)
+void AddNodeDlg::setUpForm(const QString& title)
 {
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(translated("OK"));
-    ok->setObjectName("okButton");
-    auto* cancel = new QPushButton(translated("cancel"));
-    cancel->setObjectName("cancelButton");
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, SIGNAL(clicked()), this, SLOT(on_submit()));
-    connect(cancel, SIGNAL(clicked()), this, SLOT(on_cancel()));
+    ui = new Ui::AddNodeDlg;
+    ui->setupUi(this);
+    rowsLayout = ui->rowsLayout;
+    initTitle();
+    titleLabel->setText(title);
+    titleLayout->setContentsMargins(5, 5, 5, 5);
+    connect(ui->okButton, &QPushButton::clicked, this, &AddNodeDlg::on_submit);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &AddNodeDlg::on_cancel);
+}
+
+void AddNodeDlg::dropRows(std::initializer_list<QHBoxLayout*> rows)
+{
+    for (QHBoxLayout* row : rows) {
+        while (QLayoutItem* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        rowsLayout->removeItem(row);
+        delete row;
+    }
 }
 
 QString AddNodeDlg::translated(const char* text) const
@@ -124,59 +123,34 @@ QString AddNodeDlg::translated(const char* text) const
 
 void AddNodeDlg::initLayer()
 {
-    titleLayout->setContentsMargins(5, 5, 5, 5);
-    auto* outer = new QVBoxLayout;
-    rowsLayout = new QVBoxLayout;
     const bool keyChoice = category == 6 || category == 8;
-
-    if (!keyChoice) {
-        nameEdit = new QLineEdit;
-        addFormRow(rowsLayout, translated("name"), nameEdit);
-    }
-    if (category != 2 && category != 9) {
-        driverCombo = new QComboBox;
-        addFormRow(rowsLayout, translated("driver"), driverCombo);
-    }
-    if (category == 0 || category == 2 || category == 4) {
-        is2d3dCombo = new QComboBox;
-        is2d3dCombo->addItems({"map_2d_3d", "map_2d", "map_3d"});
-        is2d3dCombo->setCurrentIndex(2);
-        addFormRow(rowsLayout, translated("is2d3d"), is2d3dCombo);
-    }
-    if (!keyChoice) {
-        workGroupEdit = new QLineEdit;
-        addFormRow(rowsLayout, translated("workGroup"), workGroupEdit);
-    }
-    if (!keyChoice && category != 9) {
-        urlEdit = new QLineEdit;
-        QHBoxLayout* row = addFormRow(rowsLayout, translated("url"), urlEdit);
-        auto* choose = new QPushButton(translated("choose"));
-        choose->setObjectName("chooseButton");
-        row->addWidget(choose);
-        connect(choose, SIGNAL(clicked()), this, SLOT(on_choose()));
-    }
-    if (category == 9) {
-        heightSpin = new QDoubleSpinBox;
-        heightSpin->setRange(0, 1000000);
-        heightSpin->setValue(100);
-        addFormRow(rowsLayout, translated("height"), heightSpin);
-    }
-    outer->addLayout(rowsLayout);
-
-    addSubmitRow(outer);
-    setVerticalLayout(outer, 0, 10, 10);
-    // Named after their members, so scripts and tests find the fields.
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{nameEdit, driverCombo, is2d3dCombo, workGroupEdit, urlEdit, heightSpin}) {
-        if (field) {
-            field->setObjectName(field == nameEdit        ? "nameEdit"
-                                 : field == driverCombo   ? "driverCombo"
-                                 : field == is2d3dCombo   ? "is2d3dCombo"
-                                 : field == workGroupEdit ? "workGroupEdit"
-                                 : field == urlEdit       ? "urlEdit"
-                                                          : "heightSpin");
+    // A row the category has not leaves the form, and its member stays null.
+    auto keep = [this](bool kept, QHBoxLayout* row, auto* field) -> decltype(field) {
+        if (kept) {
+            return field;
         }
+        dropRows({row});
+        return nullptr;
+    };
+    dropRows({ui->longRow, ui->latRow, ui->heightRow, ui->headingRow, ui->pitchRow, ui->rangeRow});
+    nameEdit = keep(!keyChoice, ui->nameRow, ui->nameEdit);
+    driverCombo = keep(category != 2 && category != 9, ui->driverRow, ui->driverCombo);
+    is2d3dCombo = keep(category == 0 || category == 2 || category == 4, ui->viewRow, ui->is2d3dCombo);
+    workGroupEdit = keep(!keyChoice, ui->workGroupRow, ui->workGroupEdit);
+    urlEdit = keep(!keyChoice && category != 9, ui->urlRow, ui->urlEdit);
+    heightSpin = keep(category == 9, ui->heightSpinRow, ui->heightSpin);
+    if (urlEdit) {
+        connect(ui->chooseButton, &QPushButton::clicked, this, &AddNodeDlg::on_choose);
     }
+    // The colour-ramp elevation box waits hidden at the end of the rows
+    // until the first driver change of an image dialog takes it up.
+    if (category == 0) {
+        ui->elevationGroup->hide();
+    } else {
+        delete ui->elevationGroup;
+        ui->elevationGroup = nullptr;
+    }
+    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
 
     static const char* const words[] = {"imagelayer", "elevationlayer", "featuremodellayer", "featuresourcelayer",
                                         "vectorlayer"};
@@ -207,7 +181,8 @@ void AddNodeDlg::initLayer()
     }
     // Connected only now, so the defaults above do not reach the slot.
     if (driverCombo) {
-        connect(driverCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(on_driverCurrentIndexChanged(QString)));
+        connect(driverCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this](int index) { on_driverCurrentIndexChanged(driverCombo->itemText(index)); });
     }
     elevationGroupBuilt = false;
 }
@@ -218,20 +193,12 @@ void AddNodeDlg::on_driverCurrentIndexChanged(QString driver)
         return;
     }
     if (!elevationGroupBuilt) {
-        elevationGroup = new QGroupBox(translated("elevation"));
-        auto* rows = new QVBoxLayout(elevationGroup);
-        elevationNameEdit = new QLineEdit(QStringLiteral("elevation"));
-        addFormRow(rows, translated("name"), elevationNameEdit);
-        elevationDriverCombo = new QComboBox;
+        elevationGroup = ui->elevationGroup;
+        elevationNameEdit = ui->elevationNameEdit;
+        elevationDriverCombo = ui->elevationDriverCombo;
         fillCombo(elevationDriverCombo, rampElevationDrivers, "tms");
-        addFormRow(rows, translated("driver"), elevationDriverCombo);
-        elevationUrlEdit = new QLineEdit;
-        QHBoxLayout* row = addFormRow(rows, translated("url"), elevationUrlEdit);
-        auto* choose = new QPushButton(translated("choose"));
-        choose->setObjectName("chooseEleButton");
-        row->addWidget(choose);
-        connect(choose, SIGNAL(clicked()), this, SLOT(on_chooseEle()));
-        rowsLayout->addWidget(elevationGroup);
+        elevationUrlEdit = ui->elevationUrlEdit;
+        connect(ui->chooseEleButton, &QPushButton::clicked, this, &AddNodeDlg::on_chooseEle);
         elevationGroupBuilt = true;
     }
     elevationGroup->setVisible(driver == QLatin1String("colorramp"));

@@ -5,12 +5,14 @@
 // feature model, feature source, vector, other and extension layers run
 // modally and are handed over by the add functions after the dialog closed;
 // the mask (9) and viewpoint (10) dialogs stay open and capture clicks on the
-// globe (AddNodeDlgCapture.cpp).
+// globe (AddNodeDlgCapture.cpp). Both forms come from AddNodeDlg.ui, which
+// holds every row; each builder drops the rows its category has not.
 #include "BaseDialog.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <osg/Image>
 #include <osg/ref_ptr>
 #include <osgEarth/GeoData>
@@ -39,6 +41,10 @@ class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
+
+namespace Ui {
+class AddNodeDlg;
+}
 
 class AddNodeDlg : public BaseDialog
 {
@@ -114,10 +120,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Sets up the form, the title bar and the OK and cancel buttons.
+    void setUpForm(const QString& title);
     void initLayer();
-    // A row of a label and its field in rows; the OK and cancel row below the form.
-    static QHBoxLayout* addFormRow(QVBoxLayout* rows, const QString& label, QWidget* field);
-    void addSubmitRow(QVBoxLayout* outer);
+    // Takes rows of the form out of rowsLayout, with their label, field and button.
+    void dropRows(std::initializer_list<QHBoxLayout*> rows);
     void initViewPoint();
     void removeViewHandlers();
     void initialize();
@@ -161,4 +168,6 @@ private:
     osg::ref_ptr<ViewPointMouseHandler> viewHandler2D;
     osg::ref_ptr<osgEarth::Annotation::PlaceNode> marker3D;
     osg::ref_ptr<osgEarth::Annotation::PlaceNode> marker2D;
+
+    Ui::AddNodeDlg* ui = nullptr;
 };

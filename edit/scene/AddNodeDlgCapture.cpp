@@ -3,6 +3,8 @@
 // 10) a clicked point with the camera angles of the view it was clicked on.
 #include "AddNodeDlg.h"
 
+#include "ui_AddNodeDlg.h"
+
 #include "MaskLayerMouseHandler.h"
 #include "MaskLayersProperty.h"
 #include "PluginData.h"
@@ -15,12 +17,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QHBoxLayout>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <cstring>
 #include <osgEarthSymbology/AltitudeSymbol>
 
@@ -35,23 +33,18 @@ QString number15(double value)
 
 void AddNodeDlg::initViewPoint()
 {
-    titleLayout->setContentsMargins(5, 5, 5, 5);
-    auto* outer = new QVBoxLayout;
-    rowsLayout = new QVBoxLayout;
-    const struct
-    {
-        const char* label;
-        QLineEdit** edit;
-    } rows[] = {{"name", &nameEdit},       {"long", &longEdit},   {"lat", &latEdit},     {"height", &heightEdit},
-                {"heading", &headingEdit}, {"pitch", &pitchEdit}, {"range", &rangeEdit}, {"workGroup", &workGroupEdit}};
-    for (const auto& row : rows) {
-        *row.edit = new QLineEdit;
-        (*row.edit)->setObjectName(QString::fromLatin1(row.label) + QStringLiteral("Edit"));
-        addFormRow(rowsLayout, translated(row.label), *row.edit);
-    }
-    outer->addLayout(rowsLayout);
-    addSubmitRow(outer);
-    setVerticalLayout(outer, 0, 10, 10);
+    nameEdit = ui->nameEdit;
+    longEdit = ui->longEdit;
+    latEdit = ui->latEdit;
+    heightEdit = ui->heightEdit;
+    headingEdit = ui->headingEdit;
+    pitchEdit = ui->pitchEdit;
+    rangeEdit = ui->rangeEdit;
+    workGroupEdit = ui->workGroupEdit;
+    dropRows({ui->driverRow, ui->viewRow, ui->urlRow, ui->heightSpinRow});
+    delete ui->elevationGroup;
+    ui->elevationGroup = nullptr;
+    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
 }
 
 void AddNodeDlg::initialize()

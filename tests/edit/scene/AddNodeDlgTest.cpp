@@ -5,10 +5,12 @@
 #include "SourceFixtures.h"
 #include "TestSupport.h"
 #include "ViewPointProperty.h"
+#include "ZRStringUtil.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -292,6 +294,63 @@ TEST(AddNodeDlgForm, TheColourRampBoxShowsBetweenTheRowsAndTheButtonsAndTheDialo
     dlg.driverCombo->setCurrentText("gdal");
     QApplication::processEvents();
     EXPECT_EQ(dlg.height(), before);
+}
+
+TEST(AddNodeDlgForm, EachButtonReachesItsSlot)
+{
+    // OK accepts; cancel rejects and ends the current tool.
+    const struct
+    {
+        const char* button;
+        int result;
+        int toolAfter;
+    } closers[] = {{"okButton", QDialog::Accepted, 7}, {"cancelButton", QDialog::Rejected, 0}};
+    for (const auto& c : closers) {
+        SCOPED_TRACE(c.button);
+        AddNodeDlg dlg(1, 1, "t");
+        ZRStringUtil::setCurID(7);
+        auto* button = dlg.findChild<QPushButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        QTimer::singleShot(0, button, &QPushButton::click);
+        // A button that reaches nothing leaves the dialog open: end it then.
+        QTimer::singleShot(10000, &dlg, [&dlg] { dlg.done(-1); });
+        EXPECT_EQ(dlg.exec(), c.result);
+        EXPECT_EQ(ZRStringUtil::getCurID(), c.toolAfter);
+    }
+    ZRStringUtil::setCurID(0);
+
+    // The choosers open with their titles; cancelled, they empty their field.
+    const struct
+    {
+        const char* driver;
+        const char* button;
+        const char* title;
+    } choosers[] = {{"gdal", "chooseButton", "choose file"},
+                    {"bgc", "chooseButton", "Choose Directory"},
+                    {"colorramp", "chooseEleButton", "choose file"}};
+    for (const auto& c : choosers) {
+        SCOPED_TRACE(c.driver);
+        AddNodeDlg dlg(1, 0, "t");
+        dlg.driverCombo->setCurrentText(c.driver);
+        QLineEdit* field = QString(c.button) == "chooseEleButton" ? dlg.elevationUrlEdit : dlg.urlEdit;
+        ASSERT_NE(field, nullptr);
+        field->setText("before.tif");
+        QString title;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                title = chooser->windowTitle();
+                chooser->reject();
+                answer.stop();
+            }
+        });
+        answer.start(10);
+        auto* button = dlg.findChild<QPushButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(title.toStdString(), c.title);
+        EXPECT_TRUE(field->text().isEmpty());
+    }
 }
 
 namespace {
