@@ -25,7 +25,6 @@ MainWindow::MainWindow(QWidget* parent, const QString& settingsPath)
     : QMainWindow(parent), form_(new PosecasterForm), settingsPath_(settingsPath), record_(RecordSize, '\0')
 {
     form_->setupUi(this);
-    QMetaObject::connectSlotsByName(this);
     form_->periodSpinBox->setMinimum(1);
     form_->statusBar->addPermanentWidget(
         new QLabel(QCoreApplication::translate("Posecaster", "广播位姿记录，每条 88 字节"), this));

@@ -19,17 +19,20 @@
         <source>启动</source>
         <translation>Start</translation>
     </message>
+</context>
+<context>
+    <name>PosecasterForm</name>
     <message>
         <source>六自由度</source>
         <translation>Six degrees of freedom</translation>
     </message>
     <message>
-        <source>度</source>
-        <translation>deg</translation>
-    </message>
-    <message>
         <source>经度</source>
         <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>度</source>
+        <translation>deg</translation>
     </message>
     <message>
         <source>航向</source>
@@ -60,20 +63,16 @@
         <translation>Sending</translation>
     </message>
     <message>
-        <source>广播发送</source>
-        <translation>broadcast</translation>
-    </message>
-    <message>
         <source>客户端IP</source>
         <translation>Client IP</translation>
     </message>
     <message>
-        <source>端口</source>
-        <translation>Port</translation>
+        <source>广播发送</source>
+        <translation>broadcast</translation>
     </message>
     <message>
-        <source>重置</source>
-        <translation>Reset</translation>
+        <source>端口</source>
+        <translation>Port</translation>
     </message>
     <message>
         <source>发送周期</source>
@@ -82,6 +81,14 @@
     <message>
         <source>毫秒</source>
         <translation>ms</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Start</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include <QTranslator>
 #include <QUdpSocket>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -322,4 +324,31 @@ TEST_F(PosecasterWindowTest, TheFormsControlsKeepTheirRangesAndLieApartInsideThe
                 << controls[i]->objectName().toStdString() << " over " << controls[j]->objectName().toStdString();
         }
     }
+}
+
+TEST(PosecasterWindow, ItsCatalogueLeavesNoChineseTextInTheWindow)
+{
+    Q_INIT_RESOURCE(posecaster_lang);
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/lang/posecaster_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    {
+        QTemporaryDir dir;
+        posecaster::MainWindow window(nullptr, dir.filePath("none.ini"));
+        EXPECT_EQ(window.form()->groupBox->title(), QStringLiteral("Six degrees of freedom"));
+        EXPECT_EQ(window.form()->resetPushButton->text(), QStringLiteral("Reset"));
+        QStringList texts{window.windowTitle(), window.form()->groupBox->title(), window.form()->groupBox_2->title(),
+                          window.form()->ipLineEdit->text()};
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            texts << label->text();
+        for (const QPushButton* button : window.findChildren<QPushButton*>())
+            texts << button->text();
+        EXPECT_GE(texts.size(), 4 + 17 + 2);
+        for (const QString& text : texts) {
+            const bool chinese = std::any_of(text.begin(), text.end(),
+                                             [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
+            EXPECT_FALSE(chinese) << text.toStdString();
+        }
+    }
+    QCoreApplication::removeTranslator(&english);
 }
