@@ -326,29 +326,38 @@ TEST_F(PosecasterWindowTest, TheFormsControlsKeepTheirRangesAndLieApartInsideThe
     }
 }
 
+// The window's English catalogue, installed while it lives.
+struct EnglishCatalogue
+{
+    EnglishCatalogue()
+    {
+        Q_INIT_RESOURCE(posecaster_lang);
+        loaded = english.load(QStringLiteral(":/lang/posecaster_en.qm"));
+        QCoreApplication::installTranslator(&english);
+    }
+    ~EnglishCatalogue() { QCoreApplication::removeTranslator(&english); }
+    QTranslator english;
+    bool loaded = false;
+};
+
 TEST(PosecasterWindow, ItsCatalogueLeavesNoChineseTextInTheWindow)
 {
-    Q_INIT_RESOURCE(posecaster_lang);
-    QTranslator english;
-    ASSERT_TRUE(english.load(QStringLiteral(":/lang/posecaster_en.qm")));
-    QCoreApplication::installTranslator(&english);
-    {
-        QTemporaryDir dir;
-        posecaster::MainWindow window(nullptr, dir.filePath("none.ini"));
-        EXPECT_EQ(window.form()->groupBox->title(), QStringLiteral("Six degrees of freedom"));
-        EXPECT_EQ(window.form()->resetPushButton->text(), QStringLiteral("Reset"));
-        QStringList texts{window.windowTitle(), window.form()->groupBox->title(), window.form()->groupBox_2->title(),
-                          window.form()->ipLineEdit->text()};
-        for (const QLabel* label : window.findChildren<QLabel*>())
-            texts << label->text();
-        for (const QPushButton* button : window.findChildren<QPushButton*>())
-            texts << button->text();
-        EXPECT_GE(texts.size(), 4 + 17 + 2);
-        for (const QString& text : texts) {
-            const bool chinese = std::any_of(text.begin(), text.end(),
-                                             [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
-            EXPECT_FALSE(chinese) << text.toStdString();
-        }
+    EnglishCatalogue catalogue;
+    ASSERT_TRUE(catalogue.loaded);
+    QTemporaryDir dir;
+    posecaster::MainWindow window(nullptr, dir.filePath("none.ini"));
+    EXPECT_EQ(window.form()->groupBox->title(), QStringLiteral("Six degrees of freedom"));
+    EXPECT_EQ(window.form()->resetPushButton->text(), QStringLiteral("Reset"));
+    QStringList texts{window.windowTitle(), window.form()->groupBox->title(), window.form()->groupBox_2->title(),
+                      window.form()->ipLineEdit->text()};
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        texts << label->text();
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        texts << button->text();
+    EXPECT_GE(texts.size(), 4 + 17 + 2);
+    for (const QString& text : texts) {
+        const bool chinese = std::any_of(text.begin(), text.end(),
+                                         [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
+        EXPECT_FALSE(chinese) << text.toStdString();
     }
-    QCoreApplication::removeTranslator(&english);
 }
