@@ -123,7 +123,8 @@ private:
     // Sets up the form, the title bar and the OK and cancel buttons.
     void setUpForm(const QString& title);
     void initLayer();
-    // Takes rows of the form out of rowsLayout, with their label, field and button.
+    // Takes rows of the form out of rowsLayout and deletes their label, field
+    // and button; the form's pointers to them are not used afterwards.
     void dropRows(std::initializer_list<QHBoxLayout*> rows);
     void initViewPoint();
     void removeViewHandlers();
