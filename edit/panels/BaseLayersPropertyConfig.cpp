@@ -1,7 +1,7 @@
 // Finding the entries of a panel's category in the live 3D map and the map
 // document, counting and wrapping them, and writing document blocks back.
 #include "BaseLayersProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 
 #include <osgEarth/ImageLayer>
 #include <osgEarth/MaskLayer>
