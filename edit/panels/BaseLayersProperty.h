@@ -8,13 +8,13 @@
 // The sources are split by concern:
 //   BaseLayersProperty.cpp          construction, binding, scene-tree hooks
 //   BaseLayersPropertyConfig.cpp    finding, counting, wrapping and writing entries
-//   BaseLayersPropertyStyles.cpp    style blocks in text and tree form
+//   BaseLayersPropertyStyles.cpp    style blocks in text and tree form (StyleBlocks)
 //   BaseLayersPropertyTree.cpp      a Config shown as a property tree
 //   BaseLayersPropertyWriteBack.cpp an edited value written back into the Config
 //   BaseLayersPropertyKeys.cpp      adding and removing keys, blocks and entries
 //   BaseLayersPropertySimple.cpp    merging, following and flattening simple models
 //   BaseLayersPropertyTemplates.cpp layer templates of the program's resources
-//   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines
+//   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines (LayerGeometry)
 //   BaseLayersPropertyExport.cpp    model export, shader parameters, documents
 //   BaseLayersPropertyBlocks.cpp    blocks standing directly under the map document
 #include "BaseDialog.h"
@@ -57,6 +57,7 @@ class QtVariantProperty;
 class QtVariantPropertyManager;
 class QTreeWidgetItem;
 class SceneDock;
+class StyleBlocks;
 
 class BaseLayersProperty : public BaseDialog
 {
@@ -388,6 +389,8 @@ protected:
     void setDocumentConfig(const osgEarth::Config& doc);
 
     // --- style blocks ---
+    // The style blocks for the panel's state (graticule or not, category).
+    StyleBlocks styleBlocks() const;
     std::string getCurrentStyleKey(osgEarth::Config conf);
     QString getCurrentStyleKey();
     void changeStyleConfig(osgEarth::Config& conf);

@@ -2,6 +2,7 @@
 // document, counting and wrapping them, and writing document blocks back.
 #include "BaseLayersProperty.h"
 #include "SceneDock.h"
+#include "StyleBlocks.h"
 
 #include <osgEarth/ImageLayer>
 #include <osgEarth/MaskLayer>
@@ -343,25 +344,7 @@ void BaseLayersProperty::updateConfig(Config& doc, Config block, std::string key
 {
     const ConfigSet old = doc.children();
     if ((category != 6 && category != 8) || index < 0) {
-        // Every child keeps its place; the children under key become the one
-        // block, at the place of the first of them. Children sharing another
-        // key are all kept, in order.
-        const Config written = block.children().empty() ? Config(block.key(), block.value()) : block;
-        Config rebuilt(doc.key(), doc.value());
-        rebuilt.setReferrer(doc.referrer());
-        bool placed = false;
-        for (const Config& child : old) {
-            if (child.key() != key) {
-                rebuilt.add(child);
-            } else if (!placed) {
-                rebuilt.add(written);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            rebuilt.add(written);
-        }
-        doc = rebuilt;
+        StyleBlocks::replace(doc, block, key);
         return;
     }
     Config rebuilt(doc.key(), doc.value());
