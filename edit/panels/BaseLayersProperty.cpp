@@ -1,5 +1,6 @@
 #include "BaseLayersProperty.h"
 
+#include "CategoryLayers.h"
 #include "PublicProperty.h"
 #include "SceneCategories.h"
 #include "SceneDock.h"
@@ -284,18 +285,7 @@ bool BaseLayersProperty::flyToEntry(int)
 
 osgEarth::LayerVector BaseLayersProperty::modelLayers(const osgEarth::Map* map, bool simple)
 {
-    osgEarth::LayerVector out;
-    if (!map) {
-        return out;
-    }
-    osgEarth::ModelLayerVector layers;
-    map->getModelLayers(layers);
-    for (const auto& layer : layers) {
-        if ((layer->options().driver().getDriver() == "simple") == simple) {
-            out.push_back(layer);
-        }
-    }
-    return out;
+    return CategoryLayers::modelLayers(map, simple);
 }
 
 QString BaseLayersProperty::leafKind() const
