@@ -4,6 +4,7 @@
 
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
+#include "SceneCategories.h"
 #include "SceneDock.h"
 #include "UserDefineClass.h"
 
@@ -21,20 +22,6 @@ namespace {
 QString tr_(const char* text)
 {
     return PublicProperty::getTranslateString(QString::fromLatin1(text));
-}
-
-const char* const kCategoryKeys[] = {"imagelayers",         "elevationlayers", "vectorlayers", "featuremodellayers",
-                                     "featuresourcelayers", "modellist",       "viewpoints",   "markerlist",
-                                     "masklayers",          "extensions",      "otherlayers"};
-
-bool isCategoryKey(const QString& key)
-{
-    for (const char* name : kCategoryKeys) {
-        if (key == QLatin1String(name)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The add command of the scene dock that a category's "insert" entry runs;
@@ -101,7 +88,7 @@ void BaseLayersProperty::runMenu(QMenu* menu)
 
 void BaseLayersProperty::fillItemMenu(QMenu* menu, QString key, int index, QTreeWidgetItem* item)
 {
-    if (isCategoryKey(key)) {
+    if (SceneCategories::byKey(key)) {
         layIndex = -1;
         currentItem = nullptr;
         addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
