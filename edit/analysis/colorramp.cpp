@@ -1,7 +1,7 @@
 #include "colorramp.h"
 
 #include "ImageLayersProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ZRStringUtil.h"
 
 #include <QColorDialog>
@@ -146,7 +146,7 @@ colorramp::colorramp(QString title, QWidget* parent) : BaseLayersProperty(parent
 
 colorramp::~colorramp() = default;
 
-void colorramp::init(ImageLayersProperty* panel, SceneWidget* dock, osg::ref_ptr<osgEarth::MapNode> node)
+void colorramp::init(ImageLayersProperty* panel, SceneDock* dock, osg::ref_ptr<osgEarth::MapNode> node)
 {
     imageLayersProperty = panel;
     sceneWidget = dock;
@@ -187,7 +187,7 @@ QString colorramp::elevationUrl()
 
 void colorramp::showStatus(const QString& text, int ms)
 {
-    auto* window = sceneWidget ? qobject_cast<QMainWindow*>(sceneWidget->window()) : nullptr;
+    QMainWindow* window = sceneWidget ? sceneWidget->getMainWindow() : nullptr;
     if (window) {
         window->statusBar()->showMessage(text, ms);
     }

@@ -25,7 +25,7 @@ public:
     colorramp(QString title, QWidget* parent = nullptr);
     ~colorramp() override;
 
-    void init(ImageLayersProperty* panel, SceneWidget* dock, osg::ref_ptr<osgEarth::MapNode> node);
+    void init(ImageLayersProperty* panel, SceneDock* dock, osg::ref_ptr<osgEarth::MapNode> node);
 
     void addAtlasShader();
     void addColorRampShader();

@@ -2,7 +2,7 @@
 
 #include "FeatureNodeStruct.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ZRCommon.h"
 
 #include <QTreeWidgetItem>

@@ -170,7 +170,7 @@ protected:
 private slots:
     void on_editPoint();
     // Opens the attribute editor on the element of the menu (the current index).
-    void on_editAttributes();
+    void on_editAttributes() override;
 
 private:
     friend class AnnotationMove;

@@ -3,7 +3,7 @@
 #include "AnnotationProperty.h"
 
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ShapeDialog.h"
 
 #include <QAction>
@@ -108,7 +108,7 @@ void AnnotationProperty::editAnnotationPoint(int index, bool fromPick, bool is3d
         return;
     }
     sceneWidget->addShapes(QStringLiteral("place"), fromPick, 0);
-    ShapeDialog* dialog = sceneWidget->shapeDialog;
+    ShapeDialog* dialog = sceneWidget->getShapeDialog();
     if (!dialog) {
         return;
     }

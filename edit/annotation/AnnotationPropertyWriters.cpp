@@ -3,7 +3,7 @@
 // its nodes in both views.
 #include "AnnotationProperty.h"
 
-#include "SceneWidget.h"
+#include "SceneDock.h"
 
 #include <osgEarthAnnotation/CircleNode>
 #include <osgEarthAnnotation/EllipseNode>

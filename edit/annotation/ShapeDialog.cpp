@@ -5,7 +5,7 @@
 #include "AnnotationProperty.h"
 #include "PluginData.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ShapeMouseHandler.h"
 #include "StylePropertyWidget.h"
 #include "ZRStringUtil.h"
@@ -136,7 +136,7 @@ int ShapeDialog::endPointCount(const QString& key)
     return 0;
 }
 
-ShapeDialog::ShapeDialog(QString title, osgApp* record, SceneWidget* dock, QWidget* parent)
+ShapeDialog::ShapeDialog(QString title, osgApp* record, SceneDock* dock, QWidget* parent)
     : BaseLayersProperty(dock, parent), ui(new Ui::ShapeDialog)
 {
     initProperty(11, record, dock);
@@ -205,7 +205,7 @@ ShapeDialog::~ShapeDialog()
 
 AnnotationProperty* ShapeDialog::annotationPanel() const
 {
-    return sceneWidget ? sceneWidget->annotationProperty : nullptr;
+    return sceneWidget ? sceneWidget->getAnnotationProperty() : nullptr;
 }
 
 void ShapeDialog::initHandler(bool edit, int frontEnd)

@@ -71,7 +71,7 @@ public:
         RectangleKind = 10
     };
 
-    ShapeDialog(QString title, osgApp* app, SceneWidget* dock, QWidget* parent = nullptr);
+    ShapeDialog(QString title, osgApp* app, SceneDock* dock, QWidget* parent = nullptr);
     ~ShapeDialog() override;
 
     // --- the shape type table ---

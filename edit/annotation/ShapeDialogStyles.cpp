@@ -302,11 +302,11 @@ void ShapeDialog::rightButtonMenu(QTreeWidgetItem* row)
     auto* menu = new QMenu;
     if (entry.name == QLatin1String("style")) {
         addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("edit style")), QString(),
-                     SLOT(on_editStyleNode()));
+                     &ShapeDialog::on_editStyleNode);
     }
     if (entry.kind >= 0 && !entry.required && entry.type != QtVariantPropertyManager::groupTypeId()) {
         addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("delete")), QString(),
-                     SLOT(on_delNodeFromLayer()));
+                     &ShapeDialog::on_delNodeFromLayer);
     }
     if (menu->actions().isEmpty()) {
         delete menu;

@@ -1,8 +1,9 @@
 #include "BaseLayersProperty.h"
 
+#include "CategoryLayers.h"
 #include "PublicProperty.h"
 #include "SceneCategories.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "osgApp.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
@@ -18,7 +19,7 @@
 
 BaseLayersProperty::BaseLayersProperty(QWidget* parent) : BaseLayersProperty(nullptr, parent) {}
 
-BaseLayersProperty::BaseLayersProperty(SceneWidget* dock, QWidget* parent)
+BaseLayersProperty::BaseLayersProperty(SceneDock* dock, QWidget* parent)
     : BaseDialog(parent), app(nullptr), sceneWidget(dock), currentItem(nullptr), layIndex(-1), itemChosen(false),
       category(-1), firstRead(true), rootProperty(nullptr), propertyBrowser(nullptr), variantManager(nullptr),
       docKind(0), parametersDialog(nullptr), shapeWidth(0.0), points3d(false), lastAddedIndex(-1)
@@ -62,9 +63,8 @@ void BaseLayersProperty::initBaseLayersProperty()
     firstRead = true;
     layIndex = -1;
     variantManager = new QtVariantPropertyManager;
-    connect(variantManager, SIGNAL(valueChanged(QtProperty*, const QVariant&)), this,
-            SLOT(valueChanged(QtProperty*, const QVariant&)));
-    connect(variantManager, SIGNAL(propertyDestroyed(QtProperty*)), this, SLOT(forgetProperty(QtProperty*)));
+    connect(variantManager, &QtVariantPropertyManager::valueChanged, this, &BaseLayersProperty::valueChanged);
+    connect(variantManager, &QtVariantPropertyManager::propertyDestroyed, this, &BaseLayersProperty::forgetProperty);
     auto* factory = new QtVariantEditorFactory(variantManager);
     propertyBrowser = new QtTreePropertyBrowser;
     propertyBrowser->setFactoryForManager(variantManager, factory);
@@ -73,7 +73,7 @@ void BaseLayersProperty::initBaseLayersProperty()
     docKind = 0;
 }
 
-void BaseLayersProperty::initProperty(int code, osgApp* record, SceneWidget* dock)
+void BaseLayersProperty::initProperty(int code, osgApp* record, SceneDock* dock)
 {
     app = record;
     root3d = record ? record->_root : nullptr;
@@ -162,8 +162,8 @@ void BaseLayersProperty::addProperty(QtVariantProperty* item, const QString& pat
 
 void BaseLayersProperty::showStatusMessage(const QString& text, int ms)
 {
-    if (sceneWidget && sceneWidget->mainWindow) {
-        sceneWidget->mainWindow->statusBar()->showMessage(text, ms);
+    if (sceneWidget && sceneWidget->getMainWindow()) {
+        sceneWidget->getMainWindow()->statusBar()->showMessage(text, ms);
     }
 }
 
@@ -285,18 +285,7 @@ bool BaseLayersProperty::flyToEntry(int)
 
 osgEarth::LayerVector BaseLayersProperty::modelLayers(const osgEarth::Map* map, bool simple)
 {
-    osgEarth::LayerVector out;
-    if (!map) {
-        return out;
-    }
-    osgEarth::ModelLayerVector layers;
-    map->getModelLayers(layers);
-    for (const auto& layer : layers) {
-        if ((layer->options().driver().getDriver() == "simple") == simple) {
-            out.push_back(layer);
-        }
-    }
-    return out;
+    return CategoryLayers::modelLayers(map, simple);
 }
 
 QString BaseLayersProperty::leafKind() const

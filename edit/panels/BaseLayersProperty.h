@@ -8,13 +8,13 @@
 // The sources are split by concern:
 //   BaseLayersProperty.cpp          construction, binding, scene-tree hooks
 //   BaseLayersPropertyConfig.cpp    finding, counting, wrapping and writing entries
-//   BaseLayersPropertyStyles.cpp    style blocks in text and tree form
+//   BaseLayersPropertyStyles.cpp    style blocks in text and tree form (StyleBlocks)
 //   BaseLayersPropertyTree.cpp      a Config shown as a property tree
 //   BaseLayersPropertyWriteBack.cpp an edited value written back into the Config
 //   BaseLayersPropertyKeys.cpp      adding and removing keys, blocks and entries
 //   BaseLayersPropertySimple.cpp    merging, following and flattening simple models
 //   BaseLayersPropertyTemplates.cpp layer templates of the program's resources
-//   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines
+//   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines (LayerGeometry)
 //   BaseLayersPropertyExport.cpp    model export, shader parameters, documents
 //   BaseLayersPropertyBlocks.cpp    blocks standing directly under the map document
 #include "BaseDialog.h"
@@ -56,7 +56,8 @@ class QtTreePropertyBrowser;
 class QtVariantProperty;
 class QtVariantPropertyManager;
 class QTreeWidgetItem;
-class SceneWidget;
+class SceneDock;
+class StyleBlocks;
 
 class BaseLayersProperty : public BaseDialog
 {
@@ -71,15 +72,15 @@ public:
     };
 
     explicit BaseLayersProperty(QWidget* parent = nullptr);
-    BaseLayersProperty(SceneWidget* dock, QWidget* parent);
+    BaseLayersProperty(SceneDock* dock, QWidget* parent);
     ~BaseLayersProperty() override;
 
     // Binds the panel to a scene: the record, its roots, map nodes and maps,
     // the dock and the panel's category code. May be called again to re-bind.
-    void initProperty(int category, osgApp* app, SceneWidget* dock);
+    void initProperty(int category, osgApp* app, SceneDock* dock);
 
     osgApp* getOsgApp() const { return app; }
-    SceneWidget* getSceneWidget() const { return sceneWidget; }
+    SceneDock* getSceneWidget() const { return sceneWidget; }
     osg::ref_ptr<osgEarth::Map> getMap3d() const { return map3d; }
     osg::ref_ptr<osgEarth::Map> getMap2d() const { return map2d; }
     int getLayIndex() const { return layIndex; }
@@ -198,7 +199,8 @@ public:
 protected slots:
     void valueChanged(QtProperty* property, const QVariant& value);
     void on_hideNode();
-    void on_delNode();
+    // Asks before it deletes what the current index stands for.
+    virtual void on_delNode();
     void on_mergeNode();
     void on_followingNode();
     void on_modelFlatten();
@@ -211,6 +213,9 @@ protected slots:
     void on_editStyleNode();
     void on_editNodeDoc();
     void on_addKeyMenuAction();
+    // Opens the attribute editor of the current annotation element; the
+    // annotation panel does, the base nothing.
+    virtual void on_editAttributes();
 
 public:
     // Puts copy at old's place in map and takes old out; nothing without
@@ -328,7 +333,8 @@ protected:
     void addKeyMenuToResource(QMenu* menu, QString key);
     void editSubMenuProperty(QString key, QStringList existing);
     // A new entry of the panel with the key as its what's-this.
-    QAction* addMenuEntry(QMenu* menu, const QString& text, const QString& key, const char* slot);
+    using MenuSlot = void (BaseLayersProperty::*)();
+    QAction* addMenuEntry(QMenu* menu, const QString& text, const QString& key, MenuSlot slot);
     // Runs a filled menu at the cursor and releases it with its entries.
     static void runMenu(QMenu* menu);
 
@@ -383,6 +389,8 @@ protected:
     void setDocumentConfig(const osgEarth::Config& doc);
 
     // --- style blocks ---
+    // The style blocks for the panel's state (graticule or not, category).
+    StyleBlocks styleBlocks() const;
     std::string getCurrentStyleKey(osgEarth::Config conf);
     QString getCurrentStyleKey();
     void changeStyleConfig(osgEarth::Config& conf);
@@ -500,7 +508,7 @@ protected:
     osg::ref_ptr<osgEarth::MapNode> mapNode2d;
     osg::ref_ptr<osgEarth::Map> map3d;
     osg::ref_ptr<osgEarth::Map> map2d;
-    SceneWidget* sceneWidget;
+    SceneDock* sceneWidget;
     QTreeWidgetItem* currentItem;
     int layIndex;
     bool itemChosen;

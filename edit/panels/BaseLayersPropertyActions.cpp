@@ -2,7 +2,7 @@
 // flights of both views and hiding a category.
 #include "BaseLayersProperty.h"
 
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ZRCommon.h"
 #include "ZRManip.h"
 
@@ -231,3 +231,5 @@ void BaseLayersProperty::on_hideNode()
         sceneWidget->setHiddenItem(category);
     }
 }
+
+void BaseLayersProperty::on_editAttributes() {}

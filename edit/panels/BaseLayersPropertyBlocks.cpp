@@ -3,7 +3,7 @@
 // the document and the three deletions.
 #include "BaseLayersProperty.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 
 #include <QTreeWidgetItem>
 

@@ -1,7 +1,11 @@
-// Finding the entries of a panel's category in the live 3D map and the map
-// document, counting and wrapping them, and writing document blocks back.
+// Finding the entries of a panel's category in the live 3D map (the layer
+// lookups are CategoryLayers') and the map document, counting and wrapping
+// them, and writing document blocks back.
 #include "BaseLayersProperty.h"
-#include "SceneWidget.h"
+
+#include "CategoryLayers.h"
+#include "SceneDock.h"
+#include "StyleBlocks.h"
 
 #include <osgEarth/ImageLayer>
 #include <osgEarth/MaskLayer>
@@ -240,69 +244,22 @@ void BaseLayersProperty::setLayConfig(int index, Config conf)
 
 osgEarth::Layer* BaseLayersProperty::getCurrentLayer(osg::ref_ptr<osgEarth::Map> map, int index)
 {
-    if (!map.valid() || index < 0) {
-        return nullptr;
-    }
-    const std::string kind = category == 2 ? "feature_model" : category == 3 ? "feature_source" : std::string();
-    osgEarth::LayerVector layers;
-    map->getLayers(layers);
-    int counted = 0;
-    for (const auto& layer : layers) {
-        if (!kind.empty() && layer->getConfig().key() == kind) {
-            if (counted == index) {
-                return layer.get();
-            }
-            ++counted;
-        }
-    }
-    return nullptr;
+    return CategoryLayers(category).layerAt(map.get(), index);
 }
 
 int BaseLayersProperty::getCurrentLayerIndex(osg::ref_ptr<osgEarth::Map> map, osgEarth::Layer* layer)
 {
-    if (!map.valid()) {
-        return 0;
-    }
-    const std::string kind = category == 2 ? "feature_model" : category == 3 ? "feature_source" : std::string();
-    osgEarth::LayerVector layers;
-    map->getLayers(layers);
-    int counted = 0;
-    for (const auto& each : layers) {
-        if (each.get() == layer) {
-            return counted;
-        }
-        if (!kind.empty() && each->getConfig().key() == kind) {
-            ++counted;
-        }
-    }
-    return counted;
+    return CategoryLayers(category).indexOf(map.get(), layer);
 }
 
 osgEarth::ModelLayer* BaseLayersProperty::getCurrentModelLayer(osg::ref_ptr<osgEarth::Map> map, int index)
 {
-    if (category != 4 && category != 7) {
-        return nullptr;
-    }
-    const osgEarth::LayerVector layers = modelLayers(map.get(), category == 7);
-    if (index < 0 || index >= int(layers.size())) {
-        return nullptr;
-    }
-    return dynamic_cast<osgEarth::ModelLayer*>(layers[index].get());
+    return CategoryLayers(category).modelLayerAt(map.get(), index);
 }
 
 int BaseLayersProperty::getCurrentModelLayerIndex(osg::ref_ptr<osgEarth::Map> map, osgEarth::ModelLayer* layer)
 {
-    if (!map.valid()) {
-        return 0;
-    }
-    osgEarth::ModelLayerVector layers;
-    map->getModelLayers(layers);
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i].get() == layer) {
-            return int(i);
-        }
-    }
-    return int(layers.size());
+    return CategoryLayers::modelLayerIndex(map.get(), layer);
 }
 
 osgEarth::Features::FeatureModelLayer* BaseLayersProperty::getCurrentFeatureModelLayer(osg::ref_ptr<osgEarth::Map> map,
@@ -322,46 +279,20 @@ BaseLayersProperty::getCurrentFeatureSourceLayer(osg::ref_ptr<osgEarth::Map> map
 std::vector<osg::ref_ptr<osgEarth::Features::FeatureModelLayer>>
 BaseLayersProperty::getFeatureModelLayerVector(osg::ref_ptr<osgEarth::Map> map)
 {
-    osgEarth::Features::FeatureModelLayerVector layers;
-    if (map.valid()) {
-        map->getFeatureModelLayers(layers);
-    }
-    return layers;
+    return CategoryLayers::featureModelLayers(map.get());
 }
 
 std::vector<osg::ref_ptr<osgEarth::Features::FeatureSourceLayer>>
 BaseLayersProperty::getFeatureSourceLayerVector(osg::ref_ptr<osgEarth::Map> map)
 {
-    osgEarth::Features::FeatureSourceLayerVector layers;
-    if (map.valid()) {
-        map->getFeatureSourceLayers(layers);
-    }
-    return layers;
+    return CategoryLayers::featureSourceLayers(map.get());
 }
 
 void BaseLayersProperty::updateConfig(Config& doc, Config block, std::string key, int index)
 {
     const ConfigSet old = doc.children();
     if ((category != 6 && category != 8) || index < 0) {
-        // Every child keeps its place; the children under key become the one
-        // block, at the place of the first of them. Children sharing another
-        // key are all kept, in order.
-        const Config written = block.children().empty() ? Config(block.key(), block.value()) : block;
-        Config rebuilt(doc.key(), doc.value());
-        rebuilt.setReferrer(doc.referrer());
-        bool placed = false;
-        for (const Config& child : old) {
-            if (child.key() != key) {
-                rebuilt.add(child);
-            } else if (!placed) {
-                rebuilt.add(written);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            rebuilt.add(written);
-        }
-        doc = rebuilt;
+        StyleBlocks::replace(doc, block, key);
         return;
     }
     Config rebuilt(doc.key(), doc.value());

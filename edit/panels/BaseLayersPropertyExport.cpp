@@ -4,7 +4,7 @@
 #include "BaseLayersProperty.h"
 
 #include "EditDocDlg.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "qtvariantproperty.h"
 
 #include <QDesktopServices>
@@ -148,7 +148,7 @@ void BaseLayersProperty::on_setParameters()
         if (!parametersFactory()) {
             return;
         }
-        parametersDialog = parametersFactory()(root3d, root2d, sceneWidget ? sceneWidget->widget() : nullptr);
+        parametersDialog = parametersFactory()(root3d, root2d, sceneWidget ? sceneWidget->getContentWidget() : nullptr);
         if (!parametersDialog) {
             return;
         }

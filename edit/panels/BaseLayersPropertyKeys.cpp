@@ -4,7 +4,7 @@
 #include "BaseLayersProperty.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"

@@ -4,7 +4,8 @@
 
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneCategories.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 
 #include <QAction>
@@ -23,40 +24,28 @@ QString tr_(const char* text)
     return PublicProperty::getTranslateString(QString::fromLatin1(text));
 }
 
-const char* const kCategoryKeys[] = {"imagelayers",         "elevationlayers", "vectorlayers", "featuremodellayers",
-                                     "featuresourcelayers", "modellist",       "viewpoints",   "markerlist",
-                                     "masklayers",          "extensions",      "otherlayers"};
-
-bool isCategoryKey(const QString& key)
-{
-    for (const char* name : kCategoryKeys) {
-        if (key == QLatin1String(name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The "insert" slot of the scene dock per category; null where none.
-const char* insertSlot(int category)
+// The add command of the scene dock that a category's "insert" entry runs;
+// null where none.
+using DockCommand = void (SceneDock::*)();
+DockCommand insertCommand(int category)
 {
     switch (category) {
     case 0:
-        return "on_addImage";
+        return &SceneDock::on_addImage;
     case 1:
-        return "on_addElevation";
+        return &SceneDock::on_addElevation;
     case 2:
-        return "on_addFeatureModel";
+        return &SceneDock::on_addFeatureModel;
     case 3:
-        return "on_addFeatureSource";
+        return &SceneDock::on_addFeatureSource;
     case 4:
-        return "on_addVector";
+        return &SceneDock::on_addVector;
     case 7:
-        return "on_addSimpleModel";
+        return &SceneDock::on_addSimpleModel;
     case 9:
-        return "on_addMask";
+        return &SceneDock::on_addMask;
     case 10:
-        return "on_addViewPoint";
+        return &SceneDock::on_addViewPoint;
     default:
         return nullptr;
     }
@@ -76,12 +65,12 @@ void splitMenuPath(const QString& menuPath, QString& path, int& index)
 
 } // namespace
 
-QAction* BaseLayersProperty::addMenuEntry(QMenu* menu, const QString& text, const QString& key, const char* slot)
+QAction* BaseLayersProperty::addMenuEntry(QMenu* menu, const QString& text, const QString& key, MenuSlot slot)
 {
     auto* action = new QAction(text, this);
     action->setWhatsThis(key);
     if (slot) {
-        connect(action, SIGNAL(triggered()), this, slot);
+        connect(action, &QAction::triggered, this, slot);
     }
     menu->addAction(action);
     return action;
@@ -99,21 +88,21 @@ void BaseLayersProperty::runMenu(QMenu* menu)
 
 void BaseLayersProperty::fillItemMenu(QMenu* menu, QString key, int index, QTreeWidgetItem* item)
 {
-    if (isCategoryKey(key)) {
+    if (SceneCategories::byKey(key)) {
         layIndex = -1;
         currentItem = nullptr;
-        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), SLOT(on_delNode()));
-        addMenuEntry(menu, tr_("hide"), QStringLiteral("hide"), SLOT(on_hideNode()));
-        if (const char* slot = insertSlot(category)) {
+        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
+        addMenuEntry(menu, tr_("hide"), QStringLiteral("hide"), &BaseLayersProperty::on_hideNode);
+        if (DockCommand command = insertCommand(category)) {
             QAction* insert = addMenuEntry(menu, tr_("insert"), QStringLiteral("insert"), nullptr);
-            SceneWidget* dock = sceneWidget;
-            connect(insert, &QAction::triggered, this, [dock, slot] {
+            SceneDock* dock = sceneWidget;
+            connect(insert, &QAction::triggered, this, [dock, command] {
                 if (dock) {
-                    QMetaObject::invokeMethod(dock, slot);
+                    (dock->*command)();
                 }
             });
             if (category == 7) {
-                addMenuEntry(menu, tr_("merge"), QStringLiteral("merge"), SLOT(on_mergeNode()));
+                addMenuEntry(menu, tr_("merge"), QStringLiteral("merge"), &BaseLayersProperty::on_mergeNode);
             }
         }
         addMenuToResource(menu);
@@ -122,11 +111,12 @@ void BaseLayersProperty::fillItemMenu(QMenu* menu, QString key, int index, QTree
     if (key == QLatin1String("workgroup")) {
         layIndex = -1;
         currentItem = item;
-        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), SLOT(on_delNode()));
+        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
         if (category == 5 && item) {
             for (int i = 0; i < item->childCount(); ++i) {
                 if (getLayConfig(item->child(i)->statusTip(0).toInt()).key() == "feature") {
-                    addMenuEntry(menu, tr_("export model"), QStringLiteral("export model"), SLOT(on_exportModel()));
+                    addMenuEntry(menu, tr_("export model"), QStringLiteral("export model"),
+                                 &BaseLayersProperty::on_exportModel);
                     break;
                 }
             }
@@ -135,33 +125,36 @@ void BaseLayersProperty::fillItemMenu(QMenu* menu, QString key, int index, QTree
     }
     layIndex = index;
     currentItem = nullptr;
-    addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), SLOT(on_delNode()));
+    addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
     if (category == 7) {
         const Config conf = getLayConfig(layIndex);
         const QString url = QString::fromStdString(conf.value("url"));
         for (const char* ending : {"xml", "desc", "json"}) {
             if (url.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) {
-                addMenuEntry(menu, tr_("model flatten"), QStringLiteral("model flatten"), SLOT(on_modelFlatten()));
+                addMenuEntry(menu, tr_("model flatten"), QStringLiteral("model flatten"),
+                             &BaseLayersProperty::on_modelFlatten);
                 addMenuEntry(menu, tr_("model flatten clear"), QStringLiteral("model flatten clear"),
-                             SLOT(on_modelFlattenClear()));
+                             &BaseLayersProperty::on_modelFlattenClear);
                 break;
             }
         }
         const Config animation = conf.child("animation");
         if (!animation.empty() && !animation.value("path_name").empty()) {
-            addMenuEntry(menu, tr_("following"), QStringLiteral("following"), SLOT(on_followingNode()));
+            addMenuEntry(menu, tr_("following"), QStringLiteral("following"), &BaseLayersProperty::on_followingNode);
         }
     }
     if (category == 5 && getLayConfig(layIndex).key() == "feature") {
-        addMenuEntry(menu, tr_("export model"), QStringLiteral("export model"), SLOT(on_exportModel()));
+        addMenuEntry(menu, tr_("export model"), QStringLiteral("export model"), &BaseLayersProperty::on_exportModel);
     }
     if (key == QLatin1String("splat")) {
-        addMenuEntry(menu, tr_("set parameters"), QStringLiteral("set parameters"), SLOT(on_setParameters()));
+        addMenuEntry(menu, tr_("set parameters"), QStringLiteral("set parameters"),
+                     &BaseLayersProperty::on_setParameters);
     }
     if (category == 5) {
         // The annotation's free attributes (name/value pairs) open in their editor.
         if (layIndex >= 0) {
-            addMenuEntry(menu, tr_("attribute edit"), QStringLiteral("attribute edit"), SLOT(on_editAttributes()));
+            addMenuEntry(menu, tr_("attribute edit"), QStringLiteral("attribute edit"),
+                         &BaseLayersProperty::on_editAttributes);
         }
         editAnnoMenu(menu);
     }
@@ -235,18 +228,18 @@ bool BaseLayersProperty::rightButtonMenuProperty(QMenu* menu)
     bool added = false;
     if ((row.kind != keyPropert::NotFound && !row.required) ||
         (menuPath.contains(QLatin1String("features")) && category == 2)) {
-        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), SLOT(on_delNodeFromLayer()));
+        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNodeFromLayer);
         added = true;
     }
     if (row.document) {
-        addMenuEntry(menu, tr_("edit"), QStringLiteral("edit"), SLOT(on_editNodeDoc()));
+        addMenuEntry(menu, tr_("edit"), QStringLiteral("edit"), &BaseLayersProperty::on_editNodeDoc);
         return true;
     }
     if (row.kind == keyPropert::Value) {
         return added;
     }
     if (row.name == getCurrentStyleKey()) {
-        addMenuEntry(menu, tr_("edit style"), QStringLiteral("edit style"), SLOT(on_editStyleNode()));
+        addMenuEntry(menu, tr_("edit style"), QStringLiteral("edit style"), &BaseLayersProperty::on_editStyleNode);
         return true;
     }
     const QStringList existing = getExistMenuPropert(false);
@@ -256,7 +249,7 @@ bool BaseLayersProperty::rightButtonMenuProperty(QMenu* menu)
             added = true;
         } else if (!sub.single) {
             addMenuEntry(menu, tr_("add") + PublicProperty::getTranslateString(sub.name), sub.name,
-                         SLOT(on_addNodeToLayer()));
+                         &BaseLayersProperty::on_addNodeToLayer);
             added = true;
         }
     }
@@ -286,7 +279,8 @@ QStringList BaseLayersProperty::getExistMenuPropert(bool withElements)
 
 void BaseLayersProperty::addMenuProperty(QMenu* menu, QString key, QStringList existing)
 {
-    QAction* action = addMenuEntry(menu, PublicProperty::getTranslateString(key), key, SLOT(on_editSubMenuAction()));
+    QAction* action =
+        addMenuEntry(menu, PublicProperty::getTranslateString(key), key, &BaseLayersProperty::on_editSubMenuAction);
     const bool present = existing.contains(key);
     action->setCheckable(present);
     action->setChecked(present);
@@ -304,7 +298,8 @@ void BaseLayersProperty::addMenuToResource(QMenu* menu)
 
 void BaseLayersProperty::addKeyMenuToResource(QMenu* menu, QString key)
 {
-    addMenuEntry(menu, tr_("add") + PublicProperty::getTranslateString(key), key, SLOT(on_addKeyMenuAction()));
+    addMenuEntry(menu, tr_("add") + PublicProperty::getTranslateString(key), key,
+                 &BaseLayersProperty::on_addKeyMenuAction);
 }
 
 void BaseLayersProperty::on_addKeyMenuAction()

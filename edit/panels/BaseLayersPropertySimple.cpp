@@ -4,7 +4,7 @@
 #include "BaseLayersProperty.h"
 #include "ModelFlatten.h"
 #include "PluginData.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ZRStringUtil.h"
 
 #include <QMessageBox>

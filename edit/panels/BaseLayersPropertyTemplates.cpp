@@ -5,7 +5,7 @@
 // elevation and model panels share.
 #include "BaseLayersProperty.h"
 
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ZRStringUtil.h"
 
 #include <QCoreApplication>

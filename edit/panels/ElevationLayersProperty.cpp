@@ -2,7 +2,7 @@
 
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
@@ -40,7 +40,7 @@ int elevationLayerCount(osgEarth::Map* map)
 
 } // namespace
 
-ElevationLayersProperty::ElevationLayersProperty(SceneWidget* dock, QWidget* parent) : BaseLayersProperty(dock, parent)
+ElevationLayersProperty::ElevationLayersProperty(SceneDock* dock, QWidget* parent) : BaseLayersProperty(dock, parent)
 {
     blockKeys << "bgc"
               << "feature_elevation"

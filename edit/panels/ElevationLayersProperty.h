@@ -10,7 +10,7 @@ class ElevationLayersProperty : public BaseLayersProperty
 {
     Q_OBJECT
 public:
-    ElevationLayersProperty(SceneWidget* dock, QWidget* parent = nullptr);
+    ElevationLayersProperty(SceneDock* dock, QWidget* parent = nullptr);
 
     // Adds a layer from the add-layer value list: name, driver, URL, map view
     // selector, optional extras (maximum level, profile, elevation encoding

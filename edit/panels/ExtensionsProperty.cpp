@@ -2,7 +2,7 @@
 
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 
 #include <iostream>
 #include <osgEarth/TerrainEngineNode>

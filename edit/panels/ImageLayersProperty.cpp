@@ -3,7 +3,7 @@
 #include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 #include "ZRCommon.h"
 #include "qtvariantproperty.h"

@@ -3,7 +3,7 @@
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 
 namespace {
@@ -23,7 +23,7 @@ void whole(PropertyRowWriter& rows, const char* name, const char* minimum, const
 
 } // namespace
 
-MapProperty::MapProperty(SceneWidget* dock, QWidget* parent) : BaseLayersProperty(dock, parent) {}
+MapProperty::MapProperty(SceneDock* dock, QWidget* parent) : BaseLayersProperty(dock, parent) {}
 
 PropertyMaps MapProperty::getPropertyMaps(QString group, QString driver)
 {

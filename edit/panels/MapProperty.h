@@ -10,7 +10,7 @@ class MapProperty : public BaseLayersProperty
 {
     Q_OBJECT
 public:
-    MapProperty(SceneWidget* dock, QWidget* parent = nullptr);
+    MapProperty(SceneDock* dock, QWidget* parent = nullptr);
 
     // The root property the panel built last (none before it builds one).
     QtProperty* setMapPropert() const { return rootProperty; }

@@ -2,7 +2,7 @@
 
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 
 using osgEarth::Config;

@@ -2,7 +2,7 @@
 
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 
 #include <QTreeWidgetItem>

@@ -3,7 +3,7 @@
 #include "BillboardCallback.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "StylesPropertMaps.h"
 #include "UserDefineClass.h"
 #include "ZRCommon.h"

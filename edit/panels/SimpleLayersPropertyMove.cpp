@@ -4,7 +4,7 @@
 // is deleted, unless the user copies (Ctrl).
 #include "SimpleLayersProperty.h"
 
-#include "SceneWidget.h"
+#include "SceneDock.h"
 
 #include <OpenThreads/ScopedLock>
 #include <osg/Group>

@@ -3,7 +3,7 @@
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "UserDefineClass.h"
 
 #include <QTreeWidgetItem>

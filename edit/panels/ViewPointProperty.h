@@ -27,7 +27,7 @@ public:
     static PropertyMaps initViewPointPropertyMaps();
 
 protected slots:
-    void on_delNode();
+    void on_delNode() override;
 
 protected:
     PropertyMaps getPropertyMaps(QString key, QString path) override;

@@ -42,7 +42,7 @@ const int wallStyleCount = 5;
 
 } // namespace
 
-BuildingEditDialog::BuildingEditDialog(osgApp* app, SceneWidget* dock, QWidget* parent)
+BuildingEditDialog::BuildingEditDialog(osgApp* app, SceneDock* dock, QWidget* parent)
     : BaseDialog(parent), ownDrawing(std::make_unique<SceneDockDrawing>(dock)), drawing(ownDrawing.get()), app(app)
 {
     build();

@@ -19,7 +19,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SceneWidget;
+class SceneDock;
 class ShapeDrawingLink;
 class osgApp;
 
@@ -27,7 +27,7 @@ class BuildingEditDialog : public BaseDialog
 {
     Q_OBJECT
 public:
-    BuildingEditDialog(osgApp* app, SceneWidget* dock, QWidget* parent = nullptr);
+    BuildingEditDialog(osgApp* app, SceneDock* dock, QWidget* parent = nullptr);
     // The same over any drawing link (not owned).
     BuildingEditDialog(osgApp* app, ShapeDrawingLink* drawing, QWidget* parent = nullptr);
     ~BuildingEditDialog() override;

@@ -1,17 +1,17 @@
 #include "SceneDockDrawing.h"
 
 #include "AnnotationProperty.h"
-#include "SceneWidget.h"
+#include "SceneDock.h"
 #include "ShapeDialog.h"
 #include "osgApp.h"
 
 #include <iterator>
 
-SceneDockDrawing::SceneDockDrawing(SceneWidget* dock) : dock(dock) {}
+SceneDockDrawing::SceneDockDrawing(SceneDock* dock) : dock(dock) {}
 
 ShapeDialog* SceneDockDrawing::shape() const
 {
-    return dock ? dock->shapeDialog : nullptr;
+    return dock ? dock->getShapeDialog() : nullptr;
 }
 
 void SceneDockDrawing::addShapes(const QString& shapeKey, bool flag, int mode)
@@ -130,13 +130,13 @@ void SceneDockDrawing::setClampToTerrain(bool clamp)
 
 int SceneDockDrawing::getAnnotationNumber() const
 {
-    AnnotationProperty* panel = dock ? dock->annotationProperty : nullptr;
+    AnnotationProperty* panel = dock ? dock->getAnnotationProperty() : nullptr;
     return panel ? panel->getAnnotationNumber() : 0;
 }
 
 void SceneDockDrawing::deleteAnnotation(int index)
 {
-    AnnotationProperty* panel = dock ? dock->annotationProperty : nullptr;
+    AnnotationProperty* panel = dock ? dock->getAnnotationProperty() : nullptr;
     if (panel && index >= 0) {
         panel->setLayIndex(index);
         panel->deleteNode();
@@ -145,11 +145,11 @@ void SceneDockDrawing::deleteAnnotation(int index)
 
 QString SceneDockDrawing::annotationText(int index) const
 {
-    if (!dock || !dock->app || !dock->app->_mapNode.valid() || index < 0) {
+    if (!dock || !dock->getApp() || !dock->getApp()->_mapNode.valid() || index < 0) {
         return QString();
     }
     const osgEarth::ConfigSet elements =
-        AnnotationProperty::annotationElements(dock->app->_mapNode->getDocumentConfig());
+        AnnotationProperty::annotationElements(dock->getApp()->_mapNode->getDocumentConfig());
     if (index >= int(elements.size())) {
         return QString();
     }

@@ -3,13 +3,13 @@
 // annotation panel.
 #include "ShapeDrawingLink.h"
 
-class SceneWidget;
+class SceneDock;
 class ShapeDialog;
 
 class SceneDockDrawing : public ShapeDrawingLink
 {
 public:
-    explicit SceneDockDrawing(SceneWidget* dock);
+    explicit SceneDockDrawing(SceneDock* dock);
 
     void addShapes(const QString& shapeKey, bool flag, int mode) override;
     bool hasShapeDialog() const override;
@@ -38,5 +38,5 @@ public:
 private:
     ShapeDialog* shape() const;
 
-    SceneWidget* dock;
+    SceneDock* dock;
 };

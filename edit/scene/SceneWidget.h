@@ -4,7 +4,10 @@
 // mouse, key, drop and menu handling (SceneWidgetInteraction.cpp), the region
 // tab with temporary marks (SceneWidgetRegion.cpp) and the picture tab. The
 // dock creates the layer panels once and keeps the tree in step with the maps
-// as the panels add, rename and delete layers.
+// as the panels add, rename and delete layers; the panels reach it through
+// SceneDock.
+#include "SceneDock.h"
+
 #include <OpenThreads/Mutex>
 #include <QDockWidget>
 #include <QHash>
@@ -75,7 +78,7 @@ enum SceneCategory
     SceneMap = 100
 };
 
-class SceneWidget : public QDockWidget
+class SceneWidget : public QDockWidget, public SceneDock
 {
     Q_OBJECT
 public:
@@ -86,9 +89,9 @@ public:
     // --- binding and shell ---
     void setMainWindow(QMainWindow* window);
     void addSceneProperty(osgApp* app, osg::ref_ptr<osgViewer::View> view3D, osg::ref_ptr<osgViewer::View> view2D);
-    void updataAllLayer(int category, Qt::MouseButton button);
-    void setStatusBar();
-    void addShapes(QString shapeKey, bool flag, int value);
+    void updataAllLayer(int category, Qt::MouseButton button) override;
+    void setStatusBar() override;
+    void addShapes(QString shapeKey, bool flag, int value) override;
     // Imports a file by its suffix: oblique project, KML/KMZ, raster
     // (image or elevation) or vector layer (SceneWidgetImport.cpp).
     void addNewLayer(std::string path);
@@ -97,45 +100,52 @@ public:
     bool addObliquePhotographToScene(std::string path);
     void removeKml();
     void removeVAPS_XT();
-    void openAttributeEditDlg(osgEarth::Config config, int index, osg::Node* node);
+    void openAttributeEditDlg(osgEarth::Config config, int index, osg::Node* node) override;
 
     // --- categories ---
-    void initImageItem();
-    void initElevationItem();
-    void initFeatureModelItem();
-    void initFeatureSourceItem();
-    void initModelItem();
-    void initAnnotationItem();
-    void initOtherItem();
-    void initSimpleItem();
-    void initExtensionsItem();
-    void initMaskItem();
-    void initViewPointItem();
-    void setHiddenItem(int category);
+    void initImageItem() override;
+    void initElevationItem() override;
+    void initFeatureModelItem() override;
+    void initFeatureSourceItem() override;
+    void initModelItem() override;
+    void initAnnotationItem() override;
+    void initOtherItem() override;
+    void initSimpleItem() override;
+    void initExtensionsItem() override;
+    void initMaskItem() override;
+    void initViewPointItem() override;
+    void setHiddenItem(int category) override;
     QTreeWidgetItem* getTypeItem(int category);
     QMap<QString, QTreeWidgetItem*> getTypeQMap(int category);
 
     // --- items ---
-    void addNode(QString name, int category, QString workgroup, int index);
-    void delNode(int category, int index);
+    void addNode(QString name, int category, QString workgroup, int index) override;
+    void delNode(int category, int index) override;
     void delSubNode(int category, int index, QTreeWidgetItem* categoryItem, QMap<QString, QTreeWidgetItem*>& groups,
                     bool& inWorkgroup);
-    void delLayerItem(int category);
-    void deleteItemImage();
+    void delLayerItem(int category) override;
+    void deleteItemImage() override;
     void deleteItemElevation();
-    void updataLayerName(QString name, int category, int annotationIndex);
-    void updataNode(int category);
+    void updataLayerName(QString name, int category, int annotationIndex) override;
+    void updataNode(int category) override;
     // While held, addNode leaves the check states of its category to the
     // matching release, which sets each touched category's once: a document
     // of N elements is then filed in time linear in N. Holds nest.
-    void holdCheckStates();
-    void releaseCheckStates();
+    void holdCheckStates() override;
+    void releaseCheckStates() override;
 
     // --- interaction entry points ---
     void updataMousePress();
     void deleteProperty();
     void removeProperty();
     void removeCurrentItem(int category);
+
+    // The members the panels read (SceneDock).
+    osgApp* getApp() const override { return app; }
+    QMainWindow* getMainWindow() const override { return mainWindow; }
+    QWidget* getContentWidget() const override { return widget(); }
+    AnnotationProperty* getAnnotationProperty() const override { return annotationProperty; }
+    ShapeDialog* getShapeDialog() const override { return shapeDialog; }
 
     // The trees and the picture tab, for the host and for tests.
     ResourceTreeView* getResourceTree() const { return resourceTree; }
@@ -206,14 +216,14 @@ private slots:
     void slotDropItem(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void slotKeyReleaseItem(QKeyEvent* event);
     void on_editSubMenuAction();
-    void on_addImage();
-    void on_addElevation();
-    void on_addVector();
-    void on_addFeatureModel();
-    void on_addFeatureSource();
-    void on_addSimpleModel();
-    void on_addViewPoint();
-    void on_addMask();
+    void on_addImage() override;
+    void on_addElevation() override;
+    void on_addVector() override;
+    void on_addFeatureModel() override;
+    void on_addFeatureSource() override;
+    void on_addSimpleModel() override;
+    void on_addViewPoint() override;
+    void on_addMask() override;
     void on_addExtensions();
     void on_addOtherLayer();
 
