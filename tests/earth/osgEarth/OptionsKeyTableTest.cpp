@@ -9,6 +9,8 @@
 #include <osgEarth/LandCoverLayer>
 #include <osgEarth/MaskLayer>
 #include <osgEarth/ModelLayer>
+#include <osgEarth/OptionsKeyTable>
+#include <osgEarth/ProfileOptions>
 #include <osgEarth/TerrainOptions>
 #include <osgEarth/VideoLayer>
 #include <osgEarth/XmlUtils>
@@ -263,4 +265,135 @@ TEST(OptionsDocumentForm, EveryClassWritesTheRecordedForms)
                       << actual.substr(caseStart, actual.find(" -->", caseStart) - caseStart + 4) << "; written to "
                       << written.toStdString();
     }
+}
+
+namespace {
+
+// A class with one key of each kind the table binds.
+struct Sample
+{
+    enum Mode
+    {
+        FAST,
+        BEST,
+        UNNAMED
+    };
+    optional<int> size{64};
+    optional<std::string> label;
+    optional<Mode> mode{FAST};
+    optional<URI> url;
+    optional<ProfileOptions> profile;
+    std::string note;
+
+    static OptionsKeyTable<Sample> table(OptionsKeyTable<Sample>::Writing writing)
+    {
+        return OptionsKeyTable<Sample>(writing)
+            .value("size", &Sample::size)
+            .choice("mode", &Sample::mode, {{"fast", FAST}, {"best", BEST}, {"quality", BEST}})
+            .custom([](const Config& conf, Sample& s) { s.note = conf.value("note"); },
+                    [](Config& conf, const Sample& s) {
+                        if (!s.note.empty())
+                            conf.set("note", s.note);
+                    })
+            .value("label", &Sample::label)
+            .uri("url", &Sample::url)
+            .object("profile", &Sample::profile);
+    }
+};
+
+// The keys and texts of a block in order, nested blocks in braces.
+std::string flat(const Config& conf)
+{
+    std::string out;
+    for (const Config& c : conf.children()) {
+        out += (out.empty() ? "" : " ") + c.key();
+        if (!c.value().empty())
+            out += "=" + c.value();
+        if (!c.children().empty())
+            out += "{" + flat(c) + "}";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OptionsKeyTable, ReadsEveryKindAndLeavesWhatItCannotRead)
+{
+    Config conf = parseBlock(R"(<s size="0128" mode="BEST" label="" url="tiles/a.png" note="n">
+                                  <profile srs="epsg:4326"/></s>)");
+    conf.setReferrer("/maps/doc.earth");
+    Sample s;
+    Sample::table(OptionsKeyTable<Sample>::WRITE_IN_PLACE).read(conf, s);
+    EXPECT_EQ(s.size.get(), 128);
+    EXPECT_TRUE(s.size.isSet());
+    EXPECT_EQ(s.mode.get(), Sample::BEST) << "texts are read case-insensitively";
+    EXPECT_FALSE(s.label.isSet()) << "an empty text is no value";
+    ASSERT_TRUE(s.url.isSet());
+    EXPECT_EQ(s.url->base(), "tiles/a.png");
+    EXPECT_EQ(s.url->full(), "/maps/tiles/a.png") << "locations resolve against the document";
+    ASSERT_TRUE(s.profile.isSet());
+    EXPECT_EQ(s.profile->srsString().get(), "epsg:4326");
+    EXPECT_EQ(s.note, "n");
+
+    Sample unreadable;
+    Sample::table(OptionsKeyTable<Sample>::WRITE_IN_PLACE)
+        .read(parseBlock(R"(<s size="large" mode="slow"/>)"), unreadable);
+    EXPECT_FALSE(unreadable.size.isSet());
+    EXPECT_EQ(unreadable.size.get(), 64) << "the default stays";
+    EXPECT_FALSE(unreadable.mode.isSet());
+    EXPECT_EQ(unreadable.mode.get(), Sample::FAST);
+}
+
+TEST(OptionsKeyTable, WritesBackInPlaceOrAppendsInTheTablesOrder)
+{
+    const struct
+    {
+        const char* what;
+        const char* stored;
+        void (*edit)(Sample&);
+        const char* written;
+    } cases[] = {
+        {"unchanged values keep their text", R"(<s mode="Quality" size="064" other="1"/>)", [](Sample&) {},
+         "mode=Quality size=064 other=1"},
+        {"a changed value is rewritten where it stands", R"(<s mode="fast" size="64" other="1"/>)",
+         [](Sample& s) { s.size = 65; }, "mode=fast size=65 other=1"},
+        {"only the first of repeated keys is rewritten", R"(<s><size>1</size><size>2</size></s>)",
+         [](Sample& s) { s.size = 3; }, "size=3 size=2"},
+        {"missing keys are appended in the table's order", R"(<s other="1"/>)",
+         [](Sample& s) {
+             s.label = "L";
+             s.note = "N";
+             s.size = 5;
+             s.mode = Sample::BEST;
+         },
+         "other=1 size=5 mode=best note=N label=L"},
+        {"an unset value leaves the stored key", R"(<s size="9"/>)", [](Sample& s) { s.size.unset(); }, "size=9"},
+        {"a value without a text is not written", R"(<s mode="best"/>)", [](Sample& s) { s.mode = Sample::UNNAMED; },
+         "mode=best"},
+        {"a location keeps the text it was given", R"(<s url="a/b.png"/>)", [](Sample&) {}, "url=a/b.png"},
+        {"a block read is not rewritten", R"(<s><profile>global-geodetic<srs>wgs84</srs></profile></s>)",
+         [](Sample&) {}, "profile=global-geodetic{srs=wgs84}"},
+        {"a block is written once changed", R"(<s><profile>global-geodetic</profile></s>)",
+         [](Sample& s) { s.profile->namedProfile() = "spherical-mercator"; }, "profile=spherical-mercator"},
+    };
+    for (const auto& c : cases) {
+        const OptionsKeyTable<Sample> table = Sample::table(OptionsKeyTable<Sample>::WRITE_IN_PLACE);
+        Config conf = parseBlock(c.stored);
+        Sample s;
+        table.read(conf, s);
+        c.edit(s);
+        table.write(conf, s);
+        EXPECT_EQ(flat(conf), c.written) << c.what;
+    }
+}
+
+TEST(OptionsKeyTable, ReplacingMovesTheKeysBehindTheOthersAndDropsUnsetOnes)
+{
+    const OptionsKeyTable<Sample> table = Sample::table(OptionsKeyTable<Sample>::WRITE_REPLACING);
+    Config conf = parseBlock(R"(<s label="L" size="064" other="1" mode="Quality"/>)");
+    Sample s;
+    table.read(conf, s);
+    s.label.unset();
+    table.write(conf, s);
+    EXPECT_EQ(flat(conf), "other=1 size=64 mode=best") << "a value is written as its first text; unset ones go";
 }
