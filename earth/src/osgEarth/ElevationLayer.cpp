@@ -3,8 +3,6 @@
 #include <osgEarth/GeoCommon>
 #include <osgEarth/Progress>
 
-#include "OptionsWriting.h"
-
 namespace osgEarth {
 
 ElevationLayerOptions::ElevationLayerOptions(const ConfigOptions& options)

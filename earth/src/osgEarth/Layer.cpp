@@ -16,8 +16,6 @@
 #include <osgEarthUtil/MGRSGraticule>
 #include <osgEarthUtil/UTMGraticule>
 
-#include "OptionsWriting.h"
-
 #include <osgDB/Options>
 
 #include <atomic>

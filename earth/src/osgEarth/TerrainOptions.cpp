@@ -1,7 +1,5 @@
 #include <osgEarth/TerrainOptions>
 
-#include "OptionsWriting.h"
-
 #include <algorithm>
 
 namespace osgEarth {

@@ -4,7 +4,6 @@
 #include <osgEarth/Profile>
 
 #include "DriverRegistry.h"
-#include "OptionsWriting.h"
 
 namespace osgEarth {
 

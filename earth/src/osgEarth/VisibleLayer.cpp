@@ -1,7 +1,5 @@
 #include <osgEarth/VisibleLayer>
 
-#include "OptionsWriting.h"
-
 #include <algorithm>
 
 namespace osgEarth {

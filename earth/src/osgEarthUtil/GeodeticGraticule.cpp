@@ -1,7 +1,6 @@
 #include <osgEarthUtil/GeodeticGraticule>
 
 #include "GraticuleStyles.h"
-#include "OptionsWriting.h"
 
 #include <osgEarth/Color>
 

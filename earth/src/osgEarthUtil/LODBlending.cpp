@@ -1,7 +1,5 @@
 #include <osgEarthUtil/LODBlending>
 
-#include "OptionsWriting.h"
-
 #include <osgEarth/Terrain>
 #include <osgEarth/TerrainEngineNode>
 #include <osgEarth/VirtualProgram>
