@@ -11,16 +11,7 @@
 
 bool RegionSampling::pointInPolygon(double x, double y, const QList<osg::Vec3d>& polygon)
 {
-    bool inside = false;
-    const int n = polygon.size();
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const osg::Vec3d& a = polygon[i];
-        const osg::Vec3d& b = polygon[j];
-        if ((a.y() > y) != (b.y() > y) && x < (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()) + a.x()) {
-            inside = !inside;
-        }
-    }
-    return inside;
+    return osgEarth::GeoMath::ringContains(polygon, x, y, osgEarth::GeoMath::BOUNDARY_LOWER_LEFT);
 }
 
 RegionSampling::Result RegionSampling::getRegionMaxAndMin(const QList<osg::Vec3d>& region, const HeightQuery& height,

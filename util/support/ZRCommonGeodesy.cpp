@@ -477,20 +477,7 @@ double ZRCommon::computePolygonArea(const QList<osg::Vec3d>& points)
 
 bool ZRCommon::PtInPolygon(osg::Vec3d point, std::vector<osg::Vec3d> polygon)
 {
-    const std::size_t n = polygon.size();
-    bool inside = false;
-    const double x = point.x();
-    const double y = point.y();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const double xi = polygon[i].x(), yi = polygon[i].y();
-        const double xj = polygon[j].x(), yj = polygon[j].y();
-        if (((y > yi && y <= yj) || (y > yj && y <= yi)) && (x >= xi || x >= xj)) {
-            if (x > (y - yi) / (yj - yi) * (xj - xi) + xi) {
-                inside = !inside;
-            }
-        }
-    }
-    return inside;
+    return osgEarth::GeoMath::ringContains(polygon, point.x(), point.y(), osgEarth::GeoMath::BOUNDARY_UPPER_RIGHT);
 }
 
 osg::Quat ZRCommon::HprToQuat(const osg::Vec3d& hpr)

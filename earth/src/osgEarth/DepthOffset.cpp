@@ -8,26 +8,29 @@ DepthOffsetOptions::DepthOffsetOptions(const Config& conf)
     mergeConfig(conf);
 }
 
+const OptionsKeyTable<DepthOffsetOptions>& DepthOffsetOptions::keys()
+{
+    using Self = DepthOffsetOptions;
+    static const OptionsKeyTable<Self> table = OptionsKeyTable<Self>(OptionsKeyTable<Self>::WRITE_REPLACING)
+                                                   .value("enabled", &Self::_enabled)
+                                                   .value("min_bias", &Self::_minBias)
+                                                   .value("max_bias", &Self::_maxBias)
+                                                   .value("min_range", &Self::_minRange)
+                                                   .value("max_range", &Self::_maxRange)
+                                                   .value("auto", &Self::_auto);
+    return table;
+}
+
 Config DepthOffsetOptions::getConfig() const
 {
     Config conf("depth_offset");
-    conf.set("enabled", _enabled);
-    conf.set("min_bias", _minBias);
-    conf.set("max_bias", _maxBias);
-    conf.set("min_range", _minRange);
-    conf.set("max_range", _maxRange);
-    conf.set("auto", _auto);
+    keys().write(conf, *this);
     return conf;
 }
 
 void DepthOffsetOptions::mergeConfig(const Config& conf)
 {
-    conf.get("enabled", _enabled);
-    conf.get("min_bias", _minBias);
-    conf.get("max_bias", _maxBias);
-    conf.get("min_range", _minRange);
-    conf.get("max_range", _maxRange);
-    conf.get("auto", _auto);
+    keys().read(conf, *this);
 }
 
 bool DepthOffsetOptions::operator==(const DepthOffsetOptions& rhs) const

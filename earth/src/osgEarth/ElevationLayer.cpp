@@ -3,8 +3,6 @@
 #include <osgEarth/GeoCommon>
 #include <osgEarth/Progress>
 
-#include "OptionsWriting.h"
-
 namespace osgEarth {
 
 ElevationLayerOptions::ElevationLayerOptions(const ConfigOptions& options)
@@ -21,12 +19,19 @@ ElevationLayerOptions::ElevationLayerOptions(const std::string& name, const Tile
     driver() = driverOptions;
 }
 
+const OptionsKeyTable<ElevationLayerOptions>& ElevationLayerOptions::keys()
+{
+    static const OptionsKeyTable<ElevationLayerOptions> table =
+        OptionsKeyTable<ElevationLayerOptions>()
+            .value("offset", &ElevationLayerOptions::_offset)
+            .choice("nodata_policy", &ElevationLayerOptions::_noDataPolicy,
+                    {{"default", NODATA_DEFAULT}, {"interpolate", NODATA_INTERPOLATE}, {"msl", NODATA_MSL}});
+    return table;
+}
+
 void ElevationLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("offset", _offset);
-    conf.get("nodata_policy", "default", _noDataPolicy, NODATA_DEFAULT);
-    conf.get("nodata_policy", "interpolate", _noDataPolicy, NODATA_INTERPOLATE);
-    conf.get("nodata_policy", "msl", _noDataPolicy, NODATA_MSL);
+    keys().read(conf, *this);
 }
 
 void ElevationLayerOptions::mergeConfig(const Config& conf)
@@ -38,16 +43,7 @@ void ElevationLayerOptions::mergeConfig(const Config& conf)
 void ElevationLayerOptions::writeConfig(Config& conf) const
 {
     TerrainLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "offset", _offset);
-    if (_noDataPolicy.isSet()) {
-        static const char* const names[] = {"default", "interpolate", "msl"};
-        const std::string text = names[_noDataPolicy.get()];
-        Config* c = conf.mutable_child("nodata_policy");
-        if (!c)
-            conf.add("nodata_policy", text);
-        else if (!ciEquals(c->value(), text))
-            c->setValue(text);
-    }
+    keys().write(conf, *this);
 }
 
 // --- ElevationLayer --------------------------------------------------------------------

@@ -185,3 +185,19 @@ bool GeoMath::intersectLineWithPlane(const osg::Vec3d& p0, const osg::Vec3d& p1,
     out_p = p0 + v * t;
     return true;
 }
+
+bool GeoMath::edgeFlips(double x, double y, double ax, double ay, double bx, double by, PointOnBoundary rule)
+{
+    // The upper right rule is the lower left one seen through a half turn
+    // (negation is exact, so no result moves by rounding).
+    if (rule == BOUNDARY_UPPER_RIGHT) {
+        x = -x, y = -y, ax = -ax, ay = -ay, bx = -bx, by = -by;
+    }
+    // The edge spans y with its lower end included and its upper end not.
+    if ((ay <= y) == (by <= y))
+        return false;
+    // Right of both ends: no crossing to the right.
+    if (x > ax && x > bx)
+        return false;
+    return x < (bx - ax) * (y - ay) / (by - ay) + ax;
+}

@@ -21,16 +21,24 @@ ImageLayerOptions::ImageLayerOptions(const std::string& name, const TileSourceOp
     driver() = driverOptions;
 }
 
+const OptionsKeyTable<ImageLayerOptions>& ImageLayerOptions::keys()
+{
+    static const OptionsKeyTable<ImageLayerOptions> table =
+        OptionsKeyTable<ImageLayerOptions>()
+            .value("nodata_image", &ImageLayerOptions::_noDataImageFilename)
+            .value("min_range", &ImageLayerOptions::_minRange)
+            .value("max_range", &ImageLayerOptions::_maxRange)
+            .value("attenuation_range", &ImageLayerOptions::_attenuationRange)
+            .value("shared", &ImageLayerOptions::_shared)
+            .value("coverage", &ImageLayerOptions::_coverage)
+            .value("feather_pixels", &ImageLayerOptions::_featherPixels)
+            .value("texture_compression", &ImageLayerOptions::_textureCompression);
+    return table;
+}
+
 void ImageLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("nodata_image", _noDataImageFilename);
-    conf.get("min_range", _minRange);
-    conf.get("max_range", _maxRange);
-    conf.get("attenuation_range", _attenuationRange);
-    conf.get("shared", _shared);
-    conf.get("coverage", _coverage);
-    conf.get("feather_pixels", _featherPixels);
-    conf.get("texture_compression", _textureCompression);
+    keys().read(conf, *this);
     _colorFilters = conf.child("color_filters");
 }
 
@@ -43,14 +51,7 @@ void ImageLayerOptions::mergeConfig(const Config& conf)
 void ImageLayerOptions::writeConfig(Config& conf) const
 {
     TerrainLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "nodata_image", _noDataImageFilename);
-    OptionsWriting::writeValue(conf, "min_range", _minRange);
-    OptionsWriting::writeValue(conf, "max_range", _maxRange);
-    OptionsWriting::writeValue(conf, "attenuation_range", _attenuationRange);
-    OptionsWriting::writeValue(conf, "shared", _shared);
-    OptionsWriting::writeValue(conf, "coverage", _coverage);
-    OptionsWriting::writeValue(conf, "feather_pixels", _featherPixels);
-    OptionsWriting::writeValue(conf, "texture_compression", _textureCompression);
+    keys().write(conf, *this);
     if (_colorFilters.empty()) {
         conf.remove("color_filters");
     } else if (conf.child("color_filters") != _colorFilters) {

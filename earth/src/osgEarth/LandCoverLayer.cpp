@@ -11,10 +11,18 @@ LandCoverLayerOptions::LandCoverLayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<LandCoverLayerOptions>& LandCoverLayerOptions::keys()
+{
+    static const OptionsKeyTable<LandCoverLayerOptions> table =
+        OptionsKeyTable<LandCoverLayerOptions>()
+            .value("warp", &LandCoverLayerOptions::_warp)
+            .value("noise_lod", &LandCoverLayerOptions::_noiseLOD);
+    return table;
+}
+
 void LandCoverLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("warp", _warp);
-    conf.get("noise_lod", _noiseLOD);
+    keys().read(conf, *this);
     _coverages = conf.child("coverages");
 }
 
@@ -27,8 +35,7 @@ void LandCoverLayerOptions::mergeConfig(const Config& conf)
 void LandCoverLayerOptions::writeConfig(Config& conf) const
 {
     ImageLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "warp", _warp);
-    OptionsWriting::writeValue(conf, "noise_lod", _noiseLOD);
+    keys().write(conf, *this);
     OptionsWriting::writeChildBlock(conf, "coverages", _coverages);
 }
 

@@ -16,8 +16,6 @@
 #include <osgEarthUtil/MGRSGraticule>
 #include <osgEarthUtil/UTMGraticule>
 
-#include "OptionsWriting.h"
-
 #include <osgDB/Options>
 
 #include <atomic>
@@ -34,12 +32,19 @@ LayerOptions::LayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<LayerOptions>& LayerOptions::keys()
+{
+    static const OptionsKeyTable<LayerOptions> table = OptionsKeyTable<LayerOptions>()
+                                                           .value("name", &LayerOptions::_name)
+                                                           .value("enabled", &LayerOptions::_enabled)
+                                                           .value("is2d3d", &LayerOptions::_is2d3d)
+                                                           .value("cacheid", &LayerOptions::_cacheId);
+    return table;
+}
+
 void LayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("name", _name);
-    conf.get("enabled", _enabled);
-    conf.get("is2d3d", _is2d3d);
-    conf.get("cacheid", _cacheId);
+    keys().read(conf, *this);
 }
 
 void LayerOptions::mergeConfig(const Config& conf)
@@ -56,10 +61,7 @@ void LayerOptions::setDefaultKey(const std::string& key)
 
 void LayerOptions::writeConfig(Config& conf) const
 {
-    OptionsWriting::writeValue(conf, "name", _name);
-    OptionsWriting::writeValue(conf, "enabled", _enabled);
-    OptionsWriting::writeValue(conf, "is2d3d", _is2d3d);
-    OptionsWriting::writeValue(conf, "cacheid", _cacheId);
+    keys().write(conf, *this);
 }
 
 Config LayerOptions::getConfig() const

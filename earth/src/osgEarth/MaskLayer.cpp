@@ -10,11 +10,17 @@ MaskLayerOptions::MaskLayerOptions(const ConfigOptions& options) : LayerOptions(
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<MaskLayerOptions>& MaskLayerOptions::keys()
+{
+    static const OptionsKeyTable<MaskLayerOptions> table = OptionsKeyTable<MaskLayerOptions>()
+                                                               .value("min_level", &MaskLayerOptions::_minLevel)
+                                                               .object("profile", &MaskLayerOptions::_profile);
+    return table;
+}
+
 void MaskLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("min_level", _minLevel);
-    if (conf.hasChild("profile"))
-        _profile = ProfileOptions(conf.child("profile"));
+    keys().read(conf, *this);
     _features = conf.child("features");
 }
 
@@ -27,8 +33,7 @@ void MaskLayerOptions::mergeConfig(const Config& conf)
 void MaskLayerOptions::writeConfig(Config& conf) const
 {
     LayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "min_level", _minLevel);
-    OptionsWriting::writeObject(conf, "profile", _profile);
+    keys().write(conf, *this);
     OptionsWriting::writeChildBlock(conf, "features", _features);
 }
 

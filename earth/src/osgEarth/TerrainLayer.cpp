@@ -11,17 +11,25 @@ TerrainLayerOptions::TerrainLayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<TerrainLayerOptions>& TerrainLayerOptions::keys()
+{
+    static const OptionsKeyTable<TerrainLayerOptions> table =
+        OptionsKeyTable<TerrainLayerOptions>()
+            .value("min_level", &TerrainLayerOptions::_minLevel)
+            .value("max_level", &TerrainLayerOptions::_maxLevel)
+            .value("min_resolution", &TerrainLayerOptions::_minResolution)
+            .value("max_resolution", &TerrainLayerOptions::_maxResolution)
+            .value("loading_weight", &TerrainLayerOptions::_loadingWeight)
+            .value("edge_buffer_ratio", &TerrainLayerOptions::_edgeBufferRatio)
+            .value("reprojected_tilesize", &TerrainLayerOptions::_reprojectedTileSize)
+            .value("vdatum", &TerrainLayerOptions::_vdatum)
+            .object("cache_policy", &TerrainLayerOptions::_cachePolicy);
+    return table;
+}
+
 void TerrainLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("min_level", _minLevel);
-    conf.get("max_level", _maxLevel);
-    conf.get("min_resolution", _minResolution);
-    conf.get("max_resolution", _maxResolution);
-    conf.get("loading_weight", _loadingWeight);
-    conf.get("edge_buffer_ratio", _edgeBufferRatio);
-    conf.get("reprojected_tilesize", _reprojectedTileSize);
-    conf.get("vdatum", _vdatum);
-    conf.get("cache_policy", _cachePolicy);
+    keys().read(conf, *this);
 }
 
 void TerrainLayerOptions::mergeConfig(const Config& conf)
@@ -36,15 +44,7 @@ void TerrainLayerOptions::writeConfig(Config& conf) const
     // Driver settings first: the layer's own keys (such as "name") win.
     OptionsWriting::mergeInPlace(conf, _driver.getConfig());
     VisibleLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "min_level", _minLevel);
-    OptionsWriting::writeValue(conf, "max_level", _maxLevel);
-    OptionsWriting::writeValue(conf, "min_resolution", _minResolution);
-    OptionsWriting::writeValue(conf, "max_resolution", _maxResolution);
-    OptionsWriting::writeValue(conf, "loading_weight", _loadingWeight);
-    OptionsWriting::writeValue(conf, "edge_buffer_ratio", _edgeBufferRatio);
-    OptionsWriting::writeValue(conf, "reprojected_tilesize", _reprojectedTileSize);
-    OptionsWriting::writeValue(conf, "vdatum", _vdatum);
-    OptionsWriting::writeObject(conf, "cache_policy", _cachePolicy);
+    keys().write(conf, *this);
 }
 
 // --- TerrainLayer ------------------------------------------------------------------

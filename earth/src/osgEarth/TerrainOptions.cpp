@@ -1,7 +1,5 @@
 #include <osgEarth/TerrainOptions>
 
-#include "OptionsWriting.h"
-
 #include <algorithm>
 
 namespace osgEarth {
@@ -20,14 +18,21 @@ void TerrainOptions::mergeConfig(const Config& conf)
     fromConfig(conf);
 }
 
+const OptionsKeyTable<TerrainOptions>& TerrainOptions::keys()
+{
+    static const OptionsKeyTable<TerrainOptions> table = OptionsKeyTable<TerrainOptions>()
+                                                             .value("tile_size", &TerrainOptions::_tileSize)
+                                                             .value("min_lod", &TerrainOptions::_minLOD)
+                                                             .value("max_lod", &TerrainOptions::_maxLOD)
+                                                             .value("skirt_ratio", &TerrainOptions::_skirtRatio)
+                                                             .value("pixel_size", &TerrainOptions::_pixelSize)
+                                                             .value("lighting", &TerrainOptions::_lighting);
+    return table;
+}
+
 void TerrainOptions::fromConfig(const Config& conf)
 {
-    conf.get("tile_size", _tileSize);
-    conf.get("min_lod", _minLOD);
-    conf.get("max_lod", _maxLOD);
-    conf.get("skirt_ratio", _skirtRatio);
-    conf.get("pixel_size", _pixelSize);
-    conf.get("lighting", _lighting);
+    keys().read(conf, *this);
     Color c;
     if (conf.hasValue("color") && Color::parse(conf.value("color"), c))
         _color = c;
@@ -43,12 +48,7 @@ void TerrainOptions::fromConfig(const Config& conf)
 Config TerrainOptions::getConfig() const
 {
     Config conf = ConfigOptions::getConfig();
-    OptionsWriting::writeValue(conf, "tile_size", _tileSize);
-    OptionsWriting::writeValue(conf, "min_lod", _minLOD);
-    OptionsWriting::writeValue(conf, "max_lod", _maxLOD);
-    OptionsWriting::writeValue(conf, "skirt_ratio", _skirtRatio);
-    OptionsWriting::writeValue(conf, "pixel_size", _pixelSize);
-    OptionsWriting::writeValue(conf, "lighting", _lighting);
+    keys().write(conf, *this);
     if (_color.isSet()) {
         if (Config* c = conf.mutable_child("color")) {
             Color current;

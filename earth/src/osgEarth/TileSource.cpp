@@ -4,7 +4,6 @@
 #include <osgEarth/Profile>
 
 #include "DriverRegistry.h"
-#include "OptionsWriting.h"
 
 namespace osgEarth {
 
@@ -17,20 +16,27 @@ TileSourceOptions::TileSourceOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<TileSourceOptions>& TileSourceOptions::keys()
+{
+    static const OptionsKeyTable<TileSourceOptions> table =
+        OptionsKeyTable<TileSourceOptions>()
+            .value("tile_size", &TileSourceOptions::_tileSize)
+            .value("nodata_value", &TileSourceOptions::_noDataValue)
+            .value("min_valid_value", &TileSourceOptions::_minValidValue)
+            .value("max_valid_value", &TileSourceOptions::_maxValidValue)
+            .value("max_data_level", &TileSourceOptions::_maxDataLevel)
+            .value("blacklist_filename", &TileSourceOptions::_blacklistFilename)
+            .value("l2_cache_size", &TileSourceOptions::_l2CacheSize)
+            .value("bilinear_reprojection", &TileSourceOptions::_bilinearReprojection)
+            .value("coverage", &TileSourceOptions::_coverage)
+            .value("osg_option_string", &TileSourceOptions::_osgOptionString)
+            .object("profile", &TileSourceOptions::_profile);
+    return table;
+}
+
 void TileSourceOptions::fromConfig(const Config& conf)
 {
-    conf.get("tile_size", _tileSize);
-    conf.get("nodata_value", _noDataValue);
-    conf.get("min_valid_value", _minValidValue);
-    conf.get("max_valid_value", _maxValidValue);
-    conf.get("max_data_level", _maxDataLevel);
-    conf.get("blacklist_filename", _blacklistFilename);
-    conf.get("l2_cache_size", _l2CacheSize);
-    conf.get("bilinear_reprojection", _bilinearReprojection);
-    conf.get("coverage", _coverage);
-    conf.get("osg_option_string", _osgOptionString);
-    if (conf.hasChild("profile"))
-        _profile = ProfileOptions(conf.child("profile"));
+    keys().read(conf, *this);
 }
 
 void TileSourceOptions::mergeConfig(const Config& conf)
@@ -42,17 +48,7 @@ void TileSourceOptions::mergeConfig(const Config& conf)
 Config TileSourceOptions::getConfig() const
 {
     Config conf = DriverConfigOptions::getConfig();
-    OptionsWriting::writeValue(conf, "tile_size", _tileSize);
-    OptionsWriting::writeValue(conf, "nodata_value", _noDataValue);
-    OptionsWriting::writeValue(conf, "min_valid_value", _minValidValue);
-    OptionsWriting::writeValue(conf, "max_valid_value", _maxValidValue);
-    OptionsWriting::writeValue(conf, "max_data_level", _maxDataLevel);
-    OptionsWriting::writeValue(conf, "blacklist_filename", _blacklistFilename);
-    OptionsWriting::writeValue(conf, "l2_cache_size", _l2CacheSize);
-    OptionsWriting::writeValue(conf, "bilinear_reprojection", _bilinearReprojection);
-    OptionsWriting::writeValue(conf, "coverage", _coverage);
-    OptionsWriting::writeValue(conf, "osg_option_string", _osgOptionString);
-    OptionsWriting::writeObject(conf, "profile", _profile);
+    keys().write(conf, *this);
     return conf;
 }
 

@@ -1,7 +1,5 @@
 #include <osgEarth/VisibleLayer>
 
-#include "OptionsWriting.h"
-
 #include <algorithm>
 
 namespace osgEarth {
@@ -12,10 +10,17 @@ VisibleLayerOptions::VisibleLayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<VisibleLayerOptions>& VisibleLayerOptions::keys()
+{
+    static const OptionsKeyTable<VisibleLayerOptions> table = OptionsKeyTable<VisibleLayerOptions>()
+                                                                  .value("visible", &VisibleLayerOptions::_visible)
+                                                                  .value("opacity", &VisibleLayerOptions::_opacity);
+    return table;
+}
+
 void VisibleLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("visible", _visible);
-    conf.get("opacity", _opacity);
+    keys().read(conf, *this);
 }
 
 void VisibleLayerOptions::mergeConfig(const Config& conf)
@@ -27,8 +32,7 @@ void VisibleLayerOptions::mergeConfig(const Config& conf)
 void VisibleLayerOptions::writeConfig(Config& conf) const
 {
     LayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "visible", _visible);
-    OptionsWriting::writeValue(conf, "opacity", _opacity);
+    keys().write(conf, *this);
 }
 
 void VisibleLayer::setOpacity(float value)

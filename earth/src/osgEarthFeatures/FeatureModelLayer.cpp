@@ -32,14 +32,22 @@ FeatureModelLayerOptions::FeatureModelLayerOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<FeatureModelLayerOptions>& FeatureModelLayerOptions::keys()
+{
+    static const OptionsKeyTable<FeatureModelLayerOptions> table =
+        OptionsKeyTable<FeatureModelLayerOptions>()
+            .value("feature_source", &FeatureModelLayerOptions::_featureSourceLayer)
+            .value("lighting", &FeatureModelLayerOptions::_lighting)
+            .value("max_granularity", &FeatureModelLayerOptions::_maxGranularity)
+            .value("cluster_culling", &FeatureModelLayerOptions::_clusterCulling)
+            .value("backface_culling", &FeatureModelLayerOptions::_backfaceCulling)
+            .value("alpha_blending", &FeatureModelLayerOptions::_alphaBlending);
+    return table;
+}
+
 void FeatureModelLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("feature_source", _featureSourceLayer);
-    conf.get("lighting", _lighting);
-    conf.get("max_granularity", _maxGranularity);
-    conf.get("cluster_culling", _clusterCulling);
-    conf.get("backface_culling", _backfaceCulling);
-    conf.get("alpha_blending", _alphaBlending);
+    keys().read(conf, *this);
     _features = conf.child("features");
     _styles = conf.child("styles");
 }
@@ -53,12 +61,7 @@ void FeatureModelLayerOptions::mergeConfig(const Config& conf)
 void FeatureModelLayerOptions::writeConfig(Config& conf) const
 {
     VisibleLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "feature_source", _featureSourceLayer);
-    OptionsWriting::writeValue(conf, "lighting", _lighting);
-    OptionsWriting::writeValue(conf, "max_granularity", _maxGranularity);
-    OptionsWriting::writeValue(conf, "cluster_culling", _clusterCulling);
-    OptionsWriting::writeValue(conf, "backface_culling", _backfaceCulling);
-    OptionsWriting::writeValue(conf, "alpha_blending", _alphaBlending);
+    keys().write(conf, *this);
     writeBlockOption(conf, "features", _features);
     writeBlockOption(conf, "styles", _styles);
 }

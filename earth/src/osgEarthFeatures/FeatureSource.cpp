@@ -17,14 +17,23 @@ FeatureSourceOptions::FeatureSourceOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<FeatureSourceOptions>& FeatureSourceOptions::keys()
+{
+    static const OptionsKeyTable<FeatureSourceOptions> table =
+        OptionsKeyTable<FeatureSourceOptions>()
+            .value("open_write", &FeatureSourceOptions::_openWrite)
+            .choice("geo_interpolation", &FeatureSourceOptions::_geoInterp,
+                    {{"great_circle", GEOINTERP_GREAT_CIRCLE}, {"rhumb_line", GEOINTERP_RHUMB_LINE}})
+            .value("fid_attribute", &FeatureSourceOptions::_fidAttribute);
+    return table;
+}
+
 void FeatureSourceOptions::fromConfig(const Config& conf)
 {
-    conf.get("open_write", _openWrite);
+    keys().read(conf, *this);
+    // Read only: getConfig gives the profile back as the document held it.
     if (conf.hasChild("profile"))
         _profile = ProfileOptions(conf.child("profile"));
-    conf.get("geo_interpolation", "great_circle", _geoInterp, GEOINTERP_GREAT_CIRCLE);
-    conf.get("geo_interpolation", "rhumb_line", _geoInterp, GEOINTERP_RHUMB_LINE);
-    conf.get("fid_attribute", _fidAttribute);
     if (conf.hasChild("filters"))
         _filters = conf.child("filters");
 }
@@ -35,32 +44,10 @@ void FeatureSourceOptions::mergeConfig(const Config& conf)
     fromConfig(conf);
 }
 
-namespace {
-
-void putValue(Config& conf, const std::string& key, const std::string& value)
-{
-    if (Config* c = conf.mutable_child(key)) {
-        if (c->value() != value)
-            c->setValue(value);
-    } else {
-        conf.add(key, value);
-    }
-}
-
-} // namespace
-
 Config FeatureSourceOptions::getConfig() const
 {
     Config conf = DriverConfigOptions::getConfig();
-    if (_openWrite.isSet() && conf.value("open_write", !_openWrite.get()) != _openWrite.get())
-        putValue(conf, "open_write", _openWrite.get() ? "true" : "false");
-    if (_geoInterp.isSet()) {
-        const std::string text = _geoInterp.get() == GEOINTERP_RHUMB_LINE ? "rhumb_line" : "great_circle";
-        if (!ciEquals(conf.value("geo_interpolation"), text))
-            putValue(conf, "geo_interpolation", text);
-    }
-    if (_fidAttribute.isSet())
-        putValue(conf, "fid_attribute", _fidAttribute.get());
+    keys().write(conf, *this);
     if (!_filters.empty()) {
         if (Config* c = conf.mutable_child("filters"))
             *c = _filters;

@@ -12,26 +12,45 @@ GeometryCompilerOptions::GeometryCompilerOptions(const ConfigOptions& conf)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<GeometryCompilerOptions>& GeometryCompilerOptions::keys()
+{
+    using Self = GeometryCompilerOptions;
+    static const OptionsKeyTable<Self> table =
+        OptionsKeyTable<Self>(OptionsKeyTable<Self>::WRITE_REPLACING)
+            .value("max_granularity", &Self::_maxGranularity)
+            .choice("geo_interpolation", &Self::_geoInterp,
+                    {{"great_circle", GEOINTERP_GREAT_CIRCLE}, {"rhumb_line", GEOINTERP_RHUMB_LINE}})
+            .value("merge_geometry", &Self::_mergeGeometry)
+            .value("clustering", &Self::_clustering)
+            .value("instancing", &Self::_instancing)
+            .custom(
+                [](const Config& conf, Self& self) {
+                    if (conf.hasValue("feature_name"))
+                        self._featureNameExpr = StringExpression(conf.value("feature_name"));
+                },
+                [](Config& conf, const Self& self) {
+                    if (self._featureNameExpr.isSet())
+                        conf.set("feature_name", self._featureNameExpr->expr());
+                    else
+                        conf.remove("feature_name");
+                })
+            .value("ignore_altitude", &Self::_ignoreAlt)
+            .value("use_vbo", &Self::_useVBOs)
+            .value("use_texture_arrays", &Self::_useTextureArrays)
+            .value("optimize_state_sharing", &Self::_optimizeStateSharing)
+            .value("optimize", &Self::_optimize)
+            .value("validate", &Self::_validate)
+            .value("max_polygon_tiling_angle", &Self::_maxPolyTilingAngle)
+            .choice("shader_policy", &Self::_shaderPolicy,
+                    {{"disable", SHADERPOLICY_DISABLE},
+                     {"inherit", SHADERPOLICY_INHERIT},
+                     {"generate", SHADERPOLICY_GENERATE}});
+    return table;
+}
+
 void GeometryCompilerOptions::fromConfig(const Config& conf)
 {
-    conf.get("max_granularity", _maxGranularity);
-    conf.get("geo_interpolation", "great_circle", _geoInterp, GEOINTERP_GREAT_CIRCLE);
-    conf.get("geo_interpolation", "rhumb_line", _geoInterp, GEOINTERP_RHUMB_LINE);
-    conf.get("merge_geometry", _mergeGeometry);
-    conf.get("clustering", _clustering);
-    conf.get("instancing", _instancing);
-    if (conf.hasValue("feature_name"))
-        _featureNameExpr = StringExpression(conf.value("feature_name"));
-    conf.get("ignore_altitude", _ignoreAlt);
-    conf.get("use_vbo", _useVBOs);
-    conf.get("use_texture_arrays", _useTextureArrays);
-    conf.get("optimize_state_sharing", _optimizeStateSharing);
-    conf.get("optimize", _optimize);
-    conf.get("validate", _validate);
-    conf.get("max_polygon_tiling_angle", _maxPolyTilingAngle);
-    conf.get("shader_policy", "disable", _shaderPolicy, SHADERPOLICY_DISABLE);
-    conf.get("shader_policy", "inherit", _shaderPolicy, SHADERPOLICY_INHERIT);
-    conf.get("shader_policy", "generate", _shaderPolicy, SHADERPOLICY_GENERATE);
+    keys().read(conf, *this);
 }
 
 void GeometryCompilerOptions::mergeConfig(const Config& conf)
@@ -43,29 +62,7 @@ void GeometryCompilerOptions::mergeConfig(const Config& conf)
 Config GeometryCompilerOptions::getConfig() const
 {
     Config conf = ConfigOptions::getConfig();
-    conf.set("max_granularity", _maxGranularity);
-    if (_geoInterp.isSet())
-        conf.set("geo_interpolation", _geoInterp.get() == GEOINTERP_RHUMB_LINE ? "rhumb_line" : "great_circle");
-    else
-        conf.remove("geo_interpolation");
-    conf.set("merge_geometry", _mergeGeometry);
-    conf.set("clustering", _clustering);
-    conf.set("instancing", _instancing);
-    if (_featureNameExpr.isSet())
-        conf.set("feature_name", _featureNameExpr->expr());
-    else
-        conf.remove("feature_name");
-    conf.set("ignore_altitude", _ignoreAlt);
-    conf.set("use_vbo", _useVBOs);
-    conf.set("use_texture_arrays", _useTextureArrays);
-    conf.set("optimize_state_sharing", _optimizeStateSharing);
-    conf.set("optimize", _optimize);
-    conf.set("validate", _validate);
-    conf.set("max_polygon_tiling_angle", _maxPolyTilingAngle);
-    conf.remove("shader_policy");
-    conf.set("shader_policy", "disable", _shaderPolicy, SHADERPOLICY_DISABLE);
-    conf.set("shader_policy", "inherit", _shaderPolicy, SHADERPOLICY_INHERIT);
-    conf.set("shader_policy", "generate", _shaderPolicy, SHADERPOLICY_GENERATE);
+    keys().write(conf, *this);
     return conf;
 }
 

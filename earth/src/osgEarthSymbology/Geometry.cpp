@@ -1,5 +1,7 @@
 #include <osgEarthSymbology/Geometry>
 
+#include <osgEarth/GeoMath>
+
 #include <algorithm>
 #include <cmath>
 
@@ -157,17 +159,7 @@ void Ring::rewind(Orientation orientation)
 
 bool Ring::contains2D(double x, double y) const
 {
-    // Even-odd crossings.
-    bool inside = false;
-    const size_t n = size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const osg::Vec3d& a = (*this)[i];
-        const osg::Vec3d& b = (*this)[j];
-        if (((a.y() <= y && y < b.y()) || (b.y() <= y && y < a.y())) &&
-            x < (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()) + a.x())
-            inside = !inside;
-    }
-    return inside;
+    return GeoMath::ringContains(*this, x, y, GeoMath::BOUNDARY_LOWER_LEFT);
 }
 
 void Ring::close()

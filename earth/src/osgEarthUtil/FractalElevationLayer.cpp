@@ -13,14 +13,22 @@ FractalElevationLayerOptions::FractalElevationLayerOptions(const ConfigOptions& 
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<FractalElevationLayerOptions>& FractalElevationLayerOptions::keys()
+{
+    static const OptionsKeyTable<FractalElevationLayerOptions> table =
+        OptionsKeyTable<FractalElevationLayerOptions>()
+            .value("base_lod", &FractalElevationLayerOptions::_baseLOD)
+            .value("amplitude", &FractalElevationLayerOptions::_amplitude)
+            .value("frequency", &FractalElevationLayerOptions::_frequency)
+            .value("persistence", &FractalElevationLayerOptions::_persistence)
+            .value("lacunarity", &FractalElevationLayerOptions::_lacunarity)
+            .value("noise_image", &FractalElevationLayerOptions::_noiseImage);
+    return table;
+}
+
 void FractalElevationLayerOptions::fromConfig(const Config& conf)
 {
-    conf.get("base_lod", _baseLOD);
-    conf.get("amplitude", _amplitude);
-    conf.get("frequency", _frequency);
-    conf.get("persistence", _persistence);
-    conf.get("lacunarity", _lacunarity);
-    conf.get("noise_image", _noiseImage);
+    keys().read(conf, *this);
     _landCoverMappings = conf.child("land_cover_mappings");
 }
 
@@ -33,12 +41,7 @@ void FractalElevationLayerOptions::mergeConfig(const Config& conf)
 void FractalElevationLayerOptions::writeConfig(Config& conf) const
 {
     ElevationLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "base_lod", _baseLOD);
-    OptionsWriting::writeValue(conf, "amplitude", _amplitude);
-    OptionsWriting::writeValue(conf, "frequency", _frequency);
-    OptionsWriting::writeValue(conf, "persistence", _persistence);
-    OptionsWriting::writeValue(conf, "lacunarity", _lacunarity);
-    OptionsWriting::writeValue(conf, "noise_image", _noiseImage);
+    keys().write(conf, *this);
     OptionsWriting::writeChildBlock(conf, "land_cover_mappings", _landCoverMappings);
 }
 

@@ -1,7 +1,6 @@
 #include <osgEarthUtil/GeodeticGraticule>
 
 #include "GraticuleStyles.h"
-#include "OptionsWriting.h"
 
 #include <osgEarth/Color>
 
@@ -20,14 +19,22 @@ GeodeticGraticuleOptions::GeodeticGraticuleOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<GeodeticGraticuleOptions>& GeodeticGraticuleOptions::keys()
+{
+    static const OptionsKeyTable<GeodeticGraticuleOptions> table =
+        OptionsKeyTable<GeodeticGraticuleOptions>()
+            .value("line_width", &GeodeticGraticuleOptions::_lineWidth)
+            .value("color", &GeodeticGraticuleOptions::_color)
+            .value("label_color", &GeodeticGraticuleOptions::_labelColor)
+            .value("label_size", &GeodeticGraticuleOptions::_labelSize)
+            .value("grid_lines", &GeodeticGraticuleOptions::_gridLines)
+            .value("resolutions", &GeodeticGraticuleOptions::_resolutions);
+    return table;
+}
+
 void GeodeticGraticuleOptions::fromConfig(const Config& conf)
 {
-    conf.get("line_width", _lineWidth);
-    conf.get("color", _color);
-    conf.get("label_color", _labelColor);
-    conf.get("label_size", _labelSize);
-    conf.get("grid_lines", _gridLines);
-    conf.get("resolutions", _resolutions);
+    keys().read(conf, *this);
 }
 
 void GeodeticGraticuleOptions::mergeConfig(const Config& conf)
@@ -39,12 +46,7 @@ void GeodeticGraticuleOptions::mergeConfig(const Config& conf)
 void GeodeticGraticuleOptions::writeConfig(Config& conf) const
 {
     VisibleLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "line_width", _lineWidth);
-    OptionsWriting::writeValue(conf, "color", _color);
-    OptionsWriting::writeValue(conf, "label_color", _labelColor);
-    OptionsWriting::writeValue(conf, "label_size", _labelSize);
-    OptionsWriting::writeValue(conf, "grid_lines", _gridLines);
-    OptionsWriting::writeValue(conf, "resolutions", _resolutions);
+    keys().write(conf, *this);
 }
 
 GeodeticGraticule::GeodeticGraticule(const GeodeticGraticuleOptions& options)

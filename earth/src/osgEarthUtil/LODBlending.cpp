@@ -1,7 +1,5 @@
 #include <osgEarthUtil/LODBlending>
 
-#include "OptionsWriting.h"
-
 #include <osgEarth/Terrain>
 #include <osgEarth/TerrainEngineNode>
 #include <osgEarth/VirtualProgram>
@@ -136,13 +134,21 @@ LODBlendingOptions::LODBlendingOptions(const ConfigOptions& options)
     fromConfig(_conf);
 }
 
+const OptionsKeyTable<LODBlendingOptions>& LODBlendingOptions::keys()
+{
+    static const OptionsKeyTable<LODBlendingOptions> table =
+        OptionsKeyTable<LODBlendingOptions>()
+            .value("delay", &LODBlendingOptions::_delay)
+            .value("duration", &LODBlendingOptions::_duration)
+            .value("vertical_scale", &LODBlendingOptions::_verticalScale)
+            .value("blend_imagery", &LODBlendingOptions::_blendImagery)
+            .value("blend_elevation", &LODBlendingOptions::_blendElevation);
+    return table;
+}
+
 void LODBlendingOptions::fromConfig(const Config& conf)
 {
-    conf.get("delay", _delay);
-    conf.get("duration", _duration);
-    conf.get("vertical_scale", _verticalScale);
-    conf.get("blend_imagery", _blendImagery);
-    conf.get("blend_elevation", _blendElevation);
+    keys().read(conf, *this);
 }
 
 void LODBlendingOptions::mergeConfig(const Config& conf)
@@ -156,11 +162,7 @@ Config LODBlendingOptions::getConfig() const
     Config conf = ConfigOptions::getConfig();
     if (conf.key().empty())
         conf.setKey("lod_blending");
-    OptionsWriting::writeValue(conf, "delay", _delay);
-    OptionsWriting::writeValue(conf, "duration", _duration);
-    OptionsWriting::writeValue(conf, "vertical_scale", _verticalScale);
-    OptionsWriting::writeValue(conf, "blend_imagery", _blendImagery);
-    OptionsWriting::writeValue(conf, "blend_elevation", _blendElevation);
+    keys().write(conf, *this);
     return conf;
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <osg/Math>
+#include <osg/Vec2d>
+
+#include <vector>
 
 using namespace osgEarth;
 
@@ -95,4 +98,124 @@ TEST(GeoMath, LineIntersections)
     EXPECT_NEAR(p.x(), 110, 1e-9);
     EXPECT_NEAR(p.z(), 0, 1e-9);
     EXPECT_FALSE(GeoMath::intersectLineWithPlane(osg::Vec3d(0, 0, 1), osg::Vec3d(1, 0, 1), osg::Plane(0, 0, 1, 0), p));
+}
+
+namespace {
+std::vector<osg::Vec3d> ringOf(std::initializer_list<std::pair<double, double>> xy, bool closed = false)
+{
+    std::vector<osg::Vec3d> out;
+    for (const auto& p : xy)
+        out.emplace_back(p.first, p.second, 7.0); // z is never read
+    if (closed && !out.empty())
+        out.push_back(out.front());
+    return out;
+}
+} // namespace
+
+TEST(GeoMath, RingContainsByTheEvenOddRuleUnderEitherBoundaryRule)
+{
+    const std::vector<osg::Vec3d> square = ringOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    // The right vertex (10, 5) sits at the height of the test points.
+    const std::vector<osg::Vec3d> triangle = ringOf({{0, 0}, {10, 5}, {0, 10}});
+    const std::vector<osg::Vec3d> concave = ringOf({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}});
+    const std::vector<osg::Vec3d> bowtie = ringOf({{0, 0}, {4, 4}, {4, 0}, {0, 4}});
+    const struct
+    {
+        const char* what;
+        const std::vector<osg::Vec3d>& ring;
+        double x, y;
+        bool lowerLeft, upperRight; // inside under each rule
+    } cases[] = {
+        {"square centre", square, 5, 5, true, true},
+        {"right of the square", square, 15, 5, false, false},
+        {"left of the square", square, -1, 5, false, false},
+        {"below the square", square, 5, -1, false, false},
+        {"above the square", square, 5, 11, false, false},
+        {"bottom edge", square, 5, 0, true, false},
+        {"top edge", square, 5, 10, false, true},
+        {"left edge", square, 0, 5, true, false},
+        {"right edge", square, 10, 5, false, true},
+        {"lower left corner", square, 0, 0, true, false},
+        {"upper right corner", square, 10, 10, false, true},
+        {"lower right corner", square, 10, 0, false, false},
+        {"upper left corner", square, 0, 10, false, false},
+        {"on the bottom line, left of the square", square, -5, 0, false, false},
+        {"on the bottom line, right of the square", square, 15, 0, false, false},
+        {"on the top line, left of the square", square, -5, 10, false, false},
+        {"level with a vertex, inside", triangle, 5, 5, true, true},
+        {"level with a vertex, right of it", triangle, 12, 5, false, false},
+        {"level with a vertex, left of the ring", triangle, -5, 5, false, false},
+        {"on the right vertex", triangle, 10, 5, false, true},
+        {"concave body", concave, 1, 0.5, true, true},
+        {"concave notch", concave, 2, 3, false, false},
+        {"bow-tie lobe", bowtie, 0.5, 2, true, true},
+        {"bow-tie between the lobes", bowtie, 2, 3.5, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<osg::Vec3d> closed = c.ring;
+        closed.push_back(closed.front());
+        const std::vector<osg::Vec3d>* forms[] = {&c.ring, &closed};
+        for (const std::vector<osg::Vec3d>* ring : forms) {
+            const char* form = ring == &closed ? "closed" : "open";
+            EXPECT_EQ(GeoMath::ringContains(*ring, c.x, c.y, GeoMath::BOUNDARY_LOWER_LEFT), c.lowerLeft)
+                << c.what << ", " << form << ", lower left rule";
+            EXPECT_EQ(GeoMath::ringContains(*ring, c.x, c.y, GeoMath::BOUNDARY_UPPER_RIGHT), c.upperRight)
+                << c.what << ", " << form << ", upper right rule";
+        }
+    }
+    EXPECT_EQ(GeoMath::ringContains(square, 0, 0), true) << "the lower left rule is the default";
+}
+
+TEST(GeoMath, DegenerateRingsContainNothing)
+{
+    const std::vector<std::vector<osg::Vec3d>> rings = {
+        {},
+        ringOf({{3, 3}}),
+        ringOf({{0, 0}, {10, 10}}),
+        ringOf({{0, 0}, {5, 5}, {10, 10}}),
+        ringOf({{0, 0}, {10, 0}, {5, 0}}),
+        ringOf({{3, 3}, {3, 3}, {3, 3}}),
+    };
+    const osg::Vec2d points[] = {{3, 3}, {5, 5}, {2, 5}, {5, 0}, {-1, 0}};
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        for (const osg::Vec2d& p : points) {
+            for (GeoMath::PointOnBoundary rule : {GeoMath::BOUNDARY_LOWER_LEFT, GeoMath::BOUNDARY_UPPER_RIGHT}) {
+                EXPECT_FALSE(GeoMath::ringContains(rings[r], p.x(), p.y(), rule))
+                    << "ring " << r << ", point " << p.x() << ", " << p.y() << ", rule " << rule;
+            }
+        }
+    }
+}
+
+// Rings that tile the plane share their edges: every point of a shared edge
+// or corner belongs to exactly one of them, so nothing is counted twice or
+// lost between neighbours.
+TEST(GeoMath, RingsSharingEdgesClaimEachPointOnThemOnce)
+{
+    const std::vector<std::vector<osg::Vec3d>> quarters = {
+        ringOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+        ringOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}}),
+        ringOf({{0, 10}, {10, 10}, {10, 20}, {0, 20}}),
+        ringOf({{10, 10}, {20, 10}, {20, 20}, {10, 20}}),
+    };
+    const std::vector<std::vector<osg::Vec3d>> halves = {
+        ringOf({{0, 0}, {10, 0}, {10, 10}}),
+        ringOf({{0, 0}, {10, 10}, {0, 10}}),
+    };
+    const struct
+    {
+        const std::vector<std::vector<osg::Vec3d>>& tiles;
+        double x, y;
+    } points[] = {
+        {quarters, 10, 10},   {quarters, 10, 5},  {quarters, 10, 15}, {quarters, 5, 10},  {quarters, 15, 10},
+        {quarters, 10, 0.25}, {halves, 2.5, 2.5}, {halves, 5, 5},     {halves, 7.5, 7.5},
+    };
+    for (const auto& p : points) {
+        for (GeoMath::PointOnBoundary rule : {GeoMath::BOUNDARY_LOWER_LEFT, GeoMath::BOUNDARY_UPPER_RIGHT}) {
+            int owners = 0;
+            for (const std::vector<osg::Vec3d>& tile : p.tiles)
+                owners += GeoMath::ringContains(tile, p.x, p.y, rule) ? 1 : 0;
+            EXPECT_EQ(owners, 1) << p.x << ", " << p.y << ", rule " << rule;
+        }
+    }
 }
