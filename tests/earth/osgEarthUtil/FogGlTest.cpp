@@ -17,11 +17,6 @@ using namespace hill_test;
 
 namespace {
 
-std::string text(const osg::Vec3& c)
-{
-    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
-}
-
 // A blue fog, told apart from the white terrain and the black sky.
 const osg::Vec4 kFogColour(0.1f, 0.3f, 0.9f, 1.0f);
 

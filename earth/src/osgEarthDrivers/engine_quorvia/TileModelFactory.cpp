@@ -16,38 +16,33 @@ namespace {
 // How many levels up a tile looks for data that its own level lacks.
 const unsigned s_maxFallback = 6;
 
-// The deepest level, in the source's own profile, at which its data extents
-// hold tiles; unset when an extent names no deepest level (or none exists).
-optional<unsigned> deepestDataLevel(const TileSource* source)
+// The deepest (or the shallowest) level, in the source's own profile, at
+// which its data extents hold tiles; unset when an extent names no such
+// level (or none exists).
+optional<unsigned> dataLevel(const TileSource* source, bool deepest)
 {
-    optional<unsigned> deepest;
+    optional<unsigned> out;
     if (!source || source->getDataExtents().empty())
-        return deepest;
-    unsigned level = 0;
+        return out;
+    unsigned level = deepest ? 0u : ~0u;
     for (const DataExtent& de : source->getDataExtents()) {
-        if (!de.maxLevel().isSet())
-            return deepest;
-        level = std::max(level, de.maxLevel().get());
+        const optional<unsigned>& l = deepest ? de.maxLevel() : de.minLevel();
+        if (!l.isSet())
+            return out;
+        level = deepest ? std::max(level, l.get()) : std::min(level, l.get());
     }
-    deepest = level;
-    return deepest;
+    out = level;
+    return out;
 }
 
-// The shallowest level, in the source's own profile, at which its data
-// extents hold tiles; unset when an extent names no shallowest level.
+optional<unsigned> deepestDataLevel(const TileSource* source)
+{
+    return dataLevel(source, true);
+}
+
 optional<unsigned> shallowestDataLevel(const TileSource* source)
 {
-    optional<unsigned> shallowest;
-    if (!source || source->getDataExtents().empty())
-        return shallowest;
-    unsigned level = ~0u;
-    for (const DataExtent& de : source->getDataExtents()) {
-        if (!de.minLevel().isSet())
-            return shallowest;
-        level = std::min(level, de.minLevel().get());
-    }
-    shallowest = level;
-    return shallowest;
+    return dataLevel(source, false);
 }
 
 // Whether a key of the layer's own profile is coarser than every tile its
