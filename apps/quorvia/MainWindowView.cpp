@@ -19,6 +19,7 @@
 #include <osgEarth/MapNode>
 #include <osgEarthAnnotation/PlaceNode>
 #include <osgEarthQt/ViewWidget>
+#include <osgEarthUtil/Fog>
 
 namespace {
 
@@ -53,6 +54,8 @@ MainWindowView::MainWindowView(MainWindow* window) : QObject(window), m_window(w
     m_precipitation = new PrecipitationEffect_zr;
     m_weatherFrame = new osg::MatrixTransform;
     m_weatherFrame->addChild(m_precipitation.get());
+    m_fog = new osgEarth::Util::FogEffect;
+    m_fog->attach(window->sceneRecord()->_mapNode.get());
 
     window->viewWidget3d()->installEventFilter(this);
     m_minimapTimer.setInterval(100);
@@ -151,6 +154,7 @@ void MainWindowView::documentOpened(osgEarth::MapNode* mapNode3d)
         m_skyAction->setChecked(false);
     }
     attachToScene();
+    m_fog->attach(mapNode3d);
     followFocalPoint(true);
 
     if (m_minimap.valid() && m_minimapShown) {
@@ -241,6 +245,9 @@ void MainWindowView::startWeather(Weather weather, float intensity)
     } else {
         m_precipitation->snow(m_intensity);
     }
+    // The presets make the fog for the host to apply: the globe near the
+    // ground fades into it, an eye high above sees none.
+    m_fog->setFog(m_precipitation->getFog());
     attachToScene();
     followFocalPoint(true);
     m_weatherFrames.setRunning(true);
@@ -250,6 +257,7 @@ void MainWindowView::startWeather(Weather weather, float intensity)
 void MainWindowView::stopWeather()
 {
     m_weather = Weather::None;
+    m_fog->setFog(nullptr);
     attachToScene();
     m_weatherFrames.setRunning(false);
     m_window->view3d()->requestRedraw();

@@ -20,7 +20,10 @@ class QAction;
 class SkyManipulator;
 namespace osgEarth {
 class MapNode;
+namespace Util {
+class FogEffect;
 }
+} // namespace osgEarth
 
 class MainWindowView : public QObject
 {
@@ -51,6 +54,8 @@ public:
     Compass* compass() const { return m_compass.get(); }
     Minimap* minimap() const { return m_minimap.get(); }
     PrecipitationEffect_zr* precipitation() const { return m_precipitation.get(); }
+    // The weather's fog over the 3D map (its fog is set only while it rains or snows).
+    osgEarth::Util::FogEffect* fog() const { return m_fog.get(); }
     Weather weather() const { return m_weather; }
     bool isWeatherDrawing() const { return m_weatherFrames.isRunning(); }
     float intensity() const { return m_intensity; }
@@ -75,6 +80,8 @@ private:
     osg::ref_ptr<PrecipitationEffect_zr> m_precipitation;
     // Puts the weather's grid upright at the place the globe camera looks at.
     osg::ref_ptr<osg::MatrixTransform> m_weatherFrame;
+    // Applies the precipitation's fog to the globe near the ground.
+    osg::ref_ptr<osgEarth::Util::FogEffect> m_fog;
     osgEarth::GeoPoint m_weatherPlace;
     osg::ref_ptr<SkyManipulator> m_sky;
     osg::ref_ptr<osgGA::CameraManipulator> m_keptManipulator;

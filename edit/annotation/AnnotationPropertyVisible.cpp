@@ -232,16 +232,24 @@ void AnnotationProperty::setVisibleLayer(QTreeWidgetItem* item, bool on)
         return;
     }
     if (item->toolTip(0) == QLatin1String("markerlist") && item->childCount() > 0) {
+        // Every element at once: the document and the node groups are gone
+        // over once, not once per element.
         const int count = getAnnotationNumber();
+        hiddenIndices.clear();
         for (int i = 0; i < count; ++i) {
-            if (on) {
-                addAnno(i);
-            } else {
-                visibleBillboard(i, false);
+            visibleBillboard(i, on);
+            if (!on) {
                 hiddenIndices.append(i);
-                updataAnnoRoot();
             }
         }
+        if (on) {
+            for (osg::Group* group : {annoGroup3d.get(), annoGroup2d.get()}) {
+                for (unsigned i = 0; group && i < group->getNumChildren() && int(i) < count; ++i) {
+                    showNode(group->getChild(i), true);
+                }
+            }
+        }
+        updataAnnoRoot();
         updateConfigVisible();
         return;
     }

@@ -61,6 +61,17 @@ QString makeMbtiles(JourneyHost& host)
     return path;
 }
 
+// A store of one level, as GDAL converts a raster without overviews: the
+// globe seen from space needs tiles far coarser than it holds.
+QString makeOneLevelMbtiles(JourneyHost& host)
+{
+    const QString tiff = host.tempPath("fine.tif");
+    EXPECT_TRUE(quorvia_test::writeWorldTiff(tiff.toStdString(), 1024, 1024, west, south, east, north));
+    const QString path = host.tempPath("one-level.mbtiles");
+    runGdal("gdal_translate", {"-q", "-of", "MBTiles", tiff, path});
+    return path;
+}
+
 QString makeTms(JourneyHost& host)
 {
     const QString tiff = makeTiff(host);
@@ -206,6 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Kind{"geotiff", "add image", {"patch", "gdal", "map_2d_3d", makeTiff}, "patch.tif", true},
         Kind{"mbtiles", "add image", {"store", "mbtiles", "map_2d_3d", makeMbtiles}, "patch.mbtiles", true},
+        Kind{"mbtiles_one_level",
+             "add image",
+             {"store", "mbtiles", "map_2d_3d", makeOneLevelMbtiles},
+             "one-level.mbtiles",
+             true},
         Kind{"tms", "add image", {"pyramid", "tms", "map_2d_3d", makeTms}, "tilemapresource.xml", true},
         Kind{"dem", "add elevation", {"hills", "gdal", "", makeDem}, "hills.tif", false},
         Kind{"featuremodel", "add featuremodel", {"blocks", "", "map_2d_3d", makePolygons}, "block.geojson", false},

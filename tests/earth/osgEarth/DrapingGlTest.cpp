@@ -37,11 +37,6 @@ osg::ref_ptr<FeatureNode> featureNode(MapNode* mapNode, Geometry* geometry, cons
     return new FeatureNode(mapNode, f.get(), styleOf(css));
 }
 
-std::string text(const osg::Vec3& c)
-{
-    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
-}
-
 } // namespace
 
 TEST(DrapingGl, DrapedLineAndFillColourTheTerrainWhereTheyLie)

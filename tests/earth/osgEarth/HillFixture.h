@@ -10,6 +10,7 @@
 #include <osgEarth/MapNode>
 
 #include <functional>
+#include <string>
 
 namespace hill_test {
 
@@ -60,6 +61,12 @@ private:
 // its own under a trace naming it. Skips the test where no OpenGL context
 // can be made and stops at the body's first fatal failure; call it last.
 void onGlobeAndFlatMap(const std::function<void(HillMap& scene, HillView& view)>& body);
+
+// A colour as text, for failure messages.
+inline std::string text(const osg::Vec3& c)
+{
+    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
+}
 
 inline bool isRed(const osg::Vec3& c)
 {

@@ -40,11 +40,6 @@ bool isLine(const osg::Vec3& c, const osg::Vec4f& colour)
            std::fabs(c.z() - colour.b()) < 0.2f;
 }
 
-std::string text(const osg::Vec3& c)
-{
-    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
-}
-
 Config cssBlock(const std::string& key, const std::string& css)
 {
     Config style(key, css);

@@ -55,11 +55,6 @@ private:
     osg::ref_ptr<const Profile> _profileIn;
 };
 
-std::string text(const osg::Vec3& c)
-{
-    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
-}
-
 } // namespace
 
 TEST(LODBlendingImageryGl, ANewTileFadesFromItsParentsImageToItsOwn)

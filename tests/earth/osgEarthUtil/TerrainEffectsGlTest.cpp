@@ -22,11 +22,6 @@ using namespace hill_test;
 
 namespace {
 
-std::string text(const osg::Vec3& c)
-{
-    return std::to_string(c.x()) + " " + std::to_string(c.y()) + " " + std::to_string(c.z());
-}
-
 float brightness(const osg::Vec3& c)
 {
     return (c.x() + c.y() + c.z()) / 3.0f;

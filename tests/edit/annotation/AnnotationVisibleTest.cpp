@@ -7,6 +7,9 @@
 #include <osgEarth/MapNode>
 #include <osgEarthAnnotation/AnnotationNode>
 
+#include <QElapsedTimer>
+#include <iostream>
+
 using osgEarth::Config;
 
 namespace {
@@ -16,6 +19,15 @@ QStringList visibleValues(const Config& doc)
     QStringList out;
     for (const Config& c : doc.child("annotations").children()) {
         out << QString::fromStdString(c.value("visible"));
+    }
+    return out;
+}
+
+QStringList repeated(int n, const QString& text)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        out << text;
     }
     return out;
 }
@@ -74,6 +86,42 @@ TEST_F(AnnotationFixture, TheCategoryAndWorkgroupBoxesSetEveryElement)
     EXPECT_EQ(visibleValues(doc3d()), (QStringList{"false", "true", "", "true"}));
     panel()->setVisibleLayer(m_dock->itemAnnotation, true);
     EXPECT_EQ(visibleValues(doc3d()), (QStringList{"true", "true", "", "true"}));
+}
+
+TEST_F(AnnotationFixture, TheCategoryBoxSetsAThousandElementsInLinearTime)
+{
+    // Toggling the category goes over the document once, not once per
+    // element: 1,000 rows take about as long per row as 250 do.
+    auto toggle = [&](int rows) {
+        std::vector<Config> places;
+        for (int i = 0; i < rows; ++i) {
+            places.push_back(place("p" + std::to_string(i), i % 90, i % 45, {{"visible", i % 3 ? "true" : "false"}}));
+        }
+        open(document(places));
+        QElapsedTimer clock;
+        clock.start();
+        panel()->setVisibleLayer(m_dock->itemAnnotation, false);
+        EXPECT_EQ(visibleValues(doc3d()), repeated(rows, "false"));
+        for (osg::Group* g : {panel()->annotationGroup3d(), panel()->annotationGroup2d()}) {
+            for (unsigned i = 0; i < g->getNumChildren(); ++i) {
+                EXPECT_FALSE(shown(g->getChild(i))) << i;
+            }
+        }
+        panel()->setVisibleLayer(m_dock->itemAnnotation, true);
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(visibleValues(doc3d()), repeated(rows, "true"));
+        EXPECT_TRUE(panel()->hiddenList().isEmpty());
+        for (osg::Group* g : {panel()->annotationGroup3d(), panel()->annotationGroup2d()}) {
+            for (unsigned i = 0; i < g->getNumChildren(); ++i) {
+                EXPECT_TRUE(shown(g->getChild(i))) << i;
+            }
+        }
+        return took;
+    };
+    const qint64 small = toggle(250);
+    const qint64 large = toggle(1000);
+    std::cout << "category off and on: 250 rows " << small << " ms, 1000 rows " << large << " ms\n";
+    EXPECT_LT(large, 8 * std::max<qint64>(small, 25));
 }
 
 TEST_F(AnnotationFixture, DeletingRenumbersTheHiddenList)

@@ -16,21 +16,43 @@ namespace {
 // How many levels up a tile looks for data that its own level lacks.
 const unsigned s_maxFallback = 6;
 
-// The deepest level, in the source's own profile, at which its data extents
-// hold tiles; unset when an extent names no deepest level (or none exists).
+// The deepest (or the shallowest) level, in the source's own profile, at
+// which its data extents hold tiles; unset when an extent names no such
+// level (or none exists).
+optional<unsigned> dataLevel(const TileSource* source, bool deepest)
+{
+    optional<unsigned> out;
+    if (!source || source->getDataExtents().empty())
+        return out;
+    unsigned level = deepest ? 0u : ~0u;
+    for (const DataExtent& de : source->getDataExtents()) {
+        const optional<unsigned>& l = deepest ? de.maxLevel() : de.minLevel();
+        if (!l.isSet())
+            return out;
+        level = deepest ? std::max(level, l.get()) : std::min(level, l.get());
+    }
+    out = level;
+    return out;
+}
+
 optional<unsigned> deepestDataLevel(const TileSource* source)
 {
-    optional<unsigned> deepest;
-    if (!source || source->getDataExtents().empty())
-        return deepest;
-    unsigned level = 0;
-    for (const DataExtent& de : source->getDataExtents()) {
-        if (!de.maxLevel().isSet())
-            return deepest;
-        level = std::max(level, de.maxLevel().get());
-    }
-    deepest = level;
-    return deepest;
+    return dataLevel(source, true);
+}
+
+optional<unsigned> shallowestDataLevel(const TileSource* source)
+{
+    return dataLevel(source, false);
+}
+
+// Whether a key of the layer's own profile is coarser than every tile its
+// source holds (a store of one level, as a raster converted without
+// overviews is): such a tile is made from the finer ones.
+bool coarserThanData(const TileKey& key, const TerrainLayer* layer)
+{
+    const optional<unsigned> shallowest = shallowestDataLevel(layer->getTileSource());
+    return shallowest.isSet() && key.getLOD() < shallowest.get() && layer->getProfile() &&
+           !layer->getTileSource()->servesAnyProfile();
 }
 
 // The key itself, or its ancestor at the layer's deepest level: the
@@ -120,7 +142,11 @@ unsigned sourceLevel(const TileKey& key, const TerrainLayer* layer, unsigned siz
         return equivalent;
     const double wantX = e.width() / size, wantY = e.height() / size;
     const double ppt = tileSizeOf(layer);
-    for (unsigned lod = 0; lod < deepest; ++lod) {
+    // Levels coarser than the source's first hold nothing: its first level
+    // is read instead (and shrunk onto the map tile).
+    const optional<unsigned> shallowest = shallowestDataLevel(layer->getTileSource());
+    const unsigned first = shallowest.isSet() ? std::min(shallowest.get(), deepest) : 0u;
+    for (unsigned lod = first; lod < deepest; ++lod) {
         double w = 0.0, h = 0.0;
         lp->getTileDimensions(lod, w, h);
         if (w / ppt <= wantX * 1.001 && h / ppt <= wantY * 1.001)
@@ -133,8 +159,23 @@ std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer, u
 {
     std::vector<TileKey> keys;
     layer->getProfile()->getIntersectingTiles(key.getExtent(), lod, keys);
-    // A tile that needs very many source tiles is not worth resampling.
-    if (keys.size() > 16)
+    // Only the tiles where the source says it has data are read.
+    const TileSource* source = layer->getTileSource();
+    if (source && !source->getDataExtents().empty()) {
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](const TileKey& k) {
+                                      const GeoExtent& e = k.getExtent();
+                                      for (const DataExtent& de : source->getDataExtents()) {
+                                          if (!de.isValid() || de.intersects(e))
+                                              return false;
+                                      }
+                                      return true;
+                                  }),
+                   keys.end());
+    }
+    // A tile that needs very many source tiles is not worth resampling (a
+    // coarse tile of a region held at one fine level needs a few dozen).
+    if (keys.size() > 64)
         keys.clear();
     return keys;
 }
@@ -318,7 +359,7 @@ bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, Progr
     ImageLayer* layer = _imageLayers[slot].get();
     if (!layer->getEnabled())
         return false;
-    GeoImage image = servesKey(key, layer)
+    GeoImage image = servesKey(key, layer) && !coarserThanData(key, layer)
                          ? readWithFallback<GeoImage>(key, layer, progress,
                                                       [&](const TileKey& k) { return layer->createImage(k, progress); })
                          : reprojectImage(key, layer, progress);

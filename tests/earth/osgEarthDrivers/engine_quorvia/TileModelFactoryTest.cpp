@@ -208,3 +208,95 @@ TEST(TileModelFactory, TilesBelowTheDeepestLevelOfAStoreMagnifyItsDeepestTiles)
         EXPECT_EQ(quorvia_test::pixel(cl.image.get(), 128, 128).a, 255) << key.str();
     }
 }
+
+namespace {
+
+// A Mercator store holding one level only (a raster converted to MBTiles
+// without overviews), opaque red where it has data.
+class OneLevelStore : public TileSource
+{
+public:
+    OneLevelStore(unsigned level, const GeoExtent& where)
+        : TileSource(TileSourceOptions()), _level(level), _where(where)
+    {
+    }
+    osg::Image* createImage(const TileKey& key, ProgressCallback*) override
+    {
+        ++reads;
+        if (key.getLOD() != _level || !key.getExtent().intersects(getDataExtents().front()))
+            return nullptr;
+        osg::ref_ptr<osg::Image> image = new osg::Image();
+        image->allocateImage(256, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        for (int t = 0; t < 256; ++t)
+            for (int s = 0; s < 256; ++s) {
+                unsigned char* px = image->data(s, t);
+                px[0] = 255;
+                px[1] = px[2] = 0;
+                px[3] = 255;
+            }
+        return image.release();
+    }
+    int reads = 0;
+
+protected:
+    Status initialize(const osgDB::Options*) override
+    {
+        const Profile* profile = Registry::instance()->getSphericalMercatorProfile();
+        setProfile(profile);
+        const GeoExtent extent = _where.isValid() ? profile->clampAndTransformExtent(_where) : profile->getExtent();
+        getDataExtents().push_back(DataExtent(extent, _level, _level));
+        return Status::OK();
+    }
+
+private:
+    unsigned _level;
+    GeoExtent _where;
+};
+
+} // namespace
+
+TEST(TileModelFactory, TilesCoarserThanAStoresOnlyLevelAreMadeFromIt)
+{
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    const GeoExtent region(SpatialReference::create("wgs84"), 100.0, 20.0, 120.0, 40.0);
+    const struct
+    {
+        const char* name;
+        unsigned level;
+        GeoExtent where;
+        TileKey key;
+        double lon, lat; // a point of the key that the store covers
+    } cases[] = {
+        // The globe's coarse tiles, which it shows from space.
+        {"whole world, globe level 1", 3, GeoExtent::INVALID, TileKey(1, 3, 0, geodetic), 120.0, 45.0},
+        {"whole world, globe level 2", 3, GeoExtent::INVALID, TileKey(2, 6, 1, geodetic), 110.0, 30.0},
+        // The 2D map's coarse tiles, of the store's own profile.
+        {"whole world, map level 1", 3, GeoExtent::INVALID, TileKey(1, 1, 0, mercator), 110.0, 30.0},
+        // A region held at a fine level: only its tiles are read.
+        {"region, globe level 1", 6, region, TileKey(1, 3, 0, geodetic), 110.0, 30.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config conf("image");
+        conf.add("name", "store");
+        osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+        osg::ref_ptr<OneLevelStore> store = new OneLevelStore(c.level, c.where);
+        layer->setTileSource(store.get());
+        ASSERT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+        TileModelFactory factory({layer}, {});
+        TileModel::ColorLayer cl;
+        ASSERT_TRUE(factory.createColorLayer(c.key, 0, nullptr, cl)) << c.key.str();
+        ASSERT_TRUE(cl.image.valid());
+        EXPECT_LE(store->reads, 64);
+        // The pixel of the image at the point (the image covers the key).
+        const GeoExtent& e = c.key.getExtent();
+        osg::Vec3d p;
+        SpatialReference::create("wgs84")->transform(osg::Vec3d(c.lon, c.lat, 0), e.getSRS(), p);
+        const int s = int((p.x() - e.west()) / e.width() * cl.image->s());
+        const int t = int((p.y() - e.south()) / e.height() * cl.image->t());
+        const quorvia_test::Rgba got = quorvia_test::pixel(cl.image.get(), s, t);
+        EXPECT_EQ(got.a, 255) << s << "," << t;
+        EXPECT_GT(got.r, 200);
+    }
+}
