@@ -301,12 +301,13 @@ void ShapeDialog::rightButtonMenu(QTreeWidgetItem* row)
     const keyPropert entry = getCurrentKeyPropert(menuPath, getPropertyMaps(QString(), QString()));
     auto* menu = new QMenu;
     if (entry.name == QLatin1String("style")) {
-        addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("edit style")), QString(),
-                     SLOT(on_editStyleNode()));
+        connect(
+            addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("edit style")), QString(), nullptr),
+            &QAction::triggered, this, &ShapeDialog::on_editStyleNode);
     }
     if (entry.kind >= 0 && !entry.required && entry.type != QtVariantPropertyManager::groupTypeId()) {
-        addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("delete")), QString(),
-                     SLOT(on_delNodeFromLayer()));
+        connect(addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("delete")), QString(), nullptr),
+                &QAction::triggered, this, &ShapeDialog::on_delNodeFromLayer);
     }
     if (menu->actions().isEmpty()) {
         delete menu;
