@@ -34,11 +34,11 @@ FlightDialogsHost::FlightDialogsHost(MainWindow* window) : QObject(window), m_wi
     {
         const char* name;
         const char* text;
-        const char* slot; // the command object's slot, or null: the host's own
+        MainWindow::Command command; // null: the host's own
     } actions[] = {
-        {"actionReadFlightFile", "Flight File Playback", "on_readFlightFile"},
-        {"actionPathFlight", "Fly Through", "on_pathFlight"},
-        {"actionStartFg", "Start Simulator", "on_startFg"},
+        {"actionReadFlightFile", "Flight File Playback", &HandleSolts::on_readFlightFile},
+        {"actionPathFlight", "Fly Through", &HandleSolts::on_pathFlight},
+        {"actionStartFg", "Start Simulator", &HandleSolts::on_startFg},
         {"actionAtmosphere", "Atmosphere...", nullptr},
         {"actionImportMeshModel", "Import Mesh Model...", nullptr},
     };
@@ -50,14 +50,13 @@ FlightDialogsHost::FlightDialogsHost(MainWindow* window) : QObject(window), m_wi
             action->setStatusTip(atmosphereNote());
         }
         window->addAction(action);
-        const QByteArray slot(a.slot ? a.slot : "");
+        if (a.command) {
+            window->connectCommand(action, a.command);
+            continue;
+        }
         const QByteArray name(a.name);
-        connect(action, &QAction::triggered, this, [this, slot, name] {
-            if (!slot.isEmpty()) {
-                if (m_window->commands()) {
-                    QMetaObject::invokeMethod(m_window->commands(), slot.constData());
-                }
-            } else if (name == "actionAtmosphere") {
+        connect(action, &QAction::triggered, this, [this, name] {
+            if (name == "actionAtmosphere") {
                 chooseAtmosphere();
             } else {
                 const QString path =

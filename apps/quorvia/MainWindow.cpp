@@ -100,6 +100,7 @@ MainWindow::~MainWindow()
     stopFlight();
     m_flightDialogs->documentClosing();
     delete m_commands;
+    m_commands = nullptr;
     // Release the views' GL objects while the widgets and their contexts live.
     m_viewer = nullptr;
     osgDB::Registry* registry = osgDB::Registry::instance();

@@ -11,6 +11,8 @@
 #include <osgDB/Options>
 #include <osgEarthUtil/RTTPicker>
 #include <osgViewer/CompositeViewer>
+#include <utility>
+#include <vector>
 
 #include "PickHandler.h"
 #include "osgApp.h"
@@ -22,6 +24,7 @@ namespace QtGui {
 class ViewWidget;
 }
 } // namespace osgEarth
+class QAction;
 class QDockWidget;
 class BaseFly;
 class FrameScheduler;
@@ -63,6 +66,14 @@ public:
     class QSimpleUpdater* checkForUpdates();
     PropertyWidget* propertyWidget() const { return m_propertyWidget; }
     HandleSolts* commands() const { return m_commands; }
+    // A ribbon command: a slot of the command object.
+    using Command = void (HandleSolts::*)();
+    // Makes action run command on the command object and ask for frames
+    // (connected once the command object is made, after some ribbon pages).
+    void connectCommand(QAction* action, Command command);
+    // The command an action of the ribbon runs; null for the window's own
+    // actions and the tools that are not part of this build.
+    Command commandOf(const QAction* action) const;
     // The ribbon page of that title, added when there is none yet.
     Qtitan::RibbonPage* ribbonPage(const QString& title);
 
@@ -136,8 +147,9 @@ private:
     {
         const char* name; // the action's object name
         const char* text;
-        const char* slot; // the command object's slot
+        Command command;
     };
+    void wireCommand(QAction* action, Command command);
     void addAnalysisCommands(Qtitan::RibbonGroup* group, std::initializer_list<AnalysisCommand> commands);
     void applyDocumentEffects();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
@@ -187,6 +199,7 @@ private:
     osg::ref_ptr<PickHandler> m_pickHandler;
     MainWindowView* m_viewEffects = nullptr;
     HandleSolts* m_commands = nullptr;
+    std::vector<std::pair<QAction*, Command>> m_commandTable;
     class FlightDialogsHost* m_flightDialogs = nullptr;
     osg::ref_ptr<osg::Uniform> m_highlight3d;
     osg::ref_ptr<osg::Uniform> m_highlight2d;

@@ -29,13 +29,7 @@ void MainWindow::addAnalysisCommands(Qtitan::RibbonGroup* group, std::initialize
         QAction* action = group->addAction(QIcon(), tr(c.text));
         action->setObjectName(c.name);
         addAction(action);
-        const QByteArray slot(c.slot);
-        connect(action, &QAction::triggered, this, [this, slot] {
-            if (m_commands) {
-                QMetaObject::invokeMethod(m_commands, slot.constData());
-            }
-            m_frames->requestFrames();
-        });
+        connectCommand(action, c.command);
     }
 }
 
@@ -60,22 +54,22 @@ void MainWindow::buildAnalysisRibbon()
     });
     Qtitan::RibbonPage* page = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
     addAnalysisCommands(page->addGroup(tr("Terrain styling")),
-                        {{"actionContourMap", "Nature Shader", "on_contourMap"},
-                         {"actionVerticalScale", "vertical scale", "on_verticalScale"}});
+                        {{"actionContourMap", "Nature Shader", &HandleSolts::on_contourMap},
+                         {"actionVerticalScale", "vertical scale", &HandleSolts::on_verticalScale}});
     addAnalysisCommands(page->addGroup(tr("Colour ramps")),
-                        {{"actionAtlasShader", "atlas shader", "on_atlasShader"},
-                         {"actionColorRampShader", "colorRamp shader", "on_colorRampShader"},
-                         {"actionContourmapShader", "contourmap shader", "on_contourmapShader"},
-                         {"actionGlobalShader", "global shader", "on_globalShader"},
-                         {"actionGradientShader", "gradient shader", "on_gradientShader"},
-                         {"actionHSVShader", "HSV shader", "on_HSVShader"},
-                         {"actionNDVIShader", "NDVI shader", "on_NDVIShader"},
-                         {"actionNDWIShader", "NDWI shader", "on_NDWIShader"},
-                         {"actionCustomShader", "Custom shader", "on_customShader"}});
+                        {{"actionAtlasShader", "atlas shader", &HandleSolts::on_atlasShader},
+                         {"actionColorRampShader", "colorRamp shader", &HandleSolts::on_colorRampShader},
+                         {"actionContourmapShader", "contourmap shader", &HandleSolts::on_contourmapShader},
+                         {"actionGlobalShader", "global shader", &HandleSolts::on_globalShader},
+                         {"actionGradientShader", "gradient shader", &HandleSolts::on_gradientShader},
+                         {"actionHSVShader", "HSV shader", &HandleSolts::on_HSVShader},
+                         {"actionNDVIShader", "NDVI shader", &HandleSolts::on_NDVIShader},
+                         {"actionNDWIShader", "NDWI shader", &HandleSolts::on_NDWIShader},
+                         {"actionCustomShader", "Custom shader", &HandleSolts::on_customShader}});
     addAnalysisCommands(page->addGroup(tr("Analyses")),
-                        {{"actionIntervisibility", "line of sight", "on_intervisibility"},
-                         {"actionFlood", "flood analysis", "on_flood"},
-                         {"actionCutFill", "cut-fill analysis", "on_cutFill"}});
+                        {{"actionIntervisibility", "line of sight", &HandleSolts::on_intervisibility},
+                         {"actionFlood", "flood analysis", &HandleSolts::on_flood},
+                         {"actionCutFill", "cut-fill analysis", &HandleSolts::on_cutFill}});
     // The image adjustments live on the Image page's "Adjust" group, through
     // the command object like every other command.
 }

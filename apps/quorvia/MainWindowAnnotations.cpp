@@ -17,5 +17,5 @@ void MainWindow::buildAnnotationCommands()
     Qtitan::RibbonGroup* group = plotting->addGroup(ZRStringUtil::getBarTranslate("Annotations"));
     QAction* exportAction = group->addAction(QIcon(), ZRStringUtil::getBarTranslate("export shapefile"));
     exportAction->setObjectName(QStringLiteral("command_export_shapefile"));
-    connect(exportAction, SIGNAL(triggered()), m_commands, SLOT(on_exportAnnotations()));
+    connectCommand(exportAction, &HandleSolts::on_exportAnnotations);
 }

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "ExternDllReader.h"
+#include "FrameScheduler.h"
 #include "HandleSolts.h"
 #include "MeasureHost.h"
 #include "PropertyWidget.h"
@@ -30,19 +31,19 @@ static void initCommandResources()
 
 namespace {
 
-struct Command
+struct CommandEntry
 {
     const char* text;
-    const char* slot; // SLOT() signature of HandleSolts, or null: tool not in this build
+    MainWindow::Command command; // null: the tool is not part of this build
 };
 
-void addCommands(Qtitan::RibbonGroup* group, HandleSolts* target, std::initializer_list<Command> commands)
+void addCommands(MainWindow* window, Qtitan::RibbonGroup* group, std::initializer_list<CommandEntry> commands)
 {
-    for (const Command& c : commands) {
+    for (const CommandEntry& c : commands) {
         QAction* action = group->addAction(QIcon(), ZRStringUtil::getBarTranslate(QString::fromLatin1(c.text)));
         action->setObjectName(QStringLiteral("command_") + QString::fromLatin1(c.text).replace(' ', '_'));
-        if (c.slot) {
-            QObject::connect(action, SIGNAL(triggered()), target, c.slot);
+        if (c.command) {
+            window->connectCommand(action, c.command);
         } else {
             action->setEnabled(false);
         }
@@ -51,24 +52,58 @@ void addCommands(Qtitan::RibbonGroup* group, HandleSolts* target, std::initializ
 
 } // namespace
 
+void MainWindow::connectCommand(QAction* action, Command command)
+{
+    m_commandTable.emplace_back(action, command);
+    if (m_commands) {
+        wireCommand(action, command);
+    }
+}
+
+void MainWindow::wireCommand(QAction* action, Command command)
+{
+    // Straight to the command object, which reads the action it was sent
+    // by (the online templates' what's-this), then frames to show the result.
+    connect(action, &QAction::triggered, m_commands, command);
+    connect(action, &QAction::triggered, this, [this] {
+        if (m_frames) {
+            m_frames->requestFrames();
+        }
+    });
+}
+
+MainWindow::Command MainWindow::commandOf(const QAction* action) const
+{
+    for (const auto& entry : m_commandTable) {
+        if (entry.first == action) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
 void MainWindow::buildCommands()
 {
     initCommandResources();
     ExternDllReader::install();
     m_commands = new HandleSolts(&m_app, view3d(), m_sceneWidget, this);
+    // The pages built before the command object get their commands now.
+    for (const auto& entry : m_commandTable) {
+        wireCommand(entry.first, entry.second);
+    }
 
     Qtitan::RibbonPage* layers = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Layers"));
-    addCommands(layers->addGroup(ZRStringUtil::getBarTranslate("Add layer")), m_commands,
-                {{"add image", SLOT(on_addImage())},
-                 {"add elevation", SLOT(on_addElevation())},
-                 {"add featuremodel", SLOT(on_addFeatureModel())},
-                 {"add featuresource", SLOT(on_addFeatureSource())},
-                 {"add vector", SLOT(on_addVector())},
-                 {"add other layer", SLOT(on_addOtherLayer())},
-                 {"add extensions", SLOT(on_addExtensions())},
-                 {"add model", SLOT(on_addSimpleModel())}});
-    addCommands(layers->addGroup(ZRStringUtil::getBarTranslate("Capture")), m_commands,
-                {{"add mask", SLOT(on_addMask())}, {"add viewpoint", SLOT(on_addViewPoint())}});
+    addCommands(this, layers->addGroup(ZRStringUtil::getBarTranslate("Add layer")),
+                {{"add image", &HandleSolts::on_addImage},
+                 {"add elevation", &HandleSolts::on_addElevation},
+                 {"add featuremodel", &HandleSolts::on_addFeatureModel},
+                 {"add featuresource", &HandleSolts::on_addFeatureSource},
+                 {"add vector", &HandleSolts::on_addVector},
+                 {"add other layer", &HandleSolts::on_addOtherLayer},
+                 {"add extensions", &HandleSolts::on_addExtensions},
+                 {"add model", &HandleSolts::on_addSimpleModel}});
+    addCommands(this, layers->addGroup(ZRStringUtil::getBarTranslate("Capture")),
+                {{"add mask", &HandleSolts::on_addMask}, {"add viewpoint", &HandleSolts::on_addViewPoint}});
     // Online templates: the what's-this holds the words of the template path
     // below ":/earths/image|elevation|model/".
     Qtitan::RibbonGroup* online = layers->addGroup(ZRStringUtil::getBarTranslate("Online"));
@@ -76,78 +111,78 @@ void MainWindow::buildCommands()
     {
         const char* text;
         const char* words;
-        const char* slot;
-    } templates[] = {{"Blue Marble (offline)", "offline bluemarble", SLOT(on_addOnLineImage())},
-                     {"OpenStreetMap", "online openstreetmap", SLOT(on_addOnLineImage())},
-                     {"World Imagery", "online worldimagery", SLOT(on_addOnLineImage())},
-                     {"Terrain Tiles", "online terrarium", SLOT(on_addOnLineDem())},
-                     {"Equator and tropics (offline)", "offline equator", SLOT(on_addOnLineModel())}};
+        Command command;
+    } templates[] = {{"Blue Marble (offline)", "offline bluemarble", &HandleSolts::on_addOnLineImage},
+                     {"OpenStreetMap", "online openstreetmap", &HandleSolts::on_addOnLineImage},
+                     {"World Imagery", "online worldimagery", &HandleSolts::on_addOnLineImage},
+                     {"Terrain Tiles", "online terrarium", &HandleSolts::on_addOnLineDem},
+                     {"Equator and tropics (offline)", "offline equator", &HandleSolts::on_addOnLineModel}};
     for (const auto& t : templates) {
         QAction* action = online->addAction(QIcon(), ZRStringUtil::getBarTranslate(t.text));
         action->setObjectName(QStringLiteral("template_") + QString::fromLatin1(t.words).replace(' ', '_'));
         action->setWhatsThis(QString::fromLatin1(t.words));
-        connect(action, SIGNAL(triggered()), m_commands, t.slot);
+        connectCommand(action, t.command);
     }
-    addCommands(layers->addGroup(ZRStringUtil::getBarTranslate("Import")), m_commands,
-                {{"oblique photograph", SLOT(on_addObliquePhotograph())},
-                 {"import KML", SLOT(on_importKml())},
-                 {"import VAPS XT", SLOT(on_importVAPS_XT())}});
+    addCommands(this, layers->addGroup(ZRStringUtil::getBarTranslate("Import")),
+                {{"oblique photograph", &HandleSolts::on_addObliquePhotograph},
+                 {"import KML", &HandleSolts::on_importKml},
+                 {"import VAPS XT", &HandleSolts::on_importVAPS_XT}});
 
     Qtitan::RibbonPage* image = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Image"));
-    addCommands(image->addGroup(ZRStringUtil::getBarTranslate("Adjust")), m_commands,
-                {{"brightness contrast", SLOT(on_brightnessContrast())},
-                 {"chroma key", SLOT(on_chromaKey())},
-                 {"cmyk", SLOT(on_cmyk())},
-                 {"gamma", SLOT(on_gamma())},
-                 {"hsl", SLOT(on_hsl())},
-                 {"rgb", SLOT(on_rgb())},
-                 {"glsl", SLOT(on_glsl())},
+    addCommands(this, image->addGroup(ZRStringUtil::getBarTranslate("Adjust")),
+                {{"brightness contrast", &HandleSolts::on_brightnessContrast},
+                 {"chroma key", &HandleSolts::on_chromaKey},
+                 {"cmyk", &HandleSolts::on_cmyk},
+                 {"gamma", &HandleSolts::on_gamma},
+                 {"hsl", &HandleSolts::on_hsl},
+                 {"rgb", &HandleSolts::on_rgb},
+                 {"glsl", &HandleSolts::on_glsl},
                  {"night image", nullptr}});
     // The night image command has nothing to do yet: it stays disabled and says so.
     if (QAction* night = image->findChild<QAction*>(QStringLiteral("command_night_image"))) {
         night->setToolTip(tr("Night image: not available in this version"));
     }
     Qtitan::RibbonPage* plotting = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Plotting"));
-    addCommands(plotting->addGroup(ZRStringUtil::getBarTranslate("Shapes")), m_commands,
-                {{"point", SLOT(on_drawPoint())},
-                 {"text", SLOT(on_drawText())},
-                 {"line", SLOT(on_drawLine())},
-                 {"polygon", SLOT(on_drawPolygon())},
-                 {"rectangle", SLOT(on_drawRectangle())},
-                 {"circle", SLOT(on_drawCircle())},
-                 {"ellipse", SLOT(on_drawEllipse())},
-                 {"arc", SLOT(on_drawArc())},
-                 {"sector", SLOT(on_drawSector())},
-                 {"lune", SLOT(on_drawLune())},
-                 {"curve", SLOT(on_drawCurve())},
-                 {"closed curve", SLOT(on_drawCurveCloseArea())},
-                 {"freehand line", SLOT(on_drawFreehandLine())},
-                 {"double curve", SLOT(on_drawDoubleCurve())},
-                 {"double polyline", SLOT(on_drawDoublePolyline())},
-                 {"picture", SLOT(on_drawPic())},
-                 {"model", SLOT(on_drawModel())},
-                 {"custom", SLOT(on_drawCustom())}});
-    addCommands(plotting->addGroup(ZRStringUtil::getBarTranslate("Symbols")), m_commands,
-                {{"straight arrow", SLOT(on_drawArrowStraight())},
-                 {"fine arrow", SLOT(on_drawArrawFine())},
-                 {"attack arrow", SLOT(on_drawArrawAttack())},
-                 {"tailed attack arrow", SLOT(on_drawArrawAttackTailled())},
-                 {"assault direction", SLOT(on_drawArrawAssaultDirection())},
-                 {"squad combat arrow", SLOT(on_drawArrawSquadCambat())},
-                 {"tailed squad combat arrow", SLOT(on_drawArrawTailedSquadCambat())},
-                 {"double arrow", SLOT(on_drawDoubleArraw())},
-                 {"three arrows", SLOT(on_drawThreeArrowLine())},
-                 {"gather place", SLOT(on_drawGather())},
-                 {"parallel search", SLOT(on_drawParallelSearch())},
-                 {"sector search", SLOT(on_drawSectorSearch())}});
+    addCommands(this, plotting->addGroup(ZRStringUtil::getBarTranslate("Shapes")),
+                {{"point", &HandleSolts::on_drawPoint},
+                 {"text", &HandleSolts::on_drawText},
+                 {"line", &HandleSolts::on_drawLine},
+                 {"polygon", &HandleSolts::on_drawPolygon},
+                 {"rectangle", &HandleSolts::on_drawRectangle},
+                 {"circle", &HandleSolts::on_drawCircle},
+                 {"ellipse", &HandleSolts::on_drawEllipse},
+                 {"arc", &HandleSolts::on_drawArc},
+                 {"sector", &HandleSolts::on_drawSector},
+                 {"lune", &HandleSolts::on_drawLune},
+                 {"curve", &HandleSolts::on_drawCurve},
+                 {"closed curve", &HandleSolts::on_drawCurveCloseArea},
+                 {"freehand line", &HandleSolts::on_drawFreehandLine},
+                 {"double curve", &HandleSolts::on_drawDoubleCurve},
+                 {"double polyline", &HandleSolts::on_drawDoublePolyline},
+                 {"picture", &HandleSolts::on_drawPic},
+                 {"model", &HandleSolts::on_drawModel},
+                 {"custom", &HandleSolts::on_drawCustom}});
+    addCommands(this, plotting->addGroup(ZRStringUtil::getBarTranslate("Symbols")),
+                {{"straight arrow", &HandleSolts::on_drawArrowStraight},
+                 {"fine arrow", &HandleSolts::on_drawArrawFine},
+                 {"attack arrow", &HandleSolts::on_drawArrawAttack},
+                 {"tailed attack arrow", &HandleSolts::on_drawArrawAttackTailled},
+                 {"assault direction", &HandleSolts::on_drawArrawAssaultDirection},
+                 {"squad combat arrow", &HandleSolts::on_drawArrawSquadCambat},
+                 {"tailed squad combat arrow", &HandleSolts::on_drawArrawTailedSquadCambat},
+                 {"double arrow", &HandleSolts::on_drawDoubleArraw},
+                 {"three arrows", &HandleSolts::on_drawThreeArrowLine},
+                 {"gather place", &HandleSolts::on_drawGather},
+                 {"parallel search", &HandleSolts::on_drawParallelSearch},
+                 {"sector search", &HandleSolts::on_drawSectorSearch}});
 
     // The other tools' commands have ribbon groups of their own, next to their
     // subsystems (analysis, placement, scenario, flight dialogs, tile stores,
     // conversions). The terrain section opens the measuring tools' profile;
     // the flight page's two flights start the flight monitor through here.
     addCommands(
-        ribbonPage(ZRStringUtil::getBarTranslate("Analysis"))->addGroup(ZRStringUtil::getBarTranslate("Terrain")),
-        m_commands, {{"terrain section", SLOT(on_terrainSection())}});
+        this, ribbonPage(ZRStringUtil::getBarTranslate("Analysis"))->addGroup(ZRStringUtil::getBarTranslate("Terrain")),
+        {{"terrain section", &HandleSolts::on_terrainSection}});
     connect(m_commands, &HandleSolts::terrainProfile, this, [this] {
         if (m_measure && m_measure->profileAction()) {
             m_measure->profileAction()->setChecked(true);
@@ -159,20 +194,20 @@ void MainWindow::buildCommands()
     // The dock's Insert key and root menu open the same dialogs.
     const struct
     {
-        const char* signal;
-        const char* slot;
-    } dockAdds[] = {{SIGNAL(addImage()), SLOT(on_addImage())},
-                    {SIGNAL(addElevation()), SLOT(on_addElevation())},
-                    {SIGNAL(addVector()), SLOT(on_addVector())},
-                    {SIGNAL(addFeatureModel()), SLOT(on_addFeatureModel())},
-                    {SIGNAL(addFeatureSource()), SLOT(on_addFeatureSource())},
-                    {SIGNAL(addViewPoint()), SLOT(on_addViewPoint())},
-                    {SIGNAL(addMask()), SLOT(on_addMask())},
-                    {SIGNAL(addExtensions()), SLOT(on_addExtensions())},
-                    {SIGNAL(addOtherLayer()), SLOT(on_addOtherLayer())}};
+        void (SceneWidget::*signal)();
+        Command command;
+    } dockAdds[] = {{&SceneWidget::addImage, &HandleSolts::on_addImage},
+                    {&SceneWidget::addElevation, &HandleSolts::on_addElevation},
+                    {&SceneWidget::addVector, &HandleSolts::on_addVector},
+                    {&SceneWidget::addFeatureModel, &HandleSolts::on_addFeatureModel},
+                    {&SceneWidget::addFeatureSource, &HandleSolts::on_addFeatureSource},
+                    {&SceneWidget::addViewPoint, &HandleSolts::on_addViewPoint},
+                    {&SceneWidget::addMask, &HandleSolts::on_addMask},
+                    {&SceneWidget::addExtensions, &HandleSolts::on_addExtensions},
+                    {&SceneWidget::addOtherLayer, &HandleSolts::on_addOtherLayer}};
     // addSimpleModel: MainWindowPlacement.cpp.
     for (const auto& a : dockAdds) {
-        connect(m_sceneWidget, a.signal, m_commands, a.slot);
+        connect(m_sceneWidget, a.signal, m_commands, a.command);
     }
 
     // The highlight of the picked object, on each scene root.

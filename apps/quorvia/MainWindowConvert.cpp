@@ -16,10 +16,13 @@
 
 void MainWindow::buildConvertRibbon()
 {
+    // A tool is a command of the command object; the about box and the
+    // update check run the window's own code.
     struct Entry
     {
         const char* name;
         const char* text;
+        Command command;
         std::function<void()> run;
     };
     const auto addGroup = [this](Qtitan::RibbonPage* page, const QString& title, const std::vector<Entry>& entries) {
@@ -28,27 +31,23 @@ void MainWindow::buildConvertRibbon()
             QAction* action = group->addAction(QIcon(), tr(e.text));
             action->setObjectName(QLatin1String(e.name));
             addAction(action);
-            connect(action, &QAction::triggered, this, e.run);
-        }
-    };
-    // The tools are commands of the command object, made after this page.
-    const auto command = [this](const char* slot) {
-        return [this, slot] {
-            if (m_commands) {
-                QMetaObject::invokeMethod(m_commands, slot);
+            if (e.command) {
+                connectCommand(action, e.command);
+            } else {
+                connect(action, &QAction::triggered, this, e.run);
             }
-        };
+        }
     };
     Qtitan::RibbonPage* tools = ribbonPage(tr("Tools"));
     addGroup(tools, tr("Conversion"),
-             {{"actionModelConv", "Model Conversion", command("on_modelConv")},
-              {"actionImageConv", "Image Conversion", command("on_imageConv")},
-              {"actionVectorCutting", "Vector Cutting", command("on_vectorCutting")}});
-    addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", command("on_location")}});
+             {{"actionModelConv", "Model Conversion", &HandleSolts::on_modelConv, {}},
+              {"actionImageConv", "Image Conversion", &HandleSolts::on_imageConv, {}},
+              {"actionVectorCutting", "Vector Cutting", &HandleSolts::on_vectorCutting, {}}});
+    addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", &HandleSolts::on_location, {}}});
     Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
     addGroup(help, tr("Help"),
-             {{"actionCheckUpdates", "Check for Updates", [this] { checkForUpdates(); }},
-              {"actionAbout", "About", [this] {
+             {{"actionCheckUpdates", "Check for Updates", nullptr, [this] { checkForUpdates(); }},
+              {"actionAbout", "About", nullptr, [this] {
                    auto* about = new AboutDialog(this);
                    about->setAttribute(Qt::WA_DeleteOnClose);
                    about->exec();

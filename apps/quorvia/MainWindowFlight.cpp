@@ -27,18 +27,22 @@ void MainWindow::buildFlightRibbon()
     {
         const char* name;
         const char* text;
-        std::function<void()> run;
+        Command command; // null: stops the flight
     } actions[] = {
         // Through the command object, whose signals start the flight.
-        {"actionAddEarthFly", "Earth flight", [this] { QMetaObject::invokeMethod(m_commands, "on_addEarthFly"); }},
-        {"actionUdpFlight", "UDP flight", [this] { QMetaObject::invokeMethod(m_commands, "on_udpFlight"); }},
-        {"actionStopFlight", "Stop flight", [this] { stopFlight(); }},
+        {"actionAddEarthFly", "Earth flight", &HandleSolts::on_addEarthFly},
+        {"actionUdpFlight", "UDP flight", &HandleSolts::on_udpFlight},
+        {"actionStopFlight", "Stop flight", nullptr},
     };
     for (const auto& a : actions) {
         QAction* action = group->addAction(QIcon(), tr(a.text));
         action->setObjectName(a.name);
         addAction(action);
-        connect(action, &QAction::triggered, this, a.run);
+        if (a.command) {
+            connectCommand(action, a.command);
+        } else {
+            connect(action, &QAction::triggered, this, &MainWindow::stopFlight);
+        }
     }
     buildFlightObjectsRibbon(page);
 }

@@ -16,8 +16,5 @@ void MainWindow::buildParticleRibbon()
     QAction* particles = effects->addAction(QIcon(), tr("Particle Effects"));
     particles->setObjectName("actionParticle");
     addAction(particles);
-    connect(particles, &QAction::triggered, this, [this] {
-        QMetaObject::invokeMethod(m_commands, "on_addParticle");
-        m_frames->requestFrames();
-    });
+    connectCommand(particles, &HandleSolts::on_addParticle);
 }

@@ -19,15 +19,15 @@ void MainWindow::buildPlacementRibbon()
     {
         const char* name;
         const char* text;
-        const char* slot;
-    } actions[] = {{"actionAddModel", "Add model", SLOT(on_addSimpleModel())},
-                   {"actionBuildingEdit", "Building edit", SLOT(on_buildingEdit())},
-                   {"actionAnimatedPath", "Animated path", SLOT(on_addAnnoPath())},
-                   {"actionCameraAnimation", "Camera animation", SLOT(on_addAnimation())}};
+        Command command;
+    } actions[] = {{"actionAddModel", "Add model", &HandleSolts::on_addSimpleModel},
+                   {"actionBuildingEdit", "Building edit", &HandleSolts::on_buildingEdit},
+                   {"actionAnimatedPath", "Animated path", &HandleSolts::on_addAnnoPath},
+                   {"actionCameraAnimation", "Camera animation", &HandleSolts::on_addAnimation}};
     for (const auto& a : actions) {
         QAction* action = group->addAction(QIcon(), ZRStringUtil::getBarTranslate(a.text));
         action->setObjectName(a.name);
-        connect(action, SIGNAL(triggered()), m_commands, a.slot);
+        connectCommand(action, a.command);
     }
-    connect(m_sceneWidget, SIGNAL(addSimpleModel()), m_commands, SLOT(on_addSimpleModel()));
+    connect(m_sceneWidget, &SceneWidget::addSimpleModel, m_commands, &HandleSolts::on_addSimpleModel);
 }

@@ -40,7 +40,7 @@ void MainWindow::buildScenarioRibbon()
     QAction* action = group->addAction(QIcon(), tr("Scenario Playback"));
     action->setObjectName(QStringLiteral("actionScenarioPlayback"));
     addAction(action);
-    connect(action, SIGNAL(triggered()), m_commands, SLOT(on_scenario()));
+    connectCommand(action, &HandleSolts::on_scenario);
 }
 
 void MainWindow::keepScenarioInScene()

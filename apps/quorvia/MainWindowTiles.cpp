@@ -11,29 +11,28 @@
 
 void MainWindow::buildTilesRibbon()
 {
-    struct Command
+    struct Entry
     {
         const char* name;
         const char* text;
-        const char* slot;
+        Command command;
     };
-    static const Command commands[] = {
-        {"actionTmsToMbtiles", QT_TR_NOOP("TMS To MBTiles"), SLOT(on_tmsToMbtiles())},
-        {"actionTfsToMbtiles", QT_TR_NOOP("TFS To MBTiles"), SLOT(on_tfsToMbtiles())},
-        {"actionMbtilesToTms", QT_TR_NOOP("MBTiles To TMS"), SLOT(on_mbtilesToTms())},
-        {"actionMbtilesToBigTif", QT_TR_NOOP("MBTiles To BigTif"), SLOT(on_mbtilesToBigTif())},
-        {"actionMbtilesToTfs", QT_TR_NOOP("MBTiles To TFS"), SLOT(on_mbtilesToTfs())},
-        {"actionMbtilesMerge", QT_TR_NOOP("MBTiles Merge"), SLOT(on_mbtilesMerge())},
-        {"actionTileStitching", QT_TR_NOOP("Tile Stitching"), SLOT(on_tileStitching())},
-        {"actionMapTiler", QT_TR_NOOP("Map Tiler"), SLOT(on_mapTiler())},
-        {"actionTfsPackager", QT_TR_NOOP("Vector Tiler"), SLOT(on_tfsPackager())},
+    static const Entry commands[] = {
+        {"actionTmsToMbtiles", QT_TR_NOOP("TMS To MBTiles"), &HandleSolts::on_tmsToMbtiles},
+        {"actionTfsToMbtiles", QT_TR_NOOP("TFS To MBTiles"), &HandleSolts::on_tfsToMbtiles},
+        {"actionMbtilesToTms", QT_TR_NOOP("MBTiles To TMS"), &HandleSolts::on_mbtilesToTms},
+        {"actionMbtilesToBigTif", QT_TR_NOOP("MBTiles To BigTif"), &HandleSolts::on_mbtilesToBigTif},
+        {"actionMbtilesToTfs", QT_TR_NOOP("MBTiles To TFS"), &HandleSolts::on_mbtilesToTfs},
+        {"actionMbtilesMerge", QT_TR_NOOP("MBTiles Merge"), &HandleSolts::on_mbtilesMerge},
+        {"actionTileStitching", QT_TR_NOOP("Tile Stitching"), &HandleSolts::on_tileStitching},
+        {"actionMapTiler", QT_TR_NOOP("Map Tiler"), &HandleSolts::on_mapTiler},
+        {"actionTfsPackager", QT_TR_NOOP("Vector Tiler"), &HandleSolts::on_tfsPackager},
     };
     Qtitan::RibbonGroup* group = ribbonPage(tr("Tools"))->addGroup(tr("Tile stores"));
-    for (const Command& c : commands) {
+    for (const Entry& c : commands) {
         QAction* action = group->addAction(QIcon(), tr(c.text));
         action->setObjectName(QLatin1String(c.name));
         addAction(action);
-        // the command object's slots are private: connected by their signatures
-        connect(action, SIGNAL(triggered()), m_commands, c.slot);
+        connectCommand(action, c.command);
     }
 }

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ZRStringUtil.h"
 
+#include <osgEarth/LogNotifyHandler>
 #include <osgEarth/Registry>
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // One log: OpenSceneGraph's and the engine's messages go to Qt's logging
+    // categories beside the libraries' own ("quorvia.*", QT_LOGGING_RULES).
+    osgEarth::LogNotifyHandler::install();
     QApplication::setApplicationName("Quorvia");
     QApplication::setOrganizationName("Quorvia");
     QApplication::setApplicationVersion(MainWindow::programVersion());

@@ -4,6 +4,7 @@
 
 #include "UpdateFlow.h"
 #include "UpdaterContext.h"
+#include "UpdaterLog.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -229,7 +230,7 @@ void DownLoadFile::closeEvent(QCloseEvent* event)
     }
     const QString programFolder = getAppDirPath();
     if (allDone_ && !installStagedFiles(programFolder, files_))
-        qWarning("The update could not be installed; the installation stays as it was.");
+        qCWarning(lcUpdater, "The update could not be installed; the installation stays as it was.");
     cleanUpdateFiles(programFolder);
     startMainProgram(getBinPath(), UpdaterContext::instance().arguments);
 }

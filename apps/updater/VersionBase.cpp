@@ -1,5 +1,6 @@
 #include "VersionBase.h"
 
+#include "UpdaterLog.h"
 #include "VersionBasePrivate.h"
 
 #include <QDebug>
@@ -19,7 +20,7 @@ bool VersionBase::saveDocument(const QString& filePath)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     if (!d_ptr->pDocument_) {
-        qDebug() << "pDocument_ is null!";
+        qCWarning(lcUpdater) << "pDocument_ is null!";
         return false;
     }
     QTextStream stream(&file);

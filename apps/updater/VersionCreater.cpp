@@ -1,6 +1,7 @@
 #include "VersionCreater.h"
 
 #include "UpdateFlow.h"
+#include "UpdaterLog.h"
 #include "VersionCreaterPrivate.h"
 
 #include <QCryptographicHash>
@@ -71,12 +72,12 @@ void VersionCreater::addDirectory(const QString& folder)
 void VersionCreater::addFile(const QString& filePath, const QString& fileName)
 {
     if (!d_ptr->pDocument_) {
-        qDebug() << "pDocument_ is null!";
+        qCWarning(lcUpdater) << "pDocument_ is null!";
         return;
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "can't open file:" << filePath;
+        qCWarning(lcUpdater) << "can't open file:" << filePath;
         return;
     }
     const QByteArray bytes = file.readAll();

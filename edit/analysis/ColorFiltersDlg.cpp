@@ -1,5 +1,6 @@
 #include "ColorFiltersDlg.h"
 
+#include "EditLog.h"
 #include "ImageLayersProperty.h"
 #include "PublicProperty.h"
 #include "qtvariantproperty.h"
@@ -265,7 +266,7 @@ void ColorFiltersDlg::setColorFiltersVal(osg::ref_ptr<osgEarth::Map> map, const 
     imageLayersProperty->setLayIndex(index);
     imageLayersProperty->setImageLayer();
     const QString key = path + QString::number(index);
-    qDebug() << key;
+    qCDebug(lcEdit) << key;
     const QMap<QString, QtVariantProperty*> properties = imageLayersProperty->getQtVariantPropertys();
     auto it = properties.find(key);
     if (it == properties.end() || !it.value()) {

@@ -4,6 +4,8 @@
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
 
+#include <QTreeWidgetItem>
+
 StylePropertyWidget::StylePropertyWidget(QWidget* parent, Qt::WindowFlags flags) : QDockWidget(parent, flags)
 {
     variantManager = new QtVariantPropertyManager(this);
@@ -11,8 +13,7 @@ StylePropertyWidget::StylePropertyWidget(QWidget* parent, Qt::WindowFlags flags)
     propertyBrowser = new QtTreePropertyBrowser(this);
     propertyBrowser->setFactoryForManager(variantManager, editorFactory);
     setWidget(propertyBrowser);
-    connect(propertyBrowser, SIGNAL(rightButtonMenu(QTreeWidgetItem*)), this,
-            SLOT(slotRightButtonMenu(QTreeWidgetItem*)));
+    connect(propertyBrowser, &QtTreePropertyBrowser::rightButtonMenu, this, &StylePropertyWidget::slotRightButtonMenu);
 }
 
 StylePropertyWidget::~StylePropertyWidget()

@@ -1,6 +1,7 @@
 #include "SimpleLayersProperty.h"
 
 #include "BillboardCallback.h"
+#include "EditLog.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
@@ -153,9 +154,9 @@ void SimpleLayersProperty::addSimpleLayer(QStringList values)
 {
     const bool shortForm = isShortForm(values);
     if (!shortForm && values.size() < kFullFormSize) {
-        qWarning().noquote() << QStringLiteral("A simple model needs 3 or %1 values, got %2: nothing added")
-                                    .arg(kFullFormSize)
-                                    .arg(values.size());
+        qCWarning(lcEdit).noquote() << QStringLiteral("A simple model needs 3 or %1 values, got %2: nothing added")
+                                           .arg(kFullFormSize)
+                                           .arg(values.size());
         return;
     }
     const QString workgroup = shortForm ? QString() : values.at(25);

@@ -73,7 +73,8 @@ signals:
     void readFlightFile();
     void addFg();
 
-private slots:
+public slots:
+    // The commands, public so that the host's ribbon holds pointers to them.
     void on_addImage();
     void on_addElevation();
     void on_addFeatureModel();

@@ -8,12 +8,12 @@
 #include "SceneWidget.h"
 #include "VectorCuttingDlg.h"
 
+#include <osgEarthAnnotation/PlaceNode>
+
 void HandleSolts::on_location()
 {
     auto* dialog = new LocationDlg(contentWidget());
-    // the dock's slot is private: connected by its signature
-    connect(dialog, SIGNAL(sentPlaceNode(osgEarth::Annotation::PlaceNode*)), sceneWidget,
-            SLOT(on_recPlaceNode(osgEarth::Annotation::PlaceNode*)));
+    connect(dialog, &LocationDlg::sentPlaceNode, sceneWidget, &SceneWidget::on_recPlaceNode);
     dialog->move(placeAt(530));
     dialog->show();
 }

@@ -34,7 +34,7 @@ PropertyWidget::PropertyWidget(const QString&, QMenu*, QWidget* parent, Qt::Wind
     browser = new QtTreePropertyBrowser(this);
     browser->setFactoryForManager(manager, factory);
     setWidget(browser);
-    connect(browser, SIGNAL(rightButtonMenu(QTreeWidgetItem*)), this, SLOT(slotRightButtonMenu(QTreeWidgetItem*)));
+    connect(browser, &QtTreePropertyBrowser::rightButtonMenu, this, &PropertyWidget::slotRightButtonMenu);
 }
 
 PropertyWidget::~PropertyWidget() = default;

@@ -10,7 +10,7 @@
 
 ResourceTreeView::ResourceTreeView(QWidget* parent) : QTreeWidget(parent)
 {
-    connect(header(), SIGNAL(sectionDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    connect(header(), &QHeaderView::sectionDoubleClicked, this, &QTreeView::resizeColumnToContents);
     setRootIsDecorated(true);
     setHeaderHidden(true);
     setAlternatingRowColors(true);

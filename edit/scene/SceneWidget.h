@@ -207,6 +207,10 @@ protected:
     virtual void importLayer(int category, std::vector<std::string> values, int code);
     virtual void importProject(QStringList project);
 
+public slots:
+    // The place search's found place, kept as a region row (SceneWidgetRegion.cpp).
+    void on_recPlaceNode(osgEarth::Annotation::PlaceNode* node);
+
 private slots:
     // Scene tree.
     void slotMousePressItem(QTreeWidgetItem* item, Qt::MouseButton button);
@@ -229,7 +233,6 @@ private slots:
 
     // Region tab.
     void on_search();
-    void on_recPlaceNode(osgEarth::Annotation::PlaceNode* node);
     void on_chinaRegion();
     void on_worldRegion();
     void on_delNodeRegion();

@@ -5,6 +5,7 @@
 
 #include "AddNodeDlg.h"
 #include "AnnoGraphControlFactory.h"
+#include "EditLog.h"
 #include "ElevationLayersProperty.h"
 #include "FeatureNodeStruct.h"
 #include "ImageLayersProperty.h"
@@ -214,25 +215,25 @@ bool SceneWidget::addObliquePhotographToScene(std::string path)
     if (endsWithFormat(path, ".json")) {
         QFile file(qpath);
         if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "could't open projects json";
+            qCWarning(lcEdit) << "could't open projects json";
             return false;
         }
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError) {
-            qDebug() << "json error!";
+            qCWarning(lcEdit) << "json error!";
             return false;
         }
         const QJsonObject root = doc.object().value("root").toObject();
         const QJsonArray transform = root.value("transform").toArray();
         // Without a transform there is no position; the project is refused.
         if (!root.contains("transform") || transform.size() != 16 || !app || !app->_mapNode.valid()) {
-            qDebug() << "json is no ObliquePhotograph!";
+            qCWarning(lcEdit) << "json is no ObliquePhotograph!";
             return false;
         }
         for (const QJsonValue& v : transform) {
             if (!v.isDouble()) {
-                qDebug() << "json is no ObliquePhotograph!";
+                qCWarning(lcEdit) << "json is no ObliquePhotograph!";
                 return false;
             }
         }

@@ -3,6 +3,7 @@
 // and cached, and the temporary marks with their store.
 #include "SceneWidget.h"
 
+#include "EditLog.h"
 #include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "ResourceTreeView.h"
@@ -165,7 +166,7 @@ void SceneWidget::readTable(QString table, QTreeWidgetItem* parent, QString pare
     }
     ok = ok && query.exec();
     if (!ok) {
-        qDebug().noquote() << statement << " --:" << parentCode << query.lastError().text();
+        qCWarning(lcEdit).noquote() << statement << " --:" << parentCode << query.lastError().text();
         return;
     }
     const QString next = childTable(table);
@@ -204,12 +205,12 @@ QString SceneWidget::selectDataBase(QString whatsThis, QString code)
     const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE code = ?").arg(dataColumn(), table);
     QSqlQuery query(regionDatabase);
     if (!query.prepare(statement)) {
-        qDebug().noquote() << statement << " --:" << query.lastError().text();
+        qCWarning(lcEdit).noquote() << statement << " --:" << query.lastError().text();
         return QString();
     }
     query.addBindValue(code);
     if (!query.exec()) {
-        qDebug().noquote() << statement << " --:" << query.lastError().text();
+        qCWarning(lcEdit).noquote() << statement << " --:" << query.lastError().text();
         return QString();
     }
     QString data;
@@ -229,13 +230,13 @@ void SceneWidget::updateDataBase(QString whatsThis, QString data, QString code)
     const QString statement = QStringLiteral("UPDATE %1 SET %2 = ? WHERE code = ?").arg(table, dataColumn());
     QSqlQuery query(regionDatabase);
     if (!query.prepare(statement)) {
-        qDebug().noquote() << statement << " --:" << query.lastError().text();
+        qCWarning(lcEdit).noquote() << statement << " --:" << query.lastError().text();
         return;
     }
     query.addBindValue(data);
     query.addBindValue(code);
     if (!query.exec()) {
-        qDebug().noquote() << statement << " --:" << query.lastError().text();
+        qCWarning(lcEdit).noquote() << statement << " --:" << query.lastError().text();
     }
 }
 

@@ -4,12 +4,16 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
-#include <QtDebug>
 #include <osgDB/FileNameUtils>
+
+namespace {
+Q_LOGGING_CATEGORY(lcQimg, "quorvia.plugins.qimg", QtInfoMsg)
+}
 
 DownloadManager::DownloadManager(int timeoutMs, QObject* parent) : QObject(parent), _timeoutMs(timeoutMs) {}
 
@@ -30,7 +34,7 @@ QImage DownloadManager::downloadImage(const QString& address)
     _pending.append(reply);
 
     if (!QCoreApplication::instance()) {
-        qWarning() << "qimg fromat QEventLoop cannot be used without QApplication";
+        qCWarning(lcQimg) << "qimg fromat QEventLoop cannot be used without QApplication";
     }
     if (!reply->isFinished()) {
         QEventLoop loop;
@@ -63,6 +67,6 @@ QImage DownloadManager::downloadImage(const QString& address)
 void DownloadManager::sslErrors(const QList<QSslError>& errors)
 {
     for (const QSslError& e : errors) {
-        qDebug() << e.errorString();
+        qCWarning(lcQimg) << e.errorString();
     }
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,6 +51,112 @@ TEST(MainWindowCommands, RibbonActionsReachTheCommandsOrWaitDisabled)
     EXPECT_EQ(bundled->whatsThis().toStdString(), "offline bluemarble");
     EXPECT_TRUE(QFile::exists(":/earths/" + HandleSolts::templatePath("image/", bundled->whatsThis())));
     EXPECT_TRUE(QFile::exists(":/add_data/add_viewpoint"));
+}
+
+// The ribbon's command table: each action runs the slot of the command
+// object its text names (one or more per ribbon page), and only the image
+// templates and the model placing command share a slot.
+TEST(MainWindowCommands, EachRibbonCommandRunsTheSlotItNames)
+{
+    MainWindow window;
+    const struct
+    {
+        const char* action;
+        MainWindow::Command command; // null: the window's own, or not in this build
+    } table[] = {
+        {"command_add_image", &HandleSolts::on_addImage},
+        {"command_add_model", &HandleSolts::on_addSimpleModel},
+        {"command_add_viewpoint", &HandleSolts::on_addViewPoint},
+        {"template_online_openstreetmap", &HandleSolts::on_addOnLineImage},
+        {"template_online_terrarium", &HandleSolts::on_addOnLineDem},
+        {"template_offline_equator", &HandleSolts::on_addOnLineModel},
+        {"command_import_VAPS_XT", &HandleSolts::on_importVAPS_XT},
+        {"command_glsl", &HandleSolts::on_glsl},
+        {"command_night_image", nullptr},
+        {"command_circle", &HandleSolts::on_drawCircle},
+        {"command_ellipse", &HandleSolts::on_drawEllipse},
+        {"command_closed_curve", &HandleSolts::on_drawCurveCloseArea},
+        {"command_sector_search", &HandleSolts::on_drawSectorSearch},
+        {"command_export_shapefile", &HandleSolts::on_exportAnnotations},
+        {"command_terrain_section", &HandleSolts::on_terrainSection},
+        {"actionContourMap", &HandleSolts::on_contourMap},
+        {"actionNDWIShader", &HandleSolts::on_NDWIShader},
+        {"actionCutFill", &HandleSolts::on_cutFill},
+        {"actionAddModel", &HandleSolts::on_addSimpleModel},
+        {"actionCameraAnimation", &HandleSolts::on_addAnimation},
+        {"actionMbtilesToBigTif", &HandleSolts::on_mbtilesToBigTif},
+        {"actionTfsPackager", &HandleSolts::on_tfsPackager},
+        {"actionVectorCutting", &HandleSolts::on_vectorCutting},
+        {"actionLocation", &HandleSolts::on_location},
+        {"actionAbout", nullptr},
+        {"actionUdpFlight", &HandleSolts::on_udpFlight},
+        {"actionStopFlight", nullptr},
+        {"actionStartFg", &HandleSolts::on_startFg},
+        {"actionAtmosphere", nullptr},
+        {"actionScenarioPlayback", &HandleSolts::on_scenario},
+        {"actionParticle", &HandleSolts::on_addParticle},
+    };
+    for (const auto& row : table) {
+        auto* action = window.findChild<QAction*>(row.action);
+        ASSERT_NE(action, nullptr) << row.action;
+        EXPECT_TRUE(window.commandOf(action) == row.command) << row.action;
+    }
+
+    // Every entry of the table is an enabled action with a command, or a
+    // tool not in this build waiting disabled; no two commands share a slot
+    // but for the image templates and the model placing command.
+    const QStringList sharing = {"template_offline_bluemarble", "template_online_openstreetmap",
+                                 "template_online_worldimagery", "command_add_model", "actionAddModel"};
+    const QList<QAction*> actions = window.findChildren<QAction*>();
+    for (QAction* action : actions) {
+        const MainWindow::Command command = window.commandOf(action);
+        const QString name = action->objectName();
+        if (name.startsWith("command_") || name.startsWith("template_")) {
+            EXPECT_NE(command != nullptr, !action->isEnabled()) << name.toStdString();
+        }
+        if (!command) {
+            continue;
+        }
+        for (QAction* other : actions) {
+            if (other != action && window.commandOf(other) == command) {
+                EXPECT_TRUE(sharing.contains(name) && sharing.contains(other->objectName()))
+                    << name.toStdString() << " and " << other->objectName().toStdString();
+            }
+        }
+    }
+
+    // Triggering an action runs its slot on the command object.
+    const struct
+    {
+        const char* action;
+        void (HandleSolts::*signal)();
+    } runs[] = {{"command_terrain_section", &HandleSolts::terrainProfile},
+                {"actionUdpFlight", &HandleSolts::udpFlight}};
+    for (const auto& run : runs) {
+        QSignalSpy spy(window.commands(), run.signal);
+        window.findChild<QAction*>(run.action)->trigger();
+        EXPECT_EQ(spy.count(), 1) << run.action;
+    }
+
+    // The dock's add signals reach the command object's add commands
+    // (disconnect says whether that connection was made).
+    const struct
+    {
+        void (SceneWidget::*signal)();
+        MainWindow::Command command;
+    } dockAdds[] = {{&SceneWidget::addImage, &HandleSolts::on_addImage},
+                    {&SceneWidget::addElevation, &HandleSolts::on_addElevation},
+                    {&SceneWidget::addVector, &HandleSolts::on_addVector},
+                    {&SceneWidget::addFeatureModel, &HandleSolts::on_addFeatureModel},
+                    {&SceneWidget::addFeatureSource, &HandleSolts::on_addFeatureSource},
+                    {&SceneWidget::addSimpleModel, &HandleSolts::on_addSimpleModel},
+                    {&SceneWidget::addViewPoint, &HandleSolts::on_addViewPoint},
+                    {&SceneWidget::addMask, &HandleSolts::on_addMask},
+                    {&SceneWidget::addExtensions, &HandleSolts::on_addExtensions},
+                    {&SceneWidget::addOtherLayer, &HandleSolts::on_addOtherLayer}};
+    for (const auto& add : dockAdds) {
+        EXPECT_TRUE(QObject::disconnect(window.sceneWidget(), add.signal, window.commands(), add.command));
+    }
 }
 
 TEST(MainWindowCommands, EveryShippedTemplateIsListedAndTheOfflineOnesAddTheirLayer)

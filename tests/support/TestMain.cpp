@@ -1,10 +1,13 @@
 // Shared main of every test program: a QApplication on the platform the test
-// label asks for (offscreen for unit tests, xcb under Xvfb for OpenGL tests).
+// label asks for (offscreen for unit tests, xcb under Xvfb for OpenGL tests),
+// with OpenSceneGraph's and the engine's messages in Qt's logging, as the
+// programs have them.
 #include <QApplication>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <osgEarth/LogNotifyHandler>
 
 int main(int argc, char** argv)
 {
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    osgEarth::LogNotifyHandler::install();
     app.setOrganizationName("QuorviaTests");
     app.setApplicationName("QuorviaTests");
     return RUN_ALL_TESTS();

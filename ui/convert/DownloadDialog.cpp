@@ -1,5 +1,6 @@
 #include "DownloadDialog.h"
 
+#include "UiLog.h"
 #include "ui_DownloadDialog.h"
 
 #include "AboutDialog.h"
@@ -53,7 +54,7 @@ QString DownloadDialog::downloadFolder()
 QByteArray DownloadDialog::fetch(const QUrl& address)
 {
     if (!qApp) {
-        qDebug() << "DownloadDialog : QEventLoop cannot be used without QApplication";
+        qCWarning(lcUi) << "DownloadDialog : QEventLoop cannot be used without QApplication";
         return QByteArray();
     }
     QNetworkAccessManager temporary;
@@ -215,7 +216,7 @@ void DownloadDialog::downloadFinished()
     ui->timeLabel->setText(tr("The installer will open in a separate window..."));
     const QString path =
         downloadFolder() + QLatin1Char('/') + installerFileName(QCoreApplication::applicationName(), version, url);
-    qDebug() << path;
+    qCDebug(lcUi) << "installer downloaded to" << path;
     QFile::remove(path);
     if (!partFile.rename(path)) {
         receivedBytes = 0;

@@ -1,4 +1,5 @@
 #include "AirPlane.h"
+#include "UtilLog.h"
 
 #include <QCoreApplication>
 
@@ -168,7 +169,7 @@ osgEarth::MapNode* AirPlane::findMapNode()
     osgEarth::MapNode* mapNode = parentGroup.valid() ? osgEarth::MapNode::findMapNode(parentGroup.get()) : nullptr;
     if ((!mapNode || !mapNode->getMapSRS()) && !warnedNoMap) {
         warnedNoMap = true;
-        qWarning() << "aircraft" << airPlaneId << "is not under a map node and can not be placed";
+        qCWarning(lcFlight) << "aircraft" << airPlaneId << "is not under a map node and can not be placed";
     }
     return mapNode && mapNode->getMapSRS() ? mapNode : nullptr;
 }

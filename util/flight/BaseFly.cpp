@@ -5,6 +5,7 @@
 #include "FlightSettings.h"
 #include "PluginData.h"
 #include "ProgramFolder.h"
+#include "UtilLog.h"
 #include "WidgetPFD.h"
 #include "WorkThread.h"
 
@@ -136,7 +137,7 @@ void BaseFly::initNet()
     udpSocket = new QUdpSocket;
     const QHostAddress address = localAddress.isNull() ? QHostAddress(QHostAddress::Any) : localAddress;
     if (!udpSocket->bind(address, port)) {
-        qWarning() << "flight monitor can not listen on port" << port << ":" << udpSocket->errorString();
+        qCWarning(lcFlight) << "flight monitor can not listen on port" << port << ":" << udpSocket->errorString();
     }
     connect(udpSocket, &QUdpSocket::readyRead, this, qOverload<>(&BaseFly::recvData));
 }

@@ -2,6 +2,7 @@
 
 #include "ProcessTable.h"
 #include "ProgramFolder.h"
+#include "UtilLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -47,14 +48,14 @@ QProcess* CompanionLauncher::start(const QString& name, const QStringList& argum
         program = searchPath ? QStandardPaths::findExecutable(file) : QString();
     }
     if (program.isEmpty()) {
-        qDebug() << "flight companion" << file << "not found; running without it";
+        qCInfo(lcFlight) << "flight companion" << file << "not found; running without it";
         return nullptr;
     }
     auto* process = new QProcess;
     process->setWorkingDirectory(QFileInfo(program).absolutePath());
     process->start(program, arguments, mode);
     if (!process->waitForStarted(3000)) {
-        qDebug() << "flight companion" << program << "did not start:" << process->errorString();
+        qCWarning(lcFlight) << "flight companion" << program << "did not start:" << process->errorString();
         delete process;
         return nullptr;
     }

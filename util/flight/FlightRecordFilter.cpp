@@ -1,4 +1,5 @@
 #include "FlightRecordFilter.h"
+#include "UtilLog.h"
 
 #include <QDebug>
 #include <cmath>
@@ -26,9 +27,9 @@ bool FlightRecordFilter::accept(const FlightData& data)
     }
     ++m_dropped;
     if (m_dropped == 1 || m_dropped % 100 == 0) {
-        qDebug().noquote() << (m_receiver.isEmpty() ? QStringLiteral("flight") : m_receiver)
-                           << "dropped a record with a non-finite or out-of-range pose;" << m_dropped
-                           << "dropped so far";
+        qCWarning(lcFlight).noquote() << (m_receiver.isEmpty() ? QStringLiteral("flight") : m_receiver)
+                                      << "dropped a record with a non-finite or out-of-range pose;" << m_dropped
+                                      << "dropped so far";
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "WorkThread.h"
 
 #include "BaseFly.h"
+#include "UtilLog.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -100,7 +101,7 @@ QString WorkThread::getHostMAC()
     }
     const QString mac = chooseHardwareAddress(list);
     if (mac.isEmpty()) {
-        qDebug() << "Local hardware address acquisition failed!";
+        qCWarning(lcFlight) << "Local hardware address acquisition failed!";
     }
     return mac;
 }
@@ -155,8 +156,8 @@ void WorkThread::replayLog(const QStringList& lines, const std::function<void(co
         double gap = double(stamp) - double(previous);
         previous = stamp;
         if (gap > double(maxGapMilliseconds)) {
-            qWarning() << "flight log: a gap of" << gap << "ms before line" << i + 1 << "is cut to"
-                       << maxGapMilliseconds << "ms";
+            qCWarning(lcFlight) << "flight log: a gap of" << gap << "ms before line" << i + 1 << "is cut to"
+                                << maxGapMilliseconds << "ms";
             gap = double(maxGapMilliseconds);
         }
         if (!wait(gap > 0.0 ? int(gap) : 0)) {

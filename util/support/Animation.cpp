@@ -1,4 +1,5 @@
 #include "Animation.h"
+#include "UtilLog.h"
 
 #include <QEasingCurve>
 #include <QPointF>
@@ -13,7 +14,7 @@ Animation::Animation(QObject* target, const QByteArray& prop)
 void Animation::setPathType(PathType pathType)
 {
     if (int(pathType) >= 2) {
-        qWarning("Unknown pathType %d", int(pathType));
+        qCWarning(lcSupport, "Unknown pathType %d", int(pathType));
     }
     _pathType = pathType;
     _path = QPainterPath();

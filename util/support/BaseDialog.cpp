@@ -57,7 +57,7 @@ void BaseDialog::initTitle()
     titleLayout->setContentsMargins(10, 0, 5, 0);
 
     titleLabel->setObjectName(QStringLiteral("whiteLabel"));
-    connect(closeButton, SIGNAL(clicked()), this, SLOT(close()));
+    connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
 }
 
 void BaseDialog::setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing, int margin)

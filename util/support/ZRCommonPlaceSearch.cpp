@@ -5,6 +5,7 @@
 // service's API key) and "poi/timeout_ms" (the longest wait for an answer,
 // 10000 ms by default). Without an endpoint or a key no request is made. The key
 // travels only in the request: it is never written to a log.
+#include "UtilLog.h"
 #include "ZRCommon.h"
 #include "ZRStringUtil.h"
 
@@ -104,15 +105,16 @@ bool fetchAnswer(const QUrl& url, QString& answer)
     }
     reply->deleteLater();
     if (tooLong) {
-        qWarning("Place search: the answer is longer than %lld bytes", static_cast<long long>(kMaxAnswerBytes));
+        qCWarning(lcSupport, "Place search: the answer is longer than %lld bytes",
+                  static_cast<long long>(kMaxAnswerBytes));
         return false;
     }
     if (timedOut) {
-        qWarning("Place search: the service did not answer within %d ms", timeoutMs);
+        qCWarning(lcSupport, "Place search: the service did not answer within %d ms", timeoutMs);
         return false;
     }
     if (error != QNetworkReply::NoError) {
-        qWarning("Place search: the request failed (network error %d)", int(error));
+        qCWarning(lcSupport, "Place search: the request failed (network error %d)", int(error));
         return false;
     }
     answer = QString::fromUtf8(body.constData());
@@ -125,7 +127,7 @@ bool ZRCommon::getRegionInfo(QString keywords, QList<SearchRegionResult>& result
 {
     const QUrl url = inputTipsUrl(keywords);
     if (!url.isValid()) {
-        qWarning("Place search: no service is configured (\"poi/endpoint\" and \"poi/key\")");
+        qCWarning(lcSupport, "Place search: no service is configured (\"poi/endpoint\" and \"poi/key\")");
         return false;
     }
     QString answer;

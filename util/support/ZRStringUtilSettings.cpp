@@ -1,6 +1,7 @@
 // ZRStringUtil: the main settings file, style sheets, folder copy and animation.
 #include "Animation.h"
 #include "ProgramFolder.h"
+#include "UtilLog.h"
 #include "ZRStringUtil.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ void ZRStringUtil::setStyle(const QString& name)
         text = QString::fromUtf8(file.readAll());
         file.close();
     } else {
-        qWarning("Unable to open qss");
+        qCWarning(lcSupport, "Unable to open qss");
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         app->setStyleSheet(text);

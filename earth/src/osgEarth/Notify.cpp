@@ -1,3 +1,4 @@
+#include <osgEarth/LogNotifyHandler>
 #include <osgEarth/Notify>
 #include <osgEarth/StringUtils>
 
@@ -51,7 +52,10 @@ protected:
     {
         const std::string text = str();
         if (!text.empty()) {
-            if (osg::NotifyHandler* handler = osg::getNotifyHandler())
+            osg::NotifyHandler* handler = osg::getNotifyHandler();
+            if (auto* log = dynamic_cast<LogNotifyHandler*>(handler))
+                log->notifyEngine(_severity, text.c_str());
+            else if (handler)
                 handler->notify(_severity, text.c_str());
             str(std::string());
         }

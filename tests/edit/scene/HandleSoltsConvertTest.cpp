@@ -90,7 +90,7 @@ TEST_F(HandleSoltsConvertTest, EachPlaceSearchIsANewModelessDialogConnectedToThe
         EXPECT_FALSE(dialog->isModal());
         EXPECT_EQ(dialog->pos(), quorvia_test::onScreen(dialog, m_dock->mapToGlobal(QPoint(530, 5))));
         // true only when the connection was there
-        EXPECT_TRUE(QObject::disconnect(dialog, SIGNAL(sentPlaceNode(osgEarth::Annotation::PlaceNode*)), m_dock.get(),
-                                        SLOT(on_recPlaceNode(osgEarth::Annotation::PlaceNode*))));
+        EXPECT_TRUE(
+            QObject::disconnect(dialog, &LocationDlg::sentPlaceNode, m_dock.get(), &SceneWidget::on_recPlaceNode));
     }
 }

@@ -1,6 +1,7 @@
 // Every receiver puts flight records through one filter: poses that are no
 // finite numbers or out of range are dropped and counted.
 #include "FlightRecordFilter.h"
+#include "LogCapture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -44,4 +45,20 @@ TEST(FlightRecordFilter, DropsAndCountsPosesThatAreNoNumbersOrOutOfRange)
         dropped += c.accepted ? 0 : 1;
         EXPECT_EQ(filter.dropped(), dropped);
     }
+}
+
+TEST(FlightRecordFilter, WarnsInTheFlightLogAtTheFirstAndEveryHundredthDrop)
+{
+    LogCapture log("quorvia.flight");
+    FlightRecordFilter filter(QStringLiteral("monitor"));
+    FlightData bad = FlightData::zeroed();
+    bad.lat = 95.0;
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_FALSE(filter.accept(bad));
+    }
+    const QStringList warnings = log.texts(QtWarningMsg);
+    ASSERT_EQ(warnings.size(), 3);
+    EXPECT_TRUE(warnings[0].startsWith("monitor dropped a record")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(" 1 dropped so far")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[2].contains(" 200 dropped so far")) << warnings[2].toStdString();
 }

@@ -1,0 +1,3 @@
+#include "EditLog.h"
+
+Q_LOGGING_CATEGORY(lcEdit, "quorvia.edit", QtInfoMsg)
