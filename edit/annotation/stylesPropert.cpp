@@ -86,8 +86,7 @@ void stylesPropert::initStylesPropert()
     initTitle();
     titleLabel->setText(tr("edit style"));
     variantManager = new QtVariantPropertyManager(this);
-    connect(variantManager, SIGNAL(valueChanged(QtProperty*, const QVariant&)), this,
-            SLOT(valueChanged(QtProperty*, const QVariant&)));
+    connect(variantManager, &QtVariantPropertyManager::valueChanged, this, &stylesPropert::valueChanged);
     auto* factory = new QtVariantEditorFactory(this);
     propertyBrowser = ui->propertyBrowser;
     propertyBrowser->setFactoryForManager(variantManager, factory);
