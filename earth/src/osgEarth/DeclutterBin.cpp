@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -33,17 +32,45 @@ void registerBin()
                    [] { osgUtil::RenderBin::addRenderBinPrototype(DeclutterBin::binName(), new DeclutterBin()); });
 }
 
-const DeclutterTag* tagOf(const osgUtil::RenderLeaf* leaf)
+// The tag over a state graph node, remembered per node for one sort: the
+// leaves of one unit share their parents, and a tag is found once per node
+// instead of once per leaf.
+class TagFinder
 {
-    for (const osgUtil::StateGraph* sg = leaf->_parent; sg; sg = sg->_parent) {
-        const osg::StateSet* ss = sg->getStateSet();
-        if (ss) {
-            if (const auto* tag = dynamic_cast<const DeclutterTag*>(ss->getUserData()))
-                return tag;
+public:
+    const DeclutterTag* operator()(const osgUtil::StateGraph* sg)
+    {
+        if (!sg)
+            return nullptr;
+        if (sg == _last)
+            return _lastTag;
+        std::vector<const osgUtil::StateGraph*> path;
+        const DeclutterTag* tag = nullptr;
+        for (const osgUtil::StateGraph* at = sg; at; at = at->_parent) {
+            auto found = _known.find(at);
+            if (found != _known.end()) {
+                tag = found->second;
+                break;
+            }
+            path.push_back(at);
+            const osg::StateSet* ss = at->getStateSet();
+            if (ss && ss->getUserData()) {
+                if ((tag = dynamic_cast<const DeclutterTag*>(ss->getUserData())))
+                    break;
+            }
         }
+        for (const osgUtil::StateGraph* at : path)
+            _known.emplace(at, tag);
+        _last = sg;
+        _lastTag = tag;
+        return tag;
     }
-    return nullptr;
-}
+
+private:
+    std::unordered_map<const osgUtil::StateGraph*, const DeclutterTag*> _known;
+    const osgUtil::StateGraph* _last = nullptr;
+    const DeclutterTag* _lastTag = nullptr;
+};
 
 struct Rect
 {
@@ -63,7 +90,7 @@ struct Rect
 };
 
 // The window rectangle of a leaf's bounds; invalid when any corner lies
-// behind the eye.
+// behind the eye. A flat box (a quad or a line of text) has four corners.
 Rect windowRect(const osgUtil::RenderLeaf* leaf, const osg::Matrixd& window)
 {
     Rect r;
@@ -75,7 +102,8 @@ Rect windowRect(const osgUtil::RenderLeaf* leaf, const osg::Matrixd& window)
         return r;
     const osg::Matrixd mv(*leaf->_modelview);
     const osg::Matrixd mvpw = mv * osg::Matrixd(*leaf->_projection) * window;
-    for (unsigned i = 0; i < 8; ++i) {
+    const unsigned corners = bb.zMin() == bb.zMax() ? 4u : 8u;
+    for (unsigned i = 0; i < corners; ++i) {
         const osg::Vec3d corner(bb.corner(i));
         if ((corner * mv).z() >= 0.0)
             return Rect();
@@ -140,8 +168,17 @@ struct Unit
     float depth = std::numeric_limits<float>::max();
     size_t order = 0;
     Rect rect;
-    // (bin, leaf) of the leaves drawn for the unit.
-    std::vector<std::pair<size_t, size_t>> leaves;
+};
+
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+struct UnitKeyHash
+{
+    size_t operator()(const std::pair<const DeclutterTag*, const osg::Drawable*>& key) const
+    {
+        const std::hash<const void*> h;
+        return h(key.first) * 31u + h(key.second);
+    }
 };
 
 } // namespace
@@ -204,15 +241,17 @@ void DeclutterBin::sortImplementation()
     const osg::Viewport* viewport = stage ? stage->getViewport() : nullptr;
     if (viewport) {
         const osg::Matrixd window = viewport->computeWindowMatrix();
-        std::map<std::pair<const DeclutterTag*, const osg::Drawable*>, size_t> unitOf;
+        TagFinder tagOf;
+        std::unordered_map<std::pair<const DeclutterTag*, const osg::Drawable*>, size_t, UnitKeyHash> unitOf;
         std::vector<Unit> units;
-        std::vector<std::vector<bool>> keep;
+        // The unit of each leaf of each bin; kNone for leaves not decluttered.
+        std::vector<std::vector<size_t>> unitOfLeaf;
         for (size_t b = 0; b < bins.size(); ++b) {
             const RenderLeafList& leaves = bins[b]->getRenderLeafList();
-            keep.emplace_back(leaves.size(), true);
+            unitOfLeaf.emplace_back(leaves.size(), kNone);
             for (size_t i = 0; i < leaves.size(); ++i) {
                 const osgUtil::RenderLeaf* leaf = leaves[i];
-                const DeclutterTag* tag = tagOf(leaf);
+                const DeclutterTag* tag = tagOf(leaf->_parent);
                 if (!tag)
                     continue;
                 const Rect rect = windowRect(leaf, window);
@@ -230,32 +269,37 @@ void DeclutterBin::sortImplementation()
                 Unit& unit = units[found->second];
                 unit.rect.expand(rect);
                 unit.depth = std::min(unit.depth, leaf->_depth);
-                unit.leaves.emplace_back(b, i);
+                unitOfLeaf[b][i] = found->second;
             }
         }
 
-        std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+        std::vector<size_t> ranked(units.size());
+        for (size_t u = 0; u < units.size(); ++u)
+            ranked[u] = u;
+        std::sort(ranked.begin(), ranked.end(), [&units](size_t ia, size_t ib) {
+            const Unit& a = units[ia];
+            const Unit& b = units[ib];
             if (a.priority != b.priority)
                 return a.priority > b.priority;
             if (a.depth != b.depth)
                 return a.depth < b.depth;
             return a.order < b.order;
         });
+        std::vector<bool> hidden(units.size(), false);
         ShownRects shown;
-        for (const Unit& unit : units) {
-            if (shown.overlaps(unit.rect)) {
-                for (const auto& [b, i] : unit.leaves)
-                    keep[b][i] = false;
-            } else {
-                shown.add(unit.rect);
-            }
+        for (size_t u : ranked) {
+            if (shown.overlaps(units[u].rect))
+                hidden[u] = true;
+            else
+                shown.add(units[u].rect);
         }
         for (size_t b = 0; b < bins.size(); ++b) {
             RenderLeafList& leaves = bins[b]->getRenderLeafList();
             RenderLeafList kept;
             kept.reserve(leaves.size());
             for (size_t i = 0; i < leaves.size(); ++i) {
-                if (keep[b][i])
+                const size_t u = unitOfLeaf[b][i];
+                if (u == kNone || !hidden[u])
                     kept.push_back(leaves[i]);
             }
             leaves.swap(kept);
