@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -32,45 +33,20 @@ void registerBin()
                    [] { osgUtil::RenderBin::addRenderBinPrototype(DeclutterBin::binName(), new DeclutterBin()); });
 }
 
-// The tag over a state graph node, remembered per node for one sort: the
-// leaves of one unit share their parents, and a tag is found once per node
-// instead of once per leaf.
-class TagFinder
+// The tag of the nearest activated state over a leaf. Only a state that
+// draws through this bin can carry one: the others are passed without
+// looking at their user data.
+const DeclutterTag* tagOf(const osgUtil::RenderLeaf* leaf)
 {
-public:
-    const DeclutterTag* operator()(const osgUtil::StateGraph* sg)
-    {
-        if (!sg)
-            return nullptr;
-        if (sg == _last)
-            return _lastTag;
-        std::vector<const osgUtil::StateGraph*> path;
-        const DeclutterTag* tag = nullptr;
-        for (const osgUtil::StateGraph* at = sg; at; at = at->_parent) {
-            auto found = _known.find(at);
-            if (found != _known.end()) {
-                tag = found->second;
-                break;
-            }
-            path.push_back(at);
-            const osg::StateSet* ss = at->getStateSet();
-            if (ss && ss->getUserData()) {
-                if ((tag = dynamic_cast<const DeclutterTag*>(ss->getUserData())))
-                    break;
-            }
+    for (const osgUtil::StateGraph* sg = leaf->_parent; sg; sg = sg->_parent) {
+        const osg::StateSet* ss = sg->getStateSet();
+        if (ss && ss->useRenderBinDetails() && ss->getBinName() == DeclutterBin::binName()) {
+            if (const auto* tag = dynamic_cast<const DeclutterTag*>(ss->getUserData()))
+                return tag;
         }
-        for (const osgUtil::StateGraph* at : path)
-            _known.emplace(at, tag);
-        _last = sg;
-        _lastTag = tag;
-        return tag;
     }
-
-private:
-    std::unordered_map<const osgUtil::StateGraph*, const DeclutterTag*> _known;
-    const osgUtil::StateGraph* _last = nullptr;
-    const DeclutterTag* _lastTag = nullptr;
-};
+    return nullptr;
+}
 
 struct Rect
 {
@@ -172,15 +148,6 @@ struct Unit
 
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
-struct UnitKeyHash
-{
-    size_t operator()(const std::pair<const DeclutterTag*, const osg::Drawable*>& key) const
-    {
-        const std::hash<const void*> h;
-        return h(key.first) * 31u + h(key.second);
-    }
-};
-
 } // namespace
 
 const char* DeclutterBin::binName()
@@ -241,36 +208,55 @@ void DeclutterBin::sortImplementation()
     const osg::Viewport* viewport = stage ? stage->getViewport() : nullptr;
     if (viewport) {
         const osg::Matrixd window = viewport->computeWindowMatrix();
-        TagFinder tagOf;
-        std::unordered_map<std::pair<const DeclutterTag*, const osg::Drawable*>, size_t, UnitKeyHash> unitOf;
-        std::vector<Unit> units;
-        // The unit of each leaf of each bin; kNone for leaves not decluttered.
+        // Every decluttered leaf with its unit's key, in the order culled.
+        struct Entry
+        {
+            const DeclutterTag* tag;
+            const osg::Drawable* drawable;
+            size_t seq;
+            size_t bin, leaf;
+            Rect rect;
+            float depth;
+        };
+        std::vector<Entry> entries;
         std::vector<std::vector<size_t>> unitOfLeaf;
         for (size_t b = 0; b < bins.size(); ++b) {
             const RenderLeafList& leaves = bins[b]->getRenderLeafList();
+            // The unit of each leaf; kNone for leaves not decluttered.
             unitOfLeaf.emplace_back(leaves.size(), kNone);
             for (size_t i = 0; i < leaves.size(); ++i) {
                 const osgUtil::RenderLeaf* leaf = leaves[i];
-                const DeclutterTag* tag = tagOf(leaf->_parent);
+                const DeclutterTag* tag = tagOf(leaf);
                 if (!tag)
                     continue;
                 const Rect rect = windowRect(leaf, window);
                 if (!rect.valid())
                     continue;
-                const auto key = std::make_pair(tag, tag->grouping == EACH_DRAWABLE ? leaf->getDrawable() : nullptr);
-                auto found = unitOf.find(key);
-                if (found == unitOf.end()) {
-                    found = unitOf.emplace(key, units.size()).first;
-                    Unit unit;
-                    unit.priority = tag->priority;
-                    unit.order = units.size();
-                    units.push_back(unit);
-                }
-                Unit& unit = units[found->second];
-                unit.rect.expand(rect);
-                unit.depth = std::min(unit.depth, leaf->_depth);
-                unitOfLeaf[b][i] = found->second;
+                entries.push_back({tag, tag->grouping == EACH_DRAWABLE ? leaf->getDrawable() : nullptr, entries.size(),
+                                   b, i, rect, leaf->_depth});
             }
+        }
+        // The leaves of one unit side by side, in the order culled.
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.tag != b.tag)
+                return std::less<const DeclutterTag*>()(a.tag, b.tag);
+            if (a.drawable != b.drawable)
+                return std::less<const osg::Drawable*>()(a.drawable, b.drawable);
+            return a.seq < b.seq;
+        });
+        std::vector<Unit> units;
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const Entry& entry = entries[e];
+            if (e == 0 || entry.tag != entries[e - 1].tag || entry.drawable != entries[e - 1].drawable) {
+                Unit unit;
+                unit.priority = entry.tag->priority;
+                unit.order = entry.seq;
+                units.push_back(unit);
+            }
+            Unit& unit = units.back();
+            unit.rect.expand(entry.rect);
+            unit.depth = std::min(unit.depth, entry.depth);
+            unitOfLeaf[entry.bin][entry.leaf] = units.size() - 1;
         }
 
         std::vector<size_t> ranked(units.size());
