@@ -1,5 +1,6 @@
 #include "KmlImport.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QtConcurrent>
 #include <osgDB/Options>
@@ -132,7 +133,9 @@ void KmlImport::readDone()
 
 void KmlImport::attachSlice()
 {
-    const size_t end = std::min(m_pending.size(), m_next + size_t(sliceNodes));
+    QElapsedTimer clock;
+    clock.start();
+    size_t end = std::min(m_pending.size(), m_next + size_t(sliceNodes));
     for (; m_next < end; ++m_next) {
         osg::Node* node = m_pending[m_next].second.get();
         if (auto* place = dynamic_cast<osgEarth::Annotation::GeoPositionNode*>(node)) {
@@ -141,6 +144,9 @@ void KmlImport::attachSlice()
             }
         }
         m_pending[m_next].first->addChild(node);
+        if (m_next + 1 == end && end < m_pending.size() && clock.elapsed() < sliceMilliseconds) {
+            end = std::min(m_pending.size(), end + size_t(sliceNodes) / 10);
+        }
     }
     emit sliceAttached();
     if (m_next >= m_pending.size()) {

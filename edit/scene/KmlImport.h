@@ -50,8 +50,11 @@ public:
     // 1 gx:Track"), empty when it left nothing out.
     static QString skippedText(const osg::Node* scene);
 
-    // Nodes attached per slice.
+    // Nodes attached at least per slice; a slice goes on while it has taken
+    // less than sliceMilliseconds: every slice costs a frame of the growing
+    // scene, which soon outweighs attaching.
     static constexpr int sliceNodes = 1000;
+    static constexpr int sliceMilliseconds = 40;
 
 signals:
     // A slice was attached (the views should draw it).
