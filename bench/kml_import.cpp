@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <osg/BlendFunc>
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -63,42 +64,64 @@ bool writeKml(const QString& path, int n, const QString& icon)
     return true;
 }
 
-// Frame times (ms) of `frames` frames, the camera turned a little about the
+// The CPU time of the calling thread (ms): the GUI thread's own work in a
+// frame, without the rasterizer's threads and without waiting for a loaded
+// machine's cores.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Frame times (ms) of a run of frames, wall clock and the GUI thread's CPU.
+struct FrameTimes
+{
+    std::vector<double> wall, cpu;
+};
+
+// Frame times of `frames` frames, the camera turned a little about the
 // earth's axis before each: a pan across the placemarks.
 template <typename Frame>
-std::vector<double> pan(osgGA::CameraManipulator* manip, int frames, Frame frame)
+FrameTimes pan(osgGA::CameraManipulator* manip, int frames, Frame frame)
 {
     const osg::Matrixd start = manip->getMatrix();
-    std::vector<double> times;
+    FrameTimes times;
     QElapsedTimer t;
     for (int i = 0; i < frames; ++i) {
         const double angle = osg::DegreesToRadians(0.5 * std::sin(i * 0.2));
         manip->setByMatrix(start * osg::Matrixd::rotate(angle, osg::Z_AXIS));
         t.start();
+        const double cpu = threadCpuMs();
         frame();
-        times.push_back(t.nsecsElapsed() / 1e6);
+        times.cpu.push_back(threadCpuMs() - cpu);
+        times.wall.push_back(t.nsecsElapsed() / 1e6);
     }
     manip->setByMatrix(start);
     return times;
 }
 
-void printFrames(const char* what, const std::vector<double>& times)
+void printFrames(const char* what, const FrameTimes& times)
 {
-    double mean = 0.0;
-    for (double t : times) {
-        mean += t / times.size();
-    }
-    std::printf("%-44s mean %7.1f ms  p95 %7.1f ms  max %7.1f ms\n", what, mean, bench::percentile(times, 0.95),
-                bench::percentile(times, 1.0));
+    auto mean = [](const std::vector<double>& v) {
+        double m = 0.0;
+        for (double t : v) {
+            m += t / v.size();
+        }
+        return m;
+    };
+    std::printf("%-44s mean %7.1f ms  p95 %7.1f ms  max %7.1f ms  (GUI thread CPU mean %7.1f ms)\n", what,
+                mean(times.wall), bench::percentile(times.wall, 0.95), bench::percentile(times.wall, 1.0),
+                mean(times.cpu));
 }
 
 // The same placemarks as one batch of textured quads (32 x 32 pixels at the
 // home view's distance) in a plain OSG viewer of the host view's size.
-std::vector<double> plainScene(int n, const QString& icon, int width, int height, int frames)
+FrameTimes plainScene(int n, const QString& icon, int width, int height, int frames)
 {
     osgViewer::Viewer viewer;
     if (!bench::setUpView(viewer, width, height)) {
-        return {};
+        return FrameTimes();
     }
     const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
     osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
@@ -138,14 +161,16 @@ std::vector<double> plainScene(int n, const QString& icon, int width, int height
     viewer.getCamera()->setViewMatrix(view);
     viewer.realize();
     viewer.frame();
-    std::vector<double> times;
+    FrameTimes times;
     QElapsedTimer t;
     for (int i = 0; i < frames; ++i) {
         const double angle = osg::DegreesToRadians(0.5 * std::sin(i * 0.2));
         viewer.getCamera()->setViewMatrix(osg::Matrixd::rotate(angle, osg::Z_AXIS) * view);
         t.start();
+        const double cpu = threadCpuMs();
         viewer.frame();
-        times.push_back(t.nsecsElapsed() / 1e6);
+        times.cpu.push_back(threadCpuMs() - cpu);
+        times.wall.push_back(t.nsecsElapsed() / 1e6);
     }
     return times;
 }
@@ -231,8 +256,8 @@ int main(int argc, char** argv)
     dock->removeKml();
     printFrames("host: the same pan without them", pan(manip, frames, [&] { window.frame(); }));
 
-    const std::vector<double> plain = plainScene(n, icon, size.width(), size.height(), frames);
-    if (!plain.empty()) {
+    const FrameTimes plain = plainScene(n, icon, size.width(), size.height(), frames);
+    if (!plain.wall.empty()) {
         printFrames("plain OSG: the quads in one batch", plain);
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "KmlImport.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QtConcurrent>
 #include <osgDB/Options>
@@ -65,7 +66,7 @@ QString KmlImport::skippedText(const osg::Node* scene)
 }
 
 void KmlImport::start(const std::string& path, osgEarth::MapNode* mapNode, const osgEarth::Drivers::KMLOptions& kml,
-                      ReadHandler onRead)
+                      ReadHandler onRead, Prepare prepare)
 {
     cancel();
     if (m_watcher) {
@@ -79,15 +80,22 @@ void KmlImport::start(const std::string& path, osgEarth::MapNode* mapNode, const
     m_readGeneration = ++m_generation;
     m_reading = true;
     if (!m_watcher) {
-        m_watcher = new QFutureWatcher<osg::ref_ptr<osg::Node>>(this);
-        connect(m_watcher, &QFutureWatcher<osg::ref_ptr<osg::Node>>::finished, this, &KmlImport::readDone);
+        m_watcher = new QFutureWatcher<Result>(this);
+        connect(m_watcher, &QFutureWatcher<Result>::finished, this, &KmlImport::readDone);
     }
     // Places standing on the ground would read the live terrain on the
     // worker: they get their map node as they are attached.
     m_kml.placesOnMapNode() = false;
     osgEarth::MapNode* node = m_mapNode.get();
     const osgEarth::Drivers::KMLOptions* settings = &m_kml;
-    m_watcher->setFuture(QtConcurrent::run([path, node, settings] { return read(path, node, *settings); }));
+    m_watcher->setFuture(QtConcurrent::run([path, node, settings, prepare = std::move(prepare)] {
+        Result result;
+        result.scene = read(path, node, *settings);
+        if (prepare) {
+            result.prepared = prepare(result.scene.get());
+        }
+        return result;
+    }));
 }
 
 void KmlImport::cancel()
@@ -103,7 +111,8 @@ void KmlImport::cancel()
 
 void KmlImport::readDone()
 {
-    osg::ref_ptr<osg::Node> scene = m_watcher->future().result();
+    const Result result = m_watcher->future().result();
+    osg::ref_ptr<osg::Node> scene = result.scene;
     osg::ref_ptr<osgEarth::MapNode> mapNode = std::exchange(m_mapNode, nullptr);
     if (m_readGeneration != m_generation) {
         return; // replaced or cancelled meanwhile
@@ -112,7 +121,7 @@ void KmlImport::readDone()
     m_reading = false;
     const ReadHandler onRead = std::exchange(m_onRead, ReadHandler());
     if (onRead) {
-        onRead(scene.get());
+        onRead(scene.get(), result.prepared.get());
     }
     osg::Group* root = scene.valid() ? scene->asGroup() : nullptr;
     if (!root || !mapNode.valid()) {
@@ -132,7 +141,9 @@ void KmlImport::readDone()
 
 void KmlImport::attachSlice()
 {
-    const size_t end = std::min(m_pending.size(), m_next + size_t(sliceNodes));
+    QElapsedTimer clock;
+    clock.start();
+    size_t end = std::min(m_pending.size(), m_next + size_t(sliceNodes));
     for (; m_next < end; ++m_next) {
         osg::Node* node = m_pending[m_next].second.get();
         if (auto* place = dynamic_cast<osgEarth::Annotation::GeoPositionNode*>(node)) {
@@ -141,6 +152,9 @@ void KmlImport::attachSlice()
             }
         }
         m_pending[m_next].first->addChild(node);
+        if (m_next + 1 == end && end < m_pending.size() && clock.elapsed() < sliceMilliseconds) {
+            end = std::min(m_pending.size(), end + size_t(sliceNodes) / 10);
+        }
     }
     emit sliceAttached();
     if (m_next >= m_pending.size()) {

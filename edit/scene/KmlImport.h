@@ -25,7 +25,12 @@ class KmlImport : public QObject
 public:
     // Called on the GUI thread with the whole scene of a read (null when the
     // file did not read) before any of it is attached.
-    using ReadHandler = std::function<void(osg::Node* scene)>;
+    // With the scene comes what the worker prepared from it (null without).
+    using ReadHandler = std::function<void(osg::Node* scene, osg::Referenced* prepared)>;
+    // Run on the worker with the scene read (null when it did not read),
+    // before the GUI thread sees it: work on the scene that needs no GUI
+    // thread (the grid of its placemarks) is done there.
+    using Prepare = std::function<osg::ref_ptr<osg::Referenced>(osg::Node* scene)>;
 
     explicit KmlImport(QObject* parent = nullptr);
     // Waits for a read still running.
@@ -35,7 +40,7 @@ public:
     // read, hands the scene to onRead and attaches it under mapNode in
     // slices. Replaces an import in progress, which then attaches no more.
     void start(const std::string& path, osgEarth::MapNode* mapNode, const osgEarth::Drivers::KMLOptions& kml,
-               ReadHandler onRead);
+               ReadHandler onRead, Prepare prepare = Prepare());
     // Stops an import in progress: a read still running is dropped, the
     // nodes not yet attached stay out.
     void cancel();
@@ -50,8 +55,11 @@ public:
     // 1 gx:Track"), empty when it left nothing out.
     static QString skippedText(const osg::Node* scene);
 
-    // Nodes attached per slice.
+    // Nodes attached at least per slice; a slice goes on while it has taken
+    // less than sliceMilliseconds: every slice costs a frame of the growing
+    // scene, which soon outweighs attaching.
     static constexpr int sliceNodes = 1000;
+    static constexpr int sliceMilliseconds = 40;
 
 signals:
     // A slice was attached (the views should draw it).
@@ -63,7 +71,12 @@ private:
     void readDone();
     void attachSlice();
 
-    QFutureWatcher<osg::ref_ptr<osg::Node>>* m_watcher = nullptr;
+    struct Result
+    {
+        osg::ref_ptr<osg::Node> scene;
+        osg::ref_ptr<osg::Referenced> prepared;
+    };
+    QFutureWatcher<Result>* m_watcher = nullptr;
     QTimer m_slices;
     bool m_reading = false;
     unsigned m_generation = 0;

@@ -354,26 +354,40 @@ void SceneWidget::importKml(const std::string& path)
     }
     osg::ref_ptr<osgEarth::MapNode> mapNode = app->_mapNode;
     const QString fileName = QString::fromStdString(osgDB::getSimpleFileName(path));
-    kmlImport->start(path, mapNode.get(), kml, [this, mapNode, fileName](osg::Node* scene) {
-        if (!app || app->_mapNode != mapNode || !view3D.valid()) {
-            return; // another document was opened meanwhile
+    // The grid is made and measured on the worker, from the scene before
+    // any of it is shown: a list of 10,000 rows would hold the GUI thread.
+    osgViewer::View* view = view3D.get();
+    auto makeGrid = [view](osg::Node* scene) -> osg::ref_ptr<osg::Referenced> {
+        osg::ref_ptr<osgEarth::Util::Controls::Control> grid = AnnoGraphControlFactory().create(scene, view);
+        if (grid.valid()) {
+            osg::Vec2f size;
+            grid->calcSize(osgEarth::Util::Controls::ControlContext(), size);
         }
-        ControlCanvas* canvas = ControlCanvas::getOrCreate(view3D.get());
-        kmlNode = scene;
-        if (kmlNode.valid()) {
-            app->_mapNode->addChild(kmlNode.get());
-        }
-        kmlControl = AnnoGraphControlFactory().create(kmlNode.get(), view3D.get());
-        if (kmlControl.valid()) {
-            kmlControl->setVertAlign(osgEarth::Util::Controls::Control::ALIGN_TOP);
-            canvas->addControl(kmlControl.get());
-        }
-        // What the scene leaves out is said, not dropped silently.
-        kmlSkipped = KmlImport::skippedText(scene);
-        if (!kmlSkipped.isEmpty() && mainWindow) {
-            mainWindow->statusBar()->showMessage(tr("%1: not shown: %2").arg(fileName, kmlSkipped), 15000);
-        }
-    });
+        return grid;
+    };
+    kmlImport->start(
+        path, mapNode.get(), kml,
+        [this, mapNode, fileName](osg::Node* scene, osg::Referenced* grid) {
+            if (!app || app->_mapNode != mapNode || !view3D.valid()) {
+                return; // another document was opened meanwhile
+            }
+            ControlCanvas* canvas = ControlCanvas::getOrCreate(view3D.get());
+            kmlNode = scene;
+            if (kmlNode.valid()) {
+                app->_mapNode->addChild(kmlNode.get());
+            }
+            kmlControl = dynamic_cast<osgEarth::Util::Controls::Control*>(grid);
+            if (kmlControl.valid()) {
+                kmlControl->setVertAlign(osgEarth::Util::Controls::Control::ALIGN_TOP);
+                canvas->addControl(kmlControl.get());
+            }
+            // What the scene leaves out is said, not dropped silently.
+            kmlSkipped = KmlImport::skippedText(scene);
+            if (!kmlSkipped.isEmpty() && mainWindow) {
+                mainWindow->statusBar()->showMessage(tr("%1: not shown: %2").arg(fileName, kmlSkipped), 15000);
+            }
+        },
+        makeGrid);
 }
 
 bool SceneWidget::kmlImportRunning() const

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +33,14 @@ void registerBin()
                    [] { osgUtil::RenderBin::addRenderBinPrototype(DeclutterBin::binName(), new DeclutterBin()); });
 }
 
+// The tag of the nearest activated state over a leaf. Only a state that
+// draws through this bin can carry one: the others are passed without
+// looking at their user data.
 const DeclutterTag* tagOf(const osgUtil::RenderLeaf* leaf)
 {
     for (const osgUtil::StateGraph* sg = leaf->_parent; sg; sg = sg->_parent) {
         const osg::StateSet* ss = sg->getStateSet();
-        if (ss) {
+        if (ss && ss->useRenderBinDetails() && ss->getBinName() == DeclutterBin::binName()) {
             if (const auto* tag = dynamic_cast<const DeclutterTag*>(ss->getUserData()))
                 return tag;
         }
@@ -63,7 +66,7 @@ struct Rect
 };
 
 // The window rectangle of a leaf's bounds; invalid when any corner lies
-// behind the eye.
+// behind the eye. A flat box (a quad or a line of text) has four corners.
 Rect windowRect(const osgUtil::RenderLeaf* leaf, const osg::Matrixd& window)
 {
     Rect r;
@@ -75,7 +78,8 @@ Rect windowRect(const osgUtil::RenderLeaf* leaf, const osg::Matrixd& window)
         return r;
     const osg::Matrixd mv(*leaf->_modelview);
     const osg::Matrixd mvpw = mv * osg::Matrixd(*leaf->_projection) * window;
-    for (unsigned i = 0; i < 8; ++i) {
+    const unsigned corners = bb.zMin() == bb.zMax() ? 4u : 8u;
+    for (unsigned i = 0; i < corners; ++i) {
         const osg::Vec3d corner(bb.corner(i));
         if ((corner * mv).z() >= 0.0)
             return Rect();
@@ -140,9 +144,9 @@ struct Unit
     float depth = std::numeric_limits<float>::max();
     size_t order = 0;
     Rect rect;
-    // (bin, leaf) of the leaves drawn for the unit.
-    std::vector<std::pair<size_t, size_t>> leaves;
 };
+
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 } // namespace
 
@@ -204,12 +208,22 @@ void DeclutterBin::sortImplementation()
     const osg::Viewport* viewport = stage ? stage->getViewport() : nullptr;
     if (viewport) {
         const osg::Matrixd window = viewport->computeWindowMatrix();
-        std::map<std::pair<const DeclutterTag*, const osg::Drawable*>, size_t> unitOf;
-        std::vector<Unit> units;
-        std::vector<std::vector<bool>> keep;
+        // Every decluttered leaf with its unit's key, in the order culled.
+        struct Entry
+        {
+            const DeclutterTag* tag;
+            const osg::Drawable* drawable;
+            size_t seq;
+            size_t bin, leaf;
+            Rect rect;
+            float depth;
+        };
+        std::vector<Entry> entries;
+        std::vector<std::vector<size_t>> unitOfLeaf;
         for (size_t b = 0; b < bins.size(); ++b) {
             const RenderLeafList& leaves = bins[b]->getRenderLeafList();
-            keep.emplace_back(leaves.size(), true);
+            // The unit of each leaf; kNone for leaves not decluttered.
+            unitOfLeaf.emplace_back(leaves.size(), kNone);
             for (size_t i = 0; i < leaves.size(); ++i) {
                 const osgUtil::RenderLeaf* leaf = leaves[i];
                 const DeclutterTag* tag = tagOf(leaf);
@@ -218,44 +232,60 @@ void DeclutterBin::sortImplementation()
                 const Rect rect = windowRect(leaf, window);
                 if (!rect.valid())
                     continue;
-                const auto key = std::make_pair(tag, tag->grouping == EACH_DRAWABLE ? leaf->getDrawable() : nullptr);
-                auto found = unitOf.find(key);
-                if (found == unitOf.end()) {
-                    found = unitOf.emplace(key, units.size()).first;
-                    Unit unit;
-                    unit.priority = tag->priority;
-                    unit.order = units.size();
-                    units.push_back(unit);
-                }
-                Unit& unit = units[found->second];
-                unit.rect.expand(rect);
-                unit.depth = std::min(unit.depth, leaf->_depth);
-                unit.leaves.emplace_back(b, i);
+                entries.push_back({tag, tag->grouping == EACH_DRAWABLE ? leaf->getDrawable() : nullptr, entries.size(),
+                                   b, i, rect, leaf->_depth});
             }
         }
+        // The leaves of one unit side by side, in the order culled.
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.tag != b.tag)
+                return std::less<const DeclutterTag*>()(a.tag, b.tag);
+            if (a.drawable != b.drawable)
+                return std::less<const osg::Drawable*>()(a.drawable, b.drawable);
+            return a.seq < b.seq;
+        });
+        std::vector<Unit> units;
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const Entry& entry = entries[e];
+            if (e == 0 || entry.tag != entries[e - 1].tag || entry.drawable != entries[e - 1].drawable) {
+                Unit unit;
+                unit.priority = entry.tag->priority;
+                unit.order = entry.seq;
+                units.push_back(unit);
+            }
+            Unit& unit = units.back();
+            unit.rect.expand(entry.rect);
+            unit.depth = std::min(unit.depth, entry.depth);
+            unitOfLeaf[entry.bin][entry.leaf] = units.size() - 1;
+        }
 
-        std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+        std::vector<size_t> ranked(units.size());
+        for (size_t u = 0; u < units.size(); ++u)
+            ranked[u] = u;
+        std::sort(ranked.begin(), ranked.end(), [&units](size_t ia, size_t ib) {
+            const Unit& a = units[ia];
+            const Unit& b = units[ib];
             if (a.priority != b.priority)
                 return a.priority > b.priority;
             if (a.depth != b.depth)
                 return a.depth < b.depth;
             return a.order < b.order;
         });
+        std::vector<bool> hidden(units.size(), false);
         ShownRects shown;
-        for (const Unit& unit : units) {
-            if (shown.overlaps(unit.rect)) {
-                for (const auto& [b, i] : unit.leaves)
-                    keep[b][i] = false;
-            } else {
-                shown.add(unit.rect);
-            }
+        for (size_t u : ranked) {
+            if (shown.overlaps(units[u].rect))
+                hidden[u] = true;
+            else
+                shown.add(units[u].rect);
         }
         for (size_t b = 0; b < bins.size(); ++b) {
             RenderLeafList& leaves = bins[b]->getRenderLeafList();
             RenderLeafList kept;
             kept.reserve(leaves.size());
             for (size_t i = 0; i < leaves.size(); ++i) {
-                if (keep[b][i])
+                const size_t u = unitOfLeaf[b][i];
+                if (u == kNone || !hidden[u])
                     kept.push_back(leaves[i]);
             }
             leaves.swap(kept);

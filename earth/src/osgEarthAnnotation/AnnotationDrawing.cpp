@@ -1,6 +1,7 @@
 #include "AnnotationDrawing.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -390,9 +391,76 @@ osg::Transform* makeKeepInViewGroup(float margin)
     return new KeepInViewTransform(margin);
 }
 
+namespace {
+
+// A screen-facing, screen-scaled group that finds the view's rotation
+// without a full matrix decomposition: the cull of every place passes
+// through one, and for the rigid model views of places the rotation is the
+// model view's normalised 3 x 3 part. Other model views (mirrored, sheared
+// or scaled unevenly) and other settings take the general path.
+class ScreenTransform : public osg::AutoTransform
+{
+public:
+    ScreenTransform() = default;
+    ScreenTransform(const ScreenTransform& rhs, const osg::CopyOp& copyop) : osg::AutoTransform(rhs, copyop) {}
+
+    osg::Object* cloneType() const override { return new ScreenTransform(); }
+    osg::Object* clone(const osg::CopyOp& copyop) const override { return new ScreenTransform(*this, copyop); }
+
+    bool computeLocalToWorldMatrix(osg::Matrix& matrix, osg::NodeVisitor* nv) const override
+    {
+        osg::Matrixd local;
+        if (!screenMatrix(nv, local))
+            return osg::AutoTransform::computeLocalToWorldMatrix(matrix, nv);
+        matrix.preMult(local);
+        return true;
+    }
+
+private:
+    bool screenMatrix(const osg::NodeVisitor* nv, osg::Matrixd& out) const
+    {
+        const osg::CullStack* cs = nv ? nv->asCullStack() : nullptr;
+        if (!cs || !cs->getModelViewMatrix() || _autoRotateMode != ROTATE_TO_SCREEN || !_autoScaleToScreen ||
+            getReferenceFrame() != RELATIVE_RF || _minimumScale > 0.0 || _maximumScale < DBL_MAX)
+            return false;
+        const osg::Matrixd& mv = *cs->getModelViewMatrix();
+        osg::Vec3d row[3];
+        for (int r = 0; r < 3; ++r)
+            row[r].set(mv(r, 0), mv(r, 1), mv(r, 2));
+        const double k = row[0].length();
+        if (!(k > 0.0))
+            return false;
+        const double tolerance = 1e-9 * k * k;
+        for (int r = 0; r < 3; ++r) {
+            if (std::abs(row[r] * row[r] - k * k) > tolerance || std::abs(row[r] * row[(r + 1) % 3]) > tolerance)
+                return false;
+        }
+        if ((row[0] ^ row[1]) * row[2] <= 0.0)
+            return false;
+        const float pixel = cs->pixelSize(_position, 0.48f);
+        if (pixel == 0.0f)
+            return false;
+        const double size = 1.0 / pixel;
+        // The inverse of the view's rotation: the transposed normalised rows.
+        osg::Matrixd unrotate;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                unrotate(r, c) = row[c][r] / k;
+        _rotation = unrotate.getRotate();
+        _scale.set(size, size, size);
+        out = unrotate;
+        out.postMultTranslate(_position);
+        out.preMultScale(_scale);
+        out.preMultTranslate(-_pivotPoint);
+        return true;
+    }
+};
+
+} // namespace
+
 osg::AutoTransform* makeScreenGroup()
 {
-    osg::ref_ptr<osg::AutoTransform> at = new osg::AutoTransform();
+    osg::ref_ptr<osg::AutoTransform> at = new ScreenTransform();
     at->setAutoRotateMode(osg::AutoTransform::ROTATE_TO_SCREEN);
     at->setAutoScaleToScreen(true);
     return at.release();

@@ -72,8 +72,17 @@ void PlaceNode::setKeepInView(bool keep)
     rebuild();
 }
 
+void PlaceNode::setMapNode(MapNode* mapNode)
+{
+    _keepContent = _content.valid();
+    GeoPositionNode::setMapNode(mapNode);
+    _keepContent = false;
+}
+
 void PlaceNode::rebuild()
 {
+    if (_keepContent)
+        return;
     osg::PositionAttitudeTransform* pat = getPositionAttitudeTransform();
     if (!pat)
         return;

@@ -301,6 +301,11 @@ void Control::draw(const ControlContext& cx)
     // Window pixels, y up.
     const float w = _renderSize.x(), h = _renderSize.y();
     const float x0 = _renderPos.x(), y0 = cx.height() - _renderPos.y() - h;
+    // Nothing of a control wholly outside the window is seen (the rows of a
+    // long list below its bottom): it is drawn when a layout brings it in.
+    const bool sized = cx.width() > 0.0f && cx.height() > 0.0f;
+    if (sized && (x0 >= cx.width() || y0 >= cx.height() || x0 + w <= 0.0f || y0 + h <= 0.0f))
+        return;
 
     const optional<osg::Vec4f>& back = _active && _activeColor.isSet() ? _activeColor : _backColor;
     if (back.isSet() && back->a() > 0.0f)

@@ -55,7 +55,11 @@ void scan(const Control* c, bool shown, bool& dirty, bool& streams)
         }
     }
     for (unsigned i = 0; i < c->getNumChildren() && !(dirty && (streams || !shown)); ++i) {
-        if (const Control* child = dynamic_cast<const Control*>(c->getChild(i)))
+        // Every control holds its drawing in a geode: no control, passed cheaply.
+        const osg::Node* node = c->getChild(i);
+        if (node->asGeode())
+            continue;
+        if (const Control* child = dynamic_cast<const Control*>(node))
             scan(child, shown, dirty, streams);
     }
 }

@@ -25,24 +25,28 @@ void LabelControl::setText(const std::string& value)
     if (value == _text)
         return;
     _text = value;
+    _shaped = nullptr;
     dirty();
 }
 
 void LabelControl::setFont(osgText::Font* font)
 {
     _font = font;
+    _shaped = nullptr;
     dirty();
 }
 
 void LabelControl::setFontSize(float value)
 {
     _fontSize = value;
+    _shaped = nullptr;
     dirty();
 }
 
 void LabelControl::setHaloColor(const osg::Vec4f& value)
 {
     _haloColor = value;
+    _shaped = nullptr;
     dirty();
 }
 
@@ -65,12 +69,22 @@ osgText::Text* LabelControl::makeText()
     return t;
 }
 
+osgText::Text* LabelControl::shapedText(osg::BoundingBox& box)
+{
+    if (!_shaped.valid()) {
+        _shaped = makeText();
+        _shapedBox = _shaped->getBoundingBox();
+    }
+    box = _shapedBox;
+    return _shaped.get();
+}
+
 osg::Vec2f LabelControl::contentSize(const ControlContext&)
 {
     if (_text.empty())
         return osg::Vec2f(0.0f, _fontSize);
-    osg::ref_ptr<osgText::Text> t = makeText();
-    const osg::BoundingBox& bb = t->getBoundingBox();
+    osg::BoundingBox bb;
+    shapedText(bb);
     if (!bb.valid())
         return osg::Vec2f(0.0f, _fontSize);
     return osg::Vec2f(bb.xMax() - bb.xMin(), std::max(bb.yMax() - bb.yMin(), _fontSize));
@@ -80,14 +94,16 @@ void LabelControl::drawContent(const ControlContext&, float x0, float y0, float,
 {
     if (_text.empty())
         return;
-    osg::ref_ptr<osgText::Text> t = makeText();
-    const osg::BoundingBox bb = t->getBoundingBox();
+    osg::BoundingBox bb;
+    osgText::Text* t = shapedText(bb);
     if (!bb.valid())
         return;
+    // The colour may have changed since the text was laid out.
+    t->setColor(foreColor().isSet() ? foreColor().get() : osg::Vec4f(1, 1, 1, 1));
     // The letters' box at the left of the content, centred vertically.
     const float textH = bb.yMax() - bb.yMin();
     t->setPosition(osg::Vec3(x0 - bb.xMin(), y0 + (h - textH) * 0.5f - bb.yMin(), 0.0f));
-    geode()->addDrawable(t.get());
+    geode()->addDrawable(t);
 }
 
 } // namespace Controls

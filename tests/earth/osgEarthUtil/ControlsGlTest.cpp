@@ -11,6 +11,8 @@
 
 #include <osg/ImageStream>
 
+#include <functional>
+
 using namespace osgEarth;
 using namespace osgEarth::Util;
 using namespace osgEarth::Util::Controls;
@@ -428,4 +430,74 @@ TEST(ControlsRender, ImageStreamKeepsPlaying)
         view.frame();
     EXPECT_GE(stream->updates, 3);
     EXPECT_TRUE(near(view.at(10, 10), osg::Vec3(1, 0, 0), 0.1f));
+}
+
+TEST(ControlsRender, ALabelShowsWhatItWasLastGiven)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    HudView view(root.get());
+    ASSERT_TRUE(view.ok);
+    ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
+    osg::ref_ptr<LabelControl> label = new LabelControl("II", 20.0f, osg::Vec4f(0, 1, 0, 1));
+    label->setMargin(Gutter(10, 0, 0, 10));
+    canvas->addControl(label.get());
+    view.frame();
+    ASSERT_TRUE(anyPixel(view, 10, 10, 10 + int(label->renderSize().x()), 40, osg::Vec3(0, 1, 0)));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        // The size it must then have against the size before, and its colour.
+        std::function<bool(const osg::Vec2f& before, const osg::Vec2f& after)> sized;
+        osg::Vec3 color;
+    };
+    const Case cases[] = {
+        {"a longer text", [&] { label->setText("IIIIIIIIII"); },
+         [](const osg::Vec2f& b, const osg::Vec2f& a) { return a.x() > b.x() + 10.0f; }, osg::Vec3(0, 1, 0)},
+        {"another colour", [&] { label->setForeColor(osg::Vec4f(1, 0, 1, 1)); },
+         [](const osg::Vec2f& b, const osg::Vec2f& a) { return a == b; }, osg::Vec3(1, 0, 1)},
+        {"a larger font", [&] { label->setFontSize(40.0f); },
+         [](const osg::Vec2f& b, const osg::Vec2f& a) { return a.y() > b.y() + 10.0f; }, osg::Vec3(1, 0, 1)},
+        {"a shorter text", [&] { label->setText("I"); },
+         [](const osg::Vec2f& b, const osg::Vec2f& a) { return a.x() < b.x() - 10.0f; }, osg::Vec3(1, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const osg::Vec2f before = label->renderSize();
+        c.change();
+        view.frame();
+        const osg::Vec2f after = label->renderSize();
+        EXPECT_TRUE(c.sized(before, after))
+            << before.x() << "x" << before.y() << " -> " << after.x() << "x" << after.y();
+        EXPECT_TRUE(anyPixel(view, 10, 10, 10 + int(after.x()), 10 + int(after.y()), c.color));
+    }
+}
+
+TEST(ControlsRender, RowsBelowTheWindowShowOnceALayoutBringsThemIn)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    HudView view(root.get());
+    ASSERT_TRUE(view.ok);
+    ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
+    // Twenty rows of 20 pixels in a window 150 high: the last, red, starts
+    // far below its bottom.
+    osg::ref_ptr<VBox> list = new VBox();
+    list->setVertAlign(Control::ALIGN_TOP);
+    osg::ref_ptr<LabelControl> last;
+    for (int i = 0; i < 20; ++i) {
+        last = new LabelControl("IIIIII", 20.0f, i == 19 ? osg::Vec4f(1, 0, 0, 1) : osg::Vec4f(0, 1, 0, 1));
+        list->addControl(last.get());
+    }
+    canvas->addControl(list.get());
+    view.frame();
+    ASSERT_GT(last->renderPos().y(), float(H));
+    EXPECT_FALSE(anyPixel(view, 0, 0, W - 1, H - 1, osg::Vec3(1, 0, 0)));
+    EXPECT_TRUE(anyPixel(view, 0, 0, W - 1, 20, osg::Vec3(0, 1, 0)));
+
+    // Aligned to the bottom, the last row is in the window and drawn.
+    list->setVertAlign(Control::ALIGN_BOTTOM);
+    view.frame();
+    ASSERT_LT(last->renderPos().y(), float(H));
+    EXPECT_TRUE(anyPixel(view, 0, H - 25, W - 1, H - 1, osg::Vec3(1, 0, 0)));
 }

@@ -338,6 +338,98 @@ TEST_F(SceneImport, TheWorkerReadGivesWhatTheGuiThreadReadGives)
     EXPECT_EQ(m_dock->kmlSkipped, "1 GroundOverlay");
 }
 
+namespace {
+
+// The rows of an annotation grid, one line each: check state, indent, name
+// and whether the label flies to a viewpoint.
+std::string rowsOf(osgEarth::Util::Controls::Control* control)
+{
+    using namespace osgEarth::Util::Controls;
+    auto* grid = dynamic_cast<Grid*>(control);
+    if (!grid) {
+        return "no grid";
+    }
+    std::string rows;
+    for (unsigned r = 0; r < grid->getNumRows(); ++r) {
+        auto* box = dynamic_cast<CheckBoxControl*>(grid->getControl(0, r));
+        auto* label = dynamic_cast<LabelControl*>(grid->getControl(1, r));
+        if (!box || !label) {
+            return rows + "row " + std::to_string(r) + " is no check box and label";
+        }
+        rows += std::string(box->getValue() ? "[x] " : "[ ] ") + std::to_string(int(label->margin().left())) + " " +
+                label->text() + (label->getEventHandlers().empty() ? "" : " (flies)") + "\n";
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(SceneImport, TheListOfAnImportHasTheRowsOfItsScene)
+{
+    osg::ref_ptr<osgViewer::View> view3d = new osgViewer::View;
+    osg::ref_ptr<osgViewer::View> view2d = new osgViewer::View;
+    m_dock->removeProperty();
+    m_dock->addSceneProperty(&m_app, view3d, view2d);
+    QDir().mkpath(path("import"));
+    QByteArray text = "<kml><Document><name>d</name><Folder><name>outer</name><Folder><name>inner</name>";
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text +=
+            "<Placemark><name>p" + n + "</name>" + (i % 7 == 3 ? "<visibility>0</visibility>" : "") +
+            (i % 5 == 1 ? "<LookAt><longitude>10</longitude><latitude>20</latitude><range>1000</range></LookAt>" : "") +
+            "<Point><coordinates>" + QByteArray::number(i % 90) + ",10</coordinates></Point></Placemark>";
+        if (i == 19) {
+            text += "</Folder>";
+        }
+    }
+    text += "<Placemark><Point><coordinates>1,1</coordinates></Point></Placemark></Folder></Document></kml>";
+    write("rows.kml", text);
+
+    osg::ref_ptr<osg::Node> onGui = KmlImport::read(file("rows.kml"), m_app._mapNode.get(), SceneWidget::kmlOptions());
+    ASSERT_TRUE(onGui.valid());
+    osg::ref_ptr<osgEarth::Util::Controls::Control> want = AnnoGraphControlFactory().create(onGui.get(), view3d);
+    const std::string wanted = rowsOf(want.get());
+    ASSERT_NE(wanted.find("[x] "), std::string::npos) << wanted;
+    ASSERT_NE(wanted.find(" <unnamed>"), std::string::npos) << wanted;
+
+    m_dock->addNewLayer(file("rows.kml"));
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 30000));
+    ASSERT_TRUE(m_dock->kmlControl.valid());
+    EXPECT_EQ(rowsOf(m_dock->kmlControl.get()), wanted);
+    EXPECT_EQ(m_dock->kmlControl->vertAlign().get(), osgEarth::Util::Controls::Control::ALIGN_TOP);
+    // The list's check boxes reach the nodes that are drawn.
+    auto* grid = dynamic_cast<osgEarth::Util::Controls::Grid*>(m_dock->kmlControl.get());
+    ASSERT_NE(grid, nullptr);
+    osgEarth::Util::Controls::CheckBoxControl* box = nullptr;
+    for (unsigned r = 0; r < grid->getNumRows() && !box; ++r) {
+        auto* label = dynamic_cast<osgEarth::Util::Controls::LabelControl*>(grid->getControl(1, r));
+        if (label && label->text() == "p0") {
+            box = dynamic_cast<osgEarth::Util::Controls::CheckBoxControl*>(grid->getControl(0, r));
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    struct Named : public osg::NodeVisitor
+    {
+        Named() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { setNodeMaskOverride(~0u); }
+        void apply(osg::Node& n) override
+        {
+            if (auto* data = dynamic_cast<osgEarth::Annotation::AnnotationData*>(n.getUserData())) {
+                if (data->getName() == "p0") {
+                    found = &n;
+                }
+            }
+            traverse(n);
+        }
+        osg::Node* found = nullptr;
+    } named;
+    m_dock->kmlNode->accept(named);
+    ASSERT_NE(named.found, nullptr);
+    for (auto& handler : box->getEventHandlers()) {
+        handler->onValueChanged(box, false);
+    }
+    EXPECT_EQ(named.found->getNodeMask(), 0u);
+}
+
 TEST(KmlFileFilter, TheFirstFilterOffersBothKinds)
 {
     const QString first = HandleSolts::kmlFileFilter().split(";;").first();
