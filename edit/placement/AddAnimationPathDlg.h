@@ -25,6 +25,10 @@ namespace osgEarth {
 class Map;
 }
 
+namespace Ui {
+class AddAnimationPathDlg;
+}
+
 class AddAnimationPathDlg : public BaseDialog
 {
     Q_OBJECT
@@ -56,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The form, the view names and the first path type.
     void build();
     void initMilitarytype();
     void initModelList();
@@ -69,8 +74,10 @@ private:
     osgApp* app;
     QStringList keys;
     QList<int> modelIndices;
+    Ui::AddAnimationPathDlg* ui;
 
 public:
+    // The form's controls.
     QLineEdit* nameLineEdit = nullptr;
     QComboBox* militarytypeComboBox = nullptr;
     QComboBox* is2d3dComboBox = nullptr;
