@@ -4,37 +4,32 @@ facings under data/images/wall, ten storeyed facades and seven roofs under
 data/models/resources/textures_us. Plain Python writes each picture as a
 PNG; ImageMagick's convert (or GDAL's gdal_translate) turns it into the
 JPEG the styles name."""
+import importlib.util
 import os
 import random
 import shutil
-import struct
 import subprocess
 import tempfile
-import zlib
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 SIZE = 128
 
 
-def write_png(path, w, h, pixels):
-    raw = b"".join(b"\x00" + bytes(pixels[y * w * 3:(y + 1) * w * 3]) for y in range(h))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+def load_view_images():
+    """The PNG writer of the view pictures' script."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "draw-view-images.py")
+    spec = importlib.util.spec_from_file_location("draw_view_images", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def to_jpeg(png, jpg):
     os.makedirs(os.path.dirname(jpg), exist_ok=True)
     if shutil.which("convert"):
-        subprocess.run(["convert", png, "-quality", "90", jpg], check=True)
+        subprocess.run(["convert", png, "-alpha", "off", "-quality", "90", jpg], check=True)
     else:
-        subprocess.run(["gdal_translate", "-q", "-of", "JPEG", png, jpg], check=True)
+        subprocess.run(["gdal_translate", "-q", "-of", "JPEG", "-b", "1", "-b", "2", "-b", "3", png, jpg], check=True)
         aux = jpg + ".aux.xml"
         if os.path.exists(aux):
             os.remove(aux)
@@ -47,7 +42,7 @@ def picture(shade, seed):
     for y in range(SIZE):
         for x in range(SIZE):
             r, g, b = shade(x / SIZE, y / SIZE, noise[y * SIZE + x])
-            px += [max(0, min(255, int(v))) for v in (r, g, b)]
+            px += [max(0, min(255, int(v))) for v in (r, g, b)] + [255]
     return px
 
 
@@ -122,6 +117,7 @@ TEXTURES = {
 
 
 def main():
+    write_png = load_view_images().write_png
     with tempfile.TemporaryDirectory() as tmp:
         for seed, (name, shade) in enumerate(sorted(TEXTURES.items())):
             png = os.path.join(tmp, "t.png")
