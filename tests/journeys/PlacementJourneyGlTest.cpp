@@ -212,6 +212,10 @@ TEST(PlacementJourney, ABuildingDrawnOnTheGlobeIsListedDrawnAndUndone)
             const QImage after = host.viewImage(0);
             EXPECT_GT(JourneyHost::meanDifference(centre(before, 100), centre(after, 100)), 5.0)
                 << "the building does not show in the 3D view";
+            // Its style's roof texture shows, not a plain white block.
+            const QColor roof = quorvia_test::meanColor(after, after.width() / 2, after.height() / 2, 3);
+            EXPECT_FALSE(roof.red() > 235 && roof.green() > 235 && roof.blue() > 235)
+                << "the roof has no texture: " << roof.name().toStdString();
             // The next building gets a new name.
             EXPECT_NE(dialog->findChild<QLineEdit*>("nameLineEdit")->text(), name);
 
