@@ -20,6 +20,7 @@
 #include "ZRStringUtil.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -39,17 +40,22 @@ namespace {
 class RightClickWatcher : public osgGA::GUIEventHandler
 {
 public:
-    explicit RightClickWatcher(std::function<void()> onRightClick) : _onRightClick(std::move(onRightClick)) {}
+    // The call is dropped when `context` goes before it runs.
+    RightClickWatcher(QObject* context, std::function<void()> onRightClick)
+        : _context(context), _onRightClick(std::move(onRightClick))
+    {
+    }
     bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter&) override
     {
         if (ea.getEventType() == osgGA::GUIEventAdapter::PUSH &&
-            ea.getButton() == osgGA::GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
-            QTimer::singleShot(0, _onRightClick);
+            ea.getButton() == osgGA::GUIEventAdapter::RIGHT_MOUSE_BUTTON && _context) {
+            QTimer::singleShot(0, _context.data(), _onRightClick);
         }
         return false;
     }
 
 private:
+    QPointer<QObject> _context;
     std::function<void()> _onRightClick;
 };
 
@@ -60,8 +66,9 @@ private:
 class ProfileGuard : public osgGA::GUIEventHandler
 {
 public:
-    ProfileGuard(std::function<void()> onRightClick, std::function<void(int, int)> onResize)
-        : _onRightClick(std::move(onRightClick)), _onResize(std::move(onResize))
+    // The right click's call is dropped when `context` goes before it runs.
+    ProfileGuard(QObject* context, std::function<void()> onRightClick, std::function<void(int, int)> onResize)
+        : _context(context), _onRightClick(std::move(onRightClick)), _onResize(std::move(onResize))
     {
     }
     bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override
@@ -90,7 +97,9 @@ public:
             if (ea.getButton() == GEA::RIGHT_MOUSE_BUTTON && _rightDown) {
                 _rightDown = false;
                 if (std::abs(ea.getX() - _rightX) <= 3.0f && std::abs(ea.getY() - _rightY) <= 3.0f) {
-                    QTimer::singleShot(0, _onRightClick);
+                    if (_context) {
+                        QTimer::singleShot(0, _context.data(), _onRightClick);
+                    }
                 }
             }
             return false;
@@ -102,6 +111,7 @@ public:
     }
 
 private:
+    QPointer<QObject> _context;
     std::function<void()> _onRightClick;
     std::function<void(int, int)> _onResize;
     int _width = -1;
@@ -236,7 +246,7 @@ void MeasureHost::setDrawTool(int index, bool on)
         // flag for it; the draped line keeps going (it raises none).
         if (index != 1) {
             QAction* action = _drawActions[index];
-            _rightClick = new RightClickWatcher([action] { action->setChecked(false); });
+            _rightClick = new RightClickWatcher(action, [action] { action->setChecked(false); });
             view->addEventHandler(_rightClick.get());
         }
         ZRStringUtil::setCurID(1);
@@ -284,8 +294,8 @@ void MeasureHost::setProfile(bool on)
         }
         app->_root->addChild(_profileCamera.get());
         _profileHandler = new DrawProfileEventHandler(app->_mapNode.get(), app->_root.get(), _profileCalculator.get());
-        _profileGuard = new ProfileGuard([this] { _profileAction->setChecked(false); },
-                                         [this](int w, int h) { layoutProfile(w, h); });
+        _profileGuard = new ProfileGuard(
+            this, [this] { _profileAction->setChecked(false); }, [this](int w, int h) { layoutProfile(w, h); });
         view->addEventHandler(_profileGuard.get());
         view->addEventHandler(_profileHandler.get());
         ZRStringUtil::setCurID(1);

@@ -1,45 +1,42 @@
 #include "AddAnimationPathDlg.h"
 
-#include "PlacementWidgets.h"
 #include "PluginData.h"
 #include "PublicProperty.h"
+#include "SceneDock.h"
 #include "SceneDockDrawing.h"
-#include "SceneWidget.h"
 #include "ShapeDialog.h"
 #include "SimpleLayersLink.h"
 #include "osgApp.h"
+#include "ui_AddAnimationPathDlg.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
-#include <QVBoxLayout>
 #include <osgEarth/Map>
 #include <osgEarth/ModelLayer>
 
-AddAnimationPathDlg::AddAnimationPathDlg(osgApp* app, SceneWidget* dock, QWidget* parent)
+AddAnimationPathDlg::AddAnimationPathDlg(osgApp* app, SceneDock* dock, QWidget* parent)
     : BaseDialog(parent), ownDrawing(std::make_unique<SceneDockDrawing>(dock)),
-      ownPanel(std::make_unique<SimpleLayersLink>(dock ? dock->simpleProperty : nullptr)), drawing(ownDrawing.get()),
-      panel(ownPanel.get()), app(app)
+      ownPanel(std::make_unique<SimpleLayersLink>(dock ? dock->getSimpleProperty() : nullptr)),
+      drawing(ownDrawing.get()), panel(ownPanel.get()), app(app), ui(new Ui::AddAnimationPathDlg)
 {
     build();
 }
 
 AddAnimationPathDlg::AddAnimationPathDlg(osgApp* app, ShapeDrawingLink* drawingLink, ModelPanelLink* panelLink,
                                          QWidget* parent)
-    : BaseDialog(parent), drawing(drawingLink), panel(panelLink), app(app)
+    : BaseDialog(parent), drawing(drawingLink), panel(panelLink), app(app), ui(new Ui::AddAnimationPathDlg)
 {
     build();
 }
 
-AddAnimationPathDlg::~AddAnimationPathDlg() = default;
+AddAnimationPathDlg::~AddAnimationPathDlg()
+{
+    delete ui;
+}
 
 const QStringList& AddAnimationPathDlg::pathTypeKeys()
 {
@@ -58,83 +55,32 @@ const QStringList& AddAnimationPathDlg::pathTypeKeys()
 
 void AddAnimationPathDlg::build()
 {
-    setObjectName("AddAnimationPathDlg");
-    resize(408, 264);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto* inner = new QVBoxLayout;
-    outer->addLayout(inner);
-    auto* form = new QFormLayout;
-    nameLineEdit = new QLineEdit(this);
-    nameLineEdit->setObjectName("nameLineEdit");
-    militarytypeComboBox = new QComboBox(this);
-    militarytypeComboBox->setObjectName("militarytypeComboBox");
-    is2d3dComboBox = new QComboBox(this);
-    is2d3dComboBox->setObjectName("is2d3dComboBox");
+    ui->setupUi(this);
+    nameLineEdit = ui->nameLineEdit;
+    militarytypeComboBox = ui->militarytypeComboBox;
+    is2d3dComboBox = ui->is2d3dComboBox;
+    modelComboBox = ui->modelComboBox;
+    seedSpinBox = ui->seedSpinBox;
+    heightSpinBox = ui->heightSpinBox;
+    clampToTerrainCheckBox = ui->clampToTerrainCheckBox;
+    doubleLineLabel = ui->doubleLineLabel;
+    doubleLineSpinBox = ui->doubleLineSpinBox;
+    cancelPushButton = ui->cancelPushButton;
+    nextPushButton = ui->nextPushButton;
+    oKPushButton = ui->oKPushButton;
+    // The view names pass through the property-key translation, as the shape dialog reads them.
     for (const char* item : {"map_2d_3d", "map_3d", "map_2d"}) {
         is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
     }
     is2d3dComboBox->setCurrentIndex(0);
-    modelComboBox = new QComboBox(this);
-    modelComboBox->setObjectName("modelComboBox");
-    seedSpinBox = new QDoubleSpinBox(this);
-    seedSpinBox->setObjectName("seedSpinBox");
-    seedSpinBox->setRange(0.0, 99999999.0);
-    seedSpinBox->setSingleStep(10.0);
-    seedSpinBox->setValue(100.0);
-    heightSpinBox = new QDoubleSpinBox(this);
-    heightSpinBox->setObjectName("heightSpinBox");
-    heightSpinBox->setRange(0.0, 999999999999.0);
-    heightSpinBox->setSingleStep(100.0);
-    heightSpinBox->setValue(10000.0);
-    clampToTerrainCheckBox = new QCheckBox(tr("Clamp to terrain"), this);
-    clampToTerrainCheckBox->setObjectName("clampToTerrainCheckBox");
-    auto* heightRow = new QHBoxLayout;
-    heightRow->addWidget(heightSpinBox);
-    heightRow->addWidget(clampToTerrainCheckBox);
-    doubleLineLabel = new QLabel(tr("DoubleLineWidth"), this);
-    doubleLineLabel->setObjectName("doubleLineLabel");
-    doubleLineSpinBox = new QDoubleSpinBox(this);
-    doubleLineSpinBox->setObjectName("doubleLineSpinBox");
-    doubleLineSpinBox->setDecimals(6);
-    doubleLineSpinBox->setRange(-2.0, 999999999999.0);
-    doubleLineSpinBox->setValue(-1.0);
-    form->addRow(tr("Name"), nameLineEdit);
-    form->addRow(tr("Militarytype"), militarytypeComboBox);
-    form->addRow(tr("Is2d3d"), is2d3dComboBox);
-    form->addRow(tr("Model"), modelComboBox);
-    form->addRow(tr("Speed"), seedSpinBox);
-    form->addRow(tr("Height"), heightRow);
-    form->addRow(doubleLineLabel, doubleLineSpinBox);
-    inner->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    cancelPushButton = PlacementWidgets::button("cancelPushButton", tr("Cancel"), false, this);
-    nextPushButton = PlacementWidgets::button("nextPushButton", tr("Next"), false, this);
-    oKPushButton = PlacementWidgets::button("oKPushButton", tr("OK"), true, this);
-    buttons->addWidget(cancelPushButton);
-    buttons->addStretch();
-    buttons->addWidget(nextPushButton);
-    buttons->addWidget(oKPushButton);
-    inner->addLayout(buttons);
 
     initTitle();
     titleLabel->setText(PublicProperty::getTranslateString("Add Animation Path"));
-    setVerticalLayout(inner, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
     doubleLineLabel->hide();
     doubleLineSpinBox->hide();
 
-    connect(heightSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &AddAnimationPathDlg::on_heightSpinBox_valueChanged);
-    connect(doubleLineSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &AddAnimationPathDlg::on_doubleLineSpinBox_valueChanged);
-    connect(clampToTerrainCheckBox, &QCheckBox::clicked, this, &AddAnimationPathDlg::on_clampToTerrainCheckBox_clicked);
-    connect(cancelPushButton, &QPushButton::clicked, this, &AddAnimationPathDlg::on_cancelPushButton_clicked);
-    connect(nextPushButton, &QPushButton::clicked, this, &AddAnimationPathDlg::on_nextPushButton_clicked);
-    connect(oKPushButton, &QPushButton::clicked, this, &AddAnimationPathDlg::on_oKPushButton_clicked);
-
     initMilitarytype();
-    connect(militarytypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &AddAnimationPathDlg::on_militarytypeComboBox_currentIndexChanged);
     militarytypeComboBox->setCurrentIndex(0);
     on_militarytypeComboBox_currentIndexChanged(0);
 }
@@ -142,6 +88,8 @@ void AddAnimationPathDlg::build()
 void AddAnimationPathDlg::initMilitarytype()
 {
     keys = pathTypeKeys();
+    // Filling selects the first type; the constructor starts it once afterwards.
+    const QSignalBlocker blocker(militarytypeComboBox);
     militarytypeComboBox->clear();
     for (const QString& key : keys) {
         militarytypeComboBox->addItem(PublicProperty::getTranslateString(key));

@@ -17,7 +17,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SceneWidget;
+class SceneDock;
 class ShapeDrawingLink;
 class osgApp;
 
@@ -25,11 +25,15 @@ namespace osgEarth {
 class Map;
 }
 
+namespace Ui {
+class AddAnimationPathDlg;
+}
+
 class AddAnimationPathDlg : public BaseDialog
 {
     Q_OBJECT
 public:
-    AddAnimationPathDlg(osgApp* app, SceneWidget* dock, QWidget* parent = nullptr);
+    AddAnimationPathDlg(osgApp* app, SceneDock* dock, QWidget* parent = nullptr);
     // The same over any drawing and panel links (not owned).
     AddAnimationPathDlg(osgApp* app, ShapeDrawingLink* drawing, ModelPanelLink* panel, QWidget* parent = nullptr);
     ~AddAnimationPathDlg() override;
@@ -56,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The form, the view names and the first path type.
     void build();
     void initMilitarytype();
     void initModelList();
@@ -69,8 +74,10 @@ private:
     osgApp* app;
     QStringList keys;
     QList<int> modelIndices;
+    Ui::AddAnimationPathDlg* ui;
 
 public:
+    // The form's controls.
     QLineEdit* nameLineEdit = nullptr;
     QComboBox* militarytypeComboBox = nullptr;
     QComboBox* is2d3dComboBox = nullptr;

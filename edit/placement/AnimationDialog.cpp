@@ -1,26 +1,18 @@
 #include "AnimationDialog.h"
 
 #include "AnimationThread.h"
-#include "PlacementWidgets.h"
 #include "ZRManip.h"
 #include "ZRStringUtil.h"
+#include "ui_AnimationDialog.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QSpacerItem>
 #include <QTextStream>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <memory>
 #include <osgEarth/URI>
 #include <osgEarth/XmlUtils>
@@ -29,18 +21,10 @@
 namespace {
 const char* const timeFormat = "mm:ss.zzz";
 
-QTimeEdit* timeEdit(const char* name, const QTime& time, QWidget* parent)
-{
-    auto* edit = new QTimeEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(timeFormat);
-    edit->setTime(time);
-    return edit;
-}
-
 } // namespace
 
-AnimationDialog::AnimationDialog(osg::ref_ptr<osgViewer::View> view, QWidget* parent) : BaseDialog(parent), view(view)
+AnimationDialog::AnimationDialog(osg::ref_ptr<osgViewer::View> view, QWidget* parent)
+    : BaseDialog(parent), ui(new Ui::AnimationDialog), view(view)
 {
     clock.start();
     buildForm();
@@ -66,112 +50,15 @@ AnimationDialog::~AnimationDialog()
     animationThread = nullptr;
     manip = nullptr;
     view = nullptr;
+    delete ui;
 }
 
 void AnimationDialog::buildForm()
 {
-    setObjectName("AnimationDialog");
-    resize(343, 535);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto* inner = new QVBoxLayout;
-    outer->addLayout(inner);
-
-    auto* create = new QGroupBox(tr("Creat"), this);
-    create->setObjectName("groupBox");
-    auto* createLayout = new QGridLayout(create);
-    importPushButton = PlacementWidgets::button("importPushButton", tr("Import"), false, create);
-    addKeysPushButton = PlacementWidgets::button("addKeysPushButton", tr("Add Keys"), false, create);
-    createLayout->addWidget(importPushButton, 0, 0);
-    createLayout->addWidget(addKeysPushButton, 0, 1);
-    auto* addLabel = new QLabel(tr("Add Time"), create);
-    addLabel->setObjectName("label");
-    addTimeEdit = timeEdit("addTimeEdit", QTime(0, 0, 3), create);
-    addTimeEdit->setMinimumTime(QTime(0, 0));
-    frontAddCheckBox = new QCheckBox(tr("Front Add"), create);
-    frontAddCheckBox->setObjectName("frontAddCheckBox");
-    createLayout->addWidget(addLabel, 1, 0);
-    createLayout->addWidget(addTimeEdit, 1, 1);
-    createLayout->addWidget(frontAddCheckBox, 1, 2);
-    inner->addWidget(create);
-
-    auto* edit = new QGroupBox(tr("Edit"), this);
-    edit->setObjectName("groupBox_2");
-    auto* editLayout = new QGridLayout(edit);
-    updateKeysPushButton = PlacementWidgets::button("updateKeysPushButton", tr("Update Keys"), false, edit);
-    editLayout->addWidget(updateKeysPushButton, 0, 0);
-    auto* keyLabel = new QLabel(tr("Key list"), edit);
-    keyLabel->setObjectName("label_2");
-    keyListComboBox = new QComboBox(edit);
-    keyListComboBox->setObjectName("keyListComboBox");
-    editLayout->addWidget(keyLabel, 1, 0);
-    editLayout->addWidget(keyListComboBox, 1, 1);
-    deletePushButton = PlacementWidgets::button("deletePushButton", tr("Delete"), false, edit);
-    deleteAllPushButton = PlacementWidgets::button("deleteAllPushButton", tr("Delete All"), false, edit);
-    editLayout->addWidget(deletePushButton, 2, 0);
-    editLayout->addWidget(deleteAllPushButton, 2, 1);
-    inner->addWidget(edit);
-
-    auto* playback = new QGroupBox(tr("Playback"), this);
-    playback->setObjectName("groupBox_3");
-    auto* playLayout = new QGridLayout(playback);
-    const struct
-    {
-        const char* label;
-        const char* text;
-        QTimeEdit** edit;
-        const char* name;
-        QTime time;
-    } times[] = {{"label_5", "Stop Time", &stopTimeEdit, "stopTimeEdit", QTime(0, 0, 2)},
-                 {"label_3", "Current Time", &currentTimeEdit, "currentTimeEdit", QTime(0, 0)},
-                 {"label_4", "Duration Time", &durationTimeEdit, "durationTimeEdit", QTime(0, 0)}};
-    int row = 0;
-    for (const auto& t : times) {
-        auto* label = new QLabel(tr(t.text), playback);
-        label->setObjectName(t.label);
-        *t.edit = timeEdit(t.name, t.time, playback);
-        playLayout->addWidget(label, row, 0);
-        playLayout->addWidget(*t.edit, row, 1, 1, 2);
-        ++row;
-    }
-    rewindPushButton = PlacementWidgets::button("rewindPushButton", tr("Rewind"), false, playback);
-    playPushButton = PlacementWidgets::button("playPushButton", tr("Play"), false, playback);
-    forwardPushButton = PlacementWidgets::button("forwardPushButton", tr("Forward"), false, playback);
-    playLayout->addWidget(rewindPushButton, row, 0);
-    playLayout->addWidget(playPushButton, row, 1);
-    playLayout->addWidget(forwardPushButton, row, 2);
-    ++row;
-    auto* resetRow = new QHBoxLayout;
-    resetPushButton = PlacementWidgets::button("resetPushButton", tr("Reset"), false, playback);
-    cycleCheckBox = new QCheckBox(tr("Cycle"), playback);
-    cycleCheckBox->setObjectName("cycleCheckBox");
-    resetRow->addWidget(resetPushButton);
-    resetRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    resetRow->addWidget(cycleCheckBox);
-    playLayout->addLayout(resetRow, row, 0, 1, 3);
-    inner->addWidget(playback);
-
-    exportPushButton = PlacementWidgets::button("exportPushButton", tr("Export"), false, this);
-    inner->addWidget(exportPushButton);
-
+    ui->setupUi(this);
     initTitle();
     titleLabel->setText(tr("Add Animation"));
-    setVerticalLayout(inner, 0, 10, 5);
-
-    connect(importPushButton, &QPushButton::clicked, this, &AnimationDialog::on_importPushButton_clicked);
-    connect(addKeysPushButton, &QPushButton::clicked, this, &AnimationDialog::on_addKeysPushButton_clicked);
-    connect(updateKeysPushButton, &QPushButton::clicked, this, &AnimationDialog::on_updateKeysPushButton_clicked);
-    connect(deletePushButton, &QPushButton::clicked, this, &AnimationDialog::on_deletePushButton_clicked);
-    connect(deleteAllPushButton, &QPushButton::clicked, this, &AnimationDialog::on_deleteAllPushButton_clicked);
-    connect(keyListComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &AnimationDialog::on_keyListComboBox_currentIndexChanged);
-    connect(rewindPushButton, &QPushButton::clicked, this, &AnimationDialog::on_rewindPushButton_clicked);
-    connect(forwardPushButton, &QPushButton::clicked, this, &AnimationDialog::on_forwardPushButton_clicked);
-    connect(resetPushButton, &QPushButton::clicked, this, &AnimationDialog::on_resetPushButton_clicked);
-    connect(playPushButton, &QPushButton::clicked, this, &AnimationDialog::on_playPushButton_clicked);
-    connect(cycleCheckBox, &QCheckBox::clicked, this, &AnimationDialog::on_cycleCheckBox_clicked);
-    connect(stopTimeEdit, &QTimeEdit::timeChanged, this, &AnimationDialog::on_stopTimeEdit_timeChanged);
-    connect(exportPushButton, &QPushButton::clicked, this, &AnimationDialog::on_exportPushButton_clicked);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
 }
 
 void AnimationDialog::showTime(QTimeEdit* edit, const QTime& time)
@@ -183,71 +70,71 @@ void AnimationDialog::showTime(QTimeEdit* edit, const QTime& time)
 
 void AnimationDialog::addKeys(osgEarth::Viewpoint key, double duration)
 {
-    if (frontAddCheckBox->isChecked()) {
+    if (ui->frontAddCheckBox->isChecked()) {
         keyList.prepend(key);
         durationList.prepend(duration);
         upataKeysList();
         if (keyList.size() >= 2) {
-            forwardPushButton->setEnabled(true);
+            ui->forwardPushButton->setEnabled(true);
         }
     } else {
         keyList.append(key);
         durationList.append(duration);
-        keyListComboBox->addItem(QString::number(keyList.size()));
-        keyListComboBox->setCurrentIndex(keyList.size() - 1);
+        ui->keyListComboBox->addItem(QString::number(keyList.size()));
+        ui->keyListComboBox->setCurrentIndex(keyList.size() - 1);
         if (keyList.size() >= 2) {
-            rewindPushButton->setEnabled(true);
+            ui->rewindPushButton->setEnabled(true);
         }
     }
     if (keyList.size() >= 2) {
         if (!awaitingEnd) {
-            playPushButton->setEnabled(true);
+            ui->playPushButton->setEnabled(true);
         }
-        resetPushButton->setEnabled(true);
+        ui->resetPushButton->setEnabled(true);
         updateTime();
     }
 }
 
 void AnimationDialog::upataKeysList()
 {
-    keyListComboBox->blockSignals(true);
-    keyListComboBox->clear();
+    ui->keyListComboBox->blockSignals(true);
+    ui->keyListComboBox->clear();
     for (int i = 1; i <= keyList.size(); ++i) {
-        keyListComboBox->addItem(QString::number(i));
+        ui->keyListComboBox->addItem(QString::number(i));
     }
-    keyListComboBox->setCurrentIndex(-1);
-    keyListComboBox->blockSignals(false);
-    keyListComboBox->setCurrentIndex(keyList.isEmpty() ? -1 : 0);
+    ui->keyListComboBox->setCurrentIndex(-1);
+    ui->keyListComboBox->blockSignals(false);
+    ui->keyListComboBox->setCurrentIndex(keyList.isEmpty() ? -1 : 0);
 }
 
 void AnimationDialog::updateCurrentTime(int index)
 {
-    showTime(currentTimeEdit, AnimationKeys::timeOf(AnimationKeys::cumulative(
-                                  AnimationKeys::seconds(stopTimeEdit->time()), durationList, index)));
+    showTime(ui->currentTimeEdit, AnimationKeys::timeOf(AnimationKeys::cumulative(
+                                      AnimationKeys::seconds(ui->stopTimeEdit->time()), durationList, index)));
 }
 
 void AnimationDialog::updateTime()
 {
-    showTime(durationTimeEdit,
-             AnimationKeys::timeOf(AnimationKeys::total(AnimationKeys::seconds(stopTimeEdit->time()), durationList)));
+    showTime(ui->durationTimeEdit, AnimationKeys::timeOf(AnimationKeys::total(
+                                       AnimationKeys::seconds(ui->stopTimeEdit->time()), durationList)));
 }
 
 void AnimationDialog::setPlayButton(bool playingState)
 {
-    playPushButton->setText(playingState ? tr("Pause") : tr("Play"));
+    ui->playPushButton->setText(playingState ? tr("Pause") : tr("Play"));
 }
 
 void AnimationDialog::setButtonEnable(bool playingState)
 {
     if (playingState) {
-        rewindPushButton->setEnabled(false);
-        forwardPushButton->setEnabled(false);
+        ui->rewindPushButton->setEnabled(false);
+        ui->forwardPushButton->setEnabled(false);
     } else {
-        on_keyListComboBox_currentIndexChanged(keyListComboBox->currentIndex());
+        on_keyListComboBox_currentIndexChanged(ui->keyListComboBox->currentIndex());
     }
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{resetPushButton, keyListComboBox, updateKeysPushButton, deletePushButton,
-                                         deleteAllPushButton, addKeysPushButton, importPushButton}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->resetPushButton, ui->keyListComboBox, ui->updateKeysPushButton, ui->deletePushButton,
+             ui->deleteAllPushButton, ui->addKeysPushButton, ui->importPushButton}) {
         w->setEnabled(!playingState);
     }
 }
@@ -265,18 +152,18 @@ ZRManip* AnimationDialog::currentManipulator()
 void AnimationDialog::on_addKeysPushButton_clicked()
 {
     if (currentManipulator()) {
-        addKeys(manip->getViewpoint(), AnimationKeys::seconds(addTimeEdit->time()));
+        addKeys(manip->getViewpoint(), AnimationKeys::seconds(ui->addTimeEdit->time()));
     }
 }
 
 void AnimationDialog::on_updateKeysPushButton_clicked()
 {
-    const int index = keyListComboBox->currentIndex();
+    const int index = ui->keyListComboBox->currentIndex();
     if (!currentManipulator() || index < 0 || index >= keyList.size()) {
         return;
     }
     keyList[index] = manip->getViewpoint();
-    durationList[index] = AnimationKeys::seconds(addTimeEdit->time());
+    durationList[index] = AnimationKeys::seconds(ui->addTimeEdit->time());
     if (keyList.size() >= 2) {
         updateTime();
         updateCurrentTime(index);
@@ -285,7 +172,7 @@ void AnimationDialog::on_updateKeysPushButton_clicked()
 
 void AnimationDialog::on_deletePushButton_clicked()
 {
-    const int index = keyListComboBox->currentIndex();
+    const int index = ui->keyListComboBox->currentIndex();
     if (index < 0 || index >= keyList.size()) {
         return;
     }
@@ -303,11 +190,11 @@ void AnimationDialog::on_deleteAllPushButton_clicked()
 {
     keyList.clear();
     durationList.clear();
-    keyListComboBox->clear();
-    showTime(currentTimeEdit, QTime(0, 0));
-    showTime(durationTimeEdit, QTime(0, 0));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{rewindPushButton, playPushButton, forwardPushButton, resetPushButton}) {
+    ui->keyListComboBox->clear();
+    showTime(ui->currentTimeEdit, QTime(0, 0));
+    showTime(ui->durationTimeEdit, QTime(0, 0));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->rewindPushButton, ui->playPushButton, ui->forwardPushButton,
+                                                      ui->resetPushButton}) {
         w->setEnabled(false);
     }
 }
@@ -316,39 +203,39 @@ void AnimationDialog::on_keyListComboBox_currentIndexChanged(int index)
 {
     updateCurrentTime(index);
     if (keyList.size() >= 2) {
-        rewindPushButton->setEnabled(index != 0);
-        forwardPushButton->setEnabled(index != keyList.size() - 1);
+        ui->rewindPushButton->setEnabled(index != 0);
+        ui->forwardPushButton->setEnabled(index != keyList.size() - 1);
     }
 }
 
 void AnimationDialog::on_rewindPushButton_clicked()
 {
-    const int index = keyListComboBox->currentIndex();
+    const int index = ui->keyListComboBox->currentIndex();
     updateCurrentTime(index);
     if (index <= 0) {
         return;
     }
-    keyListComboBox->setCurrentIndex(index - 1);
+    ui->keyListComboBox->setCurrentIndex(index - 1);
     if (index == 1) {
-        rewindPushButton->setEnabled(false);
+        ui->rewindPushButton->setEnabled(false);
         if (keyList.size() > 1) {
-            forwardPushButton->setEnabled(true);
+            ui->forwardPushButton->setEnabled(true);
         }
     }
 }
 
 void AnimationDialog::on_forwardPushButton_clicked()
 {
-    const int index = keyListComboBox->currentIndex();
+    const int index = ui->keyListComboBox->currentIndex();
     updateCurrentTime(index);
     if (index + 1 >= keyList.size()) {
         return;
     }
-    keyListComboBox->setCurrentIndex(index + 1);
+    ui->keyListComboBox->setCurrentIndex(index + 1);
     if (index + 1 == keyList.size() - 1) {
-        forwardPushButton->setEnabled(false);
+        ui->forwardPushButton->setEnabled(false);
         if (keyList.size() > 1) {
-            rewindPushButton->setEnabled(true);
+            ui->rewindPushButton->setEnabled(true);
         }
     }
 }
@@ -356,7 +243,7 @@ void AnimationDialog::on_forwardPushButton_clicked()
 void AnimationDialog::on_resetPushButton_clicked()
 {
     if (!keyList.isEmpty()) {
-        keyListComboBox->setCurrentIndex(0);
+        ui->keyListComboBox->setCurrentIndex(0);
     }
 }
 
@@ -374,14 +261,14 @@ void AnimationDialog::on_playPushButton_clicked()
         if (animationThread->isRunning()) {
             // The player ends after its present wait; Play comes back then.
             awaitingEnd = true;
-            playPushButton->setEnabled(false);
+            ui->playPushButton->setEnabled(false);
         }
         return;
     }
     // A player that has reported its end may still be returning.
     animationThread->wait();
     animationThread->initAnimationThread(cycle, manip.get(), keyList, durationList);
-    animationThread->setStopTime(AnimationKeys::seconds(stopTimeEdit->time()));
+    animationThread->setStopTime(AnimationKeys::seconds(ui->stopTimeEdit->time()));
     animationThread->start(QThread::InheritPriority);
     playTimer->start(10);
     passStart = clock.elapsed();
@@ -391,7 +278,7 @@ void AnimationDialog::on_cycleCheckBox_clicked(bool checked)
 {
     cycle = checked;
     animationThread->setCycle(checked);
-    rewindPushButton->setEnabled(false);
+    ui->rewindPushButton->setEnabled(false);
 }
 
 void AnimationDialog::on_stopTimeEdit_timeChanged(const QTime& time)
@@ -403,7 +290,7 @@ void AnimationDialog::on_stopTimeEdit_timeChanged(const QTime& time)
 
 void AnimationDialog::on_playTimer()
 {
-    showTime(currentTimeEdit, AnimationKeys::timeOfMilliseconds(int(clock.elapsed() - passStart)));
+    showTime(ui->currentTimeEdit, AnimationKeys::timeOfMilliseconds(int(clock.elapsed() - passStart)));
 }
 
 void AnimationDialog::on_oneCycle()
@@ -421,7 +308,7 @@ void AnimationDialog::on_endAnimationThread()
     animationThread->setFinished(false);
     if (awaitingEnd) {
         awaitingEnd = false;
-        playPushButton->setEnabled(true);
+        ui->playPushButton->setEnabled(true);
     }
 }
 

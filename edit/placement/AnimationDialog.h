@@ -13,12 +13,13 @@
 #include <osgViewer/View>
 
 class AnimationThread;
-class QCheckBox;
-class QComboBox;
-class QPushButton;
 class QTimeEdit;
 class QTimer;
 class ZRManip;
+
+namespace Ui {
+class AnimationDialog;
+}
 
 class AnimationDialog : public BaseDialog
 {
@@ -52,11 +53,13 @@ private slots:
     void on_stopTimeEdit_timeChanged(const QTime& time);
     void on_exportPushButton_clicked();
 
+private:
+    // The play timer's and the player's receivers (connected by pointer:
+    // no control of the form carries their names).
     void on_playTimer();
     void on_oneCycle();
     void on_endAnimationThread();
 
-private:
     void buildForm();
     void addKeys(osgEarth::Viewpoint key, double duration);
     void upataKeysList();
@@ -69,6 +72,7 @@ private:
     // one for every document); the one last seen when the view has another.
     ZRManip* currentManipulator();
 
+    Ui::AnimationDialog* ui;
     osg::ref_ptr<osgViewer::View> view;
     QList<osgEarth::Viewpoint> keyList;
     QList<double> durationList;
@@ -81,22 +85,4 @@ private:
     // A paused player still sleeping out its wait: Play waits for its end.
     bool awaitingEnd = false;
     QElapsedTimer clock;
-
-    QPushButton* importPushButton = nullptr;
-    QPushButton* addKeysPushButton = nullptr;
-    QTimeEdit* addTimeEdit = nullptr;
-    QCheckBox* frontAddCheckBox = nullptr;
-    QPushButton* updateKeysPushButton = nullptr;
-    QComboBox* keyListComboBox = nullptr;
-    QPushButton* deletePushButton = nullptr;
-    QPushButton* deleteAllPushButton = nullptr;
-    QTimeEdit* stopTimeEdit = nullptr;
-    QTimeEdit* currentTimeEdit = nullptr;
-    QTimeEdit* durationTimeEdit = nullptr;
-    QPushButton* rewindPushButton = nullptr;
-    QPushButton* playPushButton = nullptr;
-    QPushButton* forwardPushButton = nullptr;
-    QPushButton* resetPushButton = nullptr;
-    QCheckBox* cycleCheckBox = nullptr;
-    QPushButton* exportPushButton = nullptr;
 };

@@ -1,23 +1,16 @@
 #include "BuildingEditDialog.h"
 
-#include "PlacementWidgets.h"
 #include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "SceneDockDrawing.h"
 #include "ZRStringUtil.h"
+#include "ui_BuildingEditDialog.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -43,18 +36,22 @@ const int wallStyleCount = 5;
 } // namespace
 
 BuildingEditDialog::BuildingEditDialog(osgApp* app, SceneDock* dock, QWidget* parent)
-    : BaseDialog(parent), ownDrawing(std::make_unique<SceneDockDrawing>(dock)), drawing(ownDrawing.get()), app(app)
+    : BaseDialog(parent), ownDrawing(std::make_unique<SceneDockDrawing>(dock)), drawing(ownDrawing.get()), app(app),
+      ui(new Ui::BuildingEditDialog)
 {
     build();
 }
 
 BuildingEditDialog::BuildingEditDialog(osgApp* app, ShapeDrawingLink* link, QWidget* parent)
-    : BaseDialog(parent), drawing(link), app(app)
+    : BaseDialog(parent), drawing(link), app(app), ui(new Ui::BuildingEditDialog)
 {
     build();
 }
 
-BuildingEditDialog::~BuildingEditDialog() = default;
+BuildingEditDialog::~BuildingEditDialog()
+{
+    delete ui;
+}
 
 const QStringList& BuildingEditDialog::styleKeys()
 {
@@ -71,97 +68,38 @@ void BuildingEditDialog::setTextureChooser(FileChooser chooser)
 
 void BuildingEditDialog::build()
 {
-    setObjectName("BuildingEditDialog");
-    resize(349, 627);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto* inner = new QVBoxLayout;
-    outer->addLayout(inner);
-
-    auto* common = new QGroupBox(tr("Common"), this);
-    auto* commonForm = new QFormLayout(common);
-    nameLineEdit = new QLineEdit(common);
-    nameLineEdit->setObjectName("nameLineEdit");
-    nameLineEdit->setMaximumWidth(150);
-    is2d3dComboBox = new QComboBox(common);
-    is2d3dComboBox->setObjectName("is2d3dComboBox");
+    ui->setupUi(this);
+    nameLineEdit = ui->nameLineEdit;
+    is2d3dComboBox = ui->is2d3dComboBox;
+    buildingTypeComboBox = ui->buildingTypeComboBox;
+    buildingStyleComboBox = ui->buildingStyleComboBox;
+    workgroupLineEdit = ui->workgroupLineEdit;
+    wallWidthLabel = ui->wallWidthLabel;
+    wallWidthSpinBox = ui->wallWidthSpinBox;
+    heightSpinBox = ui->heightSpinBox;
+    tiledCheckBox = ui->tiledCheckBox;
+    wallTexWidthSpinBox = ui->wallTexWidthSpinBox;
+    wallTexHeightSpinBox = ui->wallTexHeightSpinBox;
+    wallTexLineEdit = ui->wallTexLineEdit;
+    chooseWallTexButton = ui->chooseWallTexButton;
+    topTexWidthSpinBox = ui->topTexWidthSpinBox;
+    topTexHeightSpinBox = ui->topTexHeightSpinBox;
+    topTexLineEdit = ui->topTexLineEdit;
+    chooseTopTexButton = ui->chooseTopTexButton;
+    undoPushButton = ui->undoPushButton;
+    nextPushButton = ui->nextPushButton;
+    okPushButton = ui->okPushButton;
+    // The view names pass through the property-key translation, as the shape dialog reads them.
     for (const char* item : {"map_2d_3d", "map_3d", "map_2d"}) {
         is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
     }
     is2d3dComboBox->setCurrentIndex(1);
-    buildingTypeComboBox = new QComboBox(common);
-    buildingTypeComboBox->setObjectName("buildingTypeComboBox");
-    buildingTypeComboBox->setMaximumWidth(150);
-    buildingStyleComboBox = new QComboBox(common);
-    buildingStyleComboBox->setObjectName("buildingStyleComboBox");
-    buildingStyleComboBox->setMaximumWidth(150);
-    workgroupLineEdit = new QLineEdit(common);
-    workgroupLineEdit->setObjectName("workgroupLineEdit");
-    commonForm->addRow(tr("Name"), nameLineEdit);
-    commonForm->addRow(tr("Is2d3d"), is2d3dComboBox);
-    commonForm->addRow(tr("Building Type"), buildingTypeComboBox);
-    commonForm->addRow(tr("Building Style"), buildingStyleComboBox);
-    commonForm->addRow(tr("Workgroup"), workgroupLineEdit);
-    inner->addWidget(common);
-
-    auto* advanced = new QGroupBox(tr("Advanced"), this);
-    auto* advancedLayout = new QVBoxLayout(advanced);
-    auto* advancedForm = new QFormLayout;
-    wallWidthLabel = new QLabel(tr("Wall Width"), advanced);
-    wallWidthLabel->setObjectName("wallWidthLabel");
-    wallWidthSpinBox = PlacementWidgets::spin("wallWidthSpinBox", 0.0, 1e11, 0.1, 2, 0.5, advanced);
-    heightSpinBox = PlacementWidgets::spin("heightSpinBox", 0.0, 1e11, 1.0, 2, 5.0, advanced);
-    tiledCheckBox = new QCheckBox(advanced);
-    tiledCheckBox->setObjectName("tiledCheckBox");
-    tiledCheckBox->setChecked(true);
-    advancedForm->addRow(wallWidthLabel, wallWidthSpinBox);
-    advancedForm->addRow(tr("Height"), heightSpinBox);
-    advancedForm->addRow(tr("Texture Tiled"), tiledCheckBox);
-    advancedLayout->addLayout(advancedForm);
-    auto textureGroup = [&](const QString& title, const char* width, const char* height, const char* line,
-                            const char* chooser, double value, QDoubleSpinBox*& widthBox, QDoubleSpinBox*& heightBox,
-                            QLineEdit*& lineEdit, QPushButton*& chooseButton) {
-        auto* box = new QGroupBox(title, advanced);
-        auto* form = new QFormLayout(box);
-        widthBox = PlacementWidgets::spin(width, 0.0, 1e9, 1.0, 2, value, box);
-        heightBox = PlacementWidgets::spin(height, 0.0, 1e9, 1.0, 2, value, box);
-        lineEdit = new QLineEdit(box);
-        lineEdit->setObjectName(line);
-        lineEdit->setMinimumWidth(170);
-        chooseButton = PlacementWidgets::button(chooser, QStringLiteral("..."), false, box);
-        auto* row = new QHBoxLayout;
-        row->addWidget(lineEdit);
-        row->addWidget(chooseButton);
-        form->addRow(tr("Width"), widthBox);
-        form->addRow(tr("Height"), heightBox);
-        form->addRow(row);
-        advancedLayout->addWidget(box);
-    };
-    textureGroup(tr("Wall Texture"), "wallTexWidthSpinBox", "wallTexHeightSpinBox", "wallTexLineEdit",
-                 "chooseWallTexButton", 15.0, wallTexWidthSpinBox, wallTexHeightSpinBox, wallTexLineEdit,
-                 chooseWallTexButton);
-    textureGroup(tr("Top Texture"), "topTexWidthSpinBox", "topTexHeightSpinBox", "topTexLineEdit", "chooseTopTexButton",
-                 10.0, topTexWidthSpinBox, topTexHeightSpinBox, topTexLineEdit, chooseTopTexButton);
-    inner->addWidget(advanced);
-
-    auto* buttons = new QHBoxLayout;
-    undoPushButton = PlacementWidgets::button("undoPushButton", tr("Undo"), false, this);
-    nextPushButton = PlacementWidgets::button("nextPushButton", tr("Next"), false, this);
-    okPushButton = PlacementWidgets::button("okPushButton", tr("OK"), true, this);
-    buttons->addWidget(undoPushButton);
-    buttons->addStretch();
-    buttons->addWidget(nextPushButton);
-    buttons->addStretch();
-    buttons->addWidget(okPushButton);
-    inner->addLayout(buttons);
 
     initTitle();
     titleLabel->setText(PublicProperty::getTranslateString("Building Edit"));
-    setVerticalLayout(inner, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
 
     drawing->addShapes(QStringLiteral("polyline"), true, 0);
-    connect(buildingTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &BuildingEditDialog::on_buildingTypeComboBox_currentIndexChanged);
     for (const BuildingType& type : buildingTypes) {
         keys << QString::fromLatin1(type.key);
         buildingTypeComboBox->addItem(tr(type.text));
@@ -172,31 +110,10 @@ void BuildingEditDialog::build()
     const QStringList styles = drawing->getBuildingStyle();
     wallStyles = styles.mid(0, wallStyleCount);
     buildingStyles = styles.mid(wallStyleCount);
-    connect(buildingStyleComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &BuildingEditDialog::on_buildingStyleComboBox_currentIndexChanged);
+    // The first style's values only show here; preparing the dialog applies them.
+    const QSignalBlocker height(heightSpinBox), wallWidth(wallTexWidthSpinBox), wallHeight(wallTexHeightSpinBox),
+        topWidth(topTexWidthSpinBox), topHeight(topTexHeightSpinBox);
     buildingStyleComboBox->addItems(wallStyles);
-
-    connect(wallWidthSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &BuildingEditDialog::on_wallWidthSpinBox_valueChanged);
-    connect(heightSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &BuildingEditDialog::on_heightSpinBox_valueChanged);
-    connect(wallTexWidthSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &BuildingEditDialog::on_wallTexWidthSpinBox_valueChanged);
-    connect(wallTexHeightSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &BuildingEditDialog::on_wallTexHeightSpinBox_valueChanged);
-    connect(topTexWidthSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &BuildingEditDialog::on_topTexWidthSpinBox_valueChanged);
-    connect(topTexHeightSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &BuildingEditDialog::on_topTexHeightSpinBox_valueChanged);
-    connect(tiledCheckBox, &QCheckBox::clicked, this, &BuildingEditDialog::on_tiledCheckBox_clicked);
-    connect(wallTexLineEdit, &QLineEdit::editingFinished, this,
-            &BuildingEditDialog::on_wallTexLineEdit_editingFinished);
-    connect(topTexLineEdit, &QLineEdit::editingFinished, this, &BuildingEditDialog::on_topTexLineEdit_editingFinished);
-    connect(chooseWallTexButton, &QPushButton::clicked, this, &BuildingEditDialog::on_chooseWallTexButton_clicked);
-    connect(chooseTopTexButton, &QPushButton::clicked, this, &BuildingEditDialog::on_chooseTopTexButton_clicked);
-    connect(undoPushButton, &QPushButton::clicked, this, &BuildingEditDialog::on_undoPushButton_clicked);
-    connect(nextPushButton, &QPushButton::clicked, this, &BuildingEditDialog::on_nextPushButton_clicked);
-    connect(okPushButton, &QPushButton::clicked, this, &BuildingEditDialog::on_okPushButton_clicked);
 }
 
 QString BuildingEditDialog::currentKey() const

@@ -23,6 +23,10 @@ class SceneDock;
 class ShapeDrawingLink;
 class osgApp;
 
+namespace Ui {
+class BuildingEditDialog;
+}
+
 class BuildingEditDialog : public BaseDialog
 {
     Q_OBJECT
@@ -85,8 +89,10 @@ private:
     int startNumber = 0;
     // The texts of the buildings this dialog saved since it was prepared, oldest first.
     QStringList saved;
+    Ui::BuildingEditDialog* ui;
 
 public:
+    // The form's controls.
     QLineEdit* nameLineEdit = nullptr;
     QComboBox* is2d3dComboBox = nullptr;
     QComboBox* buildingTypeComboBox = nullptr;

@@ -1,12 +1,12 @@
 #include "PlaceModelDialog.h"
 
 #include "ModelListMouseHandler.h"
-#include "PlacementWidgets.h"
 #include "ProgramFolder.h"
 #include "PublicProperty.h"
 #include "SimpleLayersLink.h"
 #include "ZRCommon.h"
 #include "ZRStringUtil.h"
+#include "ui_PlaceModelDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,19 +16,13 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 
@@ -64,7 +58,8 @@ PlaceModelDialog::PlaceModelDialog(int number, QString title, osg::ref_ptr<osgEa
 PlaceModelDialog::PlaceModelDialog(int number, QString title, osg::ref_ptr<osgEarth::MapNode> mapNode,
                                    osg::ref_ptr<osgViewer::View> view, osg::ref_ptr<osg::Group> root,
                                    ModelPanelLink* link, QWidget* parent)
-    : BaseDialog(parent), panel(link), mapNode(mapNode), view(view), root(root), random(std::random_device{}())
+    : BaseDialog(parent), ui(new Ui::PlaceModelDialog), panel(link), mapNode(mapNode), view(view), root(root),
+      random(std::random_device{}())
 {
     buildForm(title);
     firstNum = nextNum = number;
@@ -75,10 +70,6 @@ PlaceModelDialog::PlaceModelDialog(int number, QString title, osg::ref_ptr<osgEa
     connect(modelList, &QTreeWidget::itemPressed, this, &PlaceModelDialog::setFilePath);
     connect(undoButton, &QPushButton::clicked, this, &PlaceModelDialog::removeLastNode);
     connectOrientation(true);
-    connect(okButton, &QPushButton::clicked, this, &PlaceModelDialog::on_okButton_clicked);
-    connect(iconPathBtn, &QPushButton::clicked, this, &PlaceModelDialog::on_iconPathBtn_clicked);
-    connect(IntegrationCheckBox, &QCheckBox::clicked, this, &PlaceModelDialog::on_IntegrationCheckBox_clicked);
-    connect(pageCheckBox, &QCheckBox::clicked, this, &PlaceModelDialog::on_pageCheckBox_clicked);
 
     modelPath->setText(storedModelFolder());
 }
@@ -95,178 +86,52 @@ PlaceModelDialog::~PlaceModelDialog()
     root = nullptr;
     view = nullptr;
     mapNode = nullptr;
+    delete ui;
 }
 
 void PlaceModelDialog::buildForm(const QString& title)
 {
-    setObjectName("PlaceModelDialog");
-    resize(526, 859);
-    auto* outer = new QVBoxLayout(this);
-    auto* inner = new QVBoxLayout;
-    outer->addLayout(inner);
-    auto* columns = new QHBoxLayout;
-    inner->addLayout(columns);
-
-    // Common: folder, list, orientation, scale, position, workgroup.
-    QGroupBox* common = PlacementWidgets::group("groupBox_5", tr("Common"), this);
-    auto* commonLayout = new QVBoxLayout(common);
-    QGroupBox* pathBox = PlacementWidgets::group("groupBox_8", tr("Model Path"), common);
-    auto* pathRow = new QHBoxLayout(pathBox);
-    modelPath = new QLineEdit(pathBox);
-    modelPath->setObjectName("modelPath");
-    modelPath->setMinimumSize(140, 25);
-    userPathButton = new QToolButton(pathBox);
-    userPathButton->setObjectName("userPathButton");
-    userPathButton->setMinimumSize(65, 25);
-    userPathButton->setToolTip(tr("Open Directory"));
-    userPathButton->setText(tr("浏览..."));
-    pathRow->addWidget(modelPath);
-    pathRow->addWidget(userPathButton);
-    commonLayout->addWidget(pathBox);
-
-    QGroupBox* listBox = PlacementWidgets::group("groupBox_7", tr("Model List"), common);
-    auto* listLayout = new QVBoxLayout(listBox);
-    modelList = new QTreeWidget(listBox);
-    modelList->setObjectName("modelList");
-    modelList->setColumnCount(1);
-    modelList->setHeaderHidden(true);
-    modelList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    modelList->setIndentation(0);
-    modelList->setMinimumSize(160, 250);
-    modelList->setToolTip(tr("Model List"));
-    listLayout->addWidget(modelList);
-    commonLayout->addWidget(listBox);
-
-    auto xyzGroup = [&](const char* name, const QString& titleText, QDoubleSpinBox*(&boxes)[3],
-                        const char* const names[3], double minimum, double maximum, double step, double value) {
-        QGroupBox* box = PlacementWidgets::group(name, titleText, common);
-        auto* form = new QFormLayout(box);
-        const char* labels[3] = {"X:", "Y:", "Z:"};
-        for (int i = 0; i < 3; ++i) {
-            boxes[i] = PlacementWidgets::spin(names[i], minimum, maximum, step, 6, value, box);
-            form->addRow(tr(labels[i]), boxes[i]);
-        }
-        commonLayout->addWidget(box);
-    };
-    QDoubleSpinBox* rotate[3];
-    const char* const rotateNames[3] = {"rotateXSpin", "rotateYSpin", "rotateZSpin"};
-    xyzGroup("groupBox_4", tr("Oritation"), rotate, rotateNames, -360.0, 360.0, 1.0, 0.0);
-    rotateXSpin = rotate[0];
-    rotateYSpin = rotate[1];
-    rotateZSpin = rotate[2];
-    QDoubleSpinBox* scale[3];
-    const char* const scaleNames[3] = {"scaleXSpin", "scaleYSpin", "scaleZSpin"};
-    xyzGroup("groupBox_6", tr("Scale"), scale, scaleNames, 1.0, 1000000.0, 0.000001, 1.0);
-    scaleXSpin = scale[0];
-    scaleYSpin = scale[1];
-    scaleZSpin = scale[2];
-
-    QGroupBox* position = PlacementWidgets::group("groupBox_3", tr("Position"), common);
-    auto* positionForm = new QFormLayout(position);
-    posXSpin = PlacementWidgets::spin("posXSpin", -1000000000.0, 1000000000.0, 0.1, 6, 0.0, position);
-    posYSpin = PlacementWidgets::spin("posYSpin", -1000000000.0, 1000000000.0, 0.1, 6, 0.0, position);
-    posZSpin = PlacementWidgets::spin("posZSpin", -100000000.0, 1000000000.0, 0.1, 6, 0.0, position);
-    for (QDoubleSpinBox* box : {posXSpin, posYSpin, posZSpin}) {
-        box->setReadOnly(true);
-    }
-    positionForm->addRow(tr("Longitude:"), posXSpin);
-    positionForm->addRow(tr("Latitude:"), posYSpin);
-    positionForm->addRow(tr("Altitude:"), posZSpin);
-    workGroupLineEdit = new QLineEdit(position);
-    workGroupLineEdit->setObjectName("workGroupLineEdit");
-    positionForm->addRow(tr("Workgroup:"), workGroupLineEdit);
-    commonLayout->addWidget(position);
-    columns->addWidget(common);
-
-    // Advance: integration, alignment, randomness, level of detail, icon, path animation.
-    QGroupBox* advance = PlacementWidgets::group("groupBox", tr("Advance"), this);
-    auto* advanceLayout = new QVBoxLayout(advance);
-    QGroupBox* integration = PlacementWidgets::group("IntegrationBox", tr("Integration To Terrain"), advance);
-    IntegrationCheckBox = PlacementWidgets::check("IntegrationCheckBox", tr("Integration"), false, integration);
-    (new QVBoxLayout(integration))->addWidget(IntegrationCheckBox);
-    advanceLayout->addWidget(integration);
-    QGroupBox* align = PlacementWidgets::group("groupBox_10", tr("Align"), advance);
-    snapNormalCheckBox = PlacementWidgets::check("snapNormalCheckBox", tr("Align Normal"), false, align);
-    (new QVBoxLayout(align))->addWidget(snapNormalCheckBox);
-    advanceLayout->addWidget(align);
-    QGroupBox* randomBox = PlacementWidgets::group("groupBox_9", tr("Random"), advance);
-    auto* randomLayout = new QVBoxLayout(randomBox);
-    autoScaleCheckBox = PlacementWidgets::check("autoScaleCheckBox", tr("Random Size"), false, randomBox);
-    autoRotateCheckBox = PlacementWidgets::check("autoRotateCheckBox", tr("Random Rotation"), false, randomBox);
-    autoNumberCheckBox = PlacementWidgets::check("autoNumberCheckBox", tr("Random Number"), false, randomBox);
-    randomLayout->addWidget(autoScaleCheckBox);
-    randomLayout->addWidget(autoRotateCheckBox);
-    randomLayout->addWidget(autoNumberCheckBox);
-    advanceLayout->addWidget(randomBox);
-
-    const double huge = 10000000000000.0;
-    QGroupBox* lod = PlacementWidgets::group("pagegroupBox", tr("Model LOD"), advance);
-    auto* lodForm = new QFormLayout(lod);
-    pageCheckBox = PlacementWidgets::check("pageCheckBox", QString(), false, lod);
-    minRangeSpin = PlacementWidgets::spin("minRangeSpin", 0.0, huge, 10.0, 1, 0.0, lod);
-    maxRangeSpin = PlacementWidgets::spin("maxRangeSpin", 0.0, huge, 10.0, 1, 10000.0, lod);
-    lodForm->addRow(tr("PagedLOD:"), pageCheckBox);
-    lodForm->addRow(tr("MinRange:"), minRangeSpin);
-    lodForm->addRow(tr("MaxRange:"), maxRangeSpin);
-    advanceLayout->addWidget(lod);
-
-    iconGroup = PlacementWidgets::group("iconGroup", tr("Model Icon"), advance);
-    iconGroup->setCheckable(true);
-    iconGroup->setChecked(false);
-    auto* iconForm = new QFormLayout(iconGroup);
-    minIconRangeSpin = PlacementWidgets::spin("minIconRangeSpin", 0.0, huge, 100.0, 1, 10000.0, iconGroup);
-    maxIconRangeSpin = PlacementWidgets::spin("maxIconRangeSpin", 0.0, huge, 100.0, 1, 1000000000.0, iconGroup);
-    iconPathEdit = new QLineEdit(QStringLiteral("images/icons/car.png"), iconGroup);
-    iconPathEdit->setObjectName("iconPathEdit");
-    iconPathBtn = new QPushButton(QStringLiteral("..."), iconGroup);
-    iconPathBtn->setObjectName("iconPathBtn");
-    iconPathBtn->setAutoDefault(false);
-    auto* iconRow = new QHBoxLayout;
-    iconRow->addWidget(iconPathEdit);
-    iconRow->addWidget(iconPathBtn);
-    iconForm->addRow(tr("MinRange:"), minIconRangeSpin);
-    iconForm->addRow(tr("MaxRange:"), maxIconRangeSpin);
-    iconForm->addRow(tr("IconPath:"), iconRow);
-    advanceLayout->addWidget(iconGroup);
-
-    AnimationGroup = PlacementWidgets::group("AnimationGroup", tr("Model Path Animation"), advance);
-    AnimationGroup->setCheckable(true);
-    AnimationGroup->setChecked(false);
-    auto* animationForm = new QFormLayout(AnimationGroup);
-    clampToTerrainCheckBox = PlacementWidgets::check("clampToTerrainCheckBox", QString(), true, AnimationGroup);
-    turningRadiusSpin = PlacementWidgets::spin("turningRadiusSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
-    startTimeSpin = PlacementWidgets::spin("startTimeSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
-    speedSpin = PlacementWidgets::spin("speedSpin", 0.0, huge, 10.0, 1, 10.0, AnimationGroup);
-    endSpeedSpin = PlacementWidgets::spin("endSpeedSpin", 0.0, huge, 100.0, 1, 0.0, AnimationGroup);
-    initialSpeedSpin = PlacementWidgets::spin("initialSpeedSpin", 0.0, huge, 10.0, 1, 0.0, AnimationGroup);
-    pathComboBox = new QComboBox(AnimationGroup);
-    pathComboBox->setObjectName("pathComboBox");
+    ui->setupUi(this);
+    modelPath = ui->modelPath;
+    userPathButton = ui->userPathButton;
+    modelList = ui->modelList;
+    rotateXSpin = ui->rotateXSpin;
+    rotateYSpin = ui->rotateYSpin;
+    rotateZSpin = ui->rotateZSpin;
+    scaleXSpin = ui->scaleXSpin;
+    scaleYSpin = ui->scaleYSpin;
+    scaleZSpin = ui->scaleZSpin;
+    posXSpin = ui->posXSpin;
+    posYSpin = ui->posYSpin;
+    posZSpin = ui->posZSpin;
+    workGroupLineEdit = ui->workGroupLineEdit;
+    IntegrationCheckBox = ui->IntegrationCheckBox;
+    snapNormalCheckBox = ui->snapNormalCheckBox;
+    autoScaleCheckBox = ui->autoScaleCheckBox;
+    autoRotateCheckBox = ui->autoRotateCheckBox;
+    autoNumberCheckBox = ui->autoNumberCheckBox;
+    pageCheckBox = ui->pageCheckBox;
+    minRangeSpin = ui->minRangeSpin;
+    maxRangeSpin = ui->maxRangeSpin;
+    iconGroup = ui->iconGroup;
+    minIconRangeSpin = ui->minIconRangeSpin;
+    maxIconRangeSpin = ui->maxIconRangeSpin;
+    iconPathEdit = ui->iconPathEdit;
+    iconPathBtn = ui->iconPathBtn;
+    AnimationGroup = ui->AnimationGroup;
+    clampToTerrainCheckBox = ui->clampToTerrainCheckBox;
+    turningRadiusSpin = ui->turningRadiusSpin;
+    startTimeSpin = ui->startTimeSpin;
+    speedSpin = ui->speedSpin;
+    endSpeedSpin = ui->endSpeedSpin;
+    initialSpeedSpin = ui->initialSpeedSpin;
+    pathComboBox = ui->pathComboBox;
+    undoButton = ui->undoButton;
+    okButton = ui->okButton;
     pathComboBox->addItem(QStringLiteral("unknown"));
-    animationForm->addRow(tr("ClampToTerrain:"), clampToTerrainCheckBox);
-    animationForm->addRow(tr("TurningRadius:"), turningRadiusSpin);
-    animationForm->addRow(tr("StartTime:"), startTimeSpin);
-    animationForm->addRow(tr("Speed:"), speedSpin);
-    animationForm->addRow(tr("EndSpeed:"), endSpeedSpin);
-    animationForm->addRow(tr("InitialSpeed:"), initialSpeedSpin);
-    animationForm->addRow(tr("AnimationPath:"), pathComboBox);
-    advanceLayout->addWidget(AnimationGroup);
-    advanceLayout->addStretch();
-    columns->addWidget(advance);
-
-    auto* buttons = new QHBoxLayout;
-    undoButton = new QPushButton(tr("Undo"), this);
-    undoButton->setObjectName("undoButton");
-    undoButton->setAutoDefault(false);
-    okButton = new QPushButton(tr("OK"), this);
-    okButton->setObjectName("okButton");
-    buttons->addStretch();
-    buttons->addWidget(undoButton);
-    buttons->addWidget(okButton);
-    inner->addLayout(buttons);
-
     initTitle();
     titleLabel->setText(title);
-    setVerticalLayout(inner, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
 }
 
 void PlaceModelDialog::connectOrientation(bool on)

@@ -32,6 +32,10 @@ class QTreeWidget;
 class SimpleLayersProperty;
 struct ModelListMouseHandler;
 
+namespace Ui {
+class PlaceModelDialog;
+}
+
 class PlaceModelDialog : public BaseDialog
 {
     Q_OBJECT
@@ -104,6 +108,7 @@ private:
     bool lastModelReadable() const;
     unsigned nextRandom() { return unsigned(random()); }
 
+    Ui::PlaceModelDialog* ui;
     std::unique_ptr<ModelPanelLink> ownLink;
     ModelPanelLink* panel;
     osg::ref_ptr<osgEarth::MapNode> mapNode;
@@ -123,7 +128,7 @@ private:
     std::mt19937 random;
 
 public:
-    // The form.
+    // The form's controls.
     QLineEdit* modelPath = nullptr;
     QToolButton* userPathButton = nullptr;
     QTreeWidget* modelList = nullptr;

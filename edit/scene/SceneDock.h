@@ -13,6 +13,7 @@ class AnnotationProperty;
 class QMainWindow;
 class QWidget;
 class ShapeDialog;
+class SimpleLayersProperty;
 class osgApp;
 
 namespace osg {
@@ -78,4 +79,5 @@ public:
     virtual QWidget* getContentWidget() const = 0;
     virtual AnnotationProperty* getAnnotationProperty() const = 0;
     virtual ShapeDialog* getShapeDialog() const = 0;
+    virtual SimpleLayersProperty* getSimpleProperty() const = 0;
 };

@@ -146,6 +146,7 @@ public:
     QWidget* getContentWidget() const override { return widget(); }
     AnnotationProperty* getAnnotationProperty() const override { return annotationProperty; }
     ShapeDialog* getShapeDialog() const override { return shapeDialog; }
+    SimpleLayersProperty* getSimpleProperty() const override { return simpleProperty; }
 
     // The trees and the picture tab, for the host and for tests.
     ResourceTreeView* getResourceTree() const { return resourceTree; }

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <osgSim/OverlayNode>
 #include <osgViewer/View>
@@ -100,6 +101,45 @@ TEST_F(MainWindowMeasure, RibbonActionsAttachTheDrawingToolsAndTheProfile)
     EXPECT_NE(host->profileGraph(), nullptr);
     host->profileAction()->setChecked(false);
     EXPECT_EQ(host->profileHandler(), nullptr);
+}
+
+TEST_F(MainWindowMeasure, ARightClickJustBeforeTheWindowClosesTouchesNothingAfterwards)
+{
+    using E = osgGA::GUIEventAdapter;
+    const auto mouse = [](E::EventType type) {
+        osg::ref_ptr<E> e = new E;
+        e->setEventType(type);
+        e->setButton(E::RIGHT_MOUSE_BUTTON);
+        return e;
+    };
+    // A right click switches the tool off on the next turn of the event
+    // loop; the window closes before that turn.
+    const struct
+    {
+        const char* tool;
+        std::function<QAction*(MeasureHost*)> action;
+    } tools[] = {
+        {"straight line", [](MeasureHost* host) { return host->drawActions()[0]; }},
+        {"terrain profile", [](MeasureHost* host) { return host->profileAction(); }},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        {
+            MainWindow window;
+            ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+            t.action(window.measureHost())->setChecked(true);
+            const osgViewer::View::EventHandlers handlers = window.view3d()->getEventHandlers();
+            for (E::EventType type : {E::PUSH, E::RELEASE}) {
+                for (const auto& h : handlers) {
+                    if (auto* gui = dynamic_cast<osgGA::GUIEventHandler*>(h.get())) {
+                        gui->handle(*mouse(type), *window.view3d());
+                    }
+                }
+            }
+        }
+        // The switch-off left waiting must not reach the gone action.
+        quorvia_test::spin(50);
+    }
 }
 
 TEST_F(MainWindowMeasure, TheMeasurePageHoldsBothMeasuringGroups)

@@ -8,6 +8,7 @@
 #include <osgEarth/SpatialReference>
 #include <osgEarth/StringUtils>
 #include <osgEarth/URI>
+#include <osgEarth/VirtualProgram>
 #include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/ExtrusionSymbol>
 #include <osgEarthSymbology/IconSymbol>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <map>
 
@@ -927,8 +929,13 @@ void Builder::addExtrusion(const Feature* f, const Part& part, const Vec3dVector
         const double lat = osg::DegreesToRadians(bb.center().y());
         const double sx = georeferenced() && _mapSRS->isGeographic() ? 111320.0 * std::cos(lat) : 1.0;
         const double sy = georeferenced() && _mapSRS->isGeographic() ? 110540.0 : 1.0;
+        // Counted from the roof's own corner: coordinates of a million
+        // repeats (a globe's longitude in metres) lose the texture's detail.
+        osg::Vec2f corner(FLT_MAX, FLT_MAX);
+        for (const auto& t : roof.tex)
+            corner.set(std::min(corner.x(), t.x()), std::min(corner.y(), t.y()));
         for (auto& t : roof.tex)
-            t.set(t.x() * sx / roofW, t.y() * sy / roofH);
+            t.set((t.x() - corner.x()) * sx / roofW, (t.y() - corner.y()) * sy / roofH);
         for (const auto& w : roof.verts)
             _bounds.expandBy(w);
         if (!roof.verts.empty())
@@ -1037,6 +1044,18 @@ T* cachedRead(std::map<std::string, osg::ref_ptr<T>>& cache, const std::string& 
 }
 
 } // namespace
+
+// Multiplies the colour by the skin texture on unit 0, at the vertex's first
+// texture coordinates.
+static const std::string& skinColoring()
+{
+    static const std::string source = "uniform sampler2D oe_skin_texture;\n"
+                                      "void oe_skin_coloring(inout vec4 color)\n"
+                                      "{\n"
+                                      "    color *= texture2D(oe_skin_texture, oe_layer_tilec.st);\n"
+                                      "}\n";
+    return source;
+}
 
 osg::Image* Builder::image(const std::string& location)
 {
@@ -1293,12 +1312,22 @@ osg::Node* Builder::build()
             skinTexture(_skin ? _skin->verticalImage() : optional<StringExpression>());
         osg::ref_ptr<osg::Texture2D> roofTex =
             skinTexture(_skin ? _skin->horizontalImage() : optional<StringExpression>());
+        // A skin is sampled by a colouring function of its own as well: under
+        // a virtual program (a host's highlight on its scene root) the fixed
+        // pipeline's texturing is gone.
+        auto skin = [](osg::Geometry* g, osg::Texture2D* tex) {
+            osg::StateSet* ss = g->getOrCreateStateSet();
+            ss->setTextureAttributeAndModes(0, tex);
+            ss->addUniform(new osg::Uniform("oe_skin_texture", 0));
+            VirtualProgram::getOrCreate(ss)->setFunction("oe_skin_coloring", skinColoring(),
+                                                         VirtualProgram::LOCATION_FRAGMENT_COLORING, -1.0f);
+        };
         for (Mesh m : _walls) {
             if (wallTex.valid())
                 m.color = osg::Vec4(1, 1, 1, 1);
             osg::Geometry* g = makeGeometry(m, origin);
             if (wallTex.valid())
-                g->getOrCreateStateSet()->setTextureAttributeAndModes(0, wallTex.get());
+                skin(g, wallTex.get());
             geode->addDrawable(g);
         }
         for (Mesh m : _roofs) {
@@ -1306,7 +1335,7 @@ osg::Node* Builder::build()
                 m.color = osg::Vec4(1, 1, 1, 1);
             osg::Geometry* g = makeGeometry(m, origin);
             if (roofTex.valid())
-                g->getOrCreateStateSet()->setTextureAttributeAndModes(0, roofTex.get());
+                skin(g, roofTex.get());
             geode->addDrawable(g);
         }
         xform->addChild(geode);

@@ -76,6 +76,7 @@ public:
     QWidget* getContentWidget() const override { return const_cast<QWidget*>(&content); }
     AnnotationProperty* getAnnotationProperty() const override { return annotationPanel; }
     ShapeDialog* getShapeDialog() const override { return shapeDialog; }
+    SimpleLayersProperty* getSimpleProperty() const override { return nullptr; }
 
 private:
     void record(const QStringList& words) { calls << words.join(' '); }
