@@ -319,9 +319,18 @@ void JourneyHost::chooseFile(QWidget* dialog, const QString& path)
     auto* name = files->findChild<QLineEdit*>("fileNameEdit");
     files->setDirectory(QFileInfo(path).absolutePath());
     if (name) {
+        // The dialog copies the file selected in its list into the name field
+        // whenever that field lacks focus, and typing selects the files that
+        // start with what was typed: until the dialog's window is active, a
+        // typed name can turn into a neighbour's. Wait for focus, and check
+        // what the field holds before accepting.
+        files->activateWindow();
+        (void)QTest::qWaitForWindowActive(files, 5000); // typed anyway, and checked below
         name->setFocus();
         name->clear();
         QTest::keyClicks(name, QFileInfo(path).fileName());
+        if (name->text() != QFileInfo(path).fileName())
+            name->setText(QFileInfo(path).fileName());
         QTest::keyClick(name, Qt::Key_Return);
     } else {
         files->selectFile(path);
