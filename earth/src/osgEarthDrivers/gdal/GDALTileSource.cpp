@@ -958,9 +958,11 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 read =
                     GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, pixels.data(), bw, bh, GDT_Byte,
                                           n, map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) == CE_None;
-                const unsigned char noData = static_cast<unsigned char>(bands.noData);
+                // A no-data value that no byte can hold hits no pixel (and
+                // is not converted to a byte at all).
                 const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
                                         bands.noData == std::floor(bands.noData);
+                const unsigned char noData = noDataHits ? static_cast<unsigned char>(bands.noData) : 0;
                 for (int row = 0; read && row < bh; ++row) {
                     const unsigned char* in = pixels.data() + static_cast<size_t>(row) * bw * n;
                     unsigned char* p = rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4;
