@@ -149,8 +149,9 @@ public:
                         return false; // text outside the elements
                     continue;
                 }
-                if (!trim(raw).empty())
-                    stack.back()->getChildren().push_back(new XmlText(decodeEntities(raw)));
+                // Blanks too: they are the text of an element without
+                // child elements (and formatting beside them).
+                stack.back()->getChildren().push_back(new XmlText(decodeEntities(raw)));
                 continue;
             }
             if (startsAt("<!--")) {
@@ -340,7 +341,7 @@ void writeElement(std::ostream& out, const XmlElement& e, int depth)
             writeElement(out, *static_cast<const XmlElement*>(c.get()), depth + 1);
         } else if (c->isComment()) {
             out << indent << "    " << commentText(static_cast<const XmlComment*>(c.get())->getValue()) << '\n';
-        } else {
+        } else if (!trim(static_cast<const XmlText*>(c.get())->getValue()).empty()) {
             out << indent << "    " << escapeText(static_cast<const XmlText*>(c.get())->getValue(), false) << '\n';
         }
     }
@@ -470,9 +471,9 @@ Config XmlElement::getConfig(const std::string& referrer) const
         }
     }
     conf.setValue(trim(text));
-    // Text without child elements keeps the blanks around it; line ends
-    // written as CR LF are left to the trimmed form.
-    if (!hasElements && text != conf.value() && text.find('\r') == std::string::npos)
+    // Text without child elements keeps the blanks around it (blanks only
+    // included).
+    if (!hasElements && text != conf.value())
         conf.setValueAsWritten(text);
     // A document is no element of its own: what follows its last element
     // goes with that element.

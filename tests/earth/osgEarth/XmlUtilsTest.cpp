@@ -193,6 +193,7 @@ TEST(XmlUtilsTest, CommentsAndTextAsWrittenComeBackThroughConfig)
         {"markup and dashes in a comment", "<map>\n    <!-- <b>not an element</b> & -- -->\n    <b/>\n</map>\n"},
         {"blanks around text", "<map>\n    <name>  spaced  </name>\n    <url>\n        a.tif\n    </url>\n</map>\n"},
         {"blanks beside attributes", "<name lang=\"en\"> x</name>\n"},
+        {"blanks only", "<map>\n    <name>   </name>\n    <empty/>\n</map>\n"},
     };
     for (const auto& [what, body] : cases) {
         SCOPED_TRACE(what);
@@ -231,4 +232,30 @@ TEST(XmlUtilsTest, CommentsAreNoSettingsAndTextIsReadTrimmed)
     EXPECT_EQ(back.value("name"), "m");
     EXPECT_EQ(back.child("name").valueAsWritten(), "");
     EXPECT_EQ(back.child("image").commentsInside(), std::vector<std::string>{"x - -> y"});
+}
+
+TEST(XmlUtilsTest, WhatIsWrittenIsWrittenAgainTheSame)
+{
+    // Attribute values keep their blanks; one that has to become an element
+    // (a repeated name) keeps them as its text as written, carriage returns
+    // and blanks only included.
+    const std::string inputs[] = {
+        "<p a=\" x\r\r\" a=\"   \" a=\"y\r\n\"/>",
+        "<map><!-- a --><b> 1 </b><!-- c --><b>2</b><c>\r\n  code\r\n</c></map><!-- end -->",
+        "<a>\n  <b/>  text beside  <c/>\n</a>",
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        auto doc = parse(input);
+        ASSERT_TRUE(doc.valid());
+        osg::ref_ptr<XmlDocument> first = new XmlDocument(doc->getConfig());
+        std::ostringstream once;
+        first->store(once);
+        auto again = parse(once.str());
+        ASSERT_TRUE(again.valid()) << once.str();
+        osg::ref_ptr<XmlDocument> second = new XmlDocument(again->getConfig());
+        std::ostringstream twice;
+        second->store(twice);
+        EXPECT_EQ(twice.str(), once.str());
+    }
 }
