@@ -660,10 +660,16 @@ bool directWindow(const double gt[6], int width, int height, const TileGrid& g, 
 {
     const double west = gt[0], east = gt[0] + width * gt[1];
     const double north = gt[3], south = gt[3] + height * gt[5];
-    out.c0 = std::max(0, static_cast<int>(std::ceil((west - g.x0) / g.px - 0.5 - 1e-9)));
-    out.c1 = std::min(g.size, static_cast<int>(std::floor((east - g.x0) / g.px - 0.5 + 1e-9)) + 1);
-    out.r0 = std::max(0, static_cast<int>(std::ceil((g.y0 - north) / g.py - 0.5 - 1e-9)));
-    out.r1 = std::min(g.size, static_cast<int>(std::floor((g.y0 - south) / g.py - 0.5 + 1e-9)) + 1);
+    // Tile pixel indices, kept within 0..size before they become integers:
+    // a raster with absurd coordinates gives positions far out of range, or
+    // no number at all.
+    const auto index = [&](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::min(std::max(v, 0.0), double(g.size)));
+    };
+    out.c0 = index(std::ceil((west - g.x0) / g.px - 0.5 - 1e-9));
+    out.c1 = index(std::floor((east - g.x0) / g.px - 0.5 + 1e-9) + 1);
+    out.r0 = index(std::ceil((g.y0 - north) / g.py - 0.5 - 1e-9));
+    out.r1 = index(std::floor((g.y0 - south) / g.py - 0.5 + 1e-9) + 1);
     if (out.c0 >= out.c1 || out.r0 >= out.r1)
         return false;
     double x = (g.x0 + out.c0 * g.px - gt[0]) / gt[1];
