@@ -1,11 +1,13 @@
 // Rasters the "gdal" driver must not take as they come: a lone alpha band
-// (shown as grey) and a geotransform that covers no area (refused).
+// (shown as grey), a geotransform that covers no area (refused) and tens of
+// thousands of floating point bands (shown unscaled, without delay).
 #include "DriverFixtures.h"
 
 #include <osgEarth/Profile>
 
 #include <gdal_priv.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,4 +80,33 @@ TEST(GDALOddRastersTest, GeotransformWithoutAreaIsRefused)
         ASSERT_TRUE(source->getStatus().isError());
         EXPECT_NE(source->getStatus().message().find("no area"), std::string::npos) << source->getStatus().message();
     }
+}
+
+TEST(GDALOddRastersTest, TensOfThousandsOfBandsGiveATileWithoutDelay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("bands.tif").toStdString();
+    {
+        GDALAllRegister();
+        const char* const options[] = {"INTERLEAVE=PIXEL", nullptr};
+        GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+            path.c_str(), 8, 4, 60000, GDT_Float32, const_cast<char**>(options));
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {-180, 45, 0, 90, 0, -45};
+        ds->SetGeoTransform(gt);
+        OGRSpatialReference srs;
+        srs.importFromEPSG(4326);
+        ds->SetSpatialRef(&srs);
+        GDALClose(ds);
+    }
+    osg::ref_ptr<TileSource> source = openGdal(path);
+    ASSERT_TRUE(source->isOK()) << source->getStatus().message();
+    QElapsedTimer clock;
+    clock.start();
+    osg::ref_ptr<osg::Image> image = source->createImage(TileKey(0, 0, 0, source->getProfile()));
+    EXPECT_TRUE(image.valid());
+    // Scaling every band took about ten seconds; the unscaled read takes
+    // a small part of one.
+    EXPECT_LT(clock.elapsed(), 5000);
 }

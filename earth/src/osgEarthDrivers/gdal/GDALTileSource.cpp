@@ -336,11 +336,13 @@ namespace {
 
 GDALDatasetH translateToVrt(GDALDatasetH src, const std::vector<std::string>& args)
 {
-    char** argv = nullptr;
+    // A list that grows by doubling: a raster of tens of thousands of bands
+    // has five arguments per band, and adding them one by one to a plain
+    // string list copies it each time.
+    CPLStringList argv;
     for (const std::string& a : args)
-        argv = CSLAddString(argv, a.c_str());
-    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv, nullptr);
-    CSLDestroy(argv);
+        argv.AddString(a.c_str());
+    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv.List(), nullptr);
     if (!to)
         return nullptr;
     GDALDatasetH out = GDALTranslate("", src, to, nullptr);
@@ -350,10 +352,21 @@ GDALDatasetH translateToVrt(GDALDatasetH src, const std::vector<std::string>& ar
 
 // The scaling of every band of base to Byte: each band from its range to
 // 0..255 (1..255 where it has no data, which becomes 0).
+// Most bands whose values are scaled for display. The image shows at most
+// four of them, and GDAL takes time that grows with the square of the
+// number of scaled bands (a 400-byte file that declares 32,000 bands held
+// each tile read for seconds): a raster with more bands is read unscaled.
+const int kMaxScaledBands = 1024;
+
 std::vector<std::string> scaleArguments(GDALDatasetH base)
 {
     std::vector<std::string> args = {"-of", "VRT", "-ot", "Byte"};
     const int count = GDALGetRasterCount(base);
+    if (count > kMaxScaledBands) {
+        OE_WARN << "GDAL: a raster of " << count << " bands is shown without scaling its values (at most "
+                << kMaxScaledBands << " bands are scaled)" << std::endl;
+        return {};
+    }
     const int alpha = alphaBandOf(base);
     bool anyNoData = false;
     for (int b = 1; b <= count; ++b) {
