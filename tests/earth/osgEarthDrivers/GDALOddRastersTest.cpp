@@ -17,21 +17,31 @@ using namespace quorvia_test;
 
 namespace {
 
-// A one-band 64 x 32 Byte GeoTIFF in EPSG:4326 filled with value; the band
-// has the colour interpretation given.
-bool writeOneBand(const std::string& path, const double (&gt)[6], GDALColorInterp interp, unsigned char value)
+// A new GeoTIFF in EPSG:4326 with the geotransform given, or null.
+GDALDataset* createGeoTiff(const std::string& path, int width, int height, int bands, GDALDataType type,
+                           const double (&gt)[6], const char* const* options = nullptr)
 {
     GDALAllRegister();
-    GDALDataset* ds =
-        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), 64, 32, 1, GDT_Byte, nullptr);
+    GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), width, height, bands, type,
+                                                                               const_cast<char**>(options));
     if (!ds)
-        return false;
+        return nullptr;
     double copy[6];
     std::copy(gt, gt + 6, copy);
     ds->SetGeoTransform(copy);
     OGRSpatialReference srs;
     srs.importFromEPSG(4326);
     ds->SetSpatialRef(&srs);
+    return ds;
+}
+
+// A one-band 64 x 32 Byte GeoTIFF in EPSG:4326 filled with value; the band
+// has the colour interpretation given.
+bool writeOneBand(const std::string& path, const double (&gt)[6], GDALColorInterp interp, unsigned char value)
+{
+    GDALDataset* ds = createGeoTiff(path, 64, 32, 1, GDT_Byte, gt);
+    if (!ds)
+        return false;
     ds->GetRasterBand(1)->SetColorInterpretation(interp);
     std::vector<unsigned char> values(64 * 32, value);
     const bool ok =
@@ -87,19 +97,10 @@ TEST(GDALOddRastersTest, TensOfThousandsOfBandsGiveATileWithoutDelay)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("bands.tif").toStdString();
-    {
-        GDALAllRegister();
-        const char* const options[] = {"INTERLEAVE=PIXEL", nullptr};
-        GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
-            path.c_str(), 8, 4, 60000, GDT_Float32, const_cast<char**>(options));
-        ASSERT_NE(ds, nullptr);
-        double gt[6] = {-180, 45, 0, 90, 0, -45};
-        ds->SetGeoTransform(gt);
-        OGRSpatialReference srs;
-        srs.importFromEPSG(4326);
-        ds->SetSpatialRef(&srs);
-        GDALClose(ds);
-    }
+    const char* const options[] = {"INTERLEAVE=PIXEL", nullptr};
+    GDALDataset* ds = createGeoTiff(path, 8, 4, 60000, GDT_Float32, {-180, 45, 0, 90, 0, -45}, options);
+    ASSERT_NE(ds, nullptr);
+    GDALClose(ds);
     osg::ref_ptr<TileSource> source = openGdal(path);
     ASSERT_TRUE(source->isOK()) << source->getStatus().message();
     QElapsedTimer clock;
