@@ -23,7 +23,7 @@ fi
 SECONDS_EACH=${1:-60}
 shift || true
 ALL_TARGETS=(map_document xml_config wkt css kml kmz mbtiles tms gdal plotting place_search
-    mesh_model update_list svg ifc animation flight_log scenario)
+    mesh_model update_list svg ifc animation flight_log scenario flight_record flight_replay)
 if [ "$#" -gt 0 ]; then
     TARGETS=("$@")
 else
@@ -74,7 +74,7 @@ run_one() {
         -print_final_stats=1 -artifact_prefix="$BUILD_DIR/findings/$t-" "$corpus" \
         >"$BUILD_DIR/logs/$t.log" 2>&1 || rc=$?
     local runs
-    runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$BUILD_DIR/logs/$t.log" | grep -Eo '[0-9]+$' || echo "?")
+    runs=$(grep -aEo 'stat::number_of_executed_units: *[0-9]+' "$BUILD_DIR/logs/$t.log" | grep -Eo '[0-9]+$' || echo "?")
     if [ "$rc" -eq 0 ]; then
         echo "$t: clean, $runs inputs in ${SECONDS_EACH}s"
     else

@@ -5,8 +5,6 @@
 #include "../../util/flight/WorkThread.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QTextStream>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -67,11 +65,9 @@ bool WorkThread::receiveOne(int timeoutMs)
     const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
     if (n < 0)
         return false;
-    if (n == ssize_t(sizeof(FlightData))) {
-        FlightData data = FlightData::zeroed();
-        std::memcpy(&data, buffer, sizeof(data));
+    FlightData data = FlightData::zeroed();
+    if (FlightData::fromDatagram(buffer, static_cast<std::size_t>(n), data))
         client_->queueData(data);
-    }
     return true;
 }
 
@@ -86,15 +82,9 @@ void WorkThread::sendDataUdp()
 
 void WorkThread::sendDataFile()
 {
-    QStringList lines;
-    QFile file(client_->getCSVPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        lines << in.readLine();
     ::WorkThread::replayLog(
-        lines, [this](const FlightData& data) { client_->queueData(data); }, [this](int ms) { return pause(ms); });
+        ::WorkThread::readLog(client_->getCSVPath()), [this](const FlightData& data) { client_->queueData(data); },
+        [this](int ms) { return pause(ms); });
 }
 
 } // namespace flightviewer

@@ -238,7 +238,7 @@ SimModel* FlightDialogsHost::importMeshModel(const QString& path)
     QByteArray folder = QDir::toNativeSeparators(info.absolutePath() + "/").toLocal8Bit();
     QByteArray file = info.fileName().toLocal8Bit();
     float box[6];
-    mesh->model->create(folder.data(), file.data(), place, box, nullptr);
+    mesh->model->create(folder.data(), file.data(), place, box, nullptr, 0);
     if (!mesh->model->loaded) {
         const QString why = QString::fromStdString(mesh->model->refusal);
         m_window->statusBar()->showMessage(why.isEmpty()
@@ -249,7 +249,7 @@ SimModel* FlightDialogsHost::importMeshModel(const QString& path)
     }
     // The model tells how many control values its meshes use.
     mesh->controls.assign(size_t(mesh->model->controlValueCount()), 0.0);
-    mesh->model->ctrlVals = mesh->controls.empty() ? nullptr : mesh->controls.data();
+    mesh->model->setControlValues(mesh->controls.data(), int(mesh->controls.size()));
     mesh->model->render(box, 0);
     app->_mapNode->addChild(place.get());
     m_meshes.push_back(std::move(mesh));

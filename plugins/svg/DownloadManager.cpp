@@ -28,6 +28,7 @@ DownloadManager::~DownloadManager()
 QImage DownloadManager::downloadImage(const QString& address)
 {
     _timedOut = false;
+    _tooLarge = false;
     const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode);
     QNetworkReply* reply = _manager.get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::sslErrors, this, &DownloadManager::sslErrors);
@@ -46,6 +47,16 @@ QImage DownloadManager::downloadImage(const QString& address)
             reply->abort();
             loop.quit();
         });
+        // Given up as soon as the announced or the received size passes the cap.
+        connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+            if (!_tooLarge && (received > MaxBytes || total > MaxBytes)) {
+                _tooLarge = true;
+                qWarning() << "qimg: the download of" << url.toDisplayString() << "is larger than" << MaxBytes
+                           << "bytes and is given up";
+                reply->abort();
+                loop.quit();
+            }
+        });
         limit.start(_timeoutMs);
         loop.exec();
     }
@@ -55,7 +66,7 @@ QImage DownloadManager::downloadImage(const QString& address)
     }
 
     QImage image;
-    if (reply->error() == QNetworkReply::NoError && !_timedOut) {
+    if (reply->error() == QNetworkReply::NoError && !_timedOut && !_tooLarge && reply->bytesAvailable() <= MaxBytes) {
         const std::string format = osgDB::getLowerCaseFileExtension(url.path().toStdString());
         image = ReaderWriterQIMG::decodeBounded(reply->readAll(), format.empty() ? nullptr : format.c_str());
     }

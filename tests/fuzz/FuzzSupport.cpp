@@ -18,6 +18,12 @@
 
 #include <QApplication>
 
+#include "FlightData.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +319,46 @@ std::vector<std::pair<std::string, std::string>> generatedSeeds(const std::strin
             many += "[POSI]" + std::to_string(i) + "||E" + std::to_string(i % 50) +
                     "||BLUE||122.5||25.5||100||90||0||0||0||Aircraft\n";
         seeds.emplace_back("many-positions.scn", many);
+    } else if (target == "flight_record") {
+        // Records a receiver must drop (no numbers, a heading that once
+        // hung the flight display) beside plausible ones, and datagrams of
+        // the wrong size.
+        const auto record = [](double lon, double lat, double alt, double heading, double pitch, double roll) {
+            FlightData d = FlightData::zeroed();
+            d.index = 0;
+            d.lon = lon;
+            d.lat = lat;
+            d.alt = alt;
+            d.heading = heading;
+            d.pitch = pitch;
+            d.roll = roll;
+            std::memcpy(d.id, "00:11:22:33:44:55", 17);
+            std::memcpy(d.time, "12.345", 6);
+            return std::string(reinterpret_cast<const char*>(&d), sizeof(d));
+        };
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        seeds.emplace_back("plausible.rec",
+                           record(116.4, 39.9, 1000, 359.9, -10, 45) + record(-180, -90, -20000, -3600, 3600, -3600));
+        seeds.emplace_back("hostile.rec", record(0, 0, 0, 2.2e9, 0, 0) + record(inf, 0, 0, 0, 0, 0) +
+                                              record(0, nan, 0, 0, 0, 0) + record(0, 0, 1e300, 0, 0, 0) +
+                                              record(0, 0, 0, -inf, nan, inf) + record(1e-310, 0, 0, 0, 0, 0));
+        std::string unterminated = record(1, 2, 3, 4, 5, 6);
+        std::memset(&unterminated[offsetof(FlightData, id)], 'x', 18 + 7);
+        seeds.emplace_back("unterminated-id.rec", unterminated);
+        seeds.emplace_back("short.rec", record(1, 2, 3, 4, 5, 6).substr(0, sizeof(FlightData) - 1));
+        seeds.emplace_back("long.rec", record(1, 2, 3, 4, 5, 6) + "x");
+    } else if (target == "flight_replay") {
+        // Time stamps far apart, going back, no numbers, beyond 64 bits.
+        seeds.emplace_back("hostile-times.csv", "0,0,1,2,3,4,5,6,0\n"
+                                                "0,0,1,2,3,4,5,6,9223372036854775807\n"
+                                                "0,0,1,2,3,4,5,6,-9223372036854775808\n"
+                                                "0,0,1,2,3,4,5,6,99999999999999999999\n"
+                                                "0,0,1,2,3,4,5,6,x\n"
+                                                "0,0,1,2,3,4,5,6,3000000000\n"
+                                                "0,0,nan,inf,1e308,2e9,-2e9,0,3000000001\n"
+                                                "1,2,3\n\n,,,,,,,,\n");
+        seeds.emplace_back("many-lines.csv", repeat("0,0,116.4,39.9,1000,90,0,0,1\n", 20000));
     } else if (target == "flight_log") {
         seeds.emplace_back("huge-values.csv",
                            "1,1,1e308,-1e308,inf,nan,2e9,-2e9,00:00:00.000\n" + repeat("0,1,2,3,4,5,6,7,8\n", 1000));

@@ -23,7 +23,9 @@
     X(ifc)                                                                                                             \
     X(animation)                                                                                                       \
     X(flight_log)                                                                                                      \
-    X(scenario)
+    X(scenario)                                                                                                        \
+    X(flight_record)                                                                                                   \
+    X(flight_replay)
 
 #define QUORVIA_FUZZ_DECLARE(name) extern "C" int quorviaFuzz_##name(const uint8_t* data, size_t size);
 QUORVIA_FUZZ_TARGETS(QUORVIA_FUZZ_DECLARE)

@@ -19,12 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As the host does: read without control values, then pose again with an
     // array as long as the model's slots ask for.
     SimModel model;
-    model.create(&folder[0], &file[0], root, box, nullptr);
+    model.create(&folder[0], &file[0], root, box, nullptr, 0);
     if (model.loaded) {
         std::vector<double> values(size_t(model.controlValueCount()), 1.0);
-        model.ctrlVals = values.empty() ? nullptr : values.data();
+        model.setControlValues(values.data(), int(values.size()));
         model.render(box, 0);
-        model.ctrlVals = nullptr;
+        // A shorter array than the slots ask for: the slots past it read 0.
+        model.setControlValues(values.data(), int(values.size()) / 2);
+        model.render(box, 0);
+        model.setControlValues(nullptr, 0);
     }
     return 0;
 }

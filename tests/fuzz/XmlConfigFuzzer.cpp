@@ -1,10 +1,25 @@
 // Fuzz target: the engine's XML reader and its Config form, written back
-// and read again.
+// and read again. What is written is in the writer's own form, so writing
+// what was read back from it gives the same text, comments and text as
+// written included; the harness aborts when it does not.
 #include "FuzzSupport.h"
 
 #include <osgEarth/XmlUtils>
 
+#include <cstdlib>
 #include <sstream>
+
+namespace {
+
+std::string stored(const osgEarth::Config& conf)
+{
+    osg::ref_ptr<osgEarth::XmlDocument> doc = new osgEarth::XmlDocument(conf);
+    std::ostringstream out;
+    doc->store(out);
+    return out.str();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,13 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         osg::ref_ptr<osgEarth::XmlDocument> doc = osgEarth::XmlDocument::load(in, osgEarth::URIContext(), lower);
         if (!doc.valid())
             return 0;
-        const osgEarth::Config conf = doc->getConfig();
-        osg::ref_ptr<osgEarth::XmlDocument> back = new osgEarth::XmlDocument(conf);
-        std::ostringstream out;
-        back->store(out);
-        std::istringstream again(out.str());
+        const std::string first = stored(doc->getConfig());
+        std::istringstream again(first);
         osg::ref_ptr<osgEarth::XmlDocument> reread = osgEarth::XmlDocument::load(again);
-        (void)reread;
+        if (!reread.valid() || stored(reread->getConfig()) != first)
+            std::abort();
     }
     return 0;
 }

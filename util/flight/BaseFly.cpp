@@ -215,12 +215,10 @@ void BaseFly::recvData()
         const qint64 size = udpSocket->pendingDatagramSize();
         QByteArray buffer(static_cast<int>(std::max<qint64>(size, 1)), '\0');
         const qint64 read = udpSocket->readDatagram(buffer.data(), buffer.size());
-        if (read != static_cast<qint64>(sizeof(FlightData))) {
-            continue;
+        FlightData data = FlightData::zeroed();
+        if (read > 0 && FlightData::fromDatagram(buffer.constData(), static_cast<std::size_t>(read), data)) {
+            recvData(data);
         }
-        FlightData data;
-        std::memcpy(static_cast<void*>(&data), buffer.constData(), sizeof(FlightData));
-        recvData(data);
     }
 }
 

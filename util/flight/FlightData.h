@@ -38,6 +38,17 @@ struct FlightData
         std::memset(static_cast<void*>(&data), 0, sizeof(data));
         return data;
     }
+
+    // The record a datagram carries: only a datagram of exactly a record's
+    // size is one. False, and out left as it was, for any other.
+    static bool fromDatagram(const char* bytes, std::size_t size, FlightData& out)
+    {
+        if (!bytes || size != sizeof(FlightData)) {
+            return false;
+        }
+        std::memcpy(static_cast<void*>(&out), bytes, sizeof(FlightData));
+        return true;
+    }
 };
 
 static_assert(sizeof(FlightData) == 88, "the flight record is 88 bytes on the wire");

@@ -62,10 +62,17 @@ void SimModel::clearArrays()
     meshCount = 0;
 }
 
-bool SimModel::begin(const char* dir, const char* file, osg::ref_ptr<osg::Group> root, float* box, double* values)
+void SimModel::setControlValues(double* values, int count)
+{
+    ctrlVals = count > 0 ? values : nullptr;
+    ctrlCount = ctrlVals ? count : 0;
+}
+
+bool SimModel::begin(const char* dir, const char* file, osg::ref_ptr<osg::Group> root, float* box, double* values,
+                     int count)
 {
     rootGroup = root;
-    ctrlVals = values;
+    setControlValues(values, count);
     SimMaterialNames::count = 0;
     if (box) {
         std::copy(std::begin(kEmptyBox), std::end(kEmptyBox), box);
@@ -82,9 +89,9 @@ bool SimModel::begin(const char* dir, const char* file, osg::ref_ptr<osg::Group>
     return true;
 }
 
-void SimModel::create(char* dir, char* file, osg::ref_ptr<osg::Group> root, float* box, double* values)
+void SimModel::create(char* dir, char* file, osg::ref_ptr<osg::Group> root, float* box, double* values, int count)
 {
-    if (!begin(dir, file, root, box, values)) {
+    if (!begin(dir, file, root, box, values, count)) {
         return;
     }
     FILE* in = std::fopen(path, "rb");
@@ -210,9 +217,9 @@ bool SimModel::checkHierarchy(std::string& why) const
     return true;
 }
 
-void SimModel::write3d(char* dir, char* file, osg::ref_ptr<osg::Group> root, float* box, double* values)
+void SimModel::write3d(char* dir, char* file, osg::ref_ptr<osg::Group> root, float* box, double* values, int count)
 {
-    if (!begin(dir, file, root, box, values)) {
+    if (!begin(dir, file, root, box, values, count)) {
         return;
     }
     FILE* out = std::fopen(path, "wb");
@@ -290,7 +297,7 @@ void SimModel::render(float* box, int build)
 
 double SimModel::controlValue(int i) const
 {
-    return ctrlVals && i >= 0 ? ctrlVals[i] : 0.0;
+    return ctrlVals && i >= 0 && i < ctrlCount ? ctrlVals[i] : 0.0;
 }
 
 int SimModel::controlValueCount() const
@@ -315,7 +322,7 @@ double SimModel::GetCtrlVal(int mesh, int slot) const
 void SimModel::SetCtrlVal(int mesh, int slot, double value)
 {
     if (slot < 1 || slot > 6 || mesh < 0 || mesh >= int(meshes.size()) || meshes[mesh]->m_dataMap[slot] < 0 ||
-        !ctrlVals) {
+        meshes[mesh]->m_dataMap[slot] >= ctrlCount || !ctrlVals) {
         return;
     }
     ctrlVals[meshes[mesh]->m_dataMap[slot]] = value;

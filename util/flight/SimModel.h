@@ -27,8 +27,12 @@ public:
     SimModel(const SimModel&) = delete;
     SimModel& operator=(const SimModel&) = delete;
 
-    void create(char* folder, char* file, osg::ref_ptr<osg::Group> root, float* box, double* ctrlVals);
-    void write3d(char* folder, char* file, osg::ref_ptr<osg::Group> root, float* box, double* ctrlVals);
+    // ctrlVals holds ctrlCount control values (null and 0 for none); the
+    // meshes read only those, a slot past them reads 0.
+    void create(char* folder, char* file, osg::ref_ptr<osg::Group> root, float* box, double* ctrlVals, int ctrlCount);
+    void write3d(char* folder, char* file, osg::ref_ptr<osg::Group> root, float* box, double* ctrlVals, int ctrlCount);
+    // Poses from another control array of count values from now on.
+    void setControlValues(double* values, int count);
 
     void render(float* box, int build);
 
@@ -52,7 +56,7 @@ public:
     // How many control values the meshes' slots use (the highest index + 1):
     // the host sizes its control array by it.
     int controlValueCount() const;
-    // The control value at an index, 0 when there is no array.
+    // The control value at an index, 0 when the array has no such value.
     double controlValue(int index) const;
 
     osg::ref_ptr<osg::Group> rootGroup;
@@ -65,7 +69,8 @@ public:
     osg::ref_ptr<osg::MatrixTransform> modelTransform;
     char folder[256];
     char path[256];
-    double* ctrlVals;
+    double* ctrlVals;  // set with its length through setControlValues
+    int ctrlCount = 0; // values in ctrlVals
     int loaded;
     int selectedMesh;
     int newParent;
@@ -75,7 +80,8 @@ public:
 
 private:
     // Steps shared by reading and writing; false when the paths are too long.
-    bool begin(const char* folder, const char* file, osg::ref_ptr<osg::Group> root, float* box, double* ctrlVals);
+    bool begin(const char* folder, const char* file, osg::ref_ptr<osg::Group> root, float* box, double* ctrlVals,
+               int ctrlCount);
     bool read(FILE* file, long size, std::string& why);
     bool checkHierarchy(std::string& why) const;
     void clearArrays();

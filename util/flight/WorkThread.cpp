@@ -113,18 +113,23 @@ void WorkThread::run()
     }
 }
 
-void WorkThread::sendDataFile()
+QStringList WorkThread::readLog(const QString& path)
 {
     QStringList lines;
-    QFile file(fly->getCSVPath());
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
         while (!in.atEnd()) {
             lines << in.readLine();
         }
     }
+    return lines;
+}
+
+void WorkThread::sendDataFile()
+{
     replayLog(
-        lines,
+        readLog(fly->getCSVPath()),
         [fly = fly](const FlightData& data) {
             QMetaObject::invokeMethod(
                 fly, [fly, data] { fly->applyReplayed(data); }, Qt::QueuedConnection);

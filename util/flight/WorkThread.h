@@ -45,6 +45,8 @@ public:
 
     // Replays the monitor's log (its replay path); ends early on requestStop.
     void sendDataFile();
+    // The lines of a flight log file (none when it cannot be read).
+    static QStringList readLog(const QString& path);
 
     // The replay of a flight log's lines shared by every flight tool. Lines
     // without nine fields are skipped. The first line, when it has nine

@@ -144,6 +144,79 @@ std::string Config::value(const std::string& key) const
     return c ? c->value() : std::string();
 }
 
+namespace {
+const std::vector<std::string> s_noComments;
+const std::string s_noText;
+} // namespace
+
+Config::DocumentForm& Config::form()
+{
+    auto own = _form ? std::make_shared<DocumentForm>(*_form) : std::make_shared<DocumentForm>();
+    _form = own;
+    return *own;
+}
+
+const std::vector<std::string>& Config::commentsBefore() const
+{
+    return _form ? _form->before : s_noComments;
+}
+
+const std::vector<std::string>& Config::commentsInside() const
+{
+    return _form ? _form->inside : s_noComments;
+}
+
+const std::vector<std::string>& Config::commentsAfter() const
+{
+    return _form ? _form->after : s_noComments;
+}
+
+void Config::setCommentsBefore(const std::vector<std::string>& comments)
+{
+    if (_form || !comments.empty())
+        form().before = comments;
+}
+
+void Config::setCommentsInside(const std::vector<std::string>& comments)
+{
+    if (_form || !comments.empty())
+        form().inside = comments;
+}
+
+void Config::setCommentsAfter(const std::vector<std::string>& comments)
+{
+    if (_form || !comments.empty())
+        form().after = comments;
+}
+
+const std::string& Config::valueAsWritten() const
+{
+    return _form ? _form->text : s_noText;
+}
+
+void Config::setValueAsWritten(const std::string& text)
+{
+    if (_form || !text.empty())
+        form().text = text;
+}
+
+void Config::takeDocumentForm(const Config& other)
+{
+    _form = other._form;
+}
+
+const std::string& Config::valueToWrite() const
+{
+    const std::string& text = valueAsWritten();
+    return !text.empty() && text != _defaultValue && trim(text) == _defaultValue ? text : _defaultValue;
+}
+
+bool Config::hasDocumentForm() const
+{
+    return _form && (!_form->before.empty() || !_form->inside.empty() || !_form->after.empty() ||
+                     &valueToWrite() != &_defaultValue);
+}
+
 bool Config::operator==(const Config& rhs) const
 {
     return _key == rhs._key && _defaultValue == rhs._defaultValue && _children == rhs._children;

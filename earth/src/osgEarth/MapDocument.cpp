@@ -69,6 +69,7 @@ Status MapDocument::fromConfig(const Config& input, osg::ref_ptr<Map>& out)
     MapOptions options(optionsConf);
     Config document("map");
     document.setReferrer(mapConf.referrer());
+    document.takeDocumentForm(mapConf);
     if (mapConf.hasValue("name")) {
         if (!optionsConf.hasValue("name"))
             options.name() = mapConf.value("name");
@@ -115,6 +116,7 @@ Config MapDocument::toConfig(const Map* map, const Config& document)
     Config mapConf("map");
     if (!map)
         return mapConf;
+    mapConf.takeDocumentForm(document);
 
     Config options = document.hasChild("options") ? document.child("options") : map->getMapOptions().getConfig();
     options.setKey("options");
@@ -131,14 +133,14 @@ Config MapDocument::toConfig(const Map* map, const Config& document)
         mapConf.add("type", type);
     mapConf.add("version", document.hasValue("version") ? document.value("version") : std::string("2"));
     // The document's leading simple entries were the map element's own
-    // attributes: they stay attributes, which keep their text as it is
-    // (element text is read trimmed).
+    // attributes: they stay attributes, which keep their text as it is. An
+    // entry with comments or text as written of its own was an element.
     auto isMapKey = [](const std::string& key) {
         return key == "version" || key == "options" || key == "name" || key == "type";
     };
     size_t leading = 0;
     for (const Config& child : document.children()) {
-        if (!child.isSimple())
+        if (!child.isSimple() || child.hasDocumentForm())
             break;
         ++leading;
         if (!isMapKey(child.key()))

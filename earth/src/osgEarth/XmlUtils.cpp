@@ -149,14 +149,16 @@ public:
                         return false; // text outside the elements
                     continue;
                 }
-                if (!trim(raw).empty())
-                    stack.back()->getChildren().push_back(new XmlText(decodeEntities(raw)));
+                // Blanks too: they are the text of an element without
+                // child elements (and formatting beside them).
+                stack.back()->getChildren().push_back(new XmlText(decodeEntities(raw)));
                 continue;
             }
             if (startsAt("<!--")) {
                 const std::size_t end = _s.find("-->", _p + 4);
                 if (end == std::string::npos)
                     return false;
+                stack.back()->getChildren().push_back(new XmlComment(_s.substr(_p + 4, end - _p - 4)));
                 _p = end + 3;
                 continue;
             }
@@ -296,6 +298,16 @@ private:
     bool _lower;
 };
 
+// A comment as it stands in a written document. A comment read from a
+// document cannot hold "-->"; one made otherwise is kept from ending early.
+std::string commentText(const std::string& in)
+{
+    std::string out = in;
+    for (std::size_t at = out.find("-->"); at != std::string::npos; at = out.find("-->", at))
+        out.replace(at, 3, "- ->");
+    return "<!--" + out + "-->";
+}
+
 void writeElement(std::ostream& out, const XmlElement& e, int depth)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
@@ -314,8 +326,12 @@ void writeElement(std::ostream& out, const XmlElement& e, int depth)
     }
     out << '>';
     if (!hasElements) {
-        for (const auto& c : e.getChildren())
-            out << escapeText(static_cast<const XmlText*>(c.get())->getValue(), false);
+        for (const auto& c : e.getChildren()) {
+            if (c->isComment())
+                out << commentText(static_cast<const XmlComment*>(c.get())->getValue());
+            else
+                out << escapeText(static_cast<const XmlText*>(c.get())->getValue(), false);
+        }
         out << "</" << e.getName() << ">\n";
         return;
     }
@@ -323,7 +339,9 @@ void writeElement(std::ostream& out, const XmlElement& e, int depth)
     for (const auto& c : e.getChildren()) {
         if (c->isElement()) {
             writeElement(out, *static_cast<const XmlElement*>(c.get()), depth + 1);
-        } else {
+        } else if (c->isComment()) {
+            out << indent << "    " << commentText(static_cast<const XmlComment*>(c.get())->getValue()) << '\n';
+        } else if (!trim(static_cast<const XmlText*>(c.get())->getValue()).empty()) {
             out << indent << "    " << escapeText(static_cast<const XmlText*>(c.get())->getValue(), false) << '\n';
         }
     }
@@ -340,22 +358,34 @@ XmlElement::XmlElement(const std::string& name, const XmlAttributes& attrs) : _n
 
 XmlElement::XmlElement(const Config& conf) : _name(conf.key())
 {
-    if (!conf.value().empty())
-        _children.push_back(new XmlText(conf.value()));
-
-    // Simple children become attributes only while they lead the list and
-    // their keys are distinct and valid names: reading puts attributes
-    // first, so this keeps the order of every child.
+    // Simple children become attributes only while they lead the list, their
+    // keys are distinct and valid names and they have no comments or text
+    // as written to keep: reading puts attributes first, so this keeps the
+    // order of every child.
     StringSet attrKeys;
     bool leading = true;
+    bool hasElements = false;
     for (const Config& c : conf.children()) {
-        if (leading && !_name.empty() && c.isSimple() && isValidName(c.key()) && attrKeys.insert(c.key()).second) {
+        if (leading && !_name.empty() && c.isSimple() && !c.hasDocumentForm() && isValidName(c.key()) &&
+            attrKeys.insert(c.key()).second) {
             _attrs.emplace_back(c.key(), c.value());
             continue;
         }
         leading = false;
+        hasElements = true;
+        for (const std::string& comment : c.commentsBefore())
+            _children.push_back(new XmlComment(comment));
         _children.push_back(new XmlElement(c));
+        for (const std::string& comment : c.commentsAfter())
+            _children.push_back(new XmlComment(comment));
     }
+    for (const std::string& comment : conf.commentsInside())
+        _children.push_back(new XmlComment(comment));
+    // Text beside child elements is written on a line of its own, so only
+    // the text of an element without them keeps its form as written.
+    const std::string& text = hasElements ? conf.value() : conf.valueToWrite();
+    if (!text.empty())
+        _children.insert(_children.begin(), new XmlText(text));
 }
 
 const std::string& XmlElement::getAttr(const std::string& name) const
@@ -424,11 +454,33 @@ Config XmlElement::getConfig(const std::string& referrer) const
     conf.setReferrer(referrer);
     for (const auto& a : _attrs)
         conf.add(a.first, a.second);
+    std::vector<std::string> comments;
+    std::string text;
+    bool hasElements = false;
     for (const auto& c : _children) {
-        if (c->isElement())
-            conf.add(static_cast<const XmlElement*>(c.get())->getConfig(referrer));
+        if (c->isElement()) {
+            Config child = static_cast<const XmlElement*>(c.get())->getConfig(referrer);
+            child.setCommentsBefore(comments);
+            comments.clear();
+            conf.add(child);
+            hasElements = true;
+        } else if (c->isComment()) {
+            comments.push_back(static_cast<const XmlComment*>(c.get())->getValue());
+        } else {
+            text += static_cast<const XmlText*>(c.get())->getValue();
+        }
     }
-    conf.setValue(getText());
+    conf.setValue(trim(text));
+    // Text without child elements keeps the blanks around it (blanks only
+    // included).
+    if (!hasElements && text != conf.value())
+        conf.setValueAsWritten(text);
+    // A document is no element of its own: what follows its last element
+    // goes with that element.
+    if (_name.empty() && hasElements)
+        conf.children().back().setCommentsAfter(comments);
+    else
+        conf.setCommentsInside(comments);
     return conf;
 }
 
@@ -436,7 +488,10 @@ Config XmlElement::getConfig(const std::string& referrer) const
 
 XmlDocument::XmlDocument() : XmlElement(std::string()) {}
 
-XmlDocument::XmlDocument(const Config& conf) : XmlElement(conf) {}
+XmlDocument::XmlDocument(const Config& conf)
+    : XmlElement(conf), _commentsBefore(conf.commentsBefore()), _commentsAfter(conf.commentsAfter())
+{
+}
 
 XmlDocument* XmlDocument::load(std::istream& in, const URIContext& context, bool namesToLower)
 {
@@ -480,13 +535,19 @@ void XmlDocument::store(std::ostream& out) const
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     if (_name.empty()) {
-        // A document read from text: its top-level elements.
+        // A document read from text: its top-level elements and comments.
         for (const auto& c : _children) {
             if (c->isElement())
                 writeElement(out, *static_cast<const XmlElement*>(c.get()), 0);
+            else if (c->isComment())
+                out << commentText(static_cast<const XmlComment*>(c.get())->getValue()) << '\n';
         }
     } else {
+        for (const std::string& comment : _commentsBefore)
+            out << commentText(comment) << '\n';
         writeElement(out, *this, 0);
+        for (const std::string& comment : _commentsAfter)
+            out << commentText(comment) << '\n';
     }
 }
 

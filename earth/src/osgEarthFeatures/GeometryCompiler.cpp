@@ -158,6 +158,10 @@ bool allFinite(const Vec3dVector& pts)
 const size_t kMaxAddedVertices = 1000000;
 // And to all the features of one compile together.
 const size_t kMaxAddedVerticesPerCompile = 8000000;
+// Most vertices tessellation adds to an outline that is filled (a polygon or
+// the caps of an extrusion): filling costs far more per vertex than a line,
+// and a million-vertex outline held a compile for many seconds.
+const size_t kMaxAddedFilledVertices = 100000;
 
 osg::Vec3d unitVector(double lonDeg, double latDeg)
 {
@@ -631,24 +635,36 @@ void Builder::add(const Feature* feature, const Geometry* geometry, const Spatia
                 return tessellateLinear(v, closed, split.segments, budget, capped);
             return tessellate(v, closed, split, interp, budget, capped);
         };
+        // Outlines to be filled draw on a smaller budget of their own.
+        auto densifyFilled = [&](const Vec3dVector& v, bool closed, size_t& filled) {
+            const size_t before = std::min(budget, filled);
+            size_t left = before;
+            Vec3dVector out = georeferenced() ? tessellate(v, closed, split, interp, left, capped)
+                                              : tessellateLinear(v, closed, split.segments, left, capped);
+            budget -= before - left;
+            filled -= before - left;
+            return out;
+        };
 
         if (_extrusion && pts.size() >= 2) {
-            Vec3dVector outer = densify(pts, areal);
+            size_t filled = kMaxAddedFilledVertices;
+            Vec3dVector outer = areal ? densifyFilled(pts, true, filled) : densify(pts, false);
             std::vector<Vec3dVector> inner;
             if (part.type == Geometry::TYPE_POLYGON)
                 for (auto& h : holes)
                     if (h.size() >= 3)
-                        inner.push_back(densify(h, true));
+                        inner.push_back(densifyFilled(h, true, filled));
             addExtrusion(feature, part, outer, inner);
             continue;
         }
 
         if (drawFill && areal) {
-            Vec3dVector outer = densify(pts, true);
+            size_t filled = kMaxAddedFilledVertices;
+            Vec3dVector outer = densifyFilled(pts, true, filled);
             std::vector<Vec3dVector> inner;
             for (auto& h : holes)
                 if (h.size() >= 3)
-                    inner.push_back(densify(h, true));
+                    inner.push_back(densifyFilled(h, true, filled));
             osg::BoundingBoxd bb;
             for (auto& p : outer)
                 bb.expandBy(p);
@@ -1462,7 +1478,8 @@ osg::Node* GeometryCompiler::compile(const FeatureList& features, const Style& s
     if (builder.numCapped() > 0) {
         _status = Status(Status::NoError,
                          Stringify() << builder.numCapped() << " feature(s) asked for more line tessellation than the "
-                                     << kMaxAddedVertices << " vertices a feature (and " << kMaxAddedVerticesPerCompile
+                                     << kMaxAddedVertices << " vertices a feature (" << kMaxAddedFilledVertices
+                                     << " a filled outline, " << kMaxAddedVerticesPerCompile
                                      << " all features of a compile) may add");
         OE_WARN << "Feature compile: " << _status.message() << std::endl;
     }

@@ -53,6 +53,9 @@ public:
     explicit Statement(sqlite3_stmt* kept) : _stmt(kept), _kept(true) {}
     ~Statement()
     {
+        if (!_stmt) {
+            return; // it never was prepared
+        }
         if (_kept) {
             sqlite3_reset(_stmt);
             sqlite3_clear_bindings(_stmt);

@@ -450,3 +450,69 @@ TEST(MapDocumentTest, UnknownAttributesKeepTheirTextThroughASave)
     EXPECT_EQ(doc.value("extra"), "kept");
     EXPECT_EQ(again->getNumLayers(), 1u);
 }
+
+TEST(MapDocumentTest, CommentsAndTextAsWrittenSurviveOpenAndSave)
+{
+    // A document in the form a save writes: it comes back byte for byte,
+    // with its comments where they stood and text with its blanks.
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Made by hand: keep this note. -->
+<map name="commented" type="projected" version="2">
+    <!-- The tiles come from the debug driver. -->
+    <image name="grid" driver="debug">
+        <!-- inside the layer -->
+        <note>  two spaces each side  </note>
+        <!-- at the end of the layer -->
+    </image>
+    <!--
+        before the viewpoints,
+        on lines of its own
+    -->
+    <viewpoints>
+        <viewpoint name="home" range="1000"/>
+    </viewpoints>
+    <title>
+        indented text
+    </title>
+    <!-- at the end of the map -->
+</map>
+<!-- after the map -->
+)";
+    osg::ref_ptr<Map> map = readText(text);
+    ASSERT_TRUE(map.valid());
+    ASSERT_EQ(map->getNumImageLayers(), 1u);
+    // Readers see the text trimmed, as before.
+    EXPECT_EQ(map->getImageLayerAt(0)->getConfig().value("note"), "two spaces each side");
+    EXPECT_EQ(map->getDocumentConfig().value("title"), "indented text");
+    EXPECT_EQ(written(map.get()), text);
+
+    // Through a file and a map node, as the host saves.
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/commented.earth").toStdString();
+    {
+        std::ofstream out(path.c_str(), std::ios::binary);
+        out << text;
+    }
+    osg::ref_ptr<Map> opened;
+    ASSERT_TRUE(MapDocument::read(path, opened).isOK());
+    osg::ref_ptr<MapNode> node = new MapNode(opened.get());
+    ASSERT_TRUE(MapDocument::write(opened.get(), node->getDocumentConfig(), path).isOK());
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), text);
+}
+
+TEST(MapDocumentTest, ChangedTextIsWrittenAsItNowIsAndCommentsStay)
+{
+    osg::ref_ptr<Map> map = readText("<map><!-- a --><title>  old  </title><extra> kept </extra></map>");
+    ASSERT_TRUE(map.valid());
+    Config doc = map->getDocumentConfig();
+    doc.mutable_child("title")->setValue("new");
+    const std::string out = written(map.get());
+    std::ostringstream edited;
+    ASSERT_TRUE(MapDocument::write(map.get(), doc, edited).isOK());
+    EXPECT_NE(edited.str().find("<!-- a -->\n    <title>new</title>"), std::string::npos) << edited.str();
+    EXPECT_NE(edited.str().find("<extra> kept </extra>"), std::string::npos) << edited.str();
+    EXPECT_NE(out.find("<title>  old  </title>"), std::string::npos) << out;
+}

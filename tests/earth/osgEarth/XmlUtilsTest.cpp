@@ -176,3 +176,86 @@ TEST(XmlUtilsTest, StrayAmpersandsAreDecodedInLinearTime)
     ASSERT_TRUE(small.valid());
     EXPECT_EQ(small->getConfig().child("a").value(), "x & <A&;&abcdefghijklm;");
 }
+
+TEST(XmlUtilsTest, CommentsAndTextAsWrittenComeBackThroughConfig)
+{
+    // Each document is in the form store() writes, so reading it into a
+    // Config and writing that back gives the same text.
+    const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"around the root", "<!-- first -->\n<!-- second -->\n<map/>\n<!-- last -->\n"},
+        {"before, between and after children", "<map>\n    <!-- a -->\n    <image/>\n    <!-- b -->\n    <!-- c -->\n  "
+                                               "  <model/>\n    <!-- end -->\n</map>\n"},
+        {"a simple child with a comment stays an element",
+         "<map>\n    <!-- the version -->\n    <version>2</version>\n</map>\n"},
+        {"only a comment inside", "<map><!-- nothing else --></map>\n"},
+        {"beside text", "<name>text<!-- note --></name>\n"},
+        {"markup and dashes in a comment", "<map>\n    <!-- <b>not an element</b> & -- -->\n    <b/>\n</map>\n"},
+        {"blanks around text", "<map>\n    <name>  spaced  </name>\n    <url>\n        a.tif\n    </url>\n</map>\n"},
+        {"blanks beside attributes", "<name lang=\"en\"> x</name>\n"},
+        {"blanks only", "<map>\n    <name>   </name>\n    <empty/>\n</map>\n"},
+    };
+    for (const auto& [what, body] : cases) {
+        SCOPED_TRACE(what);
+        auto doc = parse(header + body);
+        ASSERT_TRUE(doc.valid());
+        const Config conf = doc->getConfig();
+        osg::ref_ptr<XmlDocument> back = new XmlDocument(conf);
+        std::ostringstream out;
+        back->store(out);
+        EXPECT_EQ(out.str(), header + body);
+    }
+}
+
+TEST(XmlUtilsTest, CommentsAreNoSettingsAndTextIsReadTrimmed)
+{
+    auto withComments = parse("<!-- c --><map><!-- a --><name>  n  </name><image><!-- b --></image></map><!-- d -->");
+    auto without = parse("<map><name>n</name><image/></map>");
+    ASSERT_TRUE(withComments.valid() && without.valid());
+    const Config conf = withComments->getConfig();
+    EXPECT_EQ(conf, without->getConfig());
+    const Config& map = conf.child("map");
+    ASSERT_EQ(map.children().size(), 2u);
+    EXPECT_EQ(map.value("name"), "n");
+    EXPECT_EQ(map.child("name").valueAsWritten(), "  n  ");
+    EXPECT_EQ(map.commentsBefore(), std::vector<std::string>{" c "});
+    EXPECT_EQ(map.commentsAfter(), std::vector<std::string>{" d "});
+    EXPECT_EQ(map.child("name").commentsBefore(), std::vector<std::string>{" a "});
+    EXPECT_EQ(map.child("image").commentsInside(), std::vector<std::string>{" b "});
+
+    // A changed value is written as it now is; a comment made in code that
+    // holds the end mark still reads back as one comment.
+    Config edited = map;
+    edited.mutable_child("name")->setValue("m");
+    edited.mutable_child("image")->setCommentsInside({"x --> y"});
+    const Config back = roundTrip(edited);
+    EXPECT_EQ(back.value("name"), "m");
+    EXPECT_EQ(back.child("name").valueAsWritten(), "");
+    EXPECT_EQ(back.child("image").commentsInside(), std::vector<std::string>{"x - -> y"});
+}
+
+TEST(XmlUtilsTest, WhatIsWrittenIsWrittenAgainTheSame)
+{
+    // Attribute values keep their blanks; one that has to become an element
+    // (a repeated name) keeps them as its text as written, carriage returns
+    // and blanks only included.
+    const std::string inputs[] = {
+        "<p a=\" x\r\r\" a=\"   \" a=\"y\r\n\"/>",
+        "<map><!-- a --><b> 1 </b><!-- c --><b>2</b><c>\r\n  code\r\n</c></map><!-- end -->",
+        "<a>\n  <b/>  text beside  <c/>\n</a>",
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        auto doc = parse(input);
+        ASSERT_TRUE(doc.valid());
+        osg::ref_ptr<XmlDocument> first = new XmlDocument(doc->getConfig());
+        std::ostringstream once;
+        first->store(once);
+        auto again = parse(once.str());
+        ASSERT_TRUE(again.valid()) << once.str();
+        osg::ref_ptr<XmlDocument> second = new XmlDocument(again->getConfig());
+        std::ostringstream twice;
+        second->store(twice);
+        EXPECT_EQ(twice.str(), once.str());
+    }
+}

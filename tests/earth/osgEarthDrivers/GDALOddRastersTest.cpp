@@ -1,11 +1,13 @@
 // Rasters the "gdal" driver must not take as they come: a lone alpha band
-// (shown as grey) and a geotransform that covers no area (refused).
+// (shown as grey), a geotransform that covers no area (refused) and tens of
+// thousands of floating point bands (shown unscaled, without delay).
 #include "DriverFixtures.h"
 
 #include <osgEarth/Profile>
 
 #include <gdal_priv.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,21 +17,31 @@ using namespace quorvia_test;
 
 namespace {
 
-// A one-band 64 x 32 Byte GeoTIFF in EPSG:4326 filled with value; the band
-// has the colour interpretation given.
-bool writeOneBand(const std::string& path, const double (&gt)[6], GDALColorInterp interp, unsigned char value)
+// A new GeoTIFF in EPSG:4326 with the geotransform given, or null.
+GDALDataset* createGeoTiff(const std::string& path, int width, int height, int bands, GDALDataType type,
+                           const double (&gt)[6], const char* const* options = nullptr)
 {
     GDALAllRegister();
-    GDALDataset* ds =
-        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), 64, 32, 1, GDT_Byte, nullptr);
+    GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), width, height, bands, type,
+                                                                               const_cast<char**>(options));
     if (!ds)
-        return false;
+        return nullptr;
     double copy[6];
     std::copy(gt, gt + 6, copy);
     ds->SetGeoTransform(copy);
     OGRSpatialReference srs;
     srs.importFromEPSG(4326);
     ds->SetSpatialRef(&srs);
+    return ds;
+}
+
+// A one-band 64 x 32 Byte GeoTIFF in EPSG:4326 filled with value; the band
+// has the colour interpretation given.
+bool writeOneBand(const std::string& path, const double (&gt)[6], GDALColorInterp interp, unsigned char value)
+{
+    GDALDataset* ds = createGeoTiff(path, 64, 32, 1, GDT_Byte, gt);
+    if (!ds)
+        return false;
     ds->GetRasterBand(1)->SetColorInterpretation(interp);
     std::vector<unsigned char> values(64 * 32, value);
     const bool ok =
@@ -78,4 +90,24 @@ TEST(GDALOddRastersTest, GeotransformWithoutAreaIsRefused)
         ASSERT_TRUE(source->getStatus().isError());
         EXPECT_NE(source->getStatus().message().find("no area"), std::string::npos) << source->getStatus().message();
     }
+}
+
+TEST(GDALOddRastersTest, TensOfThousandsOfBandsGiveATileWithoutDelay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("bands.tif").toStdString();
+    const char* const options[] = {"INTERLEAVE=PIXEL", nullptr};
+    GDALDataset* ds = createGeoTiff(path, 8, 4, 60000, GDT_Float32, {-180, 45, 0, 90, 0, -45}, options);
+    ASSERT_NE(ds, nullptr);
+    GDALClose(ds);
+    osg::ref_ptr<TileSource> source = openGdal(path);
+    ASSERT_TRUE(source->isOK()) << source->getStatus().message();
+    QElapsedTimer clock;
+    clock.start();
+    osg::ref_ptr<osg::Image> image = source->createImage(TileKey(0, 0, 0, source->getProfile()));
+    EXPECT_TRUE(image.valid());
+    // Scaling every band took about ten seconds; the unscaled read takes
+    // a small part of one.
+    EXPECT_LT(clock.elapsed(), 5000);
 }

@@ -5,7 +5,9 @@
 #include <osgEarthFeatures/GeometryUtils>
 
 #include <osgEarth/SpatialReference>
+#include <osgEarthSymbology/ExtrusionSymbol>
 #include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/PolygonSymbol>
 
 #include <osg/Geometry>
 #include <osg/NodeVisitor>
@@ -180,4 +182,34 @@ TEST(GeometryLimits, TessellationIsCappedPerFeatureAndSaysSo)
     osg::ref_ptr<osg::Node> node = compiler.compile(line.get(), SpatialReference::create("wgs84"), style);
     EXPECT_EQ(countVertices(node.get()).count, 11u);
     EXPECT_TRUE(compiler.getStatus().message().empty());
+}
+
+TEST(GeometryLimits, FilledOutlinesAreTessellatedWithinASmallerCap)
+{
+    // A polygon asking for two million pieces per edge, filled and
+    // extruded: each filled outline gets at most 100,000 added vertices
+    // (filling a million-vertex outline held the compile for seconds).
+    osg::ref_ptr<Symbology::Polygon> poly = new Symbology::Polygon();
+    for (const osg::Vec3d& p : {osg::Vec3d(0, 0, 0), osg::Vec3d(1, 0, 0), osg::Vec3d(1, 1, 0), osg::Vec3d(0, 1, 0)})
+        poly->push_back(p);
+    for (const bool extruded : {false, true}) {
+        SCOPED_TRACE(extruded ? "extruded" : "filled");
+        Style style;
+        style.getOrCreate<LineSymbol>()->tessellation() = 2000000u;
+        style.getOrCreate<PolygonSymbol>()->fill()->color() = Color::Red;
+        if (extruded)
+            style.getOrCreate<ExtrusionSymbol>()->heightExpression() = NumericExpression(100.0);
+        GeometryCompiler compiler(GeometryCompilerOptions(), globe().get());
+        osg::ref_ptr<osg::Node> node = compiler.compile(poly.get(), SpatialReference::create("wgs84"), style);
+        const VertexCount v = countVertices(node.get());
+        EXPECT_GT(v.count, 100000u);
+        // An extrusion is its filled outline only: walls and caps of at most
+        // about 100,000 outline vertices, some 825,000 in all (over eight
+        // million from a million-vertex outline). A filled polygon's fill
+        // mesh stays near 125,000 and its outline line takes what the
+        // feature's cap leaves.
+        EXPECT_LE(v.count, extruded ? 1000000u : 1200000u) << v.count;
+        EXPECT_NE(compiler.getStatus().message().find("100000 a filled outline"), std::string::npos)
+            << compiler.getStatus().message();
+    }
 }

@@ -389,6 +389,31 @@ TEST_F(MBTilesTest, MissingDamagedOrForeignFilesGiveAnErrorNotACrash)
     EXPECT_EQ(readFile(garbage), QByteArray(4096, 'x'));
 }
 
+TEST_F(MBTilesTest, StoresWithoutTheTileColumnsGiveNoTileNotACrash)
+{
+    // The tables are there, but a statement the store keeps cannot be
+    // prepared: each read fails, every time.
+    const struct
+    {
+        const char* what;
+        const char* tiles;
+    } cases[] = {
+        {"misnamed data column", "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
+                                 "tile_eata BLOB);"},
+        {"no row column", "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_data BLOB);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QString("%1.mbtiles").arg(&c - cases));
+        EXPECT_EQ(runSqlite3(file, QString("CREATE TABLE metadata (name TEXT, value TEXT); %1").arg(c.tiles)), "");
+        MBTiles store(file.toStdString(), MBTiles::MODE_READ);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(store.getStrBuffer(0, 0, 0), "");
+            EXPECT_FALSE(store.getImage(0, 0, 0).valid());
+        }
+    }
+}
+
 TEST_F(MBTilesTest, TruncatedStoreFailsCleanly)
 {
     const std::string file = path("cut.db");

@@ -274,6 +274,17 @@ LoopbackHttpServer::Reply serveIcons(const LoopbackHttpServer::Request& request)
         reply.body = svgText(200, 100);
     } else if (request.target == "/hang.svg") {
         reply.hang = true;
+    } else if (request.target == "/padded.svg" || request.target == "/announced.svg") {
+        // A picture that decodes, with a comment that makes it one byte
+        // larger than a download may be; or one that only says it is.
+        reply.headers = {{"Content-Type", "image/svg+xml"}};
+        reply.body = svgText(200, 100);
+        if (request.target == "/padded.svg")
+            reply.body.insert(reply.body.find("<rect"),
+                              "<!--" + std::string(size_t(DownloadManager::MaxBytes) - reply.body.size() - 6, ' ') +
+                                  "-->");
+        else
+            reply.announcedLength = DownloadManager::MaxBytes + 1;
     } else {
         reply.status = 404;
         reply.body = svgText(16, 16); // an error page is no image, whatever it holds
@@ -320,6 +331,23 @@ TEST_F(QIMGReader, DownloadsGiveUpAfterTheirTimeLimit)
 
     EXPECT_FALSE(download.downloadImage(QString::fromStdString(server.url("/icon.svg"))).isNull());
     EXPECT_FALSE(download.timedOut());
+}
+
+TEST_F(QIMGReader, DownloadsLargerThanTheCapAreGivenUp)
+{
+    LoopbackHttpServer server(&serveIcons);
+    ASSERT_TRUE(server.isListening());
+    EXPECT_EQ(DownloadManager::MaxBytes, 64 * 1024 * 1024);
+    for (const char* path : {"/padded.svg", "/announced.svg"}) {
+        SCOPED_TRACE(path);
+        DownloadManager download(20000);
+        EXPECT_TRUE(download.downloadImage(QString::fromStdString(server.url(path))).isNull());
+        EXPECT_TRUE(download.tooLarge());
+        EXPECT_FALSE(download.timedOut());
+    }
+    DownloadManager download(20000);
+    EXPECT_FALSE(download.downloadImage(QString::fromStdString(server.url("/icon.svg"))).isNull());
+    EXPECT_FALSE(download.tooLarge());
 }
 
 TEST_F(QIMGReader, UntrustedCertificatesFailAndAreLogged)

@@ -85,7 +85,8 @@ TEST(SimModelGl, APosedChildIsDrawnWhereItsTransformSays)
     double controls[1] = {-20.0};
     SimModel model;
     float box[6];
-    model.create(const_cast<char*>(folder.c_str()), const_cast<char*>("arm.m3d"), root, box, controls);
+    model.create(const_cast<char*>(folder.c_str()), const_cast<char*>("arm.m3d"), root, box, controls,
+                 int(std::size(controls)));
     ASSERT_EQ(model.loaded, 1);
 
     gl_test::OffscreenViewer view(root.get(), 200, 100, 1.0, 1000.0, false);

@@ -127,7 +127,8 @@ protected:
     {
         auto model = std::make_unique<SimModel>();
         root = new osg::Group;
-        model->create(const_cast<char*>(folder.c_str()), const_cast<char*>(file), root, box, values);
+        model->create(const_cast<char*>(folder.c_str()), const_cast<char*>(file), root, box, values,
+                      int(std::size(values)));
         return model;
     }
 
@@ -279,7 +280,8 @@ TEST_F(MeshFiles, DamagedFilesAreRefusedWithoutHarm)
     auto longModel = std::make_unique<SimModel>();
     std::string longName(300, 'a');
     osg::ref_ptr<osg::Group> r = new osg::Group;
-    longModel->create(const_cast<char*>(folder.c_str()), const_cast<char*>(longName.c_str()), r, box, values);
+    longModel->create(const_cast<char*>(folder.c_str()), const_cast<char*>(longName.c_str()), r, box, values,
+                      int(std::size(values)));
     EXPECT_EQ(longModel->loaded, 0);
 }
 
@@ -312,7 +314,8 @@ TEST_F(MeshFiles, ConvertingWriterRoundTrip)
     mesh->faceGroupList = {painted, unknown, glazed};
     source->meshList.push_back(mesh);
     osg::ref_ptr<osg::Group> r = new osg::Group;
-    source->write3d(const_cast<char*>(folder.c_str()), const_cast<char*>("out.m3d"), r, box, values);
+    source->write3d(const_cast<char*>(folder.c_str()), const_cast<char*>("out.m3d"), r, box, values,
+                    int(std::size(values)));
     ASSERT_EQ(source->loaded, 1);
     EXPECT_TRUE(QFile::exists(dir.filePath("log.txt")));
     QFile log(dir.filePath("log.txt"));
@@ -440,6 +443,38 @@ TEST_F(MeshFiles, PosingAndHierarchy)
     EXPECT_STREQ(parentName, "body");
     EXPECT_EQ(model->selectedMesh, 1);
     EXPECT_EQ(model->GetMeshFromName("none", outMap, outEffect, parentName), -1);
+}
+
+TEST_F(MeshFiles, SlotsPastTheControlArrayReadZeroAndAreNotWritten)
+{
+    // The mesh translates x by control value 10; the array given holds 4
+    // values inside a larger buffer, so a read or write past its end would
+    // touch the buffer's other values.
+    MeshSpec s;
+    s.local = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    s.dataMap[0] = 1;
+    s.dataMap[1] = 10;
+    write("far.m3d", oneTriangle(s).data);
+    double buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), 7.0);
+    SimModel model;
+    root = new osg::Group;
+    model.create(const_cast<char*>(folder.c_str()), const_cast<char*>("far.m3d"), root, box, buffer, 4);
+    ASSERT_EQ(model.loaded, 1);
+    EXPECT_EQ(model.controlValueCount(), 11);
+    EXPECT_DOUBLE_EQ(model.GetCtrlVal(0, 1), 0.0);
+    EXPECT_TRUE(model.meshes[0]->transform->getMatrix().getTrans() == osg::Vec3d(0, 0, 0));
+    model.SetCtrlVal(0, 1, -1.0);
+    EXPECT_DOUBLE_EQ(buffer[10], 7.0);
+
+    // An array as long as the model asks for is used whole.
+    model.setControlValues(buffer, model.controlValueCount());
+    model.render(box, 0);
+    EXPECT_TRUE(model.meshes[0]->transform->getMatrix().getTrans() == osg::Vec3d(7, 0, 0));
+    model.SetCtrlVal(0, 1, -1.0);
+    EXPECT_DOUBLE_EQ(buffer[10], -1.0);
+    model.setControlValues(nullptr, 5);
+    EXPECT_DOUBLE_EQ(model.GetCtrlVal(0, 1), 0.0);
 }
 
 TEST_F(MeshFiles, FlagMinusOneDrawsAtTheIdentityAndCyclesEnd)

@@ -336,11 +336,13 @@ namespace {
 
 GDALDatasetH translateToVrt(GDALDatasetH src, const std::vector<std::string>& args)
 {
-    char** argv = nullptr;
+    // A list that grows by doubling: a raster of tens of thousands of bands
+    // has five arguments per band, and adding them one by one to a plain
+    // string list copies it each time.
+    CPLStringList argv;
     for (const std::string& a : args)
-        argv = CSLAddString(argv, a.c_str());
-    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv, nullptr);
-    CSLDestroy(argv);
+        argv.AddString(a.c_str());
+    GDALTranslateOptions* to = GDALTranslateOptionsNew(argv.List(), nullptr);
     if (!to)
         return nullptr;
     GDALDatasetH out = GDALTranslate("", src, to, nullptr);
@@ -350,10 +352,21 @@ GDALDatasetH translateToVrt(GDALDatasetH src, const std::vector<std::string>& ar
 
 // The scaling of every band of base to Byte: each band from its range to
 // 0..255 (1..255 where it has no data, which becomes 0).
+// Most bands whose values are scaled for display. The image shows at most
+// four of them, and GDAL takes time that grows with the square of the
+// number of scaled bands (a 400-byte file that declares 32,000 bands held
+// each tile read for seconds): a raster with more bands is read unscaled.
+const int kMaxScaledBands = 1024;
+
 std::vector<std::string> scaleArguments(GDALDatasetH base)
 {
     std::vector<std::string> args = {"-of", "VRT", "-ot", "Byte"};
     const int count = GDALGetRasterCount(base);
+    if (count > kMaxScaledBands) {
+        OE_WARN << "GDAL: a raster of " << count << " bands is shown without scaling its values (at most "
+                << kMaxScaledBands << " bands are scaled)" << std::endl;
+        return {};
+    }
     const int alpha = alphaBandOf(base);
     bool anyNoData = false;
     for (int b = 1; b <= count; ++b) {
@@ -660,10 +673,16 @@ bool directWindow(const double gt[6], int width, int height, const TileGrid& g, 
 {
     const double west = gt[0], east = gt[0] + width * gt[1];
     const double north = gt[3], south = gt[3] + height * gt[5];
-    out.c0 = std::max(0, static_cast<int>(std::ceil((west - g.x0) / g.px - 0.5 - 1e-9)));
-    out.c1 = std::min(g.size, static_cast<int>(std::floor((east - g.x0) / g.px - 0.5 + 1e-9)) + 1);
-    out.r0 = std::max(0, static_cast<int>(std::ceil((g.y0 - north) / g.py - 0.5 - 1e-9)));
-    out.r1 = std::min(g.size, static_cast<int>(std::floor((g.y0 - south) / g.py - 0.5 + 1e-9)) + 1);
+    // Tile pixel indices, kept within 0..size before they become integers:
+    // a raster with absurd coordinates gives positions far out of range, or
+    // no number at all.
+    const auto index = [&](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::min(std::max(v, 0.0), double(g.size)));
+    };
+    out.c0 = index(std::ceil((west - g.x0) / g.px - 0.5 - 1e-9));
+    out.c1 = index(std::floor((east - g.x0) / g.px - 0.5 + 1e-9) + 1);
+    out.r0 = index(std::ceil((g.y0 - north) / g.py - 0.5 - 1e-9));
+    out.r1 = index(std::floor((g.y0 - south) / g.py - 0.5 + 1e-9) + 1);
     if (out.c0 >= out.c1 || out.r0 >= out.r1)
         return false;
     double x = (g.x0 + out.c0 * g.px - gt[0]) / gt[1];
@@ -958,9 +977,11 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 read =
                     GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, pixels.data(), bw, bh, GDT_Byte,
                                           n, map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) == CE_None;
-                const unsigned char noData = static_cast<unsigned char>(bands.noData);
+                // A no-data value that no byte can hold hits no pixel (and
+                // is not converted to a byte at all).
                 const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
                                         bands.noData == std::floor(bands.noData);
+                const unsigned char noData = noDataHits ? static_cast<unsigned char>(bands.noData) : 0;
                 for (int row = 0; read && row < bh; ++row) {
                     const unsigned char* in = pixels.data() + static_cast<size_t>(row) * bw * n;
                     unsigned char* p = rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4;
