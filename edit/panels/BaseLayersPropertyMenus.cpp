@@ -2,6 +2,7 @@
 // property rows, and the check-box and "add" entries behind them.
 #include "BaseLayersProperty.h"
 
+#include "OptionPath.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneCategories.h"
@@ -48,18 +49,6 @@ DockCommand insertCommand(int category)
         return &SceneDock::on_addViewPoint;
     default:
         return nullptr;
-    }
-}
-
-// menuPath split at "@": the option path and the layer index.
-void splitMenuPath(const QString& menuPath, QString& path, int& index)
-{
-    const QStringList parts = menuPath.split(QLatin1Char('@'), Qt::SkipEmptyParts);
-    path = parts.value(0);
-    bool ok = false;
-    index = parts.isEmpty() ? 0 : parts.last().toInt(&ok);
-    if (!ok) {
-        index = 0;
     }
 }
 
@@ -212,9 +201,7 @@ void BaseLayersProperty::rightButtonMenu(QTreeWidgetItem* row)
 
 bool BaseLayersProperty::rightButtonMenuProperty(QMenu* menu)
 {
-    QString p;
-    int index = 0;
-    splitMenuPath(menuPath, p, index);
+    const QString p = OptionPath::path(menuPath);
     PropertyMaps table = getCurPropertyMaps(p);
     if (menuPath.contains(QLatin1String("features"))) {
         table = PropertyMaps();
@@ -258,12 +245,10 @@ bool BaseLayersProperty::rightButtonMenuProperty(QMenu* menu)
 
 QStringList BaseLayersProperty::getExistMenuPropert(bool withElements)
 {
-    QString p;
-    int n = 0;
-    splitMenuPath(menuPath, p, n);
+    const QString p = OptionPath::path(menuPath);
     QStringList out;
-    for (const QString& q : layerPaths.value(n)) {
-        QString f = q.split(QLatin1Char('@'), Qt::SkipEmptyParts).value(0);
+    for (const QString& q : layerPaths.value(OptionPath::index(menuPath))) {
+        QString f = OptionPath::path(q);
         if (!f.contains(p)) {
             continue;
         }
@@ -313,7 +298,7 @@ void BaseLayersProperty::on_addKeyMenuAction()
     QString path;
     if (category == 5) {
         root = QStringLiteral("annotations");
-        path = QStringLiteral("annotations+") + key + QLatin1Char('*') + QString::number(getLayerCount());
+        path = QStringLiteral("annotations+") + OptionPath::element(key, getLayerCount());
     } else if (category == 8) {
         root = QStringLiteral("extensions");
         path = QStringLiteral("extensions+") + key;
@@ -329,10 +314,7 @@ void BaseLayersProperty::on_addKeyMenuAction()
 
 void BaseLayersProperty::on_editSubMenuAction()
 {
-    QString p;
-    int n = 0;
-    splitMenuPath(menuPath, p, n);
-    editSubMenuAction(n);
+    editSubMenuAction(OptionPath::index(menuPath));
 }
 
 void BaseLayersProperty::editSubMenuAction(int)
@@ -346,10 +328,8 @@ void BaseLayersProperty::editSubMenuAction(int)
 
 void BaseLayersProperty::editSubMenuProperty(QString key, QStringList existing)
 {
-    QString p;
-    int n = 0;
-    splitMenuPath(menuPath, p, n);
-    const QString path = p + QLatin1Char('+') + key;
+    const int n = OptionPath::index(menuPath);
+    const QString path = OptionPath::path(menuPath) + QLatin1Char('+') + key;
     Config conf = getParentLayConfig(n);
     const bool switchedOn = !existing.contains(key);
     if (switchedOn) {

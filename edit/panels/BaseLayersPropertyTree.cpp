@@ -2,6 +2,7 @@
 // each value item registered under the property path that leads back into
 // the Config.
 #include "BaseLayersProperty.h"
+#include "OptionPath.h"
 #include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
@@ -95,8 +96,7 @@ void BaseLayersProperty::setKeyConf(int index, Config conf, QtProperty* parent, 
                 }
                 QtProperty* item = PublicProperty::setPropertyName(row.name, variantManager, k, QStringLiteral("*"));
                 registerRoot(item);
-                setKeyConf(index, child, item, path + row.name + "*" + QString::number(k) + "+", row.name, table,
-                           prefix);
+                setKeyConf(index, child, item, path + OptionPath::element(row.name, k) + "+", row.name, table, prefix);
                 table = saved;
                 if (parent) {
                     parent->addSubProperty(item);
@@ -106,10 +106,7 @@ void BaseLayersProperty::setKeyConf(int index, Config conf, QtProperty* parent, 
         } else {
             QString valuePath = path;
             if (!prefix.isEmpty()) {
-                const int plus = valuePath.indexOf(QLatin1Char('+'));
-                const QString first = plus < 0 ? valuePath : valuePath.left(plus);
-                const QString rest = plus < 0 ? QString() : valuePath.mid(plus);
-                valuePath = prefix + first + "*" + QString::number(index) + rest;
+                valuePath = prefix + OptionPath::numberFirst(valuePath, index);
             }
             Config copy = conf;
             if (row.name == QLatin1String("code_segment")) {
@@ -143,7 +140,7 @@ bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QS
         if (!item) {
             return false;
         }
-        enter(item, path + key + "@" + QString::number(index));
+        enter(item, OptionPath::propertyPath(path + key, index));
         return true;
     }
     const std::string name = key.toStdString();
@@ -158,7 +155,7 @@ bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QS
         if (!item) {
             return false;
         }
-        enter(item, path + key + "*" + QString::number(k) + "@" + QString::number(index));
+        enter(item, OptionPath::propertyPath(path + OptionPath::element(key, k), index));
         ++k;
     }
     return true;
@@ -245,18 +242,11 @@ QtVariantProperty* BaseLayersProperty::setValueType(QString key, int type, QStri
 
 keyPropert BaseLayersProperty::getCurrentKeyPropert(QString optionPath, PropertyMaps table)
 {
-    QStringList segments = optionPath.split(QLatin1Char('+'));
-    if (!segments.isEmpty() && segments.last().isEmpty()) {
-        segments.removeLast();
-    }
-    while (segments.size() > 2) {
-        segments.removeFirst();
-    }
-    if (segments.size() < 2) {
+    QString parentKey;
+    QString key;
+    if (!OptionPath::lastTwoKeys(optionPath, parentKey, key)) {
         return fallbackRow();
     }
-    const QString parentKey = segments.at(0).section(QLatin1Char('*'), 0, 0);
-    const QString key = segments.at(1).section(QLatin1Char('*'), 0, 0);
     for (const keyPropert& row : table.value(parentKey)) {
         if (row.name == key) {
             return row;
@@ -283,11 +273,7 @@ PropertyMaps BaseLayersProperty::getCurPropertyMaps(QString driver)
 
 QString BaseLayersProperty::getCurPropertyName(QString optionPath, bool keepIndex)
 {
-    QString last = optionPath.section(QLatin1Char('+'), -1);
-    if (!keepIndex && last.contains(QLatin1Char('*'))) {
-        last = last.section(QLatin1Char('*'), 0, 0);
-    }
-    return last;
+    return OptionPath::lastKey(optionPath, keepIndex);
 }
 
 void BaseLayersProperty::updataExpandState()

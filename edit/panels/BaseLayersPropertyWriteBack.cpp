@@ -2,6 +2,7 @@
 // path is walked down block by block, the value written, and each block put
 // back on the way up before the panel rebuilds the layer.
 #include "BaseLayersProperty.h"
+#include "OptionPath.h"
 #include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
@@ -56,8 +57,8 @@ void BaseLayersProperty::valueChanged(QtProperty* property, const QVariant& valu
     if (!listed) {
         return;
     }
-    const QString optionPath = propertyPath.section(QLatin1Char('@'), 0, 0);
-    const int index = propertyPath.section(QLatin1Char('@'), 1, 1).toInt();
+    const QString optionPath = OptionPath::path(propertyPath);
+    const int index = OptionPath::index(propertyPath);
 
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
     if (mapNode3d.valid() && mapNode3d->getMap()) {
@@ -143,7 +144,8 @@ void BaseLayersProperty::modifiedKeyNode(Config& conf, QString fullPath, QString
         return;
     }
     const QString rest = segments.join(QLatin1Char('+'));
-    if (!head.contains(QLatin1Char('*'))) {
+    const OptionPath::Segment segment = OptionPath::segment(head);
+    if (!segment.repeated) {
         const std::string key = head.toStdString();
         Config block = conf.child(key);
         int place = -1;
@@ -170,8 +172,8 @@ void BaseLayersProperty::modifiedKeyNode(Config& conf, QString fullPath, QString
         updateConfig(conf, block, key, place);
         return;
     }
-    const std::string name = head.section(QLatin1Char('*'), 0, 0).toStdString();
-    const int k = head.section(QLatin1Char('*'), -1).toInt();
+    const std::string name = segment.key.toStdString();
+    const int k = segment.ordinal;
     const bool anyKind = lastPath.contains(QLatin1String("annotations+"));
     Config rebuilt(conf.key());
     rebuilt.setReferrer(conf.referrer());
@@ -212,14 +214,14 @@ bool BaseLayersProperty::handleBranchValue(QString key, Config& block, QString f
 
 void BaseLayersProperty::handleLeafConfig(QString& key, QString& fullPath, Config snapshot, Config& conf, bool before)
 {
-    if (!key.contains(QLatin1Char('*'))) {
+    const OptionPath::Segment segment = OptionPath::segment(key);
+    if (!segment.repeated) {
         return;
     }
-    const QString nameText = key.section(QLatin1Char('*'), 0, 0);
-    const std::string name = nameText.toStdString();
-    const int k = key.section(QLatin1Char('*'), -1).toInt();
+    const std::string name = segment.key.toStdString();
+    const int k = segment.ordinal;
     if (before) {
-        key = nameText;
+        key = segment.key;
         const QString suffix = QStringLiteral("*") + QString::number(k);
         if (fullPath.endsWith(suffix)) {
             fullPath.chop(suffix.size());
@@ -270,12 +272,7 @@ void BaseLayersProperty::handleLeafNoValue(QString key, QString fullPath, Config
 
 void BaseLayersProperty::editKeyConf(Config& block, QString fullPath, QString key, const QVariant& value)
 {
-    QStringList segments = fullPath.split(QLatin1Char('+'));
-    segments.removeLast();
-    QString parentPath;
-    for (const QString& segment : segments) {
-        parentPath += segment + "+";
-    }
+    const QString parentPath = OptionPath::parentPath(fullPath);
     PropertyMaps table = getCurPropertyMaps(fullPath);
     const QString driver = QString::fromStdString(block.value("driver"));
     if (block.key() == "features") {
