@@ -1,16 +1,14 @@
 // A layer's Config shown as a typed property tree built from the schema rows,
 // each value item registered under the property path that leads back into
-// the Config.
+// the Config. The value items themselves are made by TreeValueItems.
 #include "BaseLayersProperty.h"
 #include "OptionPath.h"
-#include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
+#include "TreeValueItems.h"
 #include "UserDefineClass.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
-
-#include <QColor>
 
 using osgEarth::Config;
 
@@ -26,17 +24,6 @@ keyPropert fallbackRow()
 bool isValueKind(int kind)
 {
     return kind == keyPropert::Value || kind == keyPropert::Flag;
-}
-
-// Option i as a number, or nothing when the list is short or the option is "-".
-bool optionAt(const QStringList& options, int i, double& out)
-{
-    if (i >= options.size() || options.at(i) == QLatin1String("-")) {
-        return false;
-    }
-    bool ok = false;
-    out = options.at(i).toDouble(&ok);
-    return ok;
 }
 
 } // namespace
@@ -164,80 +151,7 @@ bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QS
 QtVariantProperty* BaseLayersProperty::setValueType(QString key, int type, QStringList options, Config block,
                                                     int elementIndex)
 {
-    const std::string name = key.toStdString();
-    if (!block.hasChild(name)) {
-        return nullptr;
-    }
-    QtVariantProperty* item = PublicProperty::setPropertyName(key, type, variantManager, elementIndex);
-    if (!item) {
-        return nullptr;
-    }
-    const QString text = QString::fromStdString(block.child(name).value());
-    // The item is not registered yet, so setting its value writes nothing back.
-    if (type == PropertyTypes::boolType()) {
-        item->setValue(text == QLatin1String("true"));
-    } else if (type == PropertyTypes::stringType()) {
-        if (options.contains(QLatin1String(keyPropert::translateMarker))) {
-            PublicProperty::setPropertyValue(item, text);
-        } else {
-            item->setValue(text);
-        }
-        if (key == QLatin1String("driver") || options.contains(QLatin1String(keyPropert::readOnlyMarker))) {
-            item->setAttribute(QStringLiteral("readOnly"), true);
-        }
-    } else if (type == PropertyTypes::filePathType()) {
-        QStringList filters;
-        for (const QString& option : options) {
-            filters << QStringLiteral("*.") + option;
-        }
-        item->setAttribute(QStringLiteral("filter"), filters.isEmpty() ? QStringLiteral("*.*") : filters.join(";;"));
-        item->setValue(text);
-    } else if (type == PropertyTypes::enumType()) {
-        item->setAttribute(QStringLiteral("enumNames"), options);
-        const int at = options.indexOf(text);
-        item->setValue(at < 0 ? options.size() : at);
-    } else if (type == PropertyTypes::doubleType()) {
-        item->setValue(text.toDouble());
-        double number = 0.0;
-        if (optionAt(options, 0, number)) {
-            item->setAttribute(QStringLiteral("minimum"), number);
-        }
-        if (optionAt(options, 1, number)) {
-            item->setAttribute(QStringLiteral("maximum"), number);
-        }
-        if (optionAt(options, 2, number)) {
-            item->setAttribute(QStringLiteral("singleStep"), number);
-        }
-        if (optionAt(options, 3, number)) {
-            item->setAttribute(QStringLiteral("decimals"), int(number));
-        }
-        // Bounds may clamp the value: set it again within them.
-        item->setValue(text.toDouble());
-    } else if (type == PropertyTypes::intType()) {
-        item->setValue(text.toInt());
-        double number = 0.0;
-        if (optionAt(options, 0, number)) {
-            item->setAttribute(QStringLiteral("minimum"), int(number));
-        }
-        if (optionAt(options, 1, number)) {
-            item->setAttribute(QStringLiteral("maximum"), int(number));
-        }
-        if (optionAt(options, 2, number)) {
-            item->setAttribute(QStringLiteral("singleStep"), int(number));
-        }
-        item->setValue(text.toInt());
-    } else if (type == PropertyTypes::colourType()) {
-        QColor colour(text.left(7));
-        if (colour.isValid() && text.size() > 7) {
-            bool ok = false;
-            const int alpha = text.mid(7, 2).toInt(&ok, 16);
-            if (ok) {
-                colour.setAlpha(alpha);
-            }
-        }
-        item->setValue(colour);
-    }
-    return item;
+    return TreeValueItems(variantManager).item(key, type, options, block, elementIndex);
 }
 
 keyPropert BaseLayersProperty::getCurrentKeyPropert(QString optionPath, PropertyMaps table)
