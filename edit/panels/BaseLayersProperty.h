@@ -17,7 +17,10 @@
 //   BaseLayersPropertyGeometry.cpp  points of both maps and annotation outlines (LayerGeometry)
 //   BaseLayersPropertyExport.cpp    model export, shader parameters, documents
 //   BaseLayersPropertyBlocks.cpp    blocks standing directly under the map document
+//   BaseLayersPropertyMenus.cpp     right-button menus (what they offer: LayerMenus)
+// Option and property paths ("image+e*1+v@3") are read and made by OptionPath.
 #include "BaseDialog.h"
+#include "LayerMenus.h"
 #include "ZRManip.h"
 #include "keyPropert.h"
 
@@ -337,6 +340,9 @@ protected:
     QAction* addMenuEntry(QMenu* menu, const QString& text, const QString& key, MenuSlot slot);
     // Runs a filled menu at the cursor and releases it with its entries.
     static void runMenu(QMenu* menu);
+    // Adds the entries LayerMenus offers, each connected to the panel's slot
+    // for its action ("insert" to the dock's add command of the category).
+    void addMenuEntries(QMenu* menu, const std::vector<LayerMenus::Entry>& entries);
 
     // The three deletions of a layer panel: the entry layIndex, the chosen
     // workgroup's entries from the highest index down, or (removeAll) the

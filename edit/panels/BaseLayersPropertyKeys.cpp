@@ -2,6 +2,7 @@
 // element of a repeated key, clearing the property tree, and the extension
 // and graticule blocks the add-layer dialog adds to the map document.
 #include "BaseLayersProperty.h"
+#include "OptionPath.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
@@ -60,16 +61,13 @@ void BaseLayersProperty::addKeyConf(Config& parent, QString optionPath)
 
 void BaseLayersProperty::delKeyConf(Config& block, QString key)
 {
-    if (!key.contains(QLatin1Char('*'))) {
+    const OptionPath::Segment segment = OptionPath::segment(key);
+    if (!segment.repeated) {
         block.remove(key.toStdString());
         return;
     }
-    const QStringList parts = key.split(QLatin1Char('*'), Qt::SkipEmptyParts);
-    if (parts.isEmpty()) {
-        return;
-    }
-    const std::string name = parts.first().toStdString();
-    const int k = parts.last().toInt();
+    const std::string name = segment.key.toStdString();
+    const int k = segment.ordinal;
     const osgEarth::ConfigSet found = block.children(name);
     const std::vector<Config> elements(found.begin(), found.end());
     block.remove(name);
@@ -96,7 +94,7 @@ void BaseLayersProperty::delKeyNode(Config& conf, QString fullPath, QString rest
 
 void BaseLayersProperty::addNodeToLayer(int index)
 {
-    const QString block = menuPath.section(QLatin1Char('@'), 0, 0);
+    const QString block = OptionPath::path(menuPath);
     auto* action = qobject_cast<QAction*>(sender());
     const QString key = action ? action->whatsThis() : QString();
     Config conf = getParentLayConfig(index);
@@ -108,7 +106,7 @@ void BaseLayersProperty::addNodeToLayer(int index)
 
 void BaseLayersProperty::delNodeFromLayer(int index)
 {
-    const QString path = menuPath.section(QLatin1Char('@'), 0, 0);
+    const QString path = OptionPath::path(menuPath);
     Config conf = getParentLayConfig(index);
     delKeyNode(conf, path, path, index);
     updataCurentLayer(conf, path, index);
@@ -117,12 +115,12 @@ void BaseLayersProperty::delNodeFromLayer(int index)
 
 void BaseLayersProperty::on_addNodeToLayer()
 {
-    addNodeToLayer(menuPath.section(QLatin1Char('@'), -1).toInt());
+    addNodeToLayer(OptionPath::index(menuPath));
 }
 
 void BaseLayersProperty::on_delNodeFromLayer()
 {
-    delNodeFromLayer(menuPath.section(QLatin1Char('@'), -1).toInt());
+    delNodeFromLayer(OptionPath::index(menuPath));
 }
 
 QStringList BaseLayersProperty::getExtensionsNameList()

@@ -1,12 +1,11 @@
 // BaseLayersProperty: the right-button menus of scene-tree items and of
-// property rows, and the check-box and "add" entries behind them.
+// property rows: the entries LayerMenus offers turned into actions, and the
+// slots that add block keys and switch keys on and off.
 #include "BaseLayersProperty.h"
 
-#include "PublicPropertMaps.h"
-#include "PublicProperty.h"
-#include "SceneCategories.h"
+#include "LayerMenus.h"
+#include "OptionPath.h"
 #include "SceneDock.h"
-#include "UserDefineClass.h"
 
 #include <QAction>
 #include <QCursor>
@@ -17,54 +16,6 @@
 
 using osgEarth::Config;
 
-namespace {
-
-QString tr_(const char* text)
-{
-    return PublicProperty::getTranslateString(QString::fromLatin1(text));
-}
-
-// The add command of the scene dock that a category's "insert" entry runs;
-// null where none.
-using DockCommand = void (SceneDock::*)();
-DockCommand insertCommand(int category)
-{
-    switch (category) {
-    case 0:
-        return &SceneDock::on_addImage;
-    case 1:
-        return &SceneDock::on_addElevation;
-    case 2:
-        return &SceneDock::on_addFeatureModel;
-    case 3:
-        return &SceneDock::on_addFeatureSource;
-    case 4:
-        return &SceneDock::on_addVector;
-    case 7:
-        return &SceneDock::on_addSimpleModel;
-    case 9:
-        return &SceneDock::on_addMask;
-    case 10:
-        return &SceneDock::on_addViewPoint;
-    default:
-        return nullptr;
-    }
-}
-
-// menuPath split at "@": the option path and the layer index.
-void splitMenuPath(const QString& menuPath, QString& path, int& index)
-{
-    const QStringList parts = menuPath.split(QLatin1Char('@'), Qt::SkipEmptyParts);
-    path = parts.value(0);
-    bool ok = false;
-    index = parts.isEmpty() ? 0 : parts.last().toInt(&ok);
-    if (!ok) {
-        index = 0;
-    }
-}
-
-} // namespace
-
 QAction* BaseLayersProperty::addMenuEntry(QMenu* menu, const QString& text, const QString& key, MenuSlot slot)
 {
     auto* action = new QAction(text, this);
@@ -74,6 +25,67 @@ QAction* BaseLayersProperty::addMenuEntry(QMenu* menu, const QString& text, cons
     }
     menu->addAction(action);
     return action;
+}
+
+void BaseLayersProperty::addMenuEntries(QMenu* menu, const std::vector<LayerMenus::Entry>& entries)
+{
+    // The slot behind each action; null for "insert", which runs the dock's
+    // add command.
+    auto slotOf = [](LayerMenus::Action action) -> MenuSlot {
+        using A = LayerMenus::Action;
+        using P = BaseLayersProperty;
+        switch (action) {
+        case A::Delete:
+            return &P::on_delNode;
+        case A::Hide:
+            return &P::on_hideNode;
+        case A::Insert:
+            return nullptr;
+        case A::Merge:
+            return &P::on_mergeNode;
+        case A::ModelFlatten:
+            return &P::on_modelFlatten;
+        case A::ModelFlattenClear:
+            return &P::on_modelFlattenClear;
+        case A::Following:
+            return &P::on_followingNode;
+        case A::ExportModel:
+            return &P::on_exportModel;
+        case A::SetParameters:
+            return &P::on_setParameters;
+        case A::AttributeEdit:
+            return &P::on_editAttributes;
+        case A::AddBlock:
+            return &P::on_addKeyMenuAction;
+        case A::DeleteFromLayer:
+            return &P::on_delNodeFromLayer;
+        case A::EditDocument:
+            return &P::on_editNodeDoc;
+        case A::EditStyle:
+            return &P::on_editStyleNode;
+        case A::SwitchKey:
+            return &P::on_editSubMenuAction;
+        case A::AddToLayer:
+            return &P::on_addNodeToLayer;
+        }
+        return nullptr;
+    };
+    for (const LayerMenus::Entry& entry : entries) {
+        QAction* action = addMenuEntry(menu, entry.text, entry.key, slotOf(entry.action));
+        if (entry.action == LayerMenus::Action::Insert) {
+            SceneDock* dock = sceneWidget;
+            const LayerMenus::DockCommand command = LayerMenus::insertCommand(category);
+            connect(action, &QAction::triggered, this, [dock, command] {
+                if (dock && command) {
+                    (dock->*command)();
+                }
+            });
+        }
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
 }
 
 void BaseLayersProperty::runMenu(QMenu* menu)
@@ -88,74 +100,12 @@ void BaseLayersProperty::runMenu(QMenu* menu)
 
 void BaseLayersProperty::fillItemMenu(QMenu* menu, QString key, int index, QTreeWidgetItem* item)
 {
-    if (SceneCategories::byKey(key)) {
-        layIndex = -1;
-        currentItem = nullptr;
-        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
-        addMenuEntry(menu, tr_("hide"), QStringLiteral("hide"), &BaseLayersProperty::on_hideNode);
-        if (DockCommand command = insertCommand(category)) {
-            QAction* insert = addMenuEntry(menu, tr_("insert"), QStringLiteral("insert"), nullptr);
-            SceneDock* dock = sceneWidget;
-            connect(insert, &QAction::triggered, this, [dock, command] {
-                if (dock) {
-                    (dock->*command)();
-                }
-            });
-            if (category == 7) {
-                addMenuEntry(menu, tr_("merge"), QStringLiteral("merge"), &BaseLayersProperty::on_mergeNode);
-            }
-        }
-        addMenuToResource(menu);
-        return;
-    }
-    if (key == QLatin1String("workgroup")) {
-        layIndex = -1;
-        currentItem = item;
-        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
-        if (category == 5 && item) {
-            for (int i = 0; i < item->childCount(); ++i) {
-                if (getLayConfig(item->child(i)->statusTip(0).toInt()).key() == "feature") {
-                    addMenuEntry(menu, tr_("export model"), QStringLiteral("export model"),
-                                 &BaseLayersProperty::on_exportModel);
-                    break;
-                }
-            }
-        }
-        return;
-    }
-    layIndex = index;
-    currentItem = nullptr;
-    addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNode);
-    if (category == 7) {
-        const Config conf = getLayConfig(layIndex);
-        const QString url = QString::fromStdString(conf.value("url"));
-        for (const char* ending : {"xml", "desc", "json"}) {
-            if (url.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) {
-                addMenuEntry(menu, tr_("model flatten"), QStringLiteral("model flatten"),
-                             &BaseLayersProperty::on_modelFlatten);
-                addMenuEntry(menu, tr_("model flatten clear"), QStringLiteral("model flatten clear"),
-                             &BaseLayersProperty::on_modelFlattenClear);
-                break;
-            }
-        }
-        const Config animation = conf.child("animation");
-        if (!animation.empty() && !animation.value("path_name").empty()) {
-            addMenuEntry(menu, tr_("following"), QStringLiteral("following"), &BaseLayersProperty::on_followingNode);
-        }
-    }
-    if (category == 5 && getLayConfig(layIndex).key() == "feature") {
-        addMenuEntry(menu, tr_("export model"), QStringLiteral("export model"), &BaseLayersProperty::on_exportModel);
-    }
-    if (key == QLatin1String("splat")) {
-        addMenuEntry(menu, tr_("set parameters"), QStringLiteral("set parameters"),
-                     &BaseLayersProperty::on_setParameters);
-    }
-    if (category == 5) {
-        // The annotation's free attributes (name/value pairs) open in their editor.
-        if (layIndex >= 0) {
-            addMenuEntry(menu, tr_("attribute edit"), QStringLiteral("attribute edit"),
-                         &BaseLayersProperty::on_editAttributes);
-        }
+    const LayerMenus::ItemKind kind = LayerMenus::itemKind(key);
+    layIndex = kind == LayerMenus::ItemKind::Entry ? index : -1;
+    currentItem = kind == LayerMenus::ItemKind::Workgroup ? item : nullptr;
+    addMenuEntries(menu, LayerMenus(category).itemEntries(
+                             key, index, item, [this](int i) { return getLayConfig(i); }, blockKeys));
+    if (kind == LayerMenus::ItemKind::Entry && category == 5) {
         editAnnoMenu(menu);
     }
 }
@@ -170,15 +120,7 @@ void BaseLayersProperty::rightButtonMenuItem(QString key, int index, QTreeWidget
 
 QString BaseLayersProperty::getRBMenuPropertyName(QTreeWidgetItem* row, QString suffix)
 {
-    if (!row) {
-        return QString();
-    }
-    const QString text = row->whatsThis(0);
-    if (row->parent()) {
-        return getRBMenuPropertyName(row->parent(), suffix) + QLatin1Char('+') + text;
-    }
-    const QStringList parts = text.split(QLatin1Char('@'), Qt::SkipEmptyParts);
-    return parts.value(parts.size() - 1) + QLatin1Char('@') + suffix;
+    return LayerMenus::rowPath(row, suffix);
 }
 
 bool BaseLayersProperty::setMenuPath(QTreeWidgetItem* row)
@@ -186,12 +128,7 @@ bool BaseLayersProperty::setMenuPath(QTreeWidgetItem* row)
     if (category == 10 || !row) {
         return false;
     }
-    const QStringList parts = getRBMenuPropertyName(row, layerKey).split(QLatin1Char('@'), Qt::SkipEmptyParts);
-    if (category == 100) {
-        menuPath = QStringLiteral("options") + parts.value(parts.size() - 1) + QLatin1Char('@');
-    } else {
-        menuPath = parts.value(parts.size() - 1) + QLatin1Char('@') + parts.value(0);
-    }
+    menuPath = LayerMenus(category).menuPath(row, layerKey);
     lastPath = menuPath;
     qDebug().noquote() << "--:" << menuPath;
     return true;
@@ -212,94 +149,33 @@ void BaseLayersProperty::rightButtonMenu(QTreeWidgetItem* row)
 
 bool BaseLayersProperty::rightButtonMenuProperty(QMenu* menu)
 {
-    QString p;
-    int index = 0;
-    splitMenuPath(menuPath, p, index);
-    PropertyMaps table = getCurPropertyMaps(p);
-    if (menuPath.contains(QLatin1String("features"))) {
-        table = PropertyMaps();
-        PublicPropertMaps::addFeaturesQPropertMaps(table, QString());
-        if (menuPath.contains(QLatin1String("filters+intersect+features"))) {
-            table =
-                UserDefineClass::removeKeyPropert(QStringLiteral("filters"), QStringLiteral("features"), table, false);
-        }
-    }
+    const QString p = OptionPath::path(menuPath);
+    const PropertyMaps table = LayerMenus::rowTable(menuPath, getCurPropertyMaps(p));
     const keyPropert row = getCurrentKeyPropert(p, table);
-    bool added = false;
-    if ((row.kind != keyPropert::NotFound && !row.required) ||
-        (menuPath.contains(QLatin1String("features")) && category == 2)) {
-        addMenuEntry(menu, tr_("delete"), QStringLiteral("delete"), &BaseLayersProperty::on_delNodeFromLayer);
-        added = true;
-    }
-    if (row.document) {
-        addMenuEntry(menu, tr_("edit"), QStringLiteral("edit"), &BaseLayersProperty::on_editNodeDoc);
-        return true;
-    }
-    if (row.kind == keyPropert::Value) {
-        return added;
-    }
-    if (row.name == getCurrentStyleKey()) {
-        addMenuEntry(menu, tr_("edit style"), QStringLiteral("edit style"), &BaseLayersProperty::on_editStyleNode);
-        return true;
-    }
-    const QStringList existing = getExistMenuPropert(false);
-    for (const keyPropert& sub : table.value(getCurPropertyName(p, false))) {
-        if (sub.single && !sub.required) {
-            addMenuProperty(menu, sub.name, existing);
-            added = true;
-        } else if (!sub.single) {
-            addMenuEntry(menu, tr_("add") + PublicProperty::getTranslateString(sub.name), sub.name,
-                         &BaseLayersProperty::on_addNodeToLayer);
-            added = true;
-        }
-    }
-    return added;
+    const std::vector<LayerMenus::Entry> entries =
+        LayerMenus(category).rowEntries(menuPath, table, row, getCurrentStyleKey(), getExistMenuPropert(false));
+    addMenuEntries(menu, entries);
+    return !entries.empty();
 }
 
 QStringList BaseLayersProperty::getExistMenuPropert(bool withElements)
 {
-    QString p;
-    int n = 0;
-    splitMenuPath(menuPath, p, n);
-    QStringList out;
-    for (const QString& q : layerPaths.value(n)) {
-        QString f = q.split(QLatin1Char('@'), Qt::SkipEmptyParts).value(0);
-        if (!f.contains(p)) {
-            continue;
-        }
-        f.remove(p + QLatin1Char('+'));
-        const QString s = f.split(QLatin1Char('+'), Qt::SkipEmptyParts).value(0);
-        if (s.isEmpty() || out.contains(s) || (!withElements && s.contains(QLatin1Char('*')))) {
-            continue;
-        }
-        out << s;
-    }
-    return out;
+    return LayerMenus::existingKeys(menuPath, layerPaths.value(OptionPath::index(menuPath)), withElements);
 }
 
 void BaseLayersProperty::addMenuProperty(QMenu* menu, QString key, QStringList existing)
 {
-    QAction* action =
-        addMenuEntry(menu, PublicProperty::getTranslateString(key), key, &BaseLayersProperty::on_editSubMenuAction);
-    const bool present = existing.contains(key);
-    action->setCheckable(present);
-    action->setChecked(present);
+    addMenuEntries(menu, {LayerMenus::switchEntry(key, existing)});
 }
 
 void BaseLayersProperty::addMenuToResource(QMenu* menu)
 {
-    if (category != 5 && category != 6 && category != 8) {
-        return;
-    }
-    for (const QString& key : blockKeys) {
-        addKeyMenuToResource(menu, key);
-    }
+    addMenuEntries(menu, LayerMenus(category).blockEntries(blockKeys));
 }
 
 void BaseLayersProperty::addKeyMenuToResource(QMenu* menu, QString key)
 {
-    addMenuEntry(menu, tr_("add") + PublicProperty::getTranslateString(key), key,
-                 &BaseLayersProperty::on_addKeyMenuAction);
+    addMenuEntries(menu, {LayerMenus::blockEntry(key)});
 }
 
 void BaseLayersProperty::on_addKeyMenuAction()
@@ -313,7 +189,7 @@ void BaseLayersProperty::on_addKeyMenuAction()
     QString path;
     if (category == 5) {
         root = QStringLiteral("annotations");
-        path = QStringLiteral("annotations+") + key + QLatin1Char('*') + QString::number(getLayerCount());
+        path = QStringLiteral("annotations+") + OptionPath::element(key, getLayerCount());
     } else if (category == 8) {
         root = QStringLiteral("extensions");
         path = QStringLiteral("extensions+") + key;
@@ -329,10 +205,7 @@ void BaseLayersProperty::on_addKeyMenuAction()
 
 void BaseLayersProperty::on_editSubMenuAction()
 {
-    QString p;
-    int n = 0;
-    splitMenuPath(menuPath, p, n);
-    editSubMenuAction(n);
+    editSubMenuAction(OptionPath::index(menuPath));
 }
 
 void BaseLayersProperty::editSubMenuAction(int)
@@ -346,10 +219,8 @@ void BaseLayersProperty::editSubMenuAction(int)
 
 void BaseLayersProperty::editSubMenuProperty(QString key, QStringList existing)
 {
-    QString p;
-    int n = 0;
-    splitMenuPath(menuPath, p, n);
-    const QString path = p + QLatin1Char('+') + key;
+    const int n = OptionPath::index(menuPath);
+    const QString path = OptionPath::path(menuPath) + QLatin1Char('+') + key;
     Config conf = getParentLayConfig(n);
     const bool switchedOn = !existing.contains(key);
     if (switchedOn) {

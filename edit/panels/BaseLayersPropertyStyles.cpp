@@ -2,6 +2,7 @@
 // declaration while a panel shows or edits it (tree form), carried out by
 // StyleBlocks for the panel's state.
 #include "BaseLayersProperty.h"
+#include "OptionPath.h"
 
 #include "StyleBlocks.h"
 
@@ -79,8 +80,8 @@ void BaseLayersProperty::setCurentStyleConfig(QString path, Config& conf, Config
 
 void BaseLayersProperty::on_editStyleNode()
 {
-    const int index = menuPath.section(QLatin1Char('@'), -1).toInt();
-    const QString path = menuPath.section(QLatin1Char('@'), 0, 0);
+    const int index = OptionPath::index(menuPath);
+    const QString path = OptionPath::path(menuPath);
     Config conf = getParentLayConfig(index);
     changeStyleOrConfig(conf, true);
     Config block = getCurentStyleConfig(path, conf);

@@ -1,15 +1,14 @@
 // A layer's Config shown as a typed property tree built from the schema rows,
 // each value item registered under the property path that leads back into
-// the Config.
+// the Config. The value items themselves are made by TreeValueItems.
 #include "BaseLayersProperty.h"
-#include "PropertyTypes.h"
+#include "OptionPath.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
+#include "TreeValueItems.h"
 #include "UserDefineClass.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
-
-#include <QColor>
 
 using osgEarth::Config;
 
@@ -25,17 +24,6 @@ keyPropert fallbackRow()
 bool isValueKind(int kind)
 {
     return kind == keyPropert::Value || kind == keyPropert::Flag;
-}
-
-// Option i as a number, or nothing when the list is short or the option is "-".
-bool optionAt(const QStringList& options, int i, double& out)
-{
-    if (i >= options.size() || options.at(i) == QLatin1String("-")) {
-        return false;
-    }
-    bool ok = false;
-    out = options.at(i).toDouble(&ok);
-    return ok;
 }
 
 } // namespace
@@ -95,8 +83,7 @@ void BaseLayersProperty::setKeyConf(int index, Config conf, QtProperty* parent, 
                 }
                 QtProperty* item = PublicProperty::setPropertyName(row.name, variantManager, k, QStringLiteral("*"));
                 registerRoot(item);
-                setKeyConf(index, child, item, path + row.name + "*" + QString::number(k) + "+", row.name, table,
-                           prefix);
+                setKeyConf(index, child, item, path + OptionPath::element(row.name, k) + "+", row.name, table, prefix);
                 table = saved;
                 if (parent) {
                     parent->addSubProperty(item);
@@ -106,10 +93,7 @@ void BaseLayersProperty::setKeyConf(int index, Config conf, QtProperty* parent, 
         } else {
             QString valuePath = path;
             if (!prefix.isEmpty()) {
-                const int plus = valuePath.indexOf(QLatin1Char('+'));
-                const QString first = plus < 0 ? valuePath : valuePath.left(plus);
-                const QString rest = plus < 0 ? QString() : valuePath.mid(plus);
-                valuePath = prefix + first + "*" + QString::number(index) + rest;
+                valuePath = prefix + OptionPath::numberFirst(valuePath, index);
             }
             Config copy = conf;
             if (row.name == QLatin1String("code_segment")) {
@@ -143,7 +127,7 @@ bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QS
         if (!item) {
             return false;
         }
-        enter(item, path + key + "@" + QString::number(index));
+        enter(item, OptionPath::propertyPath(path + key, index));
         return true;
     }
     const std::string name = key.toStdString();
@@ -158,7 +142,7 @@ bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QS
         if (!item) {
             return false;
         }
-        enter(item, path + key + "*" + QString::number(k) + "@" + QString::number(index));
+        enter(item, OptionPath::propertyPath(path + OptionPath::element(key, k), index));
         ++k;
     }
     return true;
@@ -167,96 +151,16 @@ bool BaseLayersProperty::setValuePropert(QString path, QString key, int type, QS
 QtVariantProperty* BaseLayersProperty::setValueType(QString key, int type, QStringList options, Config block,
                                                     int elementIndex)
 {
-    const std::string name = key.toStdString();
-    if (!block.hasChild(name)) {
-        return nullptr;
-    }
-    QtVariantProperty* item = PublicProperty::setPropertyName(key, type, variantManager, elementIndex);
-    if (!item) {
-        return nullptr;
-    }
-    const QString text = QString::fromStdString(block.child(name).value());
-    // The item is not registered yet, so setting its value writes nothing back.
-    if (type == PropertyTypes::boolType()) {
-        item->setValue(text == QLatin1String("true"));
-    } else if (type == PropertyTypes::stringType()) {
-        if (options.contains(QLatin1String(keyPropert::translateMarker))) {
-            PublicProperty::setPropertyValue(item, text);
-        } else {
-            item->setValue(text);
-        }
-        if (key == QLatin1String("driver") || options.contains(QLatin1String(keyPropert::readOnlyMarker))) {
-            item->setAttribute(QStringLiteral("readOnly"), true);
-        }
-    } else if (type == PropertyTypes::filePathType()) {
-        QStringList filters;
-        for (const QString& option : options) {
-            filters << QStringLiteral("*.") + option;
-        }
-        item->setAttribute(QStringLiteral("filter"), filters.isEmpty() ? QStringLiteral("*.*") : filters.join(";;"));
-        item->setValue(text);
-    } else if (type == PropertyTypes::enumType()) {
-        item->setAttribute(QStringLiteral("enumNames"), options);
-        const int at = options.indexOf(text);
-        item->setValue(at < 0 ? options.size() : at);
-    } else if (type == PropertyTypes::doubleType()) {
-        item->setValue(text.toDouble());
-        double number = 0.0;
-        if (optionAt(options, 0, number)) {
-            item->setAttribute(QStringLiteral("minimum"), number);
-        }
-        if (optionAt(options, 1, number)) {
-            item->setAttribute(QStringLiteral("maximum"), number);
-        }
-        if (optionAt(options, 2, number)) {
-            item->setAttribute(QStringLiteral("singleStep"), number);
-        }
-        if (optionAt(options, 3, number)) {
-            item->setAttribute(QStringLiteral("decimals"), int(number));
-        }
-        // Bounds may clamp the value: set it again within them.
-        item->setValue(text.toDouble());
-    } else if (type == PropertyTypes::intType()) {
-        item->setValue(text.toInt());
-        double number = 0.0;
-        if (optionAt(options, 0, number)) {
-            item->setAttribute(QStringLiteral("minimum"), int(number));
-        }
-        if (optionAt(options, 1, number)) {
-            item->setAttribute(QStringLiteral("maximum"), int(number));
-        }
-        if (optionAt(options, 2, number)) {
-            item->setAttribute(QStringLiteral("singleStep"), int(number));
-        }
-        item->setValue(text.toInt());
-    } else if (type == PropertyTypes::colourType()) {
-        QColor colour(text.left(7));
-        if (colour.isValid() && text.size() > 7) {
-            bool ok = false;
-            const int alpha = text.mid(7, 2).toInt(&ok, 16);
-            if (ok) {
-                colour.setAlpha(alpha);
-            }
-        }
-        item->setValue(colour);
-    }
-    return item;
+    return TreeValueItems(variantManager).item(key, type, options, block, elementIndex);
 }
 
 keyPropert BaseLayersProperty::getCurrentKeyPropert(QString optionPath, PropertyMaps table)
 {
-    QStringList segments = optionPath.split(QLatin1Char('+'));
-    if (!segments.isEmpty() && segments.last().isEmpty()) {
-        segments.removeLast();
-    }
-    while (segments.size() > 2) {
-        segments.removeFirst();
-    }
-    if (segments.size() < 2) {
+    QString parentKey;
+    QString key;
+    if (!OptionPath::lastTwoKeys(optionPath, parentKey, key)) {
         return fallbackRow();
     }
-    const QString parentKey = segments.at(0).section(QLatin1Char('*'), 0, 0);
-    const QString key = segments.at(1).section(QLatin1Char('*'), 0, 0);
     for (const keyPropert& row : table.value(parentKey)) {
         if (row.name == key) {
             return row;
@@ -283,11 +187,7 @@ PropertyMaps BaseLayersProperty::getCurPropertyMaps(QString driver)
 
 QString BaseLayersProperty::getCurPropertyName(QString optionPath, bool keepIndex)
 {
-    QString last = optionPath.section(QLatin1Char('+'), -1);
-    if (!keepIndex && last.contains(QLatin1Char('*'))) {
-        last = last.section(QLatin1Char('*'), 0, 0);
-    }
-    return last;
+    return OptionPath::lastKey(optionPath, keepIndex);
 }
 
 void BaseLayersProperty::updataExpandState()

@@ -1,7 +1,11 @@
 // An edited property value written back into the layer's Config: the option
 // path is walked down block by block, the value written, and each block put
-// back on the way up before the panel rebuilds the layer.
+// back on the way up before the panel rebuilds the layer. The steps that need
+// no schema (value text, repeated values, flags, elements) are
+// ConfigValueWriter's.
 #include "BaseLayersProperty.h"
+#include "ConfigValueWriter.h"
+#include "OptionPath.h"
 #include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
@@ -31,12 +35,6 @@ bool isMaskedKey(const QString& key, const keyPropert& row)
            name.endsWith(QLatin1String("apikey"));
 }
 
-// The colour as #rrggbbaa in lower case.
-QString colourText(const QColor& colour)
-{
-    return QString::asprintf("#%02x%02x%02x%02x", colour.red(), colour.green(), colour.blue(), colour.alpha());
-}
-
 } // namespace
 
 void BaseLayersProperty::valueChanged(QtProperty* property, const QVariant& value)
@@ -56,8 +54,8 @@ void BaseLayersProperty::valueChanged(QtProperty* property, const QVariant& valu
     if (!listed) {
         return;
     }
-    const QString optionPath = propertyPath.section(QLatin1Char('@'), 0, 0);
-    const int index = propertyPath.section(QLatin1Char('@'), 1, 1).toInt();
+    const QString optionPath = OptionPath::path(propertyPath);
+    const int index = OptionPath::index(propertyPath);
 
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
     if (mapNode3d.valid() && mapNode3d->getMap()) {
@@ -69,7 +67,7 @@ void BaseLayersProperty::valueChanged(QtProperty* property, const QVariant& valu
 
     QString text = value.toString();
     if (value.type() == QVariant::Color) {
-        text = colourText(value.value<QColor>());
+        text = ConfigValueWriter::colourText(value.value<QColor>());
     }
     const keyPropert row = getCurrentKeyPropert(optionPath, getCurPropertyMaps(optionPath));
     const bool masked = isMaskedKey(getCurPropertyName(optionPath, false), row);
@@ -143,7 +141,8 @@ void BaseLayersProperty::modifiedKeyNode(Config& conf, QString fullPath, QString
         return;
     }
     const QString rest = segments.join(QLatin1Char('+'));
-    if (!head.contains(QLatin1Char('*'))) {
+    const OptionPath::Segment segment = OptionPath::segment(head);
+    if (!segment.repeated) {
         const std::string key = head.toStdString();
         Config block = conf.child(key);
         int place = -1;
@@ -170,29 +169,13 @@ void BaseLayersProperty::modifiedKeyNode(Config& conf, QString fullPath, QString
         updateConfig(conf, block, key, place);
         return;
     }
-    const std::string name = head.section(QLatin1Char('*'), 0, 0).toStdString();
-    const int k = head.section(QLatin1Char('*'), -1).toInt();
-    const bool anyKind = lastPath.contains(QLatin1String("annotations+"));
-    Config rebuilt(conf.key());
-    rebuilt.setReferrer(conf.referrer());
-    int counted = 0;
-    for (const Config& child : conf.children()) {
-        if (anyKind || child.key() == name) {
-            if (counted == k) {
-                Config element = child;
-                if (!handleBranchValue(QString::fromStdString(element.key()), element, fullPath, rest, index, value,
-                                       mode)) {
-                    modifiedKeyNode(element, fullPath, rest, index, value, mode);
-                }
-                rebuilt.add(element);
-                ++counted;
-                continue;
-            }
-            ++counted;
+    auto descend = [&](Config& element) {
+        if (!handleBranchValue(QString::fromStdString(element.key()), element, fullPath, rest, index, value, mode)) {
+            modifiedKeyNode(element, fullPath, rest, index, value, mode);
         }
-        rebuilt.add(child);
-    }
-    conf = rebuilt;
+    };
+    ConfigValueWriter::editElement(conf, segment.key.toStdString(), segment.ordinal,
+                                   lastPath.contains(QLatin1String("annotations+")), descend);
 }
 
 bool BaseLayersProperty::handleBranchValue(QString key, Config& block, QString fullPath, QString restPath, int index,
@@ -212,40 +195,11 @@ bool BaseLayersProperty::handleBranchValue(QString key, Config& block, QString f
 
 void BaseLayersProperty::handleLeafConfig(QString& key, QString& fullPath, Config snapshot, Config& conf, bool before)
 {
-    if (!key.contains(QLatin1Char('*'))) {
-        return;
-    }
-    const QString nameText = key.section(QLatin1Char('*'), 0, 0);
-    const std::string name = nameText.toStdString();
-    const int k = key.section(QLatin1Char('*'), -1).toInt();
     if (before) {
-        key = nameText;
-        const QString suffix = QStringLiteral("*") + QString::number(k);
-        if (fullPath.endsWith(suffix)) {
-            fullPath.chop(suffix.size());
-        }
-        conf.remove(name);
-        if (int(snapshot.children(name).size()) > k) {
-            conf.add(name, "value");
-        }
-        return;
+        ConfigValueWriter::takeElement(key, fullPath, snapshot, conf);
+    } else {
+        ConfigValueWriter::putElement(key, snapshot, conf);
     }
-    const osgEarth::ConfigSet found = snapshot.children(name);
-    const std::vector<Config> elements(found.begin(), found.end());
-    const bool written = conf.hasChild(name);
-    const std::string newValue = conf.value(name);
-    Config result = snapshot;
-    result.remove(name);
-    for (int i = 0; i < int(elements.size()); ++i) {
-        if (i == k) {
-            if (written) {
-                result.add(name, newValue);
-            }
-        } else {
-            result.add(name, elements[i].value());
-        }
-    }
-    conf = result;
 }
 
 void BaseLayersProperty::handleLeafNoValue(QString key, QString fullPath, Config& conf, bool before)
@@ -254,28 +208,16 @@ void BaseLayersProperty::handleLeafNoValue(QString key, QString fullPath, Config
     if (row.kind != keyPropert::Flag) {
         return;
     }
-    const std::string name = key.toStdString();
     if (before) {
-        const bool present = conf.hasChild(name);
-        conf.remove(name);
-        conf.add(name, present ? "true" : "false");
-        return;
-    }
-    const bool on = conf.value(name) == "true";
-    conf.remove(name);
-    if (on) {
-        conf.add(Config(name));
+        ConfigValueWriter::flagToValue(key.toStdString(), conf);
+    } else {
+        ConfigValueWriter::valueToFlag(key.toStdString(), conf);
     }
 }
 
 void BaseLayersProperty::editKeyConf(Config& block, QString fullPath, QString key, const QVariant& value)
 {
-    QStringList segments = fullPath.split(QLatin1Char('+'));
-    segments.removeLast();
-    QString parentPath;
-    for (const QString& segment : segments) {
-        parentPath += segment + "+";
-    }
+    const QString parentPath = OptionPath::parentPath(fullPath);
     PropertyMaps table = getCurPropertyMaps(fullPath);
     const QString driver = QString::fromStdString(block.value("driver"));
     if (block.key() == "features") {
@@ -300,25 +242,6 @@ void BaseLayersProperty::editKeyConf(Config& block, QString fullPath, QString ke
 void BaseLayersProperty::editValuePropert(QString parentPath, QString key, int conversion, QStringList options,
                                           Config& block, QString fullPath, const QVariant& value)
 {
-    if (parentPath + key != fullPath) {
-        return;
-    }
-    QString text;
-    if (conversion == 1) {
-        bool ok = false;
-        const int at = value.toInt(&ok);
-        if (!ok || at < 0 || at >= options.size()) {
-            return;
-        }
-        text = options.at(at);
-    } else if (conversion == 2) {
-        text = colourText(value.value<QColor>());
-    } else if (value.type() == QVariant::Color) {
-        text = colourText(value.value<QColor>());
-    } else {
-        text = value.toString();
-    }
-    const std::string name = key.toStdString();
-    block.remove(name);
-    block.add(name, text.toStdString());
+    ConfigValueWriter::writeValue(parentPath, key, ConfigValueWriter::Conversion(conversion), options, block, fullPath,
+                                  value);
 }

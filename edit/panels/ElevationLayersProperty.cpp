@@ -1,5 +1,6 @@
 #include "ElevationLayersProperty.h"
 
+#include "OptionPath.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
@@ -236,7 +237,7 @@ void ElevationLayersProperty::replaceLayer(int index, const Config& conf, bool e
 void ElevationLayersProperty::updataCurentLayer(Config parent, QString path, int index)
 {
     layIndex = index;
-    const QString key = path.section(QLatin1Char('+'), 0, 0);
+    const QString key = OptionPath::firstKey(path);
     const Config layer = parent.child(key.toStdString());
     if (path == key + QLatin1String("+name") && sceneWidget) {
         sceneWidget->updataLayerName(QString::fromStdString(layer.value("name")), -1, -1);

@@ -1,5 +1,6 @@
 #include "ExtensionsProperty.h"
 
+#include "OptionPath.h"
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
 #include "SceneDock.h"
@@ -139,7 +140,7 @@ void ExtensionsProperty::setExtensionsLayer(int index, Config conf)
 PropertyMaps ExtensionsProperty::getPropertyMaps(QString, QString path)
 {
     path.remove(QStringLiteral("extensions+"));
-    const QString key = path.split(QLatin1Char('+')).value(0);
+    const QString key = OptionPath::firstKey(path);
     PropertyMaps table;
     if (key == QLatin1String("bumpmap")) {
         table = PublicPropertMaps::initBumpMapOptionsPropertyMaps(key, true);

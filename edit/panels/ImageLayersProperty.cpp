@@ -1,5 +1,6 @@
 #include "ImageLayersProperty.h"
 
+#include "OptionPath.h"
 #include "PropertyTypes.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
@@ -394,7 +395,7 @@ void ImageLayersProperty::updataCurentLayer(Config parent, QString path, int ind
 {
     // The block key (image, land_cover...) leads the path.
     updateLayerByPath(
-        parent, path.section(QLatin1Char('+'), 0, 0), path, index, 0,
+        parent, OptionPath::firstKey(path), path, index, 0,
         [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) { replaceLayer(map, at, conf, enabled); });
 }
 

@@ -1,5 +1,6 @@
 #include "OtherLayersProperty.h"
 
+#include "OptionPath.h"
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
 #include "SceneDock.h"
@@ -81,7 +82,7 @@ void OtherLayersProperty::setOtherLayersLayer(int index, Config block)
 PropertyMaps OtherLayersProperty::getPropertyMaps(QString, QString path)
 {
     path.remove(QStringLiteral("otherlayers+"));
-    const QString key = path.split(QLatin1Char('+')).value(0);
+    const QString key = OptionPath::firstKey(path);
     PropertyMaps table;
     if (key == QLatin1String("utm_graticule")) {
         table = PublicPropertMaps::initUtmGraticuleOptionsPropertyMaps(key);

@@ -1,5 +1,6 @@
 #include "StyleBlocks.h"
 
+#include "OptionPath.h"
 #include "PropertyTypes.h"
 #include "StylesPropertMaps.h"
 #include "UserDefineClass.h"
@@ -92,17 +93,12 @@ struct PathSegment
 
 PathSegment segmentOf(const QString& text)
 {
+    const OptionPath::Segment segment = OptionPath::segment(text);
     PathSegment out;
-    const int star = text.indexOf(QLatin1Char('*'));
-    if (star < 0) {
-        out.name = text.toStdString();
-        return out;
-    }
-    bool ok = false;
-    const int n = text.mid(text.lastIndexOf(QLatin1Char('*')) + 1).toInt(&ok);
-    out.name = text.left(star).toStdString();
-    out.element = ok ? n : -1;
-    if (!ok) {
+    if (segment.repeated && segment.numbered) {
+        out.name = segment.key.toStdString();
+        out.element = segment.ordinal;
+    } else {
         out.name = text.toStdString();
     }
     return out;
@@ -295,7 +291,7 @@ Config StyleBlocks::ruleTree(const Config& rule, bool flat) const
 
 Config StyleBlocks::blockAt(const QString& path, const Config& conf, bool anyKind) const
 {
-    QStringList segments = path.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    QStringList segments = OptionPath::path(path).split(QLatin1Char('+'), Qt::SkipEmptyParts);
     if (segments.isEmpty()) {
         return Config();
     }
@@ -325,7 +321,7 @@ Config StyleBlocks::blockAt(const QString& path, const Config& conf, bool anyKin
 
 void StyleBlocks::setBlockAt(const QString& path, Config& conf, const Config& style, bool anyKind) const
 {
-    QStringList segments = path.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    QStringList segments = OptionPath::path(path).split(QLatin1Char('+'), Qt::SkipEmptyParts);
     if (segments.isEmpty()) {
         return;
     }

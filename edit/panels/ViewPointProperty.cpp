@@ -1,5 +1,6 @@
 #include "ViewPointProperty.h"
 
+#include "OptionPath.h"
 #include "PropertyRowWriter.h"
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
@@ -160,7 +161,7 @@ PropertyMaps ViewPointProperty::initViewPointPropertyMaps()
 
 PropertyMaps ViewPointProperty::getPropertyMaps(QString key, QString path)
 {
-    if (path.split(QLatin1Char('+')).value(0) == key) {
+    if (OptionPath::firstKey(path) == key) {
         return initViewPointPropertyMaps();
     }
     return PropertyMaps();
