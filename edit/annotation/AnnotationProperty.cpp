@@ -287,23 +287,27 @@ Config AnnotationProperty::encodeAnnotationName(Config block)
 {
     Config out;
     for (const Config& child : block.children()) {
-        if (!isKind(child.key())) {
-            continue;
+        if (isKind(child.key())) {
+            out.add(encodeElement(child));
         }
-        Config element = child;
-        const std::string nameKey = child.key() == "place" || child.key() == "label" ? "text" : "name";
-        if (element.hasChild(nameKey)) {
-            Config name = element.child(nameKey);
-            name.setValue(QString::fromUtf8(name.value().c_str()).toUtf8().toStdString());
-            replaceChild(element, name);
-        }
-        const Config geometry = FeatureNodeStruct::getGeomConf(element);
-        if (!geometry.empty()) {
-            replaceChild(element, geometry);
-        }
-        out.add(element);
     }
     return out;
+}
+
+Config AnnotationProperty::encodeElement(const Config& child)
+{
+    Config element = child;
+    const std::string nameKey = child.key() == "place" || child.key() == "label" ? "text" : "name";
+    if (element.hasChild(nameKey)) {
+        Config name = element.child(nameKey);
+        name.setValue(QString::fromUtf8(name.value().c_str()).toUtf8().toStdString());
+        replaceChild(element, name);
+    }
+    const Config geometry = FeatureNodeStruct::getGeomConf(element);
+    if (!geometry.empty()) {
+        replaceChild(element, geometry);
+    }
+    return element;
 }
 
 void AnnotationProperty::addAnnotationToRoot()

@@ -242,6 +242,8 @@ protected:
     void addAnnotationLayer(osgEarth::Config element);
     void delAnnotation(int index);
     osgEarth::Config encodeAnnotationName(osgEarth::Config block);
+    // One element of the block as the registry builds it.
+    static osgEarth::Config encodeElement(const osgEarth::Config& element);
     void addAnnotationToRoot();
     void removeAnnotationToRoot();
     void updataAnnoRoot();
@@ -322,17 +324,15 @@ protected:
     void resetGroups();
     void readSlice();
 
-    // What a sliced read has still to do: element i gets its row, node i
-    // its nodes in both views (child i of the block, as the full build
-    // numbers them).
+    // What a sliced read has still to do: element i gets its row and its
+    // nodes in both views.
     struct PendingRead
     {
         QStringList names;
         std::vector<osgEarth::Config> elements;
-        std::vector<osgEarth::Config> prepared;
         osg::ref_ptr<osgDB::Options> options;
         int next = 0;
-        int count() const { return int(std::max(elements.size(), prepared.size())); }
+        int count() const { return int(elements.size()); }
     };
 
     // ---- state -----------------------------------------------------------------

@@ -33,8 +33,6 @@ void AnnotationProperty::readAllLayerInSlices()
         updataAnnoRoot();
         return;
     }
-    const Config prepared = encodeAnnotationName(annotations);
-    read->prepared.assign(prepared.children().begin(), prepared.children().end());
     read->options = osgEarth::Registry::cloneOrCreateOptions(nullptr);
     // The groups join the views empty and fill slice by slice.
     if (mapNode3d.valid()) {
@@ -80,16 +78,13 @@ void AnnotationProperty::readSlice()
     while (read.next < total && (done < sliceElements || clock.elapsed() < sliceMilliseconds)) {
         const int i = read.next++;
         ++done;
-        if (sceneWidget && i < int(read.elements.size())) {
-            const Config& element = read.elements[size_t(i)];
-            sceneWidget->addNode(read.names.value(i), category, QString::fromStdString(element.value("workgroup")), i);
-        }
-        if (i >= int(read.prepared.size())) {
-            continue;
+        if (sceneWidget) {
+            sceneWidget->addNode(read.names.value(i), category,
+                                 QString::fromStdString(read.elements[size_t(i)].value("workgroup")), i);
         }
         // An element the registry cannot build keeps its place with an
         // empty group so that child i stays element i.
-        const Config& element = read.prepared[size_t(i)];
+        const Config element = encodeElement(read.elements[size_t(i)]);
         if (annoGroup3d.valid()) {
             osg::ref_ptr<osg::Node> node = registry->createOne(mapNode3d.get(), element, read.options.get());
             osg::ref_ptr<osg::Node> child = node.valid() ? node.get() : new osg::Group;

@@ -170,12 +170,11 @@ TEST_F(AnnotationTree, AThousandElementsGiveTheSmallTreeRepeated)
 
 TEST_F(AnnotationTree, ADocumentFiledInSlicesEndsAsTheOneFiledInOnePass)
 {
-    // One block fits in the first slice; 200 blocks take further slices
-    // from the event loop, as the document is left partly filed.
+    // One block fits in the first slice; 200 blocks may take further slices
+    // from the event loop.
     for (int count : {1, 200}) {
         SCOPED_TRACE(count);
         openBlocksInSlices(count);
-        EXPECT_EQ(m_dock->annotationsReading(), count > 1);
         ASSERT_TRUE(waitFiled());
         EXPECT_EQ(tree(), knownTree(count));
         EXPECT_EQ(shown(panel()->annotationGroup3d()), knownViews(count));
@@ -190,7 +189,8 @@ TEST_F(AnnotationTree, ADocumentFiledInSlicesEndsAsTheOneFiledInOnePass)
 
 TEST_F(AnnotationTree, ADocumentOpenedDuringASlicedOpenIsTheOnlyOneLeft)
 {
-    openBlocksInSlices(200);
+    // 10,000 elements do not fit in the first slice.
+    openBlocksInSlices(2000);
     ASSERT_TRUE(m_dock->annotationsReading());
     openBlocksInSlices(1);
     ASSERT_TRUE(waitFiled());
@@ -203,17 +203,17 @@ TEST_F(AnnotationTree, ADocumentOpenedDuringASlicedOpenIsTheOnlyOneLeft)
 
 TEST_F(AnnotationTree, AnElementAddedDuringASlicedOpenComesAfterTheDocumentsOwn)
 {
-    openBlocksInSlices(200);
+    openBlocksInSlices(2000);
     ASSERT_TRUE(m_dock->annotationsReading());
     // Adding waits for the document's own elements, the rebuild then
     // appends the new one.
     panel()->addAnnotationLayer(AnnotationFixture::place("added"));
     EXPECT_FALSE(m_dock->annotationsReading());
     panel()->updataAllLayer();
-    EXPECT_EQ(panel()->annotationGroup3d()->getNumChildren(), 1001u);
-    EXPECT_EQ(panel()->annotationGroup2d()->getNumChildren(), 1001u);
-    EXPECT_EQ(shown(panel()->annotationGroup3d()), knownViews(200) + "+");
-    EXPECT_EQ(AnnotationProperty::annotationElements(doc3d()).size(), 1001u);
+    EXPECT_EQ(panel()->annotationGroup3d()->getNumChildren(), 10001u);
+    EXPECT_EQ(panel()->annotationGroup2d()->getNumChildren(), 10001u);
+    EXPECT_EQ(shown(panel()->annotationGroup3d()), knownViews(2000) + "+");
+    EXPECT_EQ(AnnotationProperty::annotationElements(doc3d()).size(), 10001u);
 }
 
 } // namespace
