@@ -77,7 +77,7 @@ TEST(MainWindowAnnotations, SavingWhileTheTreeIsStillFillingSavesEveryAnnotation
     ASSERT_TRUE(dir.isValid());
     const QString path = quorvia_test::writeAnnotatedMap(dir.path());
     ASSERT_FALSE(path.isEmpty());
-    // 1,000 more places than the annotated map's two: more than one slice.
+    // 10,000 more places than the annotated map's two: more than one slice.
     QString text;
     {
         QFile file(path);
@@ -85,7 +85,7 @@ TEST(MainWindowAnnotations, SavingWhileTheTreeIsStillFillingSavesEveryAnnotation
         text = QString::fromUtf8(file.readAll());
     }
     QString places;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         places += QString("<place><text>many %1</text><position><long>%2</long><lat>10</lat><alt>0</alt></position>"
                           "</place>\n")
                       .arg(i)
@@ -107,13 +107,13 @@ TEST(MainWindowAnnotations, SavingWhileTheTreeIsStillFillingSavesEveryAnnotation
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(file.readAll());
-    EXPECT_EQ(written.count("<place "), 1001);
-    EXPECT_EQ(written.count("<place text=\"many "), 1000);
-    EXPECT_TRUE(written.contains("\"many 999\""));
+    EXPECT_EQ(written.count("<place "), 10001);
+    EXPECT_EQ(written.count("<place text=\"many "), 10000);
+    EXPECT_TRUE(written.contains("\"many 9999\""));
     EXPECT_TRUE(written.contains("\"area\""));
     // The tree then fills with every element.
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dock->annotationsReading(); }, 60000));
-    EXPECT_EQ(dock->itemAnnotation->childCount(), 1002);
+    EXPECT_EQ(dock->itemAnnotation->childCount(), 10002);
 }
 
 TEST(MainWindowAnnotations, TheExportCommandIsOnThePlottingPage)
