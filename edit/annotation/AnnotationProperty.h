@@ -16,6 +16,7 @@
 //   AnnotationPropertyMoving.cpp    dragging and copying elements
 #include "BaseLayersProperty.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -79,7 +80,9 @@ public:
     // time: the first slice at once, the rest from the event loop, each slice
     // taking about sliceMilliseconds (and at least sliceElements elements),
     // so that the GUI thread and the views keep going through a document of
-    // thousands of elements. The tree, check states and views end as
+    // thousands of elements. A slice after a longer frame runs as long as
+    // that frame took: the frames of the growing scene then cost at most as
+    // much as the filing. The tree, check states and views end as
     // readAllLayer leaves them.
     void readAllLayerInSlices();
     // True while elements are left to file.
@@ -332,6 +335,8 @@ protected:
         std::vector<osgEarth::Config> elements;
         osg::ref_ptr<osgDB::Options> options;
         int next = 0;
+        // Since the last slice ended: the views drew meanwhile.
+        QElapsedTimer sinceSlice;
         int count() const { return int(elements.size()); }
     };
 

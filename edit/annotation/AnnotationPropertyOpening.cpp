@@ -66,6 +66,10 @@ void AnnotationProperty::readSlice()
     }
     PendingRead& read = *pendingRead;
     auto* registry = osgEarth::Annotation::AnnotationRegistry::instance();
+    // A slice takes as long as the views took since the last one, at least
+    // sliceMilliseconds.
+    const qint64 budget =
+        std::max<qint64>(sliceMilliseconds, read.sinceSlice.isValid() ? read.sinceSlice.elapsed() : 0);
     QElapsedTimer clock;
     clock.start();
     const unsigned from = unsigned(read.next);
@@ -75,7 +79,7 @@ void AnnotationProperty::readSlice()
         sceneWidget->holdCheckStates();
     }
     int done = 0;
-    while (read.next < total && (done < sliceElements || clock.elapsed() < sliceMilliseconds)) {
+    while (read.next < total && (done < sliceElements || clock.elapsed() < budget)) {
         const int i = read.next++;
         ++done;
         if (sceneWidget) {
@@ -108,6 +112,9 @@ void AnnotationProperty::readSlice()
     if (finished) {
         sliceTimer.stop();
         pendingRead.reset();
+    }
+    if (!finished) {
+        read.sinceSlice.start();
     }
     emit sliceRead();
     if (finished) {
