@@ -1,12 +1,14 @@
 // Opening a map document of N annotations in the host window: the time
 // openDocument takes, the time until a frame of the opened document is drawn
-// (a usable window), and the longest stall of the GUI thread on the way (a
-// 5 ms heartbeat). The elements cycle through places with an icon, labels,
+// (a usable window), the time until every annotation is filed in the tree and
+// built in the views and a frame shows them all, and the longest stall of the
+// GUI thread on the way (a 5 ms heartbeat). The elements cycle through places with an icon, labels,
 // polygons and lines, every third in a workgroup and every seventh hidden.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_annotations_open
 #include "FrameScheduler.h"
 #include "HostBenchSupport.h"
 #include "MainWindow.h"
+#include "SceneWidget.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -90,7 +92,7 @@ int main(int argc, char** argv)
     if (argc > 1) {
         sizes = {std::atoi(argv[1])};
     }
-    std::printf("%8s %10s %12s %12s %10s\n", "N", "open ms", "usable ms", "stall ms", "ms/1000");
+    std::printf("%8s %10s %12s %12s %12s %10s\n", "N", "open ms", "usable ms", "all ms", "stall ms", "ms/1000");
     for (int n : sizes) {
         const QString path = dir.filePath(QString("annotations-%1.earth").arg(n));
         if (!bench::writeBundledMapWith(path, annotations(n))) {
@@ -116,9 +118,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "N=%d: no frame after opening\n", n);
             return 1;
         }
+        // Every annotation filed, then a frame that shows them all.
+        bench::spinUntil([&] { return !window.sceneWidget()->annotationsReading(); }, 600000);
+        const unsigned framesFilled = window.frameScheduler()->framesRendered();
+        bench::spinUntil([&] { return window.frameScheduler()->framesRendered() > framesFilled; }, 600000);
+        const double allMs = clock.nsecsElapsed() / 1e6;
         // A few more beats so that the first frame's own stall counts.
         bench::spinUntil([] { return false; }, 100);
-        std::printf("%8d %10.1f %12.1f %12.1f %10.1f\n", n, openMs, usableMs, heartbeat.longestMs(),
+        std::printf("%8d %10.1f %12.1f %12.1f %12.1f %10.1f\n", n, openMs, usableMs, allMs, heartbeat.longestMs(),
                     heartbeat.longestMs() * 1000.0 / n);
         std::fflush(stdout);
     }

@@ -16,6 +16,8 @@ void MainWindow::buildDocks()
 
     m_sceneWidget = new SceneWidget(tr("Scene"), nullptr, m_propertyWidget, this);
     m_sceneWidget->setObjectName("sceneDock");
+    // A large document fills the tree and the views in slices.
+    m_sceneWidget->setOpenInSlices(true);
     m_sceneWidget->setMinimumWidth(260);
     addDockWidget(Qt::LeftDockWidgetArea, m_sceneWidget);
     m_sceneWidget->setMainWindow(this);

@@ -94,8 +94,9 @@ ConfigSet AnnotationProperty::annotationElements(const Config& doc)
     return out;
 }
 
-void AnnotationProperty::readAllLayer()
+void AnnotationProperty::resetGroups()
 {
+    stopReading();
     firstRead = false;
     // A new document (or a re-bound scene) gets fresh groups.
     delBillboard();
@@ -105,6 +106,11 @@ void AnnotationProperty::readAllLayer()
     annoGroup2d = nullptr;
     shadowGroup = nullptr;
     annotations = Config();
+}
+
+void AnnotationProperty::readAllLayer()
+{
+    resetGroups();
     QStringList names;
     const int count = getAnnotationNumber(names);
     if (count > 0 && sceneWidget) {
@@ -145,6 +151,7 @@ void AnnotationProperty::copyDocumentEverywhere(const Config& doc)
 
 void AnnotationProperty::addAnnotationLayer(Config element)
 {
+    finishReading();
     element.remove("billboard");
     if (pendingBillboard.empty()) {
         pendingBillboard = Config("billboard");
@@ -185,6 +192,7 @@ void AnnotationProperty::addAnnotationLayer(Config element)
 
 void AnnotationProperty::delAnnotation(int index)
 {
+    finishReading();
     delBillboardByIndex(index);
     updataAnnoList(index);
     Config doc = documentConfig();
@@ -221,6 +229,7 @@ void AnnotationProperty::delAnnotation(int index)
 
 void AnnotationProperty::deleteNode()
 {
+    finishReading();
     if (!annoGroup3d.valid() || annoGroup3d->getNumChildren() == 0) {
         return;
     }
@@ -264,6 +273,7 @@ void AnnotationProperty::deleteNode()
 
 void AnnotationProperty::deleteOneNode(int index)
 {
+    finishReading();
     if (index < 0) {
         return;
     }
@@ -277,27 +287,33 @@ Config AnnotationProperty::encodeAnnotationName(Config block)
 {
     Config out;
     for (const Config& child : block.children()) {
-        if (!isKind(child.key())) {
-            continue;
+        if (isKind(child.key())) {
+            out.add(encodeElement(child));
         }
-        Config element = child;
-        const std::string nameKey = child.key() == "place" || child.key() == "label" ? "text" : "name";
-        if (element.hasChild(nameKey)) {
-            Config name = element.child(nameKey);
-            name.setValue(QString::fromUtf8(name.value().c_str()).toUtf8().toStdString());
-            replaceChild(element, name);
-        }
-        const Config geometry = FeatureNodeStruct::getGeomConf(element);
-        if (!geometry.empty()) {
-            replaceChild(element, geometry);
-        }
-        out.add(element);
     }
     return out;
 }
 
+Config AnnotationProperty::encodeElement(const Config& child)
+{
+    Config element = child;
+    const std::string nameKey = child.key() == "place" || child.key() == "label" ? "text" : "name";
+    if (element.hasChild(nameKey)) {
+        Config name = element.child(nameKey);
+        name.setValue(QString::fromUtf8(name.value().c_str()).toUtf8().toStdString());
+        replaceChild(element, name);
+    }
+    const Config geometry = FeatureNodeStruct::getGeomConf(element);
+    if (!geometry.empty()) {
+        replaceChild(element, geometry);
+    }
+    return element;
+}
+
 void AnnotationProperty::addAnnotationToRoot()
 {
+    // What follows needs every element of the document.
+    finishReading();
     removeAnnotationToRoot();
     if (annotations.empty() || annotationElements(documentConfig()).empty()) {
         return;
@@ -384,7 +400,7 @@ void AnnotationProperty::removeAnnotationToRoot()
     annoGroup2d = nullptr;
 }
 
-void AnnotationProperty::tagElementNodes()
+void AnnotationProperty::tagElementNodes(unsigned from, unsigned to)
 {
     // The registry numbers its nodes per build, so kept and new nodes could
     // share a description; each element's nodes get one of their own.
@@ -392,7 +408,8 @@ void AnnotationProperty::tagElementNodes()
         if (!group) {
             continue;
         }
-        for (unsigned i = 0; i < group->getNumChildren(); ++i) {
+        const unsigned end = std::min(to, group->getNumChildren());
+        for (unsigned i = from; i < end; ++i) {
             osg::Node* node = group->getChild(i);
             const std::string text = "annotation-element:" + std::to_string(i);
             osg::Node::DescriptionList& descriptions = node->getDescriptions();
@@ -413,6 +430,7 @@ void AnnotationProperty::updataAnnoRoot()
 
 void AnnotationProperty::editLayer(QString path, int index, const QVariant& value)
 {
+    finishReading();
     if (path.contains(QLatin1String("rotation_angle"))) {
         setGeometryProperty(value.toDouble(), index, path, QStringLiteral("rotation_angle"));
     } else if (path.contains(QLatin1String("scale"))) {
@@ -437,6 +455,7 @@ void AnnotationProperty::editLayer(QString path, int index, const QVariant& valu
 
 void AnnotationProperty::updataAllLayer()
 {
+    finishReading();
     deleteProperty();
     setAnnotation();
     updataAnnoRoot();
@@ -456,6 +475,7 @@ void AnnotationProperty::setMapLayerPropert(Qt::MouseButton button)
 
 void AnnotationProperty::setTagNode(osg::Node*, osg::Node*, QStringList)
 {
+    finishReading();
     addAnnotationToRoot();
     if (map3d.valid()) {
         map3d->mapChange();

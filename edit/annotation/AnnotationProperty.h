@@ -16,16 +16,21 @@
 //   AnnotationPropertyMoving.cpp    dragging and copying elements
 #include "BaseLayersProperty.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <osg/Group>
 #include <osg/Vec2f>
 #include <osg/Vec3d>
 #include <osg/Vec4f>
 #include <osg/ref_ptr>
+#include <osgDB/Options>
 #include <osgEarth/Config>
 #include <osgEarth/GeoPoint>
 #include <osgEarth/MapNode>
@@ -68,6 +73,27 @@ public:
 
     void readAllLayer() override;
     void deleteNode() override;
+
+    // ---- opening in slices ----------------------------------------------------
+
+    // Files and builds the elements of a newly opened document a slice at a
+    // time: the first slice at once, the rest from the event loop, each slice
+    // taking about sliceMilliseconds (and at least sliceElements elements),
+    // so that the GUI thread and the views keep going through a document of
+    // thousands of elements. A slice after a longer frame runs as long as
+    // that frame took: the frames of the growing scene then cost at most as
+    // much as the filing. The tree, check states and views end as
+    // readAllLayer leaves them.
+    void readAllLayerInSlices();
+    // True while elements are left to file.
+    bool isReadingSlices() const { return pendingRead != nullptr; }
+    // Files the elements left at once: whatever needs every element (an
+    // edit, a deletion, an export, a selection) calls it first.
+    void finishReading();
+    // Drops the elements left: the document is being closed or replaced.
+    void stopReading();
+    static constexpr int sliceMilliseconds = 40;
+    static constexpr int sliceElements = 50;
     // Deletes element index from the block and the tree (moving uses it).
     void deleteOneNode(int index);
 
@@ -167,6 +193,12 @@ public:
 protected:
     void editAnnoMenu(QMenu* menu) override;
 
+signals:
+    // A slice of elements was filed and built (the views should draw it).
+    void sliceRead();
+    // Every element of the document is filed and built.
+    void readingFinished();
+
 private slots:
     void on_editPoint();
     // Opens the attribute editor on the element of the menu (the current index).
@@ -213,6 +245,8 @@ protected:
     void addAnnotationLayer(osgEarth::Config element);
     void delAnnotation(int index);
     osgEarth::Config encodeAnnotationName(osgEarth::Config block);
+    // One element of the block as the registry builds it.
+    static osgEarth::Config encodeElement(const osgEarth::Config& element);
     void addAnnotationToRoot();
     void removeAnnotationToRoot();
     void updataAnnoRoot();
@@ -221,8 +255,9 @@ protected:
     // billboards) and takes over only the edited or appended one.
     void updateBillboard(osg::Group* fresh);
     void setTagNode(osg::Node* node3d, osg::Node* node2d, QStringList texts);
-    // Gives every element node of both groups a first description of its own.
-    void tagElementNodes();
+    // Gives every element node of both groups a first description of its own
+    // (children from to before to only).
+    void tagElementNodes(unsigned from = 0, unsigned to = ~0u);
     // Copies the document into the 2D map node's and both maps' documents.
     void copyDocumentEverywhere(const osgEarth::Config& doc);
 
@@ -245,6 +280,9 @@ protected:
     quorvia::BillboardCallback* getBillboardCallback(int index, osgEarth::Config element, osg::Node* node);
     quorvia::BillboardCallback* getBillboardCallback(int index);
     void addBillboard();
+    // The billboards of the 3D group's children from to before to; child i
+    // is configs[i].
+    void addBillboards(unsigned from, unsigned to, const std::vector<osgEarth::Config>& configs);
     void addBillboardByIndex(int index, osg::Node* node);
     void delBillboard();
     void delBillboardByIndex(int index);
@@ -253,8 +291,9 @@ protected:
     void removeAnno(int index);
     void updataAnnoList(int deletedIndex);
     void updateConfigVisible();
-    // Node masks of both groups: every element shown, hidden ones hidden.
-    void applyVisibility();
+    // Node masks of both groups: every element shown, hidden ones hidden
+    // (children from to before to only).
+    void applyVisibility(unsigned from = 0, unsigned to = ~0u);
 
     // ---- element writers -----------------------------------------------------
     // Steps shared by the node writers: default style, add, tree item and
@@ -284,6 +323,22 @@ protected:
     // tests answer them.
     virtual bool runExportDialog(VectorExportDlg* dialog);
     virtual void showExportMessage(const QString& title, const QString& text);
+    // Drops the groups and the block's copy of the document shown so far.
+    void resetGroups();
+    void readSlice();
+
+    // What a sliced read has still to do: element i gets its row and its
+    // nodes in both views.
+    struct PendingRead
+    {
+        QStringList names;
+        std::vector<osgEarth::Config> elements;
+        osg::ref_ptr<osgDB::Options> options;
+        int next = 0;
+        // Since the last slice ended: the views drew meanwhile.
+        QElapsedTimer sinceSlice;
+        int count() const { return int(elements.size()); }
+    };
 
     // ---- state -----------------------------------------------------------------
     osg::ref_ptr<osg::Group> annoGroup3d;
@@ -299,4 +354,9 @@ protected:
     QList<int> moveIndices;
     QList<AnnotationMove*> movers;
     osgEarth::Config pendingBillboard;
+    std::unique_ptr<PendingRead> pendingRead;
+    QTimer sliceTimer;
+    // Set while a slice runs: what the tree calls back meanwhile waits for
+    // nothing.
+    bool inSlice = false;
 };

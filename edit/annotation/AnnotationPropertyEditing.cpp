@@ -32,6 +32,7 @@ int kindCode(const std::string& key)
 
 void AnnotationProperty::setCurrentIndex(osg::Node* node, bool is3d)
 {
+    finishReading();
     if (!node) {
         layIndex = -2;
         return;

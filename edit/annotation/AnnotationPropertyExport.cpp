@@ -65,6 +65,7 @@ void AnnotationProperty::showExportMessage(const QString& title, const QString& 
 
 void AnnotationProperty::saveShapefile()
 {
+    finishReading();
     annotations = documentConfig().child("annotations");
     const ShapeCollection shapes = collectShapes();
     if (shapes.empty()) {

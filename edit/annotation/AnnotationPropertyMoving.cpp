@@ -6,6 +6,7 @@
 
 void AnnotationProperty::startMoveAnnotationNode(osg::Node* picked, bool copy, bool is3d)
 {
+    finishReading();
     if (moving) {
         return;
     }

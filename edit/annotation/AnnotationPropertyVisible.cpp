@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cstdlib>
 #include <osgEarth/Color>
 #include <osgEarthAnnotation/AnnotationNode>
@@ -108,9 +109,14 @@ void AnnotationProperty::addBillboard()
     }
     // The document is read once for all elements: child i is element i.
     const osgEarth::ConfigSet configs = annotationElements(documentConfig());
-    auto config = configs.begin();
-    for (unsigned i = 0; i < annoGroup3d->getNumChildren(); ++i) {
-        const osgEarth::Config elementConfig = config != configs.end() ? *config++ : osgEarth::Config();
+    addBillboards(0, annoGroup3d->getNumChildren(), std::vector<osgEarth::Config>(configs.begin(), configs.end()));
+}
+
+void AnnotationProperty::addBillboards(unsigned from, unsigned to, const std::vector<osgEarth::Config>& configs)
+{
+    to = std::min(to, annoGroup3d.valid() ? annoGroup3d->getNumChildren() : 0u);
+    for (unsigned i = from; i < to; ++i) {
+        const osgEarth::Config elementConfig = i < configs.size() ? configs[i] : osgEarth::Config();
         osg::Node* element = annoGroup3d->getChild(i);
         if (osg::Node* child = firstChild(element)) {
             // The anchor is read from the element node, the callback sits on
@@ -162,14 +168,15 @@ void AnnotationProperty::getBillboardByIndex(int index)
     pendingBillboard = getLayConfig(index).child("billboard");
 }
 
-void AnnotationProperty::applyVisibility()
+void AnnotationProperty::applyVisibility(unsigned from, unsigned to)
 {
     const QSet<int> hidden(hiddenIndices.begin(), hiddenIndices.end());
     for (osg::Group* group : {annoGroup3d.get(), annoGroup2d.get()}) {
         if (!group) {
             continue;
         }
-        for (unsigned i = 0; i < group->getNumChildren(); ++i) {
+        const unsigned end = std::min(to, group->getNumChildren());
+        for (unsigned i = from; i < end; ++i) {
             // The hidden list decides: a node the engine hid for a "visible"
             // text the list does not take as hidden ("False") is shown.
             osg::Node* node = group->getChild(i);
@@ -180,7 +187,7 @@ void AnnotationProperty::applyVisibility()
             node->setNodeMask(1u);
         }
         for (int index : hiddenIndices) {
-            if (index < 0 || index >= int(group->getNumChildren())) {
+            if (index < int(from) || index >= int(end)) {
                 continue;
             }
             osg::Node* node = group->getChild(unsigned(index));
@@ -228,6 +235,7 @@ void AnnotationProperty::updataAnnoList(int deletedIndex)
 
 void AnnotationProperty::setVisibleLayer(QTreeWidgetItem* item, bool on)
 {
+    finishReading();
     if (!item) {
         return;
     }
@@ -296,6 +304,7 @@ void AnnotationProperty::updateConfigVisible()
 
 void AnnotationProperty::setNodeVisible(bool visible, int index)
 {
+    finishReading();
     for (osg::Group* group : {annoGroup3d.get(), annoGroup2d.get()}) {
         if (group && index >= 0 && index < int(group->getNumChildren())) {
             showNode(group->getChild(unsigned(index)), visible);

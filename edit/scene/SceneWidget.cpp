@@ -66,6 +66,14 @@ SceneWidget::SceneWidget(const QString&, QMenu*, PropertyWidget* properties, QWi
     extensionsProperty = new ExtensionsProperty(nullptr);
     otherProperty = new OtherLayersProperty(nullptr);
     annotationProperty = new AnnotationProperty(nullptr);
+    // Each slice of an opening document's annotations is drawn as it comes.
+    connect(annotationProperty, &AnnotationProperty::sliceRead, this, [this] {
+        for (osgViewer::View* view : {view3D.get(), view2D.get()}) {
+            if (view) {
+                view->requestRedraw();
+            }
+        }
+    });
 
     connect(resourceTree, &ResourceTreeView::mousePressItem, this, &SceneWidget::slotMousePressItem);
     connect(resourceTree, &ResourceTreeView::mouseReleaseItem, this, &SceneWidget::slotMouseReleaseItem);
@@ -167,7 +175,9 @@ void SceneWidget::sceneProperty()
     holdCheckStates();
     for (const auto& step : order) {
         step.panel->initProperty(step.code, app, this);
-        if (step.code != 100) {
+        if (step.code == 5 && openInSlices) {
+            annotationProperty->readAllLayerInSlices();
+        } else if (step.code != 100) {
             step.panel->readAllLayer();
         }
     }

@@ -306,6 +306,11 @@ public:
     bool kmlImportRunning() const;
     // The settings a KML import reads with.
     static osgEarth::Drivers::KMLOptions kmlOptions();
+    // Opening a document files its annotations in slices from the event
+    // loop (the host's way) instead of in one call (the default).
+    void setOpenInSlices(bool on) { openInSlices = on; }
+    // True while an opened document's annotations are still being filed.
+    bool annotationsReading() const;
 
 public:
     ResourceTreeView* resourceTree = nullptr;
@@ -337,6 +342,7 @@ public:
     // The import of kmlNode while it reads or attaches, and what its file
     // held that the scene does not show ("2 GroundOverlay, 1 gx:Track").
     KmlImport* kmlImport = nullptr;
+    bool openInSlices = false;
     QString kmlSkipped;
     AttributeEditDlg* attributeEditDlg = nullptr;
     QLineEdit* searchLineEdit = nullptr;

@@ -359,6 +359,10 @@ void SceneWidget::clearProperty()
 
 void SceneWidget::removeProperty()
 {
+    // The document goes: what is left of its annotations is not filed.
+    if (annotationProperty) {
+        annotationProperty->stopReading();
+    }
     for (int code = 0; code <= 10; ++code) {
         QTreeWidgetItem*& item = categoryItem(code);
         if (item) {
@@ -393,4 +397,9 @@ void SceneWidget::removeCurrentItem(int category)
     if (item && sceneRoot && item->parent() == sceneRoot) {
         sceneRoot->removeChild(item);
     }
+}
+
+bool SceneWidget::annotationsReading() const
+{
+    return annotationProperty && annotationProperty->isReadingSlices();
 }

@@ -71,6 +71,51 @@ TEST(MainWindowAnnotations, ADocumentsAnnotationsAreListedBuiltAndSaved)
     EXPECT_TRUE(text.contains("<visible>false</visible>"));
 }
 
+TEST(MainWindowAnnotations, SavingWhileTheTreeIsStillFillingSavesEveryAnnotation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = quorvia_test::writeAnnotatedMap(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    // 10,000 more places than the annotated map's two: more than one slice.
+    QString text;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll());
+    }
+    QString places;
+    for (int i = 0; i < 10000; ++i) {
+        places += QString("<place><text>many %1</text><position><long>%2</long><lat>10</lat><alt>0</alt></position>"
+                          "</place>\n")
+                      .arg(i)
+                      .arg(i % 360 - 180);
+    }
+    text.replace("</annotations>", places + "</annotations>");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    MainWindow window;
+    QString error;
+    ASSERT_TRUE(window.openDocument(path, &error)) << error.toStdString();
+    SceneWidget* dock = window.sceneWidget();
+    ASSERT_TRUE(dock->annotationsReading());
+    const QString saved = dir.filePath("saved.earth");
+    ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(written.count("<place "), 10001);
+    EXPECT_EQ(written.count("<place text=\"many "), 10000);
+    EXPECT_TRUE(written.contains("\"many 9999\""));
+    EXPECT_TRUE(written.contains("\"area\""));
+    // The tree then fills with every element.
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dock->annotationsReading(); }, 60000));
+    EXPECT_EQ(dock->itemAnnotation->childCount(), 10002);
+}
+
 TEST(MainWindowAnnotations, TheExportCommandIsOnThePlottingPage)
 {
     MainWindow window;

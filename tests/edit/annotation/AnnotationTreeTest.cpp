@@ -1,8 +1,11 @@
 // The "markerlist" tree a document's annotations are filed in: a small
 // document gives its known tree, check states and views, and a document of
-// 1,000 elements gives that tree repeated, filed in one pass.
+// 1,000 elements gives that tree repeated, filed in one pass or in slices
+// from the event loop.
 #include "AnnotationFixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTreeWidgetItem>
 #include <osg/Group>
 
@@ -72,15 +75,52 @@ void dump(const QTreeWidgetItem* item, int depth, QString& out)
 class AnnotationTree : public AnnotationFixture
 {
 protected:
-    void openBlocks(int blocks)
+    static Config blocks(int count)
     {
         std::vector<Config> elements;
-        for (int k = 0; k < blocks; ++k) {
+        for (int k = 0; k < count; ++k) {
             for (const Config& e : block(k)) {
                 elements.push_back(e);
             }
         }
-        open(document(elements));
+        return document(elements);
+    }
+    void openBlocks(int count) { open(blocks(count)); }
+    // Opens as the host does: the elements are filed in slices.
+    void openBlocksInSlices(int count)
+    {
+        if (!m_dock) {
+            makeDock();
+        }
+        m_dock->setOpenInSlices(true);
+        open(blocks(count));
+    }
+    // Runs the event loop until the slices are all filed (false after a
+    // minute).
+    bool waitFiled() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_dock->annotationsReading() && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return !m_dock->annotationsReading();
+    }
+    static QString knownTree(int count)
+    {
+        QString out = "markerlist partial\n";
+        for (int k = 0; k < count; ++k) {
+            out += knownBlockTree(k);
+        }
+        return out;
+    }
+    static std::string knownViews(int count)
+    {
+        std::string out;
+        for (int k = 0; k < count; ++k) {
+            out += "+--++";
+        }
+        return out;
     }
     QString tree() const
     {
@@ -126,6 +166,54 @@ TEST_F(AnnotationTree, AThousandElementsGiveTheSmallTreeRepeated)
     EXPECT_EQ(tree(), expected);
     EXPECT_EQ(shown(panel()->annotationGroup3d()), views);
     EXPECT_EQ(shown(panel()->annotationGroup2d()), views);
+}
+
+TEST_F(AnnotationTree, ADocumentFiledInSlicesEndsAsTheOneFiledInOnePass)
+{
+    // One block fits in the first slice; 200 blocks may take further slices
+    // from the event loop.
+    for (int count : {1, 200}) {
+        SCOPED_TRACE(count);
+        openBlocksInSlices(count);
+        ASSERT_TRUE(waitFiled());
+        EXPECT_EQ(tree(), knownTree(count));
+        EXPECT_EQ(shown(panel()->annotationGroup3d()), knownViews(count));
+        EXPECT_EQ(shown(panel()->annotationGroup2d()), knownViews(count));
+        EXPECT_EQ(panel()->annotationShadowGroup()->getNumChildren(), unsigned(5 * count));
+        // Each node carries its own element's description.
+        const osg::Group* last = panel()->annotationGroup3d();
+        EXPECT_EQ(last->getChild(last->getNumChildren() - 1)->getDescription(0),
+                  "annotation-element:" + std::to_string(5 * count - 1));
+    }
+}
+
+TEST_F(AnnotationTree, ADocumentOpenedDuringASlicedOpenIsTheOnlyOneLeft)
+{
+    // 10,000 elements do not fit in the first slice.
+    openBlocksInSlices(2000);
+    ASSERT_TRUE(m_dock->annotationsReading());
+    openBlocksInSlices(1);
+    ASSERT_TRUE(waitFiled());
+    EXPECT_EQ(tree(), knownTree(1));
+    EXPECT_EQ(shown(panel()->annotationGroup3d()), "+--++");
+    EXPECT_EQ(shown(panel()->annotationGroup2d()), "+--++");
+    // The first document's groups are gone from the views.
+    EXPECT_EQ(panel()->annotationGroup3d()->getNumParents(), 1u);
+}
+
+TEST_F(AnnotationTree, AnElementAddedDuringASlicedOpenComesAfterTheDocumentsOwn)
+{
+    openBlocksInSlices(2000);
+    ASSERT_TRUE(m_dock->annotationsReading());
+    // Adding waits for the document's own elements, the rebuild then
+    // appends the new one.
+    panel()->addAnnotationLayer(AnnotationFixture::place("added"));
+    EXPECT_FALSE(m_dock->annotationsReading());
+    panel()->updataAllLayer();
+    EXPECT_EQ(panel()->annotationGroup3d()->getNumChildren(), 10001u);
+    EXPECT_EQ(panel()->annotationGroup2d()->getNumChildren(), 10001u);
+    EXPECT_EQ(shown(panel()->annotationGroup3d()), knownViews(2000) + "+");
+    EXPECT_EQ(AnnotationProperty::annotationElements(doc3d()).size(), 10001u);
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// Opening a document's elements in slices: the rows of the tree and the nodes
+// of both views are made a slice at a time, in the order and with the states
+// the whole build gives them.
+#include "AnnotationProperty.h"
+
+#include "SceneDock.h"
+
+#include <QElapsedTimer>
+#include <osg/StateSet>
+#include <osgEarth/Capabilities>
+#include <osgEarth/Registry>
+#include <osgEarthAnnotation/AnnotationRegistry>
+
+using osgEarth::Config;
+
+void AnnotationProperty::readAllLayerInSlices()
+{
+    if (!sceneWidget) {
+        readAllLayer();
+        return;
+    }
+    resetGroups();
+    auto read = std::make_unique<PendingRead>();
+    const int count = getAnnotationNumber(read->names);
+    if (count > 0) {
+        sceneWidget->initAnnotationItem();
+    }
+    const osgEarth::ConfigSet elements = annotationElements(documentConfig());
+    read->elements.assign(elements.begin(), elements.end());
+    annotations = documentConfig().child("annotations");
+    if (read->elements.empty()) {
+        // Nothing to build: the whole read is as quick.
+        updataAnnoRoot();
+        return;
+    }
+    read->options = osgEarth::Registry::cloneOrCreateOptions(nullptr);
+    // The groups join the views empty and fill slice by slice.
+    if (mapNode3d.valid()) {
+        annoGroup3d = new osg::Group;
+        if (osgEarth::Registry::capabilities().supportsGLSL()) {
+            annoGroup3d->getOrCreateStateSet()->setDefine("OE_LIGHTING", osg::StateAttribute::ON);
+        }
+        shadowGroup = new osg::Group;
+        mapNode3d->addChild(annoGroup3d.get());
+    }
+    if (mapNode2d.valid()) {
+        annoGroup2d = new osg::Group;
+        mapNode2d->addChild(annoGroup2d.get());
+    }
+    pendingRead = std::move(read);
+    if (!sliceTimer.isActive()) {
+        sliceTimer.setInterval(0);
+        connect(&sliceTimer, &QTimer::timeout, this, &AnnotationProperty::readSlice, Qt::UniqueConnection);
+    }
+    readSlice();
+    if (pendingRead) {
+        sliceTimer.start();
+    }
+}
+
+void AnnotationProperty::readSlice()
+{
+    if (!pendingRead) {
+        sliceTimer.stop();
+        return;
+    }
+    PendingRead& read = *pendingRead;
+    auto* registry = osgEarth::Annotation::AnnotationRegistry::instance();
+    // A slice takes as long as the views took since the last one, at least
+    // sliceMilliseconds.
+    const qint64 budget =
+        std::max<qint64>(sliceMilliseconds, read.sinceSlice.isValid() ? read.sinceSlice.elapsed() : 0);
+    QElapsedTimer clock;
+    clock.start();
+    const unsigned from = unsigned(read.next);
+    const int total = read.count();
+    inSlice = true;
+    if (sceneWidget) {
+        sceneWidget->holdCheckStates();
+    }
+    int done = 0;
+    while (read.next < total && (done < sliceElements || clock.elapsed() < budget)) {
+        const int i = read.next++;
+        ++done;
+        if (sceneWidget) {
+            sceneWidget->addNode(read.names.value(i), category,
+                                 QString::fromStdString(read.elements[size_t(i)].value("workgroup")), i);
+        }
+        // An element the registry cannot build keeps its place with an
+        // empty group so that child i stays element i.
+        const Config element = encodeElement(read.elements[size_t(i)]);
+        if (annoGroup3d.valid()) {
+            osg::ref_ptr<osg::Node> node = registry->createOne(mapNode3d.get(), element, read.options.get());
+            osg::ref_ptr<osg::Node> child = node.valid() ? node.get() : new osg::Group;
+            annoGroup3d->addChild(child.get());
+            shadowGroup->addChild(child.get());
+        }
+        if (annoGroup2d.valid()) {
+            osg::ref_ptr<osg::Node> node = registry->createOne(mapNode2d.get(), element, read.options.get());
+            annoGroup2d->addChild(node.valid() ? node.get() : new osg::Group);
+        }
+    }
+    const unsigned to = unsigned(read.next);
+    addBillboards(from, to, read.elements);
+    tagElementNodes(from, to);
+    applyVisibility(from, to);
+    if (sceneWidget) {
+        sceneWidget->releaseCheckStates();
+    }
+    inSlice = false;
+    const bool finished = read.next >= total;
+    if (finished) {
+        sliceTimer.stop();
+        pendingRead.reset();
+    }
+    if (!finished) {
+        read.sinceSlice.start();
+    }
+    emit sliceRead();
+    if (finished) {
+        emit readingFinished();
+    }
+}
+
+void AnnotationProperty::finishReading()
+{
+    while (pendingRead && !inSlice) {
+        readSlice();
+    }
+}
+
+void AnnotationProperty::stopReading()
+{
+    sliceTimer.stop();
+    pendingRead.reset();
+}
