@@ -1,8 +1,14 @@
 // Shared main of every test program: a QApplication on the platform the test
 // label asks for (offscreen for unit tests, xcb under Xvfb for OpenGL tests),
 // with OpenSceneGraph's and the engine's messages in Qt's logging, as the
-// programs have them.
+// programs have them. Each test program gets a home of its own: ctest runs the
+// cases of one program as parallel processes, and settings written under a
+// shared home by one case would be read or cleared by another.
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -20,6 +26,18 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) {
         return RUN_ALL_TESTS();
+    }
+    // The caches (fonts, compiled shaders) stay where they were: they are
+    // shared safely and slow to rebuild.
+    const QByteArray realHome = qgetenv("HOME");
+    if (!std::getenv("XDG_CACHE_HOME") && !realHome.isEmpty()) {
+        setenv("XDG_CACHE_HOME", (realHome + "/.cache").constData(), 1);
+    }
+    QTemporaryDir home(QDir::tempPath() + "/quorvia-test-home-XXXXXX");
+    if (home.isValid()) {
+        setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
     }
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
