@@ -393,13 +393,13 @@ TEST(PlacementJourney, APathAttachedToAPlacedModelSaysTheModelStaysStill)
         return panel->getQtVariantPropertys().value(QString("model+animation+%1@%2").arg(key).arg(index));
     };
     ASSERT_NE(shownRow("path_name"), nullptr) << "the dock does not show the model";
-    EXPECT_EQ(shownRow("path_name")->valueText(), pathName);
+    EXPECT_EQ(shownRow("path_name")->valueText().toStdString(), pathName.toStdString());
     ASSERT_NE(shownRow("speed"), nullptr);
     shownRow("speed")->setValue(250.0);
     EXPECT_EQ(animation().value("speed", 0.0), 250.0);
     EXPECT_EQ(animation().value("path_name"), pathName.toStdString());
     ASSERT_NE(shownRow("path_name"), nullptr) << "the dock does not show the model after the edit";
-    EXPECT_EQ(shownRow("path_name")->valueText(), pathName);
+    EXPECT_EQ(shownRow("path_name")->valueText().toStdString(), pathName.toStdString());
     // The picture shows the dock at the path's row.
     QtTreePropertyBrowser* browser = host.window()->propertyWidget()->getBrowser();
     const QList<QtBrowserItem*> rows = browser->items(shownRow("path_name"));
