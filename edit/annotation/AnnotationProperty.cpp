@@ -310,6 +310,18 @@ Config AnnotationProperty::encodeElement(const Config& child)
     return element;
 }
 
+osg::ref_ptr<osg::Node> AnnotationProperty::elementNode(osgEarth::MapNode* mapNode, const Config& element,
+                                                        const osgDB::Options* options, bool in3d)
+{
+    // The selector as layers read it: absent or "map_2d_3d" shows in both maps.
+    const std::string view = element.value("is2d3d");
+    osg::ref_ptr<osg::Node> node;
+    if (view != (in3d ? "map_2d" : "map_3d")) {
+        node = osgEarth::Annotation::AnnotationRegistry::instance()->createOne(mapNode, element, options);
+    }
+    return node.valid() ? node : osg::ref_ptr<osg::Node>(new osg::Group);
+}
+
 void AnnotationProperty::addAnnotationToRoot()
 {
     // What follows needs every element of the document.
@@ -320,19 +332,16 @@ void AnnotationProperty::addAnnotationToRoot()
     }
     const Config prepared = encodeAnnotationName(annotations);
     osg::ref_ptr<osgDB::Options> options = osgEarth::Registry::cloneOrCreateOptions(nullptr);
-    auto* registry = osgEarth::Annotation::AnnotationRegistry::instance();
-    // One node per element; an element the registry cannot build keeps its
-    // place with an empty group so that child i stays element i.
-    auto build = [&](osgEarth::MapNode* mapNode) {
+    // One node per element, so that child i stays element i.
+    auto build = [&](osgEarth::MapNode* mapNode, bool in3d) {
         osg::ref_ptr<osg::Group> group = new osg::Group;
         for (const Config& element : prepared.children()) {
-            osg::ref_ptr<osg::Node> node = registry->createOne(mapNode, element, options.get());
-            group->addChild(node.valid() ? node.get() : new osg::Group);
+            group->addChild(elementNode(mapNode, element, options.get(), in3d).get());
         }
         return group;
     };
     if (mapNode3d.valid()) {
-        osg::ref_ptr<osg::Group> fresh = build(mapNode3d.get());
+        osg::ref_ptr<osg::Group> fresh = build(mapNode3d.get(), true);
         if (osgEarth::Registry::capabilities().supportsGLSL()) {
             fresh->getOrCreateStateSet()->setDefine("OE_LIGHTING", osg::StateAttribute::ON);
         }
@@ -344,7 +353,7 @@ void AnnotationProperty::addAnnotationToRoot()
         }
     }
     if (mapNode2d.valid()) {
-        annoGroup2d = build(mapNode2d.get());
+        annoGroup2d = build(mapNode2d.get(), false);
         mapNode2d->addChild(annoGroup2d.get());
     }
     tagElementNodes();

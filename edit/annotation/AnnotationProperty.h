@@ -247,6 +247,11 @@ protected:
     osgEarth::Config encodeAnnotationName(osgEarth::Config block);
     // One element of the block as the registry builds it.
     static osgEarth::Config encodeElement(const osgEarth::Config& element);
+    // The node of a prepared element for the 3D (in3d) or the 2D map node:
+    // an empty group keeps the element's place where the registry cannot
+    // build it or where its "is2d3d" leaves that map out.
+    static osg::ref_ptr<osg::Node> elementNode(osgEarth::MapNode* mapNode, const osgEarth::Config& element,
+                                               const osgDB::Options* options, bool in3d);
     void addAnnotationToRoot();
     void removeAnnotationToRoot();
     void updataAnnoRoot();

@@ -65,7 +65,6 @@ void AnnotationProperty::readSlice()
         return;
     }
     PendingRead& read = *pendingRead;
-    auto* registry = osgEarth::Annotation::AnnotationRegistry::instance();
     // A slice takes as long as the views took since the last one, at least
     // sliceMilliseconds.
     const qint64 budget =
@@ -86,18 +85,15 @@ void AnnotationProperty::readSlice()
             sceneWidget->addNode(read.names.value(i), category,
                                  QString::fromStdString(read.elements[size_t(i)].value("workgroup")), i);
         }
-        // An element the registry cannot build keeps its place with an
-        // empty group so that child i stays element i.
+        // Child i stays element i (elementNode).
         const Config element = encodeElement(read.elements[size_t(i)]);
         if (annoGroup3d.valid()) {
-            osg::ref_ptr<osg::Node> node = registry->createOne(mapNode3d.get(), element, read.options.get());
-            osg::ref_ptr<osg::Node> child = node.valid() ? node.get() : new osg::Group;
+            osg::ref_ptr<osg::Node> child = elementNode(mapNode3d.get(), element, read.options.get(), true);
             annoGroup3d->addChild(child.get());
             shadowGroup->addChild(child.get());
         }
         if (annoGroup2d.valid()) {
-            osg::ref_ptr<osg::Node> node = registry->createOne(mapNode2d.get(), element, read.options.get());
-            annoGroup2d->addChild(node.valid() ? node.get() : new osg::Group);
+            annoGroup2d->addChild(elementNode(mapNode2d.get(), element, read.options.get(), false).get());
         }
     }
     const unsigned to = unsigned(read.next);

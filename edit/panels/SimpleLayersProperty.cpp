@@ -439,6 +439,14 @@ void SimpleLayersProperty::editLayer(QString path, int index, const QVariant& va
 void SimpleLayersProperty::editSimpleLayer(QString path, int index, const QVariant& value)
 {
     restoreEarthManipulator();
+    // A tool edits a layer the panel may not show: the edited layer becomes
+    // the current one first, so that its own rows convert the value (the
+    // path's position becomes the path's name) and the rebuilt tree is its.
+    const Config conf = getLayConfig(index);
+    if (!conf.empty()) {
+        layIndex = index;
+        driverName = QString::fromStdString(conf.value("driver"));
+    }
     editLayer(path, index, value);
 }
 

@@ -38,7 +38,8 @@ public:
     void readAllLayer() override;
     // Removes the current model, workgroup or category from both maps and the tree.
     void deleteNode() override;
-    // Restores the globe manipulator, then writes one edited value back.
+    // Restores the globe manipulator, makes layer index the current one,
+    // then writes one edited value back (the tree then shows that layer).
     void editSimpleLayer(QString path, int index, const QVariant& value);
     // Shows or hides both copies whatever the selector, with the billboard.
     void setVisibleLayer(QTreeWidgetItem* item, bool visible) override;

@@ -5,13 +5,22 @@
 // still; a mesh model imported from the Flight page shows on the globe.
 #include "JourneyHost.h"
 
+#include "PropertyWidget.h"
+#include "PublicProperty.h"
+#include "SceneDock.h"
+#include "SceneWidget.h"
+#include "SimpleLayersProperty.h"
 #include "TestSupport.h"
 #include "ZRManip.h"
 #include "osgApp.h"
+#include "qttreepropertybrowser.h"
+#include "qtvariantproperty.h"
 
+#include <osgEarth/GeoData>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
+#include <osgEarth/SpatialReference>
 #include <osgEarthQt/ViewWidget>
 
 #include <QComboBox>
@@ -21,6 +30,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdint>
@@ -78,6 +88,84 @@ std::vector<osgEarth::ModelLayer*> simpleModels(const JourneyHost& host)
         if (layer->options().driver().getDriver() == "simple")
             out.push_back(layer.get());
     return out;
+}
+
+// The line annotations of the 3D map node's document.
+std::vector<osgEarth::Config> lineAnnotations(const JourneyHost& host)
+{
+    std::vector<osgEarth::Config> out;
+    osgApp* scene = host.window()->sceneRecord();
+    if (!scene->_mapNode.valid())
+        return out;
+    const osgEarth::Config block = scene->_mapNode->getDocumentConfig().child("annotations");
+    for (const osgEarth::Config& element : block.children())
+        if (element.key() == "feature" && element.value("geometry").find("LINESTRING") == 0)
+            out.push_back(element);
+    return out;
+}
+
+// The longitude and latitude of each point of a LINESTRING text.
+std::vector<osg::Vec2d> linePoints(const std::string& geometry)
+{
+    std::vector<osg::Vec2d> out;
+    const QString text = QString::fromStdString(geometry);
+    const int open = text.indexOf('('), close = text.lastIndexOf(')');
+    for (const QString& point : text.mid(open + 1, close - open - 1).split(',')) {
+        const QStringList numbers = point.simplified().split(' ');
+        if (numbers.size() >= 2)
+            out.emplace_back(numbers[0].toDouble(), numbers[1].toDouble());
+    }
+    return out;
+}
+
+// Whether a pixel has the colour annotation lines are drawn in (#0f57ff).
+bool isLineColour(QRgb p)
+{
+    return qBlue(p) > 200 && qRed(p) < 100 && qBlue(p) - qGreen(p) > 80;
+}
+
+// The share of places along the path, one every few pixels on the screen,
+// where the view's image (a frame of that view) shows the line's colour
+// within 3 pixels.
+double shareAlongPath(const JourneyHost& host, int index, const QImage& image, const std::vector<osg::Vec2d>& path)
+{
+    osgViewer::View* view = index == 0 ? host.window()->view3d() : host.window()->view2d();
+    osgApp* scene = host.window()->sceneRecord();
+    osgEarth::MapNode* mapNode = index == 0 ? scene->_mapNode.get() : scene->_mapNode2d.get();
+    if (!view || !mapNode || path.size() < 2)
+        return 0.0;
+    const osg::Camera* camera = view->getCamera();
+    const osg::Matrixd toWindow =
+        camera->getViewMatrix() * camera->getProjectionMatrix() * camera->getViewport()->computeWindowMatrix();
+    const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::get("wgs84");
+    auto onScreen = [&](const osg::Vec2d& lonLat, QPointF& out) {
+        osgEarth::GeoPoint point(wgs84, lonLat.x(), lonLat.y(), 0.0, osgEarth::ALTMODE_ABSOLUTE);
+        osg::Vec3d world;
+        if (!point.transform(mapNode->getMapSRS()).toWorld(world))
+            return false;
+        const osg::Vec3d window = world * toWindow;
+        out = QPointF(window.x(), image.height() - window.y());
+        return true;
+    };
+    int samples = 0, found = 0;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        for (int step = 1; step < 20; ++step) {
+            const double t = step / 20.0;
+            QPointF at;
+            if (!onScreen(path[i] * (1.0 - t) + path[i + 1] * t, at))
+                continue;
+            const int x = int(at.x()), y = int(at.y());
+            if (x < 3 || y < 3 || x >= image.width() - 3 || y >= image.height() - 3)
+                continue;
+            ++samples;
+            bool hit = false;
+            for (int dy = -3; dy <= 3 && !hit; ++dy)
+                for (int dx = -3; dx <= 3 && !hit; ++dx)
+                    hit = isLineColour(image.pixel(x + dx, y + dy));
+            found += hit ? 1 : 0;
+        }
+    }
+    return samples > 10 ? double(found) / samples : 0.0;
 }
 
 // A small binary mesh model: one material without a texture and one
@@ -267,6 +355,7 @@ TEST(PlacementJourney, APathAttachedToAPlacedModelSaysTheModelStaysStill)
     osgEarth::ModelLayer* model = simpleModels(host).back();
     const QString modelName = QString::fromStdString(model->getName());
 
+    QString pathName;
     host.expectDialog(
         [&] { host.clickRibbon("Plotting", "Animated path"); },
         [&](QWidget* dialog) {
@@ -274,20 +363,50 @@ TEST(PlacementJourney, APathAttachedToAPlacedModelSaysTheModelStaysStill)
             ASSERT_NE(models, nullptr);
             EXPECT_EQ(models->currentText(), modelName);
             clickPoints(host, view, squareAboutCentre(view, 150).mid(0, 3));
+            pathName = dialog->findChild<QLineEdit*>("nameLineEdit")->text();
             host.click(dialog->findChild<QPushButton*>("nextPushButton"));
             const QStatusBar* status = host.window()->statusBar();
             EXPECT_TRUE(JourneyHost::waitFor([&] { return status->currentMessage().contains("does not move"); }, 5000))
                 << "status: " << status->currentMessage().toStdString();
             EXPECT_TRUE(status->currentMessage().contains(modelName)) << status->currentMessage().toStdString();
+            ASSERT_TRUE(host.waitFrames(2));
             host.writePng(host.window(), "path-attached");
             host.writePng(dialog, "animated-path-dialog");
         });
     ASSERT_FALSE(HasFatalFailure());
-    // The path's place among the line annotations, the speed and the
-    // clamping are kept with the layer for the saved document.
-    const osgEarth::Config animation = simpleModels(host).back()->getConfig().child("animation");
-    EXPECT_GE(animation.value("path_name", 0), 1) << simpleModels(host).back()->getConfig().toJSON(true);
-    EXPECT_EQ(animation.value("speed", 0.0), 100.0);
+    ASSERT_FALSE(pathName.isEmpty());
+    // The path's name, the speed and the clamping are kept with the layer
+    // for the saved document.
+    const int index = int(simpleModels(host).size()) - 1;
+    auto animation = [&] { return simpleModels(host).back()->getConfig().child("animation"); };
+    EXPECT_EQ(animation().value("path_name"), pathName.toStdString())
+        << simpleModels(host).back()->getConfig().toJSON(true);
+    EXPECT_EQ(animation().value("speed", 0.0), 100.0);
+
+    // The property dock shows the model's own values, the path by its name,
+    // also after a later edit there.
+    SimpleLayersProperty* panel = host.window()->sceneWidget()->getSimpleProperty();
+    auto shownRow = [&](const char* key) -> QtVariantProperty* {
+        const QList<QtBrowserItem*> shown = host.window()->propertyWidget()->getBrowser()->topLevelItems();
+        if (shown.isEmpty() || shown.first()->property() != panel->setSimpleLayersPropert())
+            return nullptr;
+        return panel->getQtVariantPropertys().value(QString("model+animation+%1@%2").arg(key).arg(index));
+    };
+    ASSERT_NE(shownRow("path_name"), nullptr) << "the dock does not show the model";
+    EXPECT_EQ(shownRow("path_name")->valueText().toStdString(), pathName.toStdString());
+    ASSERT_NE(shownRow("speed"), nullptr);
+    shownRow("speed")->setValue(250.0);
+    EXPECT_EQ(animation().value("speed", 0.0), 250.0);
+    EXPECT_EQ(animation().value("path_name"), pathName.toStdString());
+    ASSERT_NE(shownRow("path_name"), nullptr) << "the dock does not show the model after the edit";
+    EXPECT_EQ(shownRow("path_name")->valueText().toStdString(), pathName.toStdString());
+    // The picture shows the dock at the path's row.
+    QtTreePropertyBrowser* browser = host.window()->propertyWidget()->getBrowser();
+    const QList<QtBrowserItem*> rows = browser->items(shownRow("path_name"));
+    ASSERT_FALSE(rows.isEmpty());
+    browser->setCurrentItem(rows.first());
+    host.waitSettled();
+    host.writePng(host.window(), "speed-edited");
 }
 
 TEST(PlacementJourney, AnImportedMeshModelShowsAtTheViewsCentre)
@@ -330,4 +449,55 @@ TEST(PlacementJourney, AnImportedMeshModelShowsAtTheViewsCentre)
     host.waitSettled();
     EXPECT_LT(JourneyHost::meanDifference(placed, host.viewImage(0)), 1.0);
     host.writeViewPngs("refused");
+}
+
+TEST(PlacementJourney, ADrawnPathShowsInTheViewsItsSelectorNames)
+{
+    const struct
+    {
+        const char* selector;
+        bool in3d, in2d;
+    } cases[] = {{"map_2d_3d", true, true}, {"map_2d", false, true}, {"map_3d", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        JourneyHost host;
+        ASSERT_NO_FATAL_FAILURE(host.start());
+        ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+        QWidget* view = host.view(0);
+        const QImage before[] = {host.viewImage(0), host.viewImage(1)};
+        host.expectDialog([&] { host.clickRibbon("Plotting", "Animated path"); },
+                          [&](QWidget* dialog) {
+                              auto* selector = dialog->findChild<QComboBox*>("is2d3dComboBox");
+                              ASSERT_NE(selector, nullptr);
+                              const int at = selector->findText(PublicProperty::getTranslateString(c.selector));
+                              ASSERT_GE(at, 0);
+                              selector->setCurrentIndex(at);
+                              clickPoints(host, view, squareAboutCentre(view, 150).mid(0, 3));
+                              host.click(dialog->findChild<QPushButton*>("nextPushButton"));
+                              ASSERT_TRUE(
+                                  JourneyHost::waitFor([&] { return lineAnnotations(host).size() == 1; }, 10000));
+                              // The saved path shows as soon as the views draw again.
+                              ASSERT_TRUE(host.waitFrames(2));
+                              host.writeViewPngs(QString(c.selector) + "-drawn");
+                          });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+        const std::vector<osgEarth::Config> lines = lineAnnotations(host);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].value("is2d3d"), c.selector);
+        const std::vector<osg::Vec2d> path = linePoints(lines[0].value("geometry"));
+        ASSERT_EQ(path.size(), 3u) << lines[0].value("geometry");
+        host.writeViewPngs(c.selector);
+        const bool expected[] = {c.in3d, c.in2d};
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(index == 0 ? "3D view" : "2D view");
+            // Nothing of the line's colour lay along it before.
+            EXPECT_LT(shareAlongPath(host, index, before[index], path), 0.1);
+            const double share = shareAlongPath(host, index, host.viewImage(index), path);
+            if (expected[index])
+                EXPECT_GT(share, 0.8);
+            else
+                EXPECT_LT(share, 0.1);
+        }
+    }
 }

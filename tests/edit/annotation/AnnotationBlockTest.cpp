@@ -210,6 +210,30 @@ TEST_F(AnnotationFixture, AnElementTheRegistryCannotBuildKeepsItsPlace)
     EXPECT_EQ(panel()->getAnnoLayerIndex(group, group->getChild(2)), 2);
 }
 
+TEST_F(AnnotationFixture, AnElementShowsOnlyInTheMapsItsSelectorNames)
+{
+    // Per element of a group: its node ('+'), or the empty group that keeps
+    // the place of an element left out of that map ('-').
+    auto built = [&](osg::Group* group) {
+        std::string out;
+        for (unsigned i = 0; group && i < group->getNumChildren(); ++i)
+            out += dynamic_cast<osgEarth::Annotation::AnnotationNode*>(group->getChild(i)) ? '+' : '-';
+        return out;
+    };
+    const std::string line = "LINESTRING(110 30 0,111 31 0)";
+    open(document({feature("none", line), feature("both", line, {{"is2d3d", "map_2d_3d"}}),
+                   feature("flat", line, {{"is2d3d", "map_2d"}}), feature("globe", line, {{"is2d3d", "map_3d"}})}));
+    EXPECT_EQ(built(panel()->annotationGroup3d()), "++-+");
+    EXPECT_EQ(built(panel()->annotationGroup2d()), "+++-");
+    // A rebuild after an element is added keeps the rule; the new line is "map_2d_3d".
+    addLine(panel());
+    EXPECT_EQ(built(panel()->annotationGroup3d()), "++-++");
+    EXPECT_EQ(built(panel()->annotationGroup2d()), "+++-+");
+    // The left-out places still count: picking the last node finds element 4.
+    osg::Group* flat = panel()->annotationGroup2d();
+    EXPECT_EQ(panel()->getAnnoLayerIndex(flat, flat->getChild(4)), 4);
+}
+
 TEST_F(AnnotationFixture, NewElementsGetTheDefaultBillboardOrThePendingOne)
 {
     open(document({place("a")}));

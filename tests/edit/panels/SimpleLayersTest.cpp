@@ -5,6 +5,8 @@
 #include "PanelFixture.h"
 #include "SimpleLayersProperty.h"
 
+#include "qtvariantproperty.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@ public:
     using BaseLayersProperty::on_mergeNode;
     using BaseLayersProperty::on_modelFlattenClear;
     using SimpleLayersProperty::editLayer;
+    using SimpleLayersProperty::setMapLayerPropert;
     using SimpleLayersProperty::updataCurentLayer;
     static osgEarth::LayerVector simpleLayers(const osgEarth::Map* map) { return modelLayers(map, true); }
 };
@@ -355,6 +358,53 @@ TEST_F(SimpleLayers, OnlyAModelWithAnAnimationPathStaysOnItsOwn)
     EXPECT_EQ(BaseLayersProperty::mergeKey(placed, 4), "u");
     EXPECT_EQ(BaseLayersProperty::mergeKey(animated, 4), "u4");
     EXPECT_EQ(BaseLayersProperty::mergeModels({placed, placed, animated}).size(), 2u);
+}
+
+TEST_F(SimpleLayers, APathAttachedByPositionIsStoredAndShownByItsName)
+{
+    // Two line annotations and a place; the path names are the lines'.
+    Config annotations("annotations");
+    for (const char* name : {"route", "detour"}) {
+        Config line("feature");
+        line.add("name", name);
+        line.add("geometry", "LINESTRING(1 2 0,3 4 0)");
+        annotations.add(line);
+    }
+    Config place("place");
+    place.add("text", "camp");
+    annotations.add(place);
+    Config doc("map");
+    doc.add(annotations);
+    m_app._mapNode->setDocumentConfig(doc);
+    m_app._map->setDocumentConfig(doc);
+    add("a");
+    add("b");
+    const struct
+    {
+        int layer;    // the model the path is attached to
+        int shown;    // the layer the panel shows before (-2: none)
+        int position; // the 1-based position among the line annotations
+        const char* name;
+    } cases[] = {{1, -2, 2, "detour"}, {0, 1, 1, "route"}, {1, 1, 1, "route"}, {0, 0, 0, "unknown"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.setLayIndex(c.shown);
+        if (c.shown >= 0) {
+            panel.setMapLayerPropert(Qt::LeftButton);
+        }
+        panel.editSimpleLayer("model+animation+path_name", c.layer, c.position);
+        EXPECT_EQ(panel.getLayConfig(c.layer).child("animation").value("path_name"), c.name);
+        // The tree the panel shows now is the edited layer's, with the path's name.
+        const QString row = QString("model+animation+path_name@%1").arg(c.layer);
+        ASSERT_TRUE(panel.getQtVariantPropertys().contains(row));
+        EXPECT_EQ(panel.getQtVariantPropertys().value(row)->valueText(), c.name);
+        // A later edit of the same layer keeps the name and shows it again.
+        panel.editSimpleLayer("model+animation+speed", c.layer, 250.0);
+        EXPECT_EQ(panel.getLayConfig(c.layer).child("animation").value("path_name"), c.name);
+        EXPECT_EQ(panel.getLayConfig(c.layer).child("animation").value("speed"), "250");
+        ASSERT_TRUE(panel.getQtVariantPropertys().contains(row));
+        EXPECT_EQ(panel.getQtVariantPropertys().value(row)->valueText(), c.name);
+    }
 }
 
 TEST_F(SimpleLayers, MergingReplacesEverySimpleModelInBothMaps)
