@@ -204,7 +204,10 @@ void ShapeDialog::getShapeStyle(QString text)
     if (shapeIndex >= 0) {
         styleTexts.insert(shapeIndex, text);
     }
+    // Relative names in the style (wall and roof pictures, models) are read
+    // against the map document, as the saved annotation reads them.
     Config conf;
+    conf.setReferrer(documentConfig().referrer());
     updataStyle(conf, text);
     kindStyle(geometryKind) = osgEarth::Symbology::Style(conf.child("style"));
     if (geometryKind == LineKind) {
