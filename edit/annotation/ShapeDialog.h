@@ -189,6 +189,11 @@ public:
     static unsigned short stipplePattern(const QString& name);
 
     void rightButtonMenu(QTreeWidgetItem* row) override;
+    // The entries of a style row's menu ("edit style" on the style block,
+    // "delete" on a key the style may go without) put into menu; false when
+    // the row offers none (the root row, a colour's channel rows). Sets the
+    // menu path the entries act on.
+    bool fillRowMenu(QMenu* menu, QTreeWidgetItem* row);
 
 public slots:
     void endCreate();

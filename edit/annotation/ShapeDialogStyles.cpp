@@ -3,6 +3,7 @@
 #include "ShapeDialog.h"
 
 #include "AddModelDialog.h"
+#include "OptionPath.h"
 #include "PublicProperty.h"
 #include "StylePropertyWidget.h"
 #include "StylesPropertMaps.h"
@@ -203,7 +204,10 @@ void ShapeDialog::getShapeStyle(QString text)
     if (shapeIndex >= 0) {
         styleTexts.insert(shapeIndex, text);
     }
+    // Relative names in the style (wall and roof pictures, models) are read
+    // against the map document, as the saved annotation reads them.
     Config conf;
+    conf.setReferrer(documentConfig().referrer());
     updataStyle(conf, text);
     kindStyle(geometryKind) = osgEarth::Symbology::Style(conf.child("style"));
     if (geometryKind == LineKind) {
@@ -292,14 +296,27 @@ void ShapeDialog::updataAllLayer()
 
 void ShapeDialog::rightButtonMenu(QTreeWidgetItem* row)
 {
-    if (!row || !row->parent()) {
+    auto* menu = new QMenu;
+    if (!fillRowMenu(menu, row)) {
+        delete menu;
         return;
+    }
+    runMenu(menu);
+}
+
+bool ShapeDialog::fillRowMenu(QMenu* menu, QTreeWidgetItem* row)
+{
+    // The root row is the shape itself; the channel rows of a colour have no
+    // key of their own, so nothing to edit or delete.
+    if (!row || !row->parent() || row->whatsThis(0).isEmpty()) {
+        return false;
     }
     const QString path = getRBMenuPropertyName(row, layerKey);
     menuPath = path.section(QLatin1Char('@'), -1) + QStringLiteral("@") + QString::number(shapeIndex);
     lastPath = menuPath;
-    const keyPropert entry = getCurrentKeyPropert(menuPath, getPropertyMaps(QString(), QString()));
-    auto* menu = new QMenu;
+    // The schema row of the option path, without the shape index.
+    const keyPropert entry = getCurrentKeyPropert(OptionPath::path(menuPath), getPropertyMaps(QString(), QString()));
+    const int before = menu->actions().size();
     if (entry.name == QLatin1String("style")) {
         addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("edit style")), QString(),
                      &ShapeDialog::on_editStyleNode);
@@ -308,11 +325,7 @@ void ShapeDialog::rightButtonMenu(QTreeWidgetItem* row)
         addMenuEntry(menu, PublicProperty::getTranslateString(QStringLiteral("delete")), QString(),
                      &ShapeDialog::on_delNodeFromLayer);
     }
-    if (menu->actions().isEmpty()) {
-        delete menu;
-        return;
-    }
-    runMenu(menu);
+    return menu->actions().size() > before;
 }
 
 void ShapeDialog::on_comboBoxbuildingStyles_currentIndexChanged(int entry)

@@ -65,13 +65,15 @@ bool ShapeMouseHandler::handle(const GUIEventAdapter& ea, osgGA::GUIActionAdapte
         return false;
     }
     case GUIEventAdapter::RELEASE: {
-        if (pressedButton == GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
+        // Every release ends the press it belongs to, the right one too: a
+        // press left pending would stand for the next press of any button.
+        const int button = pressedButton;
+        pressedButton = -1;
+        if (button == GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
             QTimer::singleShot(100, dialog.data(), &ShapeDialog::on_pushButton_OK_clicked);
             return true;
         }
-        const bool click =
-            pressedButton == GUIEventAdapter::LEFT_MOUSE_BUTTON && ea.getX() == pressX && ea.getY() == pressY;
-        pressedButton = -1;
+        const bool click = button == GUIEventAdapter::LEFT_MOUSE_BUTTON && ea.getX() == pressX && ea.getY() == pressY;
         if (!click) {
             return false;
         }

@@ -2,11 +2,10 @@
 // element of a repeated key, clearing the property tree, and the extension
 // and graticule blocks the add-layer dialog adds to the map document.
 #include "BaseLayersProperty.h"
+#include "LayerMenus.h"
 #include "OptionPath.h"
-#include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
-#include "UserDefineClass.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
 
@@ -16,16 +15,10 @@ using osgEarth::Config;
 
 void BaseLayersProperty::addKeyConf(Config& parent, QString optionPath)
 {
-    PropertyMaps table = getCurPropertyMaps(optionPath);
-    const bool intersect = optionPath.contains(QLatin1String("filters+intersect+features"));
-    if (optionPath.contains(QLatin1String("features"))) {
-        table.clear();
-        PublicPropertMaps::addFeaturesQPropertMaps(table, QString());
-        if (intersect) {
-            table =
-                UserDefineClass::removeKeyPropert(QStringLiteral("filters"), QStringLiteral("features"), table, false);
-        }
-    }
+    // The rows of a "features" block are the feature rows, as the row menus
+    // read them.
+    const PropertyMaps table = LayerMenus::rowTable(optionPath, getCurPropertyMaps(optionPath));
+    const bool intersect = LayerMenus::inIntersectFeatures(optionPath);
     const keyPropert row = getCurrentKeyPropert(optionPath, table);
     if (row.kind != keyPropert::Value) {
         if (row.name.isEmpty()) {

@@ -105,7 +105,9 @@ void BaseLayersProperty::updataStyle(Config& conf, QString css)
 
 osgEarth::Symbology::Style BaseLayersProperty::getSymbologyStyle(QString css)
 {
+    // Relative names in the style are read against the map document.
     Config holder;
+    holder.setReferrer(documentConfig().referrer());
     updataStyle(holder, css);
     return osgEarth::Symbology::Style(holder.child(getCurrentStyleKey(holder)));
 }

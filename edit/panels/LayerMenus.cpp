@@ -163,14 +163,25 @@ QString LayerMenus::menuPath(QTreeWidgetItem* row, const QString& layerKey) cons
     return parts.value(parts.size() - 1) + QLatin1Char('@') + parts.value(0);
 }
 
+bool LayerMenus::inFeatures(const QString& menuPath)
+{
+    return OptionPath::runsThrough(menuPath, {QStringLiteral("features")});
+}
+
+bool LayerMenus::inIntersectFeatures(const QString& menuPath)
+{
+    return OptionPath::runsThrough(
+        menuPath, {QStringLiteral("filters"), QStringLiteral("intersect"), QStringLiteral("features")});
+}
+
 PropertyMaps LayerMenus::rowTable(const QString& menuPath, const PropertyMaps& table)
 {
-    if (!menuPath.contains(QLatin1String("features"))) {
+    if (!inFeatures(menuPath)) {
         return table;
     }
     PropertyMaps features;
     PublicPropertMaps::addFeaturesQPropertMaps(features, QString());
-    if (menuPath.contains(QLatin1String("filters+intersect+features"))) {
+    if (inIntersectFeatures(menuPath)) {
         features =
             UserDefineClass::removeKeyPropert(QStringLiteral("filters"), QStringLiteral("features"), features, false);
     }
@@ -182,8 +193,7 @@ std::vector<LayerMenus::Entry> LayerMenus::rowEntries(const QString& menuPath, c
                                                       const QStringList& existing) const
 {
     std::vector<Entry> out;
-    if ((row.kind != keyPropert::NotFound && !row.required) ||
-        (menuPath.contains(QLatin1String("features")) && category == 2)) {
+    if ((row.kind != keyPropert::NotFound && !row.required) || (inFeatures(menuPath) && category == 2)) {
         out.push_back(entry("delete", Action::DeleteFromLayer));
     }
     if (row.document) {

@@ -84,8 +84,13 @@ public:
     QString menuPath(QTreeWidgetItem* row, const QString& layerKey) const;
 
     // The schema table a row menu reads for menuPath: table, or the feature
-    // rows for a path inside a "features" block.
+    // rows for a path inside a "features" block (a segment of that key, not
+    // a key that merely holds the word, as "crop_features" does).
     static PropertyMaps rowTable(const QString& menuPath, const PropertyMaps& table);
+    // The path lies inside a "features" block, and inside the feature rows of
+    // an intersect filter ("filters+intersect+features").
+    static bool inFeatures(const QString& menuPath);
+    static bool inIntersectFeatures(const QString& menuPath);
     // The entries of the row menu: row is the schema row of the menu path's
     // last key, styleKey the panel's style key, existing the keys the block
     // already has.

@@ -74,3 +74,21 @@ QString OptionPath::numberFirst(const QString& optionPath, int ordinal)
     const QString rest = plus < 0 ? QString() : optionPath.mid(plus);
     return element(first, ordinal) + rest;
 }
+
+bool OptionPath::runsThrough(const QString& path, const QStringList& keys)
+{
+    if (keys.isEmpty()) {
+        return false;
+    }
+    const QStringList segments = OptionPath::path(path).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    for (int first = 0; first + keys.size() <= segments.size(); ++first) {
+        int matched = 0;
+        while (matched < keys.size() && segment(segments.at(first + matched)).key == keys.at(matched)) {
+            ++matched;
+        }
+        if (matched == keys.size()) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -6,6 +6,7 @@
 // ("image+e*1+v"). A property path is an option path, "@" and the index of
 // the layer or document entry ("image+cache_policy+usage@2").
 #include <QString>
+#include <QStringList>
 
 class OptionPath
 {
@@ -45,6 +46,10 @@ public:
     // The keys (without ordinals) of the last two segments; a trailing "+"
     // is ignored. False for a path of fewer than two segments.
     static bool lastTwoKeys(const QString& optionPath, QString& parentKey, QString& key);
+    // The option path (or property path) has the keys, without ordinals, as
+    // consecutive segments: "m+features+url" runs through {"features"},
+    // "m+crop_features" does not.
+    static bool runsThrough(const QString& path, const QStringList& keys);
     // optionPath with its first segment made the element ordinal of that key
     // ("a+b" and 3 give "a*3+b").
     static QString numberFirst(const QString& optionPath, int ordinal);

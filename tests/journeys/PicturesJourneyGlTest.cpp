@@ -1,10 +1,14 @@
 // The pictures the running program shows: the compass plate on the globe,
-// the dialogs' title-row pictures and the icon of a new place mark.
+// the dialogs' title-row pictures, the icon of a new place mark and the wall
+// and roof pictures of a building while it is drawn.
 #include "JourneyHost.h"
 
+#include "ShapeDialog.h"
 #include "TestSupport.h"
+#include "ZRManip.h"
 #include <osgEarthQt/ViewWidget>
 
+#include <QComboBox>
 #include <QPixmap>
 #include <gtest/gtest.h>
 #include <osg/NodeVisitor>
@@ -116,4 +120,43 @@ TEST(PicturesJourney, ANewPlaceMarkCarriesItsDefaultIconInBothViews)
         EXPECT_TRUE(hasIconTexture(places.back())) << "the place mark of view " << v << " has no icon";
     }
     host.writeViewPngs("placed");
+}
+
+TEST(PicturesJourney, ABuildingBeingDrawnShowsItsWallAndRoofPictures)
+{
+    JourneyHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+    auto* manip = dynamic_cast<ZRManip*>(host.window()->view3d()->getCameraManipulator());
+    ASSERT_NE(manip, nullptr);
+    manip->setViewpoint(osgEarth::Viewpoint("", 116.39, 39.91, 0, 0, -60, 3000), 0);
+    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+    host.expectDialog([&] { host.clickRibbon("Plotting", "polygon"); },
+                      [&](QWidget* window) {
+                          auto* dialog = qobject_cast<ShapeDialog*>(window);
+                          ASSERT_NE(dialog, nullptr) << window->metaObject()->className();
+                          host.writePng(dialog, "polygon-dialog");
+                          // An area ("polygon") as "build_5": a tall block with its glass
+                          // facade and a tiled roof.
+                          auto* mode = dialog->findChild<QComboBox*>("comboBoxbuildingStyles");
+                          ASSERT_NE(mode, nullptr);
+                          mode->setCurrentIndex(1);
+                          mode->setCurrentIndex(11);
+                          EXPECT_EQ(dialog->getGeometryType(), ShapeDialog::AreaKind);
+                          QWidget* view = host.view(0);
+                          const QPoint c = view->rect().center();
+                          for (const QPoint& p : {c + QPoint(-100, -60), c + QPoint(100, -60), c + QPoint(100, 60),
+                                                  c + QPoint(-100, 60)}) {
+                              host.click(view, p);
+                              host.waitFrames(2);
+                          }
+                          EXPECT_EQ(dialog->getDrawnPoints().size(), 4u);
+                          ASSERT_NE(dialog->getPreviewNode(), nullptr);
+                          host.waitSettled();
+                          host.writePng(dialog, "building-dialog");
+                          host.writeViewPngs("building-preview");
+                          EXPECT_TRUE(hasIconTexture(dialog->getPreviewNode()))
+                              << "the building is drawn without its pictures";
+                          dialog->deleteShape();
+                      });
 }

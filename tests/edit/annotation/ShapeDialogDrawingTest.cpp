@@ -189,6 +189,24 @@ TEST_F(ShapeDialogDrawing, TheMouseHandlerTellsClicksFromDragsAndClosesOnARightR
     EXPECT_FALSE(handler->hasClicked());
 }
 
+TEST_F(ShapeDialogDrawing, ARightReleaseEndsItsPressSoTheNextLeftClickIsAClick)
+{
+    ShapeDialog* d = draw("polyline");
+    osg::ref_ptr<ShapeMouseHandler> handler = new ShapeMouseHandler(d, m_app._mapNode.get());
+    NoAction aa;
+    using E = osgGA::GUIEventAdapter;
+    // The right release is taken (it closes the dialog shortly).
+    EXPECT_FALSE(handler->handle(*mouse(E::PUSH, E::RIGHT_MOUSE_BUTTON, 10, 10), aa));
+    EXPECT_TRUE(handler->handle(*mouse(E::RELEASE, E::RIGHT_MOUSE_BUTTON, 10, 10), aa));
+    // A left press and release at one place after it is a click, left to the
+    // view, and not the right release once more.
+    EXPECT_FALSE(handler->handle(*mouse(E::PUSH, E::LEFT_MOUSE_BUTTON, 40, 20), aa));
+    EXPECT_FALSE(handler->handle(*mouse(E::RELEASE, E::LEFT_MOUSE_BUTTON, 40, 20), aa));
+    // So is a left drag.
+    EXPECT_FALSE(handler->handle(*mouse(E::PUSH, E::LEFT_MOUSE_BUTTON, 40, 20), aa));
+    EXPECT_FALSE(handler->handle(*mouse(E::RELEASE, E::LEFT_MOUSE_BUTTON, 60, 20), aa));
+}
+
 TEST_F(ShapeDialogDrawing, HeightsFollowTheClampBox)
 {
     ShapeDialog* d = draw("polyline");

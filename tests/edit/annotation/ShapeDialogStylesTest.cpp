@@ -1,14 +1,60 @@
 // Style texts of the drawing dialog: defaults, the style tree, the modes and
 // their twins, line stipples and the building values of the front ends.
+#include "PublicProperty.h"
 #include "ShapeFixture.h"
+#include "TestSupport.h"
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <osgEarthSymbology/LineSymbol>
 
 using osgEarth::Config;
+
+namespace {
+
+// The tree of the dialog's style dock.
+QTreeWidget* styleTree(ShapeDialog* d)
+{
+    return d->getStyleDock()->findChild<QTreeWidget*>();
+}
+
+// The first row of the style dock that shows text as its name, or null.
+QTreeWidgetItem* styleRow(ShapeDialog* d, const QString& text)
+{
+    for (QTreeWidgetItemIterator it(styleTree(d)); *it; ++it) {
+        if ((*it)->text(0) == text) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+QStringList texts(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* a : menu.actions()) {
+        out << a->text();
+    }
+    return out;
+}
+
+// The width of the line style the preview is drawn with.
+float lineWidth(ShapeDialog* d)
+{
+    const auto* line = d->getKindStyle(1).get<osgEarth::Symbology::LineSymbol>();
+    return line && line->stroke().isSet() ? line->stroke()->width().get() : -1.0f;
+}
+
+} // namespace
 
 class ShapeDialogStyles : public ShapeFixture
 {
@@ -112,4 +158,109 @@ TEST_F(ShapeDialogStyles, TheEditModeKeepsThePlaceIconSettings)
     ShapeDialog* d = draw("place", true);
     d->setShapeType("place", 0, ShapeDialog::defaultStyleText(0, "place"), "map_2d_3d", 0.0);
     EXPECT_TRUE(d->getStyleText(0).contains("text-fill-opacity:0;icon-align:center-center;icon-scale:0.5;"));
+}
+
+TEST_F(ShapeDialogStyles, AStyleRowOffersEditStyleOnTheStyleAndDeleteOnAKeyItMayLose)
+{
+    const QString edit = PublicProperty::getTranslateString("edit style");
+    const QString remove = PublicProperty::getTranslateString("delete");
+    struct Case
+    {
+        const char* key;
+        const char* row;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"polyline", "style", {edit}},
+        {"polyline", "stroke-width", {remove}},
+        {"polyline", "stroke-stipple-pattern", {remove}},
+        {"polygon_area", "fill", {remove}},
+        {"place", "icon", {remove}},
+        {"label", "text-size", {remove}},
+        {"circle", "altitude-binding", {remove}},
+        // The style's type is required; the root row is the shape itself;
+        // a colour's channel rows have no key of their own.
+        {"polyline", "type", {}},
+        {"polyline", "polyline", {}},
+        {"polyline", "Red", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.row);
+        ShapeDialog* d = draw(c.key);
+        QTreeWidgetItem* row = styleRow(d, c.row);
+        ASSERT_NE(row, nullptr);
+        QMenu menu;
+        EXPECT_EQ(d->fillRowMenu(&menu, row), !c.expected.isEmpty());
+        EXPECT_EQ(texts(menu), c.expected);
+        qDeleteAll(menu.actions());
+    }
+}
+
+TEST_F(ShapeDialogStyles, TheStyleRowEntriesDoWhatTheySay)
+{
+    ShapeDialog* d = draw("polyline");
+    ASSERT_FLOAT_EQ(lineWidth(d), 2.0f);
+    // A right click on a row of the dock opens its menu; the entry chosen is
+    // run on that row.
+    auto choose = [&](const QString& rowText) {
+        QStringList shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                poll.stop();
+                shown = texts(*menu);
+                if (!menu->actions().isEmpty()) {
+                    menu->actions().first()->trigger();
+                }
+                menu->close();
+            }
+        });
+        poll.start(10);
+        QTreeWidget* tree = styleTree(d);
+        QTreeWidgetItem* row = styleRow(d, rowText);
+        EXPECT_NE(row, nullptr) << rowText.toStdString();
+        if (tree && row) {
+            tree->scrollToItem(row);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, tree->visualItemRect(row).center());
+            QApplication::sendEvent(tree->viewport(), &event);
+        }
+        return shown;
+    };
+
+    // "delete" takes the key out of the shape's style, its row out of the
+    // dock, and the preview goes back to the default width.
+    EXPECT_EQ(choose("stroke-width"), QStringList({PublicProperty::getTranslateString("delete")}));
+    EXPECT_FALSE(d->getStyleText(1).contains("stroke-width"));
+    EXPECT_EQ(styleRow(d, "stroke-width"), nullptr);
+    EXPECT_NE(lineWidth(d), 2.0f);
+
+    // "edit style" hands the style block to the style editor; what the editor
+    // accepts becomes the shape's style, its rows and its preview.
+    std::string strokeSeen;
+    BaseLayersProperty::setStyleEditor([&](Config& style) {
+        strokeSeen = style.value("stroke");
+        style.set("stroke-width", "9px");
+        return true;
+    });
+    EXPECT_EQ(choose("style"), QStringList({PublicProperty::getTranslateString("edit style")}));
+    EXPECT_EQ(strokeSeen, "#0f57ff");
+    EXPECT_TRUE(d->getStyleText(1).contains("stroke-width:9px;"));
+    EXPECT_EQ(d->getBuildingValue("polyline", "stroke-width").toString(), "9px");
+    EXPECT_FLOAT_EQ(lineWidth(d), 9.0f);
+
+    // An editor that is cancelled changes nothing.
+    BaseLayersProperty::setStyleEditor([](Config& style) {
+        style.set("stroke-width", "1px");
+        return false;
+    });
+    choose("style");
+    EXPECT_TRUE(d->getStyleText(1).contains("stroke-width:9px;"));
+    BaseLayersProperty::setStyleEditor({});
+
+    // The shape saved carries the edited style.
+    d->mapMouseClick(geo(110, 30), true, false);
+    d->mapMouseClick(geo(110.1, 30), true, false);
+    d->close();
+    ASSERT_EQ(count(), 1);
+    EXPECT_NE(last().child("style").value().find("stroke-width:9px;"), std::string::npos);
 }

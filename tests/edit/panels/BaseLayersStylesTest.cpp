@@ -2,7 +2,9 @@
 #include "PanelFixture.h"
 
 #include <QTreeWidgetItem>
+#include <osgEarth/URI>
 #include <osgEarthSymbology/LineSymbol>
+#include <osgEarthSymbology/SkinSymbol>
 
 namespace {
 
@@ -239,6 +241,26 @@ TEST_F(BaseLayersStyles, CssTextBecomesAStyle)
     EXPECT_EQ(conf.children().back().value(), "stroke:#ff0000;");
     const osgEarth::Symbology::Style style = panel.getSymbologyStyle("stroke:#ff0000;stroke-width:4;");
     EXPECT_NE(style.getSymbol<osgEarth::Symbology::LineSymbol>(), nullptr);
+}
+
+TEST_F(BaseLayersStyles, AStyleNamesItsPicturesRelativeToTheMapDocument)
+{
+    Config document("map");
+    document.setReferrer("/maps/city/map.earth");
+    makeScene({}, document);
+    bindAs(5);
+    const osgEarth::Symbology::Style style =
+        panel.getSymbologyStyle("extrusion-height:4;skin-vertical-img:\"images/wall/wall1.jpg\";"
+                                "skin-horizontal-img:\"/data/roof.jpg\";");
+    const auto* skin = style.getSymbol<osgEarth::Symbology::SkinSymbol>();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_TRUE(skin->verticalImage().isSet());
+    ASSERT_TRUE(skin->horizontalImage().isSet());
+    const auto full = [](const osgEarth::Symbology::StringExpression& e) {
+        return osgEarth::URI(e.eval(), e.uriContext()).full();
+    };
+    EXPECT_EQ(full(skin->verticalImage().get()), "/maps/city/images/wall/wall1.jpg");
+    EXPECT_EQ(full(skin->horizontalImage().get()), "/data/roof.jpg");
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "MaskLayersProperty.h"
 #include "PanelFixture.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <osgEarth/MaskLayer>
 #include <osgEarthFeatures/FeatureModelLayer>
 #include <osgEarthFeatures/FeatureSourceLayer>
@@ -20,6 +23,8 @@ public:
     using BaseLayersProperty::currentItem;
     using BaseLayersProperty::getLayConfig;
     using BaseLayersProperty::getLayerCount;
+    using BaseLayersProperty::menuPath;
+    using BaseLayersProperty::rightButtonMenuProperty;
     using BaseLayersProperty::updataCurentLayer;
     using Panel::getPropertyMaps;
 };
@@ -172,3 +177,31 @@ TEST_F(FeaturePanels, AMaskTheFactoryCannotMakeKeepsTheOldOne)
 }
 
 } // namespace
+
+TEST_F(FeaturePanels, AKeyThatHoldsTheWordFeaturesIsTheLayersOwn)
+{
+    // "crop_features" is a key of the layer's layout, not a row of its
+    // feature source: its box in the layout's menu switches it on there.
+    models.addFeatureModelLayer({"a", "a.shp", "map_3d", ""}, 2);
+    Config edited = models.getLayConfig(0);
+    Config layout("layout");
+    layout.add("tile_size", "256");
+    edited.add(layout);
+    models.updataCurentLayer(wrap(edited), "feature_model+layout", 0);
+    ASSERT_TRUE(models.getLayConfig(0).hasChild("layout"));
+    models.setLayIndex(0);
+    models.menuPath = "feature_model+layout*0@0";
+    QMenu menu;
+    ASSERT_TRUE(models.rightButtonMenuProperty(&menu));
+    QAction* crop = nullptr;
+    for (QAction* a : menu.actions()) {
+        if (a->whatsThis() == "crop_features") {
+            crop = a;
+        }
+    }
+    ASSERT_NE(crop, nullptr);
+    EXPECT_FALSE(crop->isChecked());
+    crop->trigger();
+    EXPECT_EQ(models.getLayConfig(0).child("layout").value("crop_features"), "false");
+    qDeleteAll(menu.actions());
+}

@@ -149,4 +149,40 @@ TEST(LayerMenus, FeaturesPathsReadTheFeatureRows)
     EXPECT_TRUE(features.contains("features"));
 }
 
+TEST(LayerMenus, OnlyAFeaturesBlockReadsTheFeatureRows)
+{
+    PropertyMaps own;
+    own["layer"].append(keyPropert("x", 0, keyPropert::Value, {}, "", true, false, false));
+    struct Case
+    {
+        const char* menuPath;
+        bool featureRows;
+        bool intersect;
+    };
+    const Case cases[] = {
+        {"feature_model+features@0", true, false},
+        {"feature_model+features+url@0", true, false},
+        {"feature_model+features+filters*0+intersect+features+url@0", true, true},
+        // Keys and layers whose names hold the word are their layer's own.
+        {"feature_model+layout*0+crop_features@0", false, false},
+        {"feature_model+feature_indexing+embed_features@1", false, false},
+        {"feature_source+maxfeatures@0", false, false},
+        {"features_cache+x@0", false, false},
+        {"layer+x@0", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuPath);
+        EXPECT_EQ(LayerMenus::inFeatures(c.menuPath), c.featureRows);
+        EXPECT_EQ(LayerMenus::inIntersectFeatures(c.menuPath), c.intersect);
+        EXPECT_EQ(LayerMenus::rowTable(c.menuPath, own) == own, !c.featureRows);
+    }
+    // Without a "features" block a feature model's unknown key is not offered
+    // for removal.
+    const PropertyMaps table = schemaTable();
+    EXPECT_EQ(rendered(LayerMenus(2).rowEntries("layer+crop_features@0", table, rowOf(table, "", ""), "mystyle", {})),
+              QStringList());
+    EXPECT_EQ(rendered(LayerMenus(2).rowEntries("layer+features+crop@0", table, rowOf(table, "", ""), "mystyle", {})),
+              QStringList({"delete:remove"}));
+}
+
 } // namespace

@@ -127,6 +127,36 @@ TEST(OptionPath, LastTwoKeysIgnoreOrdinalsAndATrailingPlus)
     }
 }
 
+TEST(OptionPath, APathRunsThroughKeysThatAreWholeSegments)
+{
+    struct Case
+    {
+        const char* path;
+        QStringList keys;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"feature_model+features+url@0", {"features"}, true},
+        {"feature_model+features", {"features"}, true},
+        {"feature_model+features*1+url", {"features"}, true},
+        // A key that merely holds the word.
+        {"feature_model+layout*0+crop_features@0", {"features"}, false},
+        {"feature_source+maxfeatures@2", {"features"}, false},
+        {"model+feature_indexing+embed_features", {"features"}, false},
+        {"my_features+name@0", {"features"}, false},
+        // The index after "@" is no segment.
+        {"image+name@features", {"features"}, false},
+        {"m+features+filters*0+intersect+features+url@0", {"filters", "intersect", "features"}, true},
+        {"m+features+filters+intersect+url@0", {"filters", "intersect", "features"}, false},
+        {"m+filters+x+intersect+features", {"filters", "intersect", "features"}, false},
+        {"features", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(OptionPath::runsThrough(c.path, c.keys), c.expected);
+    }
+}
+
 TEST(OptionPath, MadePathsReadBack)
 {
     EXPECT_EQ(OptionPath::element("place", 3), "place*3");
