@@ -67,6 +67,16 @@ void clickAction(const JourneyHost& host, const char* name)
     ADD_FAILURE() << "no ribbon button for " << name;
 }
 
+// Gives the export dialog its folder, its driver's button and levels 0 to maxLevel.
+void fillExportDialog(const JourneyHost& host, QWidget* dialog, const QString& folder, const char* driverButton,
+                      int maxLevel)
+{
+    dialog->findChild<QLineEdit*>("exportPathEdit")->setText(folder);
+    host.click(dialog->findChild<QRadioButton*>(driverButton));
+    dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
+    dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(maxLevel);
+}
+
 } // namespace
 
 TEST(OutputsJourney, TallDialogsOpenInsideTheScreenWithTheirButtonsReachable)
@@ -126,10 +136,7 @@ TEST(OutputsJourney, AGeneratedEarthFileOpensWithImageryInBothViews)
     const QString out = host.tempPath("export");
     host.expectDialog([&] { host.clickRibbon("Tools", "Export Tiles"); },
                       [&](QWidget* dialog) {
-                          dialog->findChild<QLineEdit*>("exportPathEdit")->setText(out);
-                          host.click(dialog->findChild<QRadioButton*>("tmsRadioButton"));
-                          dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
-                          dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(2);
+                          fillExportDialog(host, dialog, out, "tmsRadioButton", 2);
                           host.click(dialog->findChild<QCheckBox*>("earthFileCheckBox"));
                           auto* name = dialog->findChild<QLineEdit*>("earthFilePathEdit");
                           name->selectAll();
@@ -165,10 +172,7 @@ TEST(OutputsJourney, ATileTheMosaicCannotTakeEndsTheExportWithAWarning)
     left.close();
     host.expectDialog([&] { host.clickRibbon("Tools", "Export Tiles"); },
                       [&](QWidget* dialog) {
-                          dialog->findChild<QLineEdit*>("exportPathEdit")->setText(out);
-                          host.click(dialog->findChild<QRadioButton*>("tifRadioButton"));
-                          dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
-                          dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(1);
+                          fillExportDialog(host, dialog, out, "tifRadioButton", 1);
                           host.click(dialog->findChild<QPushButton*>("okButton"));
                       });
     ASSERT_TRUE(JourneyHost::waitFor([&] { return !host.window()->exportRunning(); }, 120000));
