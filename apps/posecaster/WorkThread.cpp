@@ -1,12 +1,14 @@
 #include "WorkThread.h"
 
+#include "MainWindow.h"
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 
 namespace posecaster {
 
-WorkThread::WorkThread(QObject* window, QObject* parent) : QThread(parent), window_(window) {}
+WorkThread::WorkThread(MainWindow* window, QObject* parent) : QThread(parent), window_(window) {}
 
 WorkThread::~WorkThread()
 {
@@ -44,7 +46,7 @@ void WorkThread::run()
             changed_.wait(&gate_);
         if (stop_)
             break;
-        QMetaObject::invokeMethod(window_, "sendData", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window_, &MainWindow::sendData, Qt::QueuedConnection);
         // Sleep out the period, but wake at once when sending stops.
         QDeadlineTimer deadline(period_.load());
         while (sending_ && !stop_ && !deadline.hasExpired())

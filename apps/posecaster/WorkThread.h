@@ -11,12 +11,14 @@ class QObject;
 
 namespace posecaster {
 
+class MainWindow;
+
 class WorkThread : public QThread
 {
     Q_OBJECT
 public:
-    // window receives a queued call of its slot "sendData" once per cycle.
-    explicit WorkThread(QObject* window, QObject* parent = nullptr);
+    // window receives a queued call of MainWindow::sendData once per cycle.
+    explicit WorkThread(MainWindow* window, QObject* parent = nullptr);
     ~WorkThread() override;
 
     // Period between two datagrams in milliseconds (at least 1).
@@ -34,7 +36,7 @@ protected:
     void run() override;
 
 private:
-    QObject* window_;
+    MainWindow* window_;
     std::atomic<int> period_{30};
     QMutex gate_;
     QWaitCondition changed_;

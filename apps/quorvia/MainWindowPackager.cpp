@@ -115,7 +115,11 @@ bool MainWindow::exportTiles()
         const double seconds = m_export && m_export->downloader ? m_export->downloader->getExportTime() : 0.0;
         const unsigned failed = m_export && m_export->downloader ? m_export->downloader->getNumFailedTiles() : 0;
         finishExport();
-        statusBar()->showMessage(tr("Export finished in %1 s").arg(seconds, 0, 'f', 1), 8000);
+        if (failed > 0)
+            statusBar()->showMessage(
+                tr("Export finished in %1 s; %2 tiles could not be written").arg(seconds, 0, 'f', 1).arg(failed));
+        else
+            statusBar()->showMessage(tr("Export finished in %1 s").arg(seconds, 0, 'f', 1), 8000);
         if (failed > 0) {
             // Not modal: the run has ended, nothing waits for an answer.
             auto* box = new QMessageBox(QMessageBox::Warning, tr("Export"),

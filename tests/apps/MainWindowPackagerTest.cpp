@@ -8,13 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -43,6 +46,34 @@ TEST(MainWindowPackager, ExportTilesFromTheToolsRibbon)
     // jpg is the dialog's default extension.
     for (const char* f : {"/world/tms.xml", "/world/0/0/0.jpg", "/world/1/3/1.jpg"})
         EXPECT_TRUE(QFileInfo::exists(out + f)) << f;
+}
+
+TEST(MainWindowPackager, ATileTheMosaicRefusesIsShownAndTheRunIsNoSuccess)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
+    const QString out = dir.path() + "/out";
+    // A tile an earlier run left in the layer folder, which GDAL cannot read.
+    ASSERT_TRUE(QDir().mkpath(out + "/world/1/0"));
+    QFile left(out + "/world/1/0/2.jpg");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("not a tile");
+    left.close();
+
+    quorvia_test::answerExportDialog(out, 1, QString(), "tifRadioButton");
+    ASSERT_TRUE(window.exportTiles());
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));
+    EXPECT_TRUE(QFileInfo::exists(out + "/world/1.tif"));
+    auto* box = window.findChild<QMessageBox*>("exportProblem");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), "1 tiles could not be written.");
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("1 tiles could not be written"))
+        << window.statusBar()->currentMessage().toStdString();
+    box->close();
 }
 
 TEST(MainWindowPackager, WithoutAMapNothingStarts)

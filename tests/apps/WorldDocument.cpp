@@ -40,13 +40,14 @@ QString quorvia_test::writeWorldDocument(const QString& folder, const QColor& co
     return doc;
 }
 
-void quorvia_test::answerExportDialog(const QString& folder, int maxLevel, const QString& document)
+void quorvia_test::answerExportDialog(const QString& folder, int maxLevel, const QString& document,
+                                      const QString& driverButton)
 {
     QTimer::singleShot(0, [=] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QLineEdit*>("exportPathEdit")->setText(folder);
-        dialog->findChild<QRadioButton*>("tmsRadioButton")->click();
+        dialog->findChild<QRadioButton*>(driverButton)->click();
         dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
         dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(maxLevel);
         if (!document.isEmpty()) {

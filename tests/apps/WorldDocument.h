@@ -12,8 +12,9 @@ namespace quorvia_test {
 QString writeWorldDocument(const QString& folder, const QColor& colour = QColor(0, 0, 0));
 
 // Answers the host's export dialog once it shows (call before exportTiles):
-// a TMS export of levels 0 to maxLevel into folder, with a map document of
-// that name when one is given.
-void answerExportDialog(const QString& folder, int maxLevel, const QString& document = QString());
+// an export of levels 0 to maxLevel into folder, TMS unless another driver's
+// button is named, with a map document of that name when one is given.
+void answerExportDialog(const QString& folder, int maxLevel, const QString& document = QString(),
+                        const QString& driverButton = "tmsRadioButton");
 
 } // namespace quorvia_test

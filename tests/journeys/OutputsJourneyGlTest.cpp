@@ -1,6 +1,7 @@
 // Outputs as a user meets them: the tall placing dialogs on a 1600x1000
-// screen, an exported map document opened again, the about box and an SVG
-// picture as a place mark's icon.
+// screen, an exported map document opened again, an export whose mosaic
+// could not take a tile, the about box and an SVG picture as a place mark's
+// icon.
 #include "AboutDialog.h"
 #include "AnnotationProperty.h"
 #include "DrawPictureWidget.h"
@@ -18,15 +19,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -60,6 +65,16 @@ void clickAction(const JourneyHost& host, const char* name)
         }
     }
     ADD_FAILURE() << "no ribbon button for " << name;
+}
+
+// Gives the export dialog its folder, its driver's button and levels 0 to maxLevel.
+void fillExportDialog(const JourneyHost& host, QWidget* dialog, const QString& folder, const char* driverButton,
+                      int maxLevel)
+{
+    dialog->findChild<QLineEdit*>("exportPathEdit")->setText(folder);
+    host.click(dialog->findChild<QRadioButton*>(driverButton));
+    dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
+    dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(maxLevel);
 }
 
 } // namespace
@@ -121,10 +136,7 @@ TEST(OutputsJourney, AGeneratedEarthFileOpensWithImageryInBothViews)
     const QString out = host.tempPath("export");
     host.expectDialog([&] { host.clickRibbon("Tools", "Export Tiles"); },
                       [&](QWidget* dialog) {
-                          dialog->findChild<QLineEdit*>("exportPathEdit")->setText(out);
-                          host.click(dialog->findChild<QRadioButton*>("tmsRadioButton"));
-                          dialog->findChild<QSpinBox*>("minLevelSpinBox")->setValue(0);
-                          dialog->findChild<QSpinBox*>("maxLevelSpinBox")->setValue(2);
+                          fillExportDialog(host, dialog, out, "tmsRadioButton", 2);
                           host.click(dialog->findChild<QCheckBox*>("earthFileCheckBox"));
                           auto* name = dialog->findChild<QLineEdit*>("earthFilePathEdit");
                           name->selectAll();
@@ -144,6 +156,39 @@ TEST(OutputsJourney, AGeneratedEarthFileOpensWithImageryInBothViews)
     EXPECT_TRUE(host.window()->layerFailures().isEmpty()) << host.window()->layerFailures().join("\n").toStdString();
     EXPECT_GT(imageryShare(host.viewImage(0)), 0.15);
     EXPECT_GT(imageryShare(host.viewImage(1)), 0.3);
+}
+
+TEST(OutputsJourney, ATileTheMosaicCannotTakeEndsTheExportWithAWarning)
+{
+    JourneyHost host;
+    ASSERT_NO_FATAL_FAILURE(host.start());
+    ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+    const QString out = host.tempPath("mosaic");
+    // A tile an earlier run left in the layer's folder, which is no image.
+    ASSERT_TRUE(QDir().mkpath(out + "/Blue Marble/1/0"));
+    QFile left(out + "/Blue Marble/1/0/2.jpg");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("not a tile");
+    left.close();
+    host.expectDialog([&] { host.clickRibbon("Tools", "Export Tiles"); },
+                      [&](QWidget* dialog) {
+                          fillExportDialog(host, dialog, out, "tifRadioButton", 1);
+                          host.click(dialog->findChild<QPushButton*>("okButton"));
+                      });
+    ASSERT_TRUE(JourneyHost::waitFor([&] { return !host.window()->exportRunning(); }, 120000));
+    EXPECT_TRUE(QFileInfo::exists(out + "/Blue Marble/1.tif"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(JourneyHost::waitFor(
+        [&] {
+            box = host.window()->findChild<QMessageBox*>("exportProblem");
+            return box && box->isVisible();
+        },
+        10000));
+    host.writePng(box, "refused-tile");
+    EXPECT_EQ(box->text(), "1 tiles could not be written.");
+    EXPECT_TRUE(host.window()->statusBar()->currentMessage().contains("1 tiles could not be written"))
+        << host.window()->statusBar()->currentMessage().toStdString();
+    host.click(box->button(QMessageBox::Ok));
 }
 
 TEST(OutputsJourney, TheAboutBoxShowsTheVersionAndTheLogo)

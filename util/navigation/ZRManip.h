@@ -389,7 +389,7 @@ public:
     float getFusionDistanceValue() const override { return static_cast<float>(_range); }
     void setNode(osg::Node* node) override;
     osg::Node* getNode() override;
-    virtual void home(double unused);
+    void home(double unused) override;
     void home(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
     void init(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
     void computeHomePosition(const osg::Camera*, bool) override { computeHomePosition(); }

@@ -61,22 +61,28 @@ void ExportProgressCallback::watchDialog()
     });
 }
 
-void ExportProgressCallback::invoke(const char* slot, int value)
+void ExportProgressCallback::onDialog(const std::function<void(QProgressDialog&)>& change)
 {
-    if (_dialog)
-        QMetaObject::invokeMethod(_dialog.data(), slot, connectionFor(_dialog.data()), Q_ARG(int, value));
-}
-
-void ExportProgressCallback::invoke(const char* slot, const QString& text)
-{
-    if (_dialog)
-        QMetaObject::invokeMethod(_dialog.data(), slot, connectionFor(_dialog.data()), Q_ARG(QString, text));
+    QProgressDialog* dialog = _dialog.data();
+    if (dialog)
+        QMetaObject::invokeMethod(
+            dialog, [dialog, change] { change(*dialog); }, connectionFor(dialog));
 }
 
 void ExportProgressCallback::setMaximum(int maximum)
 {
     _maximum = maximum;
-    invoke("setMaximum", maximum);
+    onDialog([maximum](QProgressDialog& dialog) { dialog.setMaximum(maximum); });
+}
+
+void ExportProgressCallback::setValue(int value)
+{
+    onDialog([value](QProgressDialog& dialog) { dialog.setValue(value); });
+}
+
+void ExportProgressCallback::setLabelText(const QString& text)
+{
+    onDialog([text](QProgressDialog& dialog) { dialog.setLabelText(text); });
 }
 
 bool ExportProgressCallback::reportProgress(double current, double total, unsigned, unsigned, const std::string&)
@@ -97,35 +103,35 @@ bool ExportProgressCallback::reportProgress(double current, double total, unsign
     _lastReport = now;
     if (_maximum == 0)
         setMaximum(100);
-    invoke("setValue", static_cast<int>(current / total * 100.0));
-    invoke("setLabelText", ZRStringUtil::getBarTranslate("Packaging") + QString::fromStdString(_status) + "\n" +
-                               QString::number(static_cast<qlonglong>(current)) + " of " +
-                               QString::number(static_cast<qlonglong>(total)));
+    setValue(static_cast<int>(current / total * 100.0));
+    setLabelText(ZRStringUtil::getBarTranslate("Packaging") + QString::fromStdString(_status) + "\n" +
+                 QString::number(static_cast<qlonglong>(current)) + " of " +
+                 QString::number(static_cast<qlonglong>(total)));
     return false;
 }
 
 void ExportProgressCallback::prepareData()
 {
     setMaximum(0);
-    invoke("setValue", 0);
-    invoke("setLabelText", ZRStringUtil::getBarTranslate("Preparing Data"));
+    setValue(0);
+    setLabelText(ZRStringUtil::getBarTranslate("Preparing Data"));
 }
 
 void ExportProgressCallback::setMapDownloaderLayer(int a, int b)
 {
     setMaximum(0);
-    invoke("setValue", 0);
-    invoke("setLabelText", ZRStringUtil::getBarTranslate("Preparing Data") + QString::fromStdString(_status) +
-                               QString::asprintf(":%d/%d", a, b));
+    setValue(0);
+    setLabelText(ZRStringUtil::getBarTranslate("Preparing Data") + QString::fromStdString(_status) +
+                 QString::asprintf(":%d/%d", a, b));
 }
 
 void ExportProgressCallback::combineTiles(double count)
 {
     const double total = _combiningTotal;
-    invoke("setValue", total > 0 ? static_cast<int>(count / total * 100.0) : 0);
-    invoke("setLabelText", ZRStringUtil::getBarTranslate("Combining") + QString::fromStdString(_status) + "\n" +
-                               QString::number(static_cast<qlonglong>(count)) + " of " +
-                               QString::number(static_cast<qlonglong>(total)));
+    setValue(total > 0 ? static_cast<int>(count / total * 100.0) : 0);
+    setLabelText(ZRStringUtil::getBarTranslate("Combining") + QString::fromStdString(_status) + "\n" +
+                 QString::number(static_cast<qlonglong>(count)) + " of " +
+                 QString::number(static_cast<qlonglong>(total)));
 }
 
 void ExportProgressCallback::setcombineTotal()
@@ -150,8 +156,7 @@ bool ExportProgressCallback::isDlgCancle()
 void ExportProgressCallback::complete()
 {
     _completed = true;
-    if (_dialog)
-        QMetaObject::invokeMethod(_dialog.data(), "close", connectionFor(_dialog.data()));
+    onDialog([](QProgressDialog& dialog) { dialog.close(); });
 }
 
 QDialog* ExportProgressCallback::getProgressDlg() const

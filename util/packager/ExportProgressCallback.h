@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -59,9 +60,11 @@ protected:
 
 private:
     void watchDialog();
-    void invoke(const char* slot, int value);
-    void invoke(const char* slot, const QString& text);
+    // Carries out one change of the dialog on its thread, waiting for it.
+    void onDialog(const std::function<void(QProgressDialog&)>& change);
     void setMaximum(int maximum);
+    void setValue(int value);
+    void setLabelText(const QString& text);
 
     QWidget* _parent;
     QPointer<QProgressDialog> _dialog;

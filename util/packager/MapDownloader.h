@@ -60,7 +60,8 @@ public:
     void setProgressCallback(ExportProgressCallback* progress) { _progress = progress; }
     ExportProgressCallback* getProgressCallback() const { return _progress.get(); }
     double getExportTime() const { return _exportTime; }
-    // Image tiles of the last run that could not be encoded or written.
+    // Image tiles of the last run that could not be encoded or written, the
+    // tiles its mosaics refused included.
     unsigned getNumFailedTiles() const { return _failedTiles; }
     const osgEarth::GeoExtent& getExtent() const { return _extent; }
 
@@ -104,8 +105,11 @@ public:
                       const std::string& extension, const osgEarth::Profile* profile);
     void writeTiles(GDALDataset* mosaic, TilesBound bound, const std::string& layerFolder, const std::string& extension,
                     const osgEarth::TileKey& key);
-    // Copies one tile into the mosaic at a tile column and row (offsets from the bound's corner).
-    static void saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, int columnOffset, int rowOffset);
+    // Copies one tile into the mosaic at a tile column and row (offsets from
+    // the bound's corner). False when the mosaic refuses it (a tile without
+    // bands, of an unsupported sample size, with more bands than the mosaic,
+    // reaching past its edge, or a failed read or write).
+    static bool saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, int columnOffset, int rowOffset);
     static std::string fileWKT(const osgEarth::Profile* profile);
     static std::vector<double> geoTransform(const osgEarth::Profile* profile, const TilesBound& bound, int tileWidth,
                                             int tileHeight);

@@ -1,6 +1,7 @@
 // The GeoTIFF mosaic of each level of a TMS folder (driver "tif").
 #include "MapDownloader.h"
 
+#include <osgEarth/Notify>
 #include <osgEarth/SpatialReference>
 
 #include <osgDB/FileUtils>
@@ -217,42 +218,46 @@ void MapDownloader::writeTiles(GDALDataset* mosaic, TilesBound bound, const std:
                              std::to_string(key.getTileY()) + "." + extension;
     if (!osgDB::fileExists(path))
         return;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
     GDALDataset* tile = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
-    if (!tile)
-        return;
-    saveBitmapBuffered(tile, mosaic, static_cast<int>(key.getTileX() - bound.minX),
-                       static_cast<int>(bound.maxY - key.getTileY()));
-    GDALClose(tile);
+    CPLPopErrorHandler();
+    const bool copied = tile && saveBitmapBuffered(tile, mosaic, static_cast<int>(key.getTileX() - bound.minX),
+                                                   static_cast<int>(bound.maxY - key.getTileY()));
+    if (tile)
+        GDALClose(tile);
+    if (!copied) {
+        // Its area stays empty; the run counts it with the tiles it could not write.
+        ++_failedTiles;
+        OE_WARN << "The mosaic " << mosaic->GetDescription() << " took no tile from " << path << std::endl;
+    }
 }
 
-void MapDownloader::saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, int columnOffset, int rowOffset)
+bool MapDownloader::saveBitmapBuffered(GDALDataset* tile, GDALDataset* mosaic, int columnOffset, int rowOffset)
 {
     const int bands = tile->GetRasterCount();
     if (bands <= 0)
-        return;
+        return false;
     const GDALDataType type = tile->GetRasterBand(1)->GetRasterDataType();
     const int bytes = GDALGetDataTypeSizeBytes(type);
     if (bytes != 1 && bytes != 2 && bytes != 4)
-        return;
+        return false;
     const int w = tile->GetRasterXSize(), h = tile->GetRasterYSize();
     // A tile with fewer bands than the mosaic fills its first bands.
     if (bands > mosaic->GetRasterCount())
-        return;
+        return false;
     std::vector<unsigned char> buffer(static_cast<size_t>(w) * h * bands * bytes);
     const GSpacing pixel = static_cast<GSpacing>(bands) * bytes, line = pixel * w, band = bytes;
     if (tile->RasterIO(GF_Read, 0, 0, w, h, buffer.data(), w, h, type, bands, nullptr, pixel, line, band, nullptr) !=
         CE_None)
-        return;
+        return false;
     const int x0 = columnOffset * w, y0 = rowOffset * h;
     if (x0 + w > mosaic->GetRasterXSize() || y0 + h > mosaic->GetRasterYSize())
-        return;
+        return false;
     CPLPushErrorHandler(CPLQuietErrorHandler);
     const CPLErr written =
         mosaic->RasterIO(GF_Write, x0, y0, w, h, buffer.data(), w, h, type, bands, nullptr, pixel, line, band, nullptr);
     CPLPopErrorHandler();
-    if (written != CE_None)
-        std::cerr << "The mosaic " << mosaic->GetDescription() << " took no tile at column " << columnOffset << ", row "
-                  << rowOffset << std::endl;
+    return written == CE_None;
 }
 
 } // namespace PackageQt

@@ -22,6 +22,7 @@ const OptionsKeyTable<FeatureSourceOptions>& FeatureSourceOptions::keys()
     static const OptionsKeyTable<FeatureSourceOptions> table =
         OptionsKeyTable<FeatureSourceOptions>()
             .value("open_write", &FeatureSourceOptions::_openWrite)
+            .object("profile", &FeatureSourceOptions::_profile)
             .choice("geo_interpolation", &FeatureSourceOptions::_geoInterp,
                     {{"great_circle", GEOINTERP_GREAT_CIRCLE}, {"rhumb_line", GEOINTERP_RHUMB_LINE}})
             .value("fid_attribute", &FeatureSourceOptions::_fidAttribute);
@@ -31,9 +32,6 @@ const OptionsKeyTable<FeatureSourceOptions>& FeatureSourceOptions::keys()
 void FeatureSourceOptions::fromConfig(const Config& conf)
 {
     keys().read(conf, *this);
-    // Read only: getConfig gives the profile back as the document held it.
-    if (conf.hasChild("profile"))
-        _profile = ProfileOptions(conf.child("profile"));
     if (conf.hasChild("filters"))
         _filters = conf.child("filters");
 }

@@ -83,7 +83,9 @@ LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request)
 class NotifyCapture
 {
 public:
-    NotifyCapture() : _handler(new Handler), _level(osg::getNotifyLevel()), _engineLevel(osgEarth::getNotifyLevel())
+    NotifyCapture()
+        : _handler(new Handler), _previousHandler(osg::getNotifyHandler()), _level(osg::getNotifyLevel()),
+          _engineLevel(osgEarth::getNotifyLevel())
     {
         osg::setNotifyHandler(_handler.get());
         osg::setNotifyLevel(osg::DEBUG_FP);
@@ -93,7 +95,7 @@ public:
     {
         osgEarth::setNotifyLevel(_engineLevel);
         osg::setNotifyLevel(_level);
-        osg::setNotifyHandler(new osg::StandardNotifyHandler);
+        osg::setNotifyHandler(_previousHandler.get());
     }
     const std::string& text() const { return _handler->text; }
 
@@ -104,6 +106,7 @@ private:
         void notify(osg::NotifySeverity, const char* message) override { text += message; }
     };
     osg::ref_ptr<Handler> _handler;
+    osg::ref_ptr<osg::NotifyHandler> _previousHandler;
     osg::NotifySeverity _level;
     osg::NotifySeverity _engineLevel;
 };

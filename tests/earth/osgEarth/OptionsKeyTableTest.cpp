@@ -164,6 +164,9 @@ const FormCase formCases[] = {
           <connection>PG:x</connection><url>roads.gpkg</url><fid_attribute>gid</fid_attribute>
           <geo_interpolation>rhumb_line</geo_interpolation><open_write>1</open_write>
           <filters><resample min_length="1"/></filters></features>)"},
+    {"ogr, with a profile", forms<OGRFeatureOptions>,
+     R"(<features driver="ogr"><url>roads.shp</url>
+          <profile srs="epsg:4326" xmin="-10" ymin="-5" xmax="10" ymax="5"/></features>)"},
     {"xyz features", forms<XYZFeatureOptions>,
      R"(<features driver="xyz"><max_level>14</max_level><min_level>02</min_level><invert_y>true</invert_y>
           <format>pbf</format><url>http://example.invalid/{z}/{x}/{y}.pbf</url></features>)"},

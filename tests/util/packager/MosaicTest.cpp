@@ -21,17 +21,19 @@ void touch(const QString& path)
     f.open(QIODevice::WriteOnly);
 }
 
-// A 4 x 4 RGB PNG tile whose red channel is value and green the pixel index.
-void writeTile(const QString& path, unsigned char value)
+// A size x size PNG tile (RGB, or RGBA with four bands) whose red channel is
+// value and green the pixel index.
+void writeTile(const QString& path, unsigned char value, int size = 4, int bands = 3)
 {
     GDALAllRegister();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    GDALDataset* mem = GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 4, 4, 3, GDT_Byte, nullptr);
-    std::vector<unsigned char> px(16);
-    for (int b = 1; b <= 3; ++b) {
-        for (int i = 0; i < 16; ++i)
+    GDALDataset* mem = GetGDALDriverManager()->GetDriverByName("MEM")->Create("", size, size, bands, GDT_Byte, nullptr);
+    std::vector<unsigned char> px(static_cast<size_t>(size) * size);
+    for (int b = 1; b <= bands; ++b) {
+        for (int i = 0; i < size * size; ++i)
             px[i] = b == 1 ? value : (b == 2 ? static_cast<unsigned char>(i) : 7);
-        EXPECT_EQ(CE_None, mem->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 4, 4, px.data(), 4, 4, GDT_Byte, 0, 0));
+        EXPECT_EQ(CE_None,
+                  mem->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, size, size, px.data(), size, size, GDT_Byte, 0, 0));
     }
     GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.toUtf8().constData(), mem, FALSE,
                                                                                   nullptr, nullptr, nullptr);
@@ -116,6 +118,56 @@ TEST(MosaicTest, TwoByTwoTilesLandWhereTheirRowsSay)
             EXPECT_EQ(red[row * 8 + col], 10 * x + y) << row << "," << col;
             EXPECT_EQ(green[row * 8 + col], (row % 4) * 4 + col % 4) << row << "," << col;
         }
+    EXPECT_EQ(engine.getNumFailedTiles(), 0u);
+}
+
+TEST(MosaicTest, ATileTheMosaicRefusesIsCountedAndTheOthersStillLand)
+{
+    // Tile 1/0/0 (the south-western one, not the sample) is replaced by one
+    // the mosaic cannot take; the other three still land.
+    const struct
+    {
+        const char* what;
+        void (*write)(const QString& path);
+    } cases[] = {
+        {"more bands than the mosaic", [](const QString& path) { writeTile(path, 0, 4, 4); }},
+        {"reaching past the mosaic's edge", [](const QString& path) { writeTile(path, 0, 8); }},
+        {"not an image GDAL can open",
+         [](const QString& path) {
+             touch(path);
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("not a tile");
+         }},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/l/";
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y) {
+                const QString path = root + QString("1/%1/%2.png").arg(x).arg(y);
+                if (x == 0 && y == 0)
+                    c.write(path);
+                else
+                    writeTile(path, static_cast<unsigned char>(10 * x + y + 1));
+            }
+        MapDownloader engine;
+        std::vector<TilesBound> bounds = engine.getTilesBounds(root.toStdString(), "png", 0, 3);
+        ASSERT_EQ(bounds.size(), 1u) << c.what;
+        const std::string mosaic = (root + "1.tif").toStdString();
+        engine.combineTiles(bounds[0], root.toStdString(), mosaic, "png",
+                            osgEarth::Registry::instance()->getGlobalGeodeticProfile());
+        EXPECT_EQ(engine.getNumFailedTiles(), 1u) << c.what;
+        GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(mosaic.c_str(), GA_ReadOnly));
+        ASSERT_NE(ds, nullptr) << c.what;
+        std::vector<unsigned char> red(64, 255);
+        EXPECT_EQ(CE_None, ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 8, 8, red.data(), 8, 8, GDT_Byte, 0, 0));
+        GDALClose(ds);
+        EXPECT_EQ(red[0 * 8 + 0], 2) << c.what;  // 1/0/1, north-west
+        EXPECT_EQ(red[0 * 8 + 4], 12) << c.what; // 1/1/1, north-east
+        EXPECT_EQ(red[4 * 8 + 4], 11) << c.what; // 1/1/0, south-east
+        EXPECT_EQ(red[4 * 8 + 0], 0) << c.what;  // the refused tile's area stays empty
+    }
 }
 
 TEST(MosaicTest, ALevelBeyondGdalsSizeIsSkipped)
