@@ -311,6 +311,20 @@ void TerrainEngineNode::addEffect(TerrainEffect* effect)
         return;
     _effects.push_back(effect);
     effect->onInstall(this);
+    refreshCompositor();
+}
+
+void TerrainEngineNode::refreshCompositor()
+{
+    // An effect that fades tiles in from their parents came or went.
+    if ((getOrCreateStateSet()->getUniform("oe_lodblend_imagery") != nullptr) == _compositorFades)
+        return;
+    ImageLayerVector layers;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        layers = _imageLayers;
+    }
+    installCompositor(layers);
 }
 
 void TerrainEngineNode::removeEffect(TerrainEffect* effect)
@@ -321,6 +335,7 @@ void TerrainEngineNode::removeEffect(TerrainEffect* effect)
     osg::ref_ptr<TerrainEffect> hold = effect;
     _effects.erase(i);
     effect->onUninstall(this);
+    refreshCompositor();
 }
 
 void TerrainEngineNode::collectLayers(Map* map, ImageLayerVector& images, ElevationLayerVector& elevations) const
@@ -652,6 +667,11 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createChildren(const TileKey& parent,
 
 void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
 {
+    // The parents' textures are sampled only where an effect fades tiles in
+    // from them: a renderer without branches samples every texture the
+    // compositor names for every fragment.
+    const bool fades = getOrCreateStateSet()->getUniform("oe_lodblend_imagery") != nullptr;
+    _compositorFades = fades;
     std::ostringstream src;
     src << "uniform vec4 oe_terrain_color;\n";
     // Level-of-detail blending of imagery (osgEarthUtil/LODBlending): a new
@@ -664,7 +684,7 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
     auto parentName = [](unsigned slot, const char* suffix) {
         return "oe_layer" + std::to_string(slot) + "_parent_" + suffix;
     };
-    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+    for (unsigned slot = 0; fades && slot < layers.size(); ++slot) {
         src << "uniform sampler2D " << parentName(slot, "tex") << ";\n"
             << "uniform vec4 " << parentName(slot, "mat") << ";\n"
             << "uniform float " << parentName(slot, "has") << ";\n";
@@ -706,13 +726,15 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
             << TileBuilder::texMatrixName(slot) << ".xy + " << TileBuilder::texMatrixName(slot) << ".zw);\n";
         for (const std::string& fn : filterCalls[slot])
             src << "        " << fn << "(texel);\n";
-        src << "        if (blend < 1.0 && " << parentName(slot, "has") << " > 0.5) {\n"
-            << "            vec4 parent = texture2D(" << parentName(slot, "tex") << ", oe_layer_tilec.xy * "
-            << parentName(slot, "mat") << ".xy + " << parentName(slot, "mat") << ".zw);\n";
-        for (const std::string& fn : filterCalls[slot])
-            src << "            " << fn << "(parent);\n";
-        src << "            texel = mix(parent, texel, blend);\n"
-            << "        }\n";
+        if (fades) {
+            src << "        if (blend < 1.0 && " << parentName(slot, "has") << " > 0.5) {\n"
+                << "            vec4 parent = texture2D(" << parentName(slot, "tex") << ", oe_layer_tilec.xy * "
+                << parentName(slot, "mat") << ".xy + " << parentName(slot, "mat") << ".zw);\n";
+            for (const std::string& fn : filterCalls[slot])
+                src << "            " << fn << "(parent);\n";
+            src << "            texel = mix(parent, texel, blend);\n"
+                << "        }\n";
+        }
         src << "        color.rgb = mix(color.rgb, texel.rgb, clamp(texel.a * " << TileBuilder::opacityName(slot)
             << ", 0.0, 1.0));\n"
             << "    }\n";
