@@ -8,6 +8,7 @@
 #include "HorizonCuller.h"
 #include "TextureReloader.h"
 #include "TileBuilder.h"
+#include "TileContexts.h"
 #include "TileMasks.h"
 #include "TileModelFactory.h"
 #include "TilePagerLoader.h"
@@ -17,10 +18,12 @@
 
 #include <osg/PagedLOD>
 #include <osgDB/DatabasePager>
+#include <osgUtil/CullVisitor>
 #include <osgUtil/UpdateVisitor>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -30,6 +33,7 @@ namespace osgEarth {
 using Drivers::Quorvia::HorizonCuller;
 using Drivers::Quorvia::TextureReloader;
 using Drivers::Quorvia::TileBuilder;
+using Drivers::Quorvia::TileContexts;
 using Drivers::Quorvia::TileMasks;
 using Drivers::Quorvia::TileModelFactory;
 using Drivers::Quorvia::TilePagerLoader;
@@ -187,7 +191,17 @@ TerrainEngineNode::TerrainEngineNode(Map* map, const TerrainOptions& options) : 
     ss->setMode(GL_CULL_FACE, osg::StateAttribute::ON);
     _colorUniform = new osg::Uniform("oe_terrain_color", osg::Vec4f(_options.color().get()));
     ss->addUniform(_colorUniform.get());
+    // Every unit a layer may sample holds a texture of the kind tiles carry
+    // (one clear pixel where a tile has none), so that the renderer meets
+    // the compositor in one state and prepares it once, not once for each
+    // mix of layers that tiles have.
+    osg::ref_ptr<osg::Image> clear = new osg::Image();
+    clear->allocateImage(1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    std::memset(clear->data(), 0, clear->getTotalSizeInBytes());
+    osg::ref_ptr<osg::Texture2D> none = TileBuilder::createTexture(clear.get());
+    none->setUnRefImageDataAfterApply(false);
     for (unsigned slot = 0; slot < MAX_IMAGE_LAYERS; ++slot) {
+        ss->setTextureAttribute(slot, none.get(), osg::StateAttribute::ON);
         ss->addUniform(new osg::Uniform(TileBuilder::samplerName(slot).c_str(), static_cast<int>(slot)));
         ss->addUniform(new osg::Uniform(TileBuilder::hasImageName(slot).c_str(), 0.0f));
         ss->addUniform(new osg::Uniform(TileBuilder::texMatrixName(slot).c_str(), osg::Vec4f(1, 1, 0, 0)));
@@ -203,7 +217,8 @@ TerrainEngineNode::TerrainEngineNode(Map* map, const TerrainOptions& options) : 
     }
 
     _slotRevisions.assign(MAX_IMAGE_LAYERS, 0u);
-    _reloader = new TextureReloader();
+    _contexts = new TileContexts();
+    _reloader = new TextureReloader(_contexts.get());
 
     // Lighting: the terrain's own setting, else the map's.
     if (_options.enableLighting().isSet()) {
@@ -296,6 +311,20 @@ void TerrainEngineNode::addEffect(TerrainEffect* effect)
         return;
     _effects.push_back(effect);
     effect->onInstall(this);
+    refreshCompositor();
+}
+
+void TerrainEngineNode::refreshCompositor()
+{
+    // An effect that fades tiles in from their parents came or went.
+    if ((getOrCreateStateSet()->getUniform("oe_lodblend_imagery") != nullptr) == _compositorFades)
+        return;
+    ImageLayerVector layers;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        layers = _imageLayers;
+    }
+    installCompositor(layers);
 }
 
 void TerrainEngineNode::removeEffect(TerrainEffect* effect)
@@ -306,6 +335,7 @@ void TerrainEngineNode::removeEffect(TerrainEffect* effect)
     osg::ref_ptr<TerrainEffect> hold = effect;
     _effects.erase(i);
     effect->onUninstall(this);
+    refreshCompositor();
 }
 
 void TerrainEngineNode::collectLayers(Map* map, ImageLayerVector& images, ElevationLayerVector& elevations) const
@@ -349,6 +379,7 @@ void TerrainEngineNode::rebuild()
             _wasEnabled.push_back(layer->getEnabled());
         _factory = new TileModelFactory(images, elevations, _options.tileSize().get());
         _builder = new TileBuilder(map->getProfile(), _geocentric, _options);
+        _builder->setContexts(_contexts.get());
         _masks = makeMasks(map.get());
         ++_generation;
     }
@@ -636,6 +667,11 @@ osg::ref_ptr<osg::Node> TerrainEngineNode::createChildren(const TileKey& parent,
 
 void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
 {
+    // The parents' textures are sampled only where an effect fades tiles in
+    // from them: a renderer without branches samples every texture the
+    // compositor names for every fragment.
+    const bool fades = getOrCreateStateSet()->getUniform("oe_lodblend_imagery") != nullptr;
+    _compositorFades = fades;
     std::ostringstream src;
     src << "uniform vec4 oe_terrain_color;\n";
     // Level-of-detail blending of imagery (osgEarthUtil/LODBlending): a new
@@ -648,7 +684,7 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
     auto parentName = [](unsigned slot, const char* suffix) {
         return "oe_layer" + std::to_string(slot) + "_parent_" + suffix;
     };
-    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+    for (unsigned slot = 0; fades && slot < layers.size(); ++slot) {
         src << "uniform sampler2D " << parentName(slot, "tex") << ";\n"
             << "uniform vec4 " << parentName(slot, "mat") << ";\n"
             << "uniform float " << parentName(slot, "has") << ";\n";
@@ -690,13 +726,15 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
             << TileBuilder::texMatrixName(slot) << ".xy + " << TileBuilder::texMatrixName(slot) << ".zw);\n";
         for (const std::string& fn : filterCalls[slot])
             src << "        " << fn << "(texel);\n";
-        src << "        if (blend < 1.0 && " << parentName(slot, "has") << " > 0.5) {\n"
-            << "            vec4 parent = texture2D(" << parentName(slot, "tex") << ", oe_layer_tilec.xy * "
-            << parentName(slot, "mat") << ".xy + " << parentName(slot, "mat") << ".zw);\n";
-        for (const std::string& fn : filterCalls[slot])
-            src << "            " << fn << "(parent);\n";
-        src << "            texel = mix(parent, texel, blend);\n"
-            << "        }\n";
+        if (fades) {
+            src << "        if (blend < 1.0 && " << parentName(slot, "has") << " > 0.5) {\n"
+                << "            vec4 parent = texture2D(" << parentName(slot, "tex") << ", oe_layer_tilec.xy * "
+                << parentName(slot, "mat") << ".xy + " << parentName(slot, "mat") << ".zw);\n";
+            for (const std::string& fn : filterCalls[slot])
+                src << "            " << fn << "(parent);\n";
+            src << "            texel = mix(parent, texel, blend);\n"
+                << "        }\n";
+        }
         src << "        color.rgb = mix(color.rgb, texel.rgb, clamp(texel.a * " << TileBuilder::opacityName(slot)
             << ", 0.0, 1.0));\n"
             << "    }\n";
@@ -749,6 +787,34 @@ void TerrainEngineNode::reloadSlot(unsigned slot)
         requests.push_back(std::move(r));
     }
     _reloader->request(std::move(requests));
+}
+
+void TerrainEngineNode::noteContext(osg::NodeVisitor& nv)
+{
+    osgUtil::CullVisitor* cv = nv.asCullVisitor();
+    const osg::State* state = cv ? cv->getState() : nullptr;
+    if (!state)
+        return;
+    const std::uint64_t before = _contexts->mask();
+    // Tile textures drop their images once the contexts seen so far hold
+    // them: a context that comes later gets the textures read anew.
+    if (_contexts->add(state->getContextID()) && before != 0) {
+        _contextAdded = true;
+    }
+}
+
+void TerrainEngineNode::reloadAllSlots()
+{
+    std::vector<unsigned> slots;
+    {
+        std::lock_guard<std::mutex> lock(_buildMutex);
+        for (unsigned slot = 0; slot < _imageLayers.size(); ++slot) {
+            if (_imageLayers[slot]->getEnabled())
+                slots.push_back(slot);
+        }
+    }
+    for (unsigned slot : slots)
+        reloadSlot(slot);
 }
 
 void TerrainEngineNode::tileEntered(const TileKey& key, osg::Node* tile)
@@ -923,6 +989,8 @@ void TerrainEngineNode::traverse(osg::NodeVisitor& nv)
             syncLayers();
         }
         syncLayerUniforms();
+        if (_contextAdded.exchange(false))
+            reloadAllSlots();
         applyReloads();
         // A viewer's traversals carry its running frame stamp; its pager
         // builds the roots once the terrain is culled.
@@ -939,6 +1007,7 @@ void TerrainEngineNode::traverse(osg::NodeVisitor& nv)
         if (pager.valid())
             tunePager(pager.get());
     } else if (nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
+        noteContext(nv);
         if (nv.getDatabaseRequestHandler()) {
             _pagerSeen = true;
             requestRoots(nv);

@@ -6,7 +6,7 @@ namespace osgEarth {
 namespace Drivers {
 namespace Quorvia {
 
-TextureReloader::TextureReloader()
+TextureReloader::TextureReloader(TileContexts* contexts) : _contexts(contexts)
 {
     for (auto& r : _revisions)
         r = 0;
@@ -86,7 +86,7 @@ void TextureReloader::run()
             alive = nullptr; // the tile may expire while its image is read
             TileModel::ColorLayer cl;
             if (r.factory->createColorLayer(r.key, r.slot, nullptr, cl)) {
-                result.texture = TileBuilder::createTexture(cl.image.get());
+                result.texture = TileBuilder::createTexture(cl.image.get(), _contexts.get());
                 result.texMatrix = cl.texMatrix;
             }
         }

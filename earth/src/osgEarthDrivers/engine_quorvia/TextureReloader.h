@@ -5,6 +5,7 @@
 // surfaces to refresh and applies the results in its update traversal;
 // requests made for an older revision of a slot are skipped.
 
+#include "TileContexts.h"
 #include "TileModelFactory.h"
 
 #include <osgEarth/TerrainEngineNode>
@@ -44,7 +45,8 @@ public:
         osg::Vec4f texMatrix{1, 1, 0, 0};
     };
 
-    TextureReloader();
+    // Textures read anew let go of their images once the contexts hold them.
+    explicit TextureReloader(TileContexts* contexts = nullptr);
 
     // The current revision of a slot; older requests are dropped.
     void setRevision(unsigned slot, unsigned revision);
@@ -68,6 +70,7 @@ private:
     unsigned _busy = 0;
     bool _stop = false;
     std::thread _thread;
+    osg::ref_ptr<TileContexts> _contexts;
     std::atomic<unsigned> _revisions[TerrainEngineNode::MAX_IMAGE_LAYERS];
 };
 

@@ -1,6 +1,7 @@
 #include "TileBuilder.h"
 
 #include "TileSurface.h"
+#include "TileTexture.h"
 
 #include <osgEarth/SpatialReference>
 
@@ -53,9 +54,9 @@ TileBuilder::TileBuilder(const Profile* profile, bool geocentric, const TerrainO
 {
 }
 
-osg::ref_ptr<osg::Texture2D> TileBuilder::createTexture(osg::Image* image)
+osg::ref_ptr<osg::Texture2D> TileBuilder::createTexture(osg::Image* image, TileContexts* contexts)
 {
-    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
+    osg::ref_ptr<osg::Texture2D> t = new TileTexture(image, contexts);
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
     t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
@@ -271,7 +272,8 @@ TileBuilder::createSurface(const TileModel& model, const std::vector<unsigned>& 
     if (!model.colorLayers.empty()) {
         osg::StateSet* ss = xform->getOrCreateStateSet();
         for (const auto& cl : model.colorLayers) {
-            ss->setTextureAttribute(cl.slot, createTexture(cl.image.get()).get(), osg::StateAttribute::ON);
+            ss->setTextureAttribute(cl.slot, createTexture(cl.image.get(), _contexts.get()).get(),
+                                    osg::StateAttribute::ON);
             ss->addUniform(new osg::Uniform(texMatrixName(cl.slot).c_str(), cl.texMatrix));
             ss->addUniform(new osg::Uniform(hasImageName(cl.slot).c_str(), 1.0f));
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Makes the drawable surface of a terrain tile from its tile model.
 
+#include "TileContexts.h"
 #include "TileModel.h"
 
 #include <osgEarth/Profile>
@@ -27,8 +28,11 @@ public:
     osg::ref_ptr<osg::MatrixTransform> createSurface(const TileModel& model, const std::vector<unsigned>& revisions,
                                                      float* minHeight = nullptr) const;
 
-    // The texture of a layer's image on a tile.
-    static osg::ref_ptr<osg::Texture2D> createTexture(osg::Image* image);
+    // The texture of a layer's image on a tile; with contexts, it lets go
+    // of the image once all of them hold it.
+    static osg::ref_ptr<osg::Texture2D> createTexture(osg::Image* image, TileContexts* contexts = nullptr);
+    // The contexts that draw this builder's tiles (null: images are kept).
+    void setContexts(TileContexts* contexts) { _contexts = contexts; }
 
     // Names of the uniforms of image layer slot i.
     static std::string samplerName(unsigned slot);
@@ -44,6 +48,7 @@ private:
     osg::ref_ptr<const Profile> _profile;
     bool _geocentric;
     TerrainOptions _options;
+    osg::ref_ptr<TileContexts> _contexts;
 };
 
 } // namespace Quorvia

@@ -4,6 +4,7 @@
 #include <osgEarth/Progress>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -277,7 +278,81 @@ GeoHeightField reprojectHeightField(const TileKey& key, ElevationLayer* layer, P
     return GeoHeightField(hf.get(), key.getExtent());
 }
 
+std::atomic<bool> s_trimImages{true};
+
+// The part of an RGBA image that holds anything but fully clear (all zero)
+// pixels, with at least one clear pixel kept round it where there is one: sampled
+// bilinearly and clamped to its edge, it gives the same texels everywhere
+// as the whole image does. An image of clear pixels only becomes one clear
+// pixel. Other images, or ones that would not shrink, come back as they are.
+osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
+{
+    x0 = y0 = 0;
+    if (!image || image->getPixelFormat() != GL_RGBA || image->getDataType() != GL_UNSIGNED_BYTE || image->r() != 1 ||
+        image->s() < 2 || image->t() < 2 || !image->data())
+        return image;
+    const int w = image->s(), h = image->t();
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = image->data(0, y);
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* px = row + 4 * x;
+            if (px[0] | px[1] | px[2] | px[3]) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    int cw, ch;
+    if (maxX < 0) {
+        cw = ch = 1;
+    } else {
+        x0 = std::max(0, minX - 1);
+        y0 = std::max(0, minY - 1);
+        cw = std::min(w - 1, maxX + 1) - x0 + 1;
+        ch = std::min(h - 1, maxY + 1) - y0 + 1;
+        // Sides of a power of two where the whole image has them (the
+        // renderer then samples every tile's textures alike), grown over
+        // more clear pixels.
+        const auto grow = [](int side, int full, int& start) {
+            if ((full & (full - 1)) != 0)
+                return side;
+            int p = 1;
+            while (p < side)
+                p *= 2;
+            start = std::min(start, full - p);
+            return p;
+        };
+        cw = grow(cw, w, x0);
+        ch = grow(ch, h, y0);
+        // Not worth a copy unless it saves a quarter of the pixels.
+        if (4 * cw * ch > 3 * w * h)
+            return image;
+    }
+    osg::ref_ptr<osg::Image> out = new osg::Image();
+    out->allocateImage(cw, ch, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    if (maxX < 0) {
+        std::memset(out->data(), 0, out->getTotalSizeInBytes());
+        return out;
+    }
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(out->data(0, y), image->data(x0, y0 + y), 4 * static_cast<size_t>(cw));
+    return out;
+}
+
 } // namespace
+
+void TileModelFactory::setTrimsImages(bool value)
+{
+    s_trimImages = value;
+}
+
+bool TileModelFactory::getTrimsImages()
+{
+    return s_trimImages;
+}
 
 bool TileModel::sample(const Elevation& e, double x, double y, float& out_height)
 {
@@ -369,12 +444,29 @@ bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, Progr
     const GeoExtent& ie = image.getExtent();
     out = TileModel::ColorLayer();
     out.slot = slot;
-    out.image = image.getImage();
+    osg::Image* full = const_cast<osg::Image*>(image.getImage());
+    // Scale and offset of the tile in the whole image (texture coordinates
+    // run from its first column and row).
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
     if (ie.isValid() && ie.width() > 0.0 && ie.height() > 0.0) {
-        out.texMatrix.set(static_cast<float>(ke.width() / ie.width()), static_cast<float>(ke.height() / ie.height()),
-                          static_cast<float>((ke.west() - ie.west()) / ie.width()),
-                          static_cast<float>((ke.south() - ie.south()) / ie.height()));
+        sx = ke.width() / ie.width();
+        sy = ke.height() / ie.height();
+        ox = (ke.west() - ie.west()) / ie.width();
+        oy = (ke.south() - ie.south()) / ie.height();
     }
+    int x0 = 0, y0 = 0;
+    osg::ref_ptr<osg::Image> kept = s_trimImages ? trimToContent(full, x0, y0) : osg::ref_ptr<osg::Image>(full);
+    if (kept.get() != full) {
+        // The same texel under every tile coordinate: whole-image texel
+        // coordinates less the part's corner, over the part's size.
+        const double w = full->s(), h = full->t();
+        sx = sx * w / kept->s();
+        sy = sy * h / kept->t();
+        ox = (ox * w - x0) / kept->s();
+        oy = (oy * h - y0) / kept->t();
+    }
+    out.image = kept;
+    out.texMatrix.set(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(ox), static_cast<float>(oy));
     return true;
 }
 

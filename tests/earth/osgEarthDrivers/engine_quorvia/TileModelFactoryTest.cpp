@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace osgEarth;
@@ -298,5 +299,85 @@ TEST(TileModelFactory, TilesCoarserThanAStoresOnlyLevelAreMadeFromIt)
         const quorvia_test::Rgba got = quorvia_test::pixel(cl.image.get(), s, t);
         EXPECT_EQ(got.a, 255) << s << "," << t;
         EXPECT_GT(got.r, 200);
+    }
+}
+
+namespace {
+
+// What a texture unit returns at (u, v) of an image sampled bilinearly and
+// clamped to its edge, as the terrain's textures are.
+osg::Vec4 sampleClamped(const osg::Image* image, float u, float v)
+{
+    const float x = u * image->s() - 0.5f, y = v * image->t() - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    const auto at = [&](int s, int t) {
+        return image->getColor(std::clamp(s, 0, image->s() - 1), std::clamp(t, 0, image->t() - 1));
+    };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+osg::Vec4 sampleLayer(const TileModel::ColorLayer& cl, float u, float v)
+{
+    return sampleClamped(cl.image.get(), u * cl.texMatrix.x() + cl.texMatrix.z(),
+                         v * cl.texMatrix.y() + cl.texMatrix.w());
+}
+
+bool isPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+} // namespace
+
+TEST(TileModelFactory, AnImageCutToItsContentSamplesAsTheWholeImage)
+{
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    struct Case
+    {
+        const char* name;
+        double west, south, east, north; // where the layer has colour (clear elsewhere)
+        TileKey key;
+        int maxSide; // the largest side the tile's image may keep
+    };
+    const Case cases[] = {
+        // A small raster in a corner of a coarse tile (an ancestor's image).
+        {"corner of a coarse tile", 95.0, 40.0, 105.0, 50.0, TileKey(3, 12, 1, geodetic), 16},
+        // A raster across the middle of a tile.
+        {"band across a tile", 100.0, 30.0, 130.0, 35.0, TileKey(2, 6, 1, geodetic), 32},
+        // Colour everywhere: the image stays whole.
+        {"covered tile", -180.0, -90.0, 180.0, 90.0, TileKey(2, 6, 1, geodetic), 32},
+        // No colour at all within the tile: one clear pixel.
+        {"clear tile", -50.0, -50.0, -40.0, -40.0, TileKey(2, 6, 1, geodetic), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        osg::ref_ptr<ImageLayer> layer = terrain_test::makeImageLayer("patch", geodetic, [&](double lon, double lat) {
+            if (lon < c.west || lon > c.east || lat < c.south || lat > c.north)
+                return osg::Vec4(0, 0, 0, 0);
+            return osg::Vec4(float((lon - c.west) / (c.east - c.west)), float((lat - c.south) / 90.0), 0.5f, 1.0f);
+        });
+        ASSERT_TRUE(layer->open().isOK());
+        TileModelFactory factory({layer}, {});
+        TileModel::ColorLayer whole, cut;
+        TileModelFactory::setTrimsImages(false);
+        ASSERT_TRUE(factory.createColorLayer(c.key, 0, nullptr, whole));
+        TileModelFactory::setTrimsImages(true);
+        ASSERT_TRUE(factory.createColorLayer(c.key, 0, nullptr, cut));
+        EXPECT_LE(std::max(cut.image->s(), cut.image->t()), c.maxSide);
+        EXPECT_TRUE(isPowerOfTwo(cut.image->s()) && isPowerOfTwo(cut.image->t()))
+            << cut.image->s() << " x " << cut.image->t();
+        // The same colour under every point of the tile, edges included.
+        float worst = 0.0f;
+        for (int j = 0; j <= 64; ++j) {
+            for (int i = 0; i <= 64; ++i) {
+                const float u = i / 64.0f, v = j / 64.0f;
+                const osg::Vec4 a = sampleLayer(whole, u, v), b = sampleLayer(cut, u, v);
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::fabs(a[k] - b[k]));
+            }
+        }
+        EXPECT_LT(worst, 1e-3f);
     }
 }
