@@ -262,7 +262,10 @@ protected:
     void copyDocumentEverywhere(const osgEarth::Config& doc);
 
     // ---- lookups and geometry access ----------------------------------------
-    QString getAnnotationName(int index, osgEarth::Config element);
+    QString getAnnotationName(int index, const osgEarth::Config& element);
+    // The names of a block's elements (appended to names) and the hidden
+    // list; the number of elements.
+    int listElements(const osgEarth::Config& block, QStringList& names);
     int getAnnoLayerIndex(osg::Group* group, osg::Node* node);
     osg::Vec3d getCenter(osg::Node* node);
     double getAnnotationHeight(osgEarth::Config element);
