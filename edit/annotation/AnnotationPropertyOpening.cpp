@@ -76,9 +76,9 @@ void AnnotationProperty::readSlice()
     PendingRead& read = *pendingRead;
     auto* registry = osgEarth::Annotation::AnnotationRegistry::instance();
     // A slice takes as long as the views took since the last one, at least
-    // sliceMilliseconds.
-    const qint64 budget =
-        std::max<qint64>(sliceMilliseconds, read.sinceSlice.isValid() ? read.sinceSlice.elapsed() : 0);
+    // sliceMilliseconds and at most longestSliceMilliseconds.
+    const qint64 budget = std::clamp<qint64>(read.sinceSlice.isValid() ? read.sinceSlice.elapsed() : 0,
+                                             sliceMilliseconds, longestSliceMilliseconds);
     QElapsedTimer clock;
     clock.start();
     const unsigned from = unsigned(read.next);

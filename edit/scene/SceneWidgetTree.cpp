@@ -527,11 +527,19 @@ void SceneWidget::setCheckState(int category, QTreeWidgetItem* top)
                 visible.push_back(layer->getVisible());
             }
         }
-    } else if (category == 5 || category == 6) {
-        const osgEarth::Config doc = app->_mapNode.valid() ? app->_mapNode->getDocumentConfig() : osgEarth::Config();
-        const osgEarth::ConfigSet entries =
-            category == 5 ? AnnotationProperty::annotationElements(doc) : OtherLayersProperty::graticules(doc);
+    } else if ((category == 5 || category == 6) && app->_mapNode.valid()) {
+        // Only the blocks that hold the items are copied.
+        const osgEarth::ConfigSet blocks =
+            app->_mapNode->getDocumentBlocks(category == 5 ? [](const std::string& key) { return key == "annotations"; }
+                                                           : OtherLayersProperty::isGraticule);
+        // The elements of the first annotations block, or every graticule.
+        const osgEarth::ConfigSet none;
+        const osgEarth::ConfigSet& entries =
+            category == 6 ? blocks : (blocks.empty() ? none : blocks.front().children());
         for (const osgEarth::Config& entry : entries) {
+            if (category == 5 && !AnnotationProperty::kindNames().contains(QString::fromStdString(entry.key()))) {
+                continue;
+            }
             visible.push_back(entry.value("visible") != "false");
         }
     }
