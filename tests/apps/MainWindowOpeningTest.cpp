@@ -18,6 +18,16 @@
 
 namespace {
 
+// Writes text to path; the path, or empty when it cannot be written.
+QString writeText(const QString& path, const QString& text)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text.toUtf8()) <= 0) {
+        return QString();
+    }
+    return path;
+}
+
 // The annotated map with `places` more places after its own two elements.
 QString writeMapWithPlaces(const QString& folder, const QString& name, int places)
 {
@@ -35,12 +45,7 @@ QString writeMapWithPlaces(const QString& folder, const QString& name, int place
                     .arg(i % 360 - 180);
     }
     text.replace("</annotations>", more + "</annotations>");
-    const QString path = folder + "/" + name;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text.toUtf8()) <= 0) {
-        return QString();
-    }
-    return path;
+    return writeText(folder + "/" + name, text);
 }
 
 // Every worker read the window started has ended and been let go.
@@ -140,11 +145,8 @@ TEST(MainWindowOpening, AReadOvertakenByAnotherOpenLeavesOnlyTheOther)
 TEST(MainWindowOpening, ADocumentThatDoesNotReadOnAWorkerIsReportedAndChangesNothing)
 {
     QTemporaryDir dir;
-    const QString bad = dir.filePath("bad.earth");
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<map type=\"nonsense\"><image driver=\"gdal\">");
-    f.close();
+    const QString bad = writeText(dir.filePath("bad.earth"), "<map type=\"nonsense\"><image driver=\"gdal\">");
+    ASSERT_FALSE(bad.isEmpty());
     const QString demo = quorvia_test::dataDir() + "/demo_en_offline.earth";
 
     MainWindow window;
