@@ -96,6 +96,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_viewer(new Host
 MainWindow::~MainWindow()
 {
     m_frames->setRunning(false);
+    waitForDocumentReads();
     stopExport();
     stopFlight();
     m_flightDialogs->documentClosing();
@@ -130,47 +131,6 @@ void MainWindow::setDocumentPath(const QString& path)
     setWindowTitle(path.isEmpty() ? QString("Quorvia") : QString("Quorvia - %1").arg(QFileInfo(path).fileName()));
 }
 
-bool MainWindow::openDocument(const QString& path, QString* error)
-{
-    HostDocument::Maps maps = HostDocument::read(path);
-    if (maps.status.isError()) {
-        if (error) {
-            *error = QString::fromStdString(maps.status.message());
-        }
-        return false;
-    }
-    stopFlight(); // its aircraft live under the map node being replaced
-    osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
-    osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
-
-    m_flightDialogs->documentClosing();
-    unbindDocks();
-    m_app._root->removeChildren(0, m_app._root->getNumChildren());
-    m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());
-    m_app._root->addChild(node3d.get());
-    m_app._root2d->addChild(node2d.get());
-    m_app._mapNode = node3d;
-    m_app._mapNode2d = node2d;
-    m_app._map = maps.map3d;
-    m_app._map2d = maps.map2d;
-    measureDocumentChanged();
-    m_pluginOptions->setPluginData("osgEarth::MapNode", node3d.get());
-    m_pluginOptions->setPluginData("osgEarth::MapNode2d", node2d.get());
-
-    // Both views start at the document's first viewpoint, which is also home.
-    installManipulators(maps.map3d->getDocumentConfig());
-    bindDocks();
-    keepScenarioInScene();
-    applyDocumentEffects();
-    m_viewEffects->documentOpened(node3d.get());
-    installPickers();
-    setDocumentPath(path);
-    m_frames->requestFrames();
-    statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
-    reportLayerFailures(HostDocument::layerFailures(maps), path);
-    return true;
-}
-
 bool MainWindow::saveDocument(const QString& path, QString* error)
 {
     const QString target = path.isEmpty() ? m_documentPath : path;
@@ -191,9 +151,8 @@ void MainWindow::on_actionOpen_triggered()
 {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open map"), QFileInfo(m_documentPath).path(),
                                                       tr("Map documents (*.earth)"));
-    QString error;
-    if (!path.isEmpty() && !openDocument(path, &error)) {
-        QMessageBox::warning(this, tr("Open map"), tr("Can not open %1:\n%2").arg(path, error));
+    if (!path.isEmpty()) {
+        openDocumentInBackground(path);
     }
 }
 

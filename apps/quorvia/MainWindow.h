@@ -3,6 +3,7 @@
 // the right, the 3D globe and the linked 2D map side by side, and a status bar.
 // One CompositeViewer renders both views on the GUI thread, on demand
 // (FrameScheduler).
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QTimer>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "HostDocument.h"
 #include "PickHandler.h"
 #include "osgApp.h"
 #include <osgEarth/Bounds>
@@ -95,6 +97,15 @@ public:
     // Opens a map document into both views. On failure nothing changes and
     // the reason is returned in error.
     bool openDocument(const QString& path, QString* error = nullptr);
+    // Opens a map document as openDocument does, reading it on a worker
+    // first, so the window keeps drawing and answering while a large
+    // document is parsed and its layers open. The read is dropped when
+    // another document is opened or the window closes before it ends. A
+    // document that fails to read changes nothing and the user is told why
+    // in a window of its own ("openFailure").
+    void openDocumentInBackground(const QString& path);
+    // True while a document of openDocumentInBackground is being read.
+    bool readingDocument() const { return m_documentRead != nullptr; }
 
     // The layers of the open document that failed to open, "name: reason".
     QStringList layerFailures() const { return m_layerFailures; }
@@ -159,6 +170,13 @@ private:
     osgEarth::Bounds visibleGeoBounds() const;
     void publishPluginData();
     void setDocumentPath(const QString& path);
+    // Puts the maps of a document read from path into both views and the
+    // docks (MainWindowOpening.cpp).
+    void showDocument(const HostDocument::Maps& maps, const QString& path);
+    // Drops the worker read of openDocumentInBackground, if any.
+    void dropDocumentRead();
+    void documentReadDone();
+    void waitForDocumentReads();
     // The scene and property docks (MainWindowDocks.cpp).
     void buildDocks();
     void unbindDocks();
@@ -191,6 +209,11 @@ private:
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     FrameScheduler* m_frames = nullptr;
     QString m_documentPath;
+    // The worker read of openDocumentInBackground (null when none runs) and
+    // the document it reads. Dropped reads stay children of the window until
+    // they end; the window waits for them when it goes.
+    QFutureWatcher<HostDocument::Maps>* m_documentRead = nullptr;
+    QString m_readingPath;
     QStringList m_layerFailures;
     osgApp m_app;
     BaseFly* m_flight = nullptr;

@@ -167,5 +167,7 @@ bool MainWindow::exportRunning() const
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     stopExport();
+    // A document still being read is not shown in a closed window.
+    dropDocumentRead();
     QMainWindow::closeEvent(event);
 }

@@ -11,7 +11,9 @@ Config TerrainEffectBlock::read(const osgEarth::MapNode* node, const std::string
     if (!node) {
         return Config();
     }
-    return node->getDocumentConfig().child(key);
+    // Only the block is copied, not the whole document with its annotations.
+    const osgEarth::ConfigSet blocks = node->getDocumentBlocks([&key](const std::string& k) { return k == key; });
+    return blocks.empty() ? Config() : blocks.front();
 }
 
 bool TerrainEffectBlock::isOn(const Config& block)

@@ -81,9 +81,10 @@ public:
     // taking about sliceMilliseconds (and at least sliceElements elements),
     // so that the GUI thread and the views keep going through a document of
     // thousands of elements. A slice after a longer frame runs as long as
-    // that frame took: the frames of the growing scene then cost at most as
-    // much as the filing. The tree, check states and views end as
-    // readAllLayer leaves them.
+    // that frame took, up to longestSliceMilliseconds: the frames of the
+    // growing scene then cost about as much as the filing, and no slice
+    // holds the GUI thread much longer than a frame. The tree, check states
+    // and views end as readAllLayer leaves them.
     void readAllLayerInSlices();
     // True while elements are left to file.
     bool isReadingSlices() const { return pendingRead != nullptr; }
@@ -93,6 +94,7 @@ public:
     // Drops the elements left: the document is being closed or replaced.
     void stopReading();
     static constexpr int sliceMilliseconds = 40;
+    static constexpr int longestSliceMilliseconds = 100;
     static constexpr int sliceElements = 50;
     // Deletes element index from the block and the tree (moving uses it).
     void deleteOneNode(int index);
@@ -267,7 +269,10 @@ protected:
     void copyDocumentEverywhere(const osgEarth::Config& doc);
 
     // ---- lookups and geometry access ----------------------------------------
-    QString getAnnotationName(int index, osgEarth::Config element);
+    QString getAnnotationName(int index, const osgEarth::Config& element);
+    // The names of a block's elements (appended to names) and the hidden
+    // list; the number of elements.
+    int listElements(const osgEarth::Config& block, QStringList& names);
     int getAnnoLayerIndex(osg::Group* group, osg::Node* node);
     osg::Vec3d getCenter(osg::Node* node);
     double getAnnotationHeight(osgEarth::Config element);

@@ -48,8 +48,12 @@ int AnnotationProperty::getAnnotationNumber()
 
 int AnnotationProperty::getAnnotationNumber(QStringList& names)
 {
+    return listElements(documentConfig().child("annotations"), names);
+}
+
+int AnnotationProperty::listElements(const Config& block, QStringList& names)
+{
     hiddenIndices.clear();
-    const Config block = documentConfig().child("annotations");
     if (block.empty()) {
         return 0;
     }
@@ -67,7 +71,7 @@ int AnnotationProperty::getAnnotationNumber(QStringList& names)
     return count;
 }
 
-QString AnnotationProperty::getAnnotationName(int, Config element)
+QString AnnotationProperty::getAnnotationName(int, const Config& element)
 {
     const bool text = element.key() == "label" || element.key() == "place";
     return QString::fromUtf8(element.value(text ? "text" : "name").c_str());

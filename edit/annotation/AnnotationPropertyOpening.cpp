@@ -21,13 +21,22 @@ void AnnotationProperty::readAllLayerInSlices()
     }
     resetGroups();
     auto read = std::make_unique<PendingRead>();
-    const int count = getAnnotationNumber(read->names);
+    // The document is copied once: its block is taken out of the copy, and
+    // the elements to build are copied from the block.
+    Config doc = documentConfig();
+    if (Config* block = doc.mutable_child("annotations")) {
+        annotations = std::move(*block);
+    }
+    const int count = listElements(annotations, read->names);
     if (count > 0) {
         sceneWidget->initAnnotationItem();
     }
-    const osgEarth::ConfigSet elements = annotationElements(documentConfig());
-    read->elements.assign(elements.begin(), elements.end());
-    annotations = documentConfig().child("annotations");
+    read->elements.reserve(size_t(count));
+    for (const Config& child : annotations.children()) {
+        if (kindNames().contains(QString::fromStdString(child.key()))) {
+            read->elements.push_back(child);
+        }
+    }
     if (read->elements.empty()) {
         // Nothing to build: the whole read is as quick.
         updataAnnoRoot();
@@ -66,24 +75,24 @@ void AnnotationProperty::readSlice()
     }
     PendingRead& read = *pendingRead;
     // A slice takes as long as the views took since the last one, at least
-    // sliceMilliseconds.
-    const qint64 budget =
-        std::max<qint64>(sliceMilliseconds, read.sinceSlice.isValid() ? read.sinceSlice.elapsed() : 0);
+    // sliceMilliseconds and at most longestSliceMilliseconds.
+    const qint64 budget = std::clamp<qint64>(read.sinceSlice.isValid() ? read.sinceSlice.elapsed() : 0,
+                                             sliceMilliseconds, longestSliceMilliseconds);
     QElapsedTimer clock;
     clock.start();
     const unsigned from = unsigned(read.next);
     const int total = read.count();
     inSlice = true;
-    if (sceneWidget) {
-        sceneWidget->holdCheckStates();
-    }
     int done = 0;
     while (read.next < total && (done < sliceElements || clock.elapsed() < budget)) {
         const int i = read.next++;
         ++done;
         if (sceneWidget) {
-            sceneWidget->addNode(read.names.value(i), category,
-                                 QString::fromStdString(read.elements[size_t(i)].value("workgroup")), i);
+            // Its row is checked unless the element is hidden, as the
+            // document's check states give it.
+            const Config& own = read.elements[size_t(i)];
+            sceneWidget->addCheckedNode(read.names.value(i), category, QString::fromStdString(own.value("workgroup")),
+                                        i, own.value("visible") != "false");
         }
         // Child i stays element i (elementNode).
         const Config element = encodeElement(read.elements[size_t(i)]);
@@ -100,9 +109,6 @@ void AnnotationProperty::readSlice()
     addBillboards(from, to, read.elements);
     tagElementNodes(from, to);
     applyVisibility(from, to);
-    if (sceneWidget) {
-        sceneWidget->releaseCheckStates();
-    }
     inSlice = false;
     const bool finished = read.next >= total;
     if (finished) {

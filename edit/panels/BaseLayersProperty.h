@@ -393,6 +393,9 @@ protected:
     // The map document held by the 3D map node, and the write of both copies.
     osgEarth::Config documentConfig() const;
     void setDocumentConfig(const osgEarth::Config& doc);
+    // The document's top-level blocks whose key wanted accepts, in order,
+    // without copying the rest of it (its annotations may be many).
+    osgEarth::ConfigSet documentBlocks(const std::function<bool(const std::string& key)>& wanted) const;
 
     // --- style blocks ---
     // The style blocks for the panel's state (graticule or not, category).

@@ -64,6 +64,21 @@ Config BaseLayersProperty::documentConfig() const
     return map3d.valid() ? map3d->getDocumentConfig() : Config();
 }
 
+ConfigSet BaseLayersProperty::documentBlocks(const std::function<bool(const std::string& key)>& wanted) const
+{
+    if (mapNode3d.valid()) {
+        return mapNode3d->getDocumentBlocks(wanted);
+    }
+    ConfigSet out;
+    const Config doc = documentConfig();
+    for (const Config& block : doc.children()) {
+        if (wanted(block.key())) {
+            out.push_back(block);
+        }
+    }
+    return out;
+}
+
 void BaseLayersProperty::setDocumentConfig(const Config& doc)
 {
     if (mapNode3d.valid()) {
@@ -125,7 +140,8 @@ Config BaseLayersProperty::getLayConfig(int index)
         break;
     }
     case 10: {
-        const ConfigSet entries = documentConfig().child("viewpoints").children("viewpoint");
+        const ConfigSet blocks = documentBlocks([](const std::string& key) { return key == "viewpoints"; });
+        const ConfigSet entries = blocks.empty() ? ConfigSet() : blocks.front().children("viewpoint");
         if (index < int(entries.size())) {
             out = *std::next(entries.begin(), index);
         }

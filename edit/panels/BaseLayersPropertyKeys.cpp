@@ -119,12 +119,9 @@ void BaseLayersProperty::on_delNodeFromLayer()
 QStringList BaseLayersProperty::getExtensionsNameList()
 {
     QStringList names;
-    const Config doc = documentConfig();
-    for (const Config& child : doc.children()) {
-        const QString key = QString::fromStdString(child.key());
-        if (blockKeys.contains(key)) {
-            names << key;
-        }
+    for (const Config& child :
+         documentBlocks([this](const std::string& key) { return blockKeys.contains(QString::fromStdString(key)); })) {
+        names << QString::fromStdString(child.key());
     }
     return names;
 }

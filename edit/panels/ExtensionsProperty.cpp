@@ -69,7 +69,8 @@ void ExtensionsProperty::addExtensionsToMapNode()
     if (!mapNode3d.valid()) {
         return;
     }
-    const osgEarth::ConfigSet children = documentConfig().children();
+    const osgEarth::ConfigSet children =
+        documentBlocks([this](const std::string& key) { return blockKeys.contains(QString::fromStdString(key)); });
     for (const osg::observer_ptr<osgEarth::Extension>& entry : extensionList) {
         osg::ref_ptr<osgEarth::Extension> extension;
         if (entry.lock(extension)) {

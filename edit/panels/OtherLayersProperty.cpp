@@ -20,13 +20,16 @@ OtherLayersProperty::OtherLayersProperty(QWidget* parent) : BaseLayersProperty(p
               << "gars_graticule";
 }
 
+bool OtherLayersProperty::isGraticule(const std::string& key)
+{
+    return key == "geodetic_graticule" || key == "utm_graticule" || key == "mgrs_graticule" || key == "gars_graticule";
+}
+
 ConfigSet OtherLayersProperty::graticules(const Config& doc)
 {
     ConfigSet out;
     for (const Config& child : doc.children()) {
-        const std::string& key = child.key();
-        if (key == "geodetic_graticule" || key == "utm_graticule" || key == "mgrs_graticule" ||
-            key == "gars_graticule") {
+        if (isGraticule(child.key())) {
             out.push_back(child);
         }
     }
@@ -47,7 +50,7 @@ void OtherLayersProperty::addOtherLayersToMapNode()
         }
     }
     graticuleLayers.clear();
-    for (const Config& block : graticules(documentConfig())) {
+    for (const Config& block : documentBlocks(isGraticule)) {
         osg::ref_ptr<osgEarth::Layer> layer = osgEarth::Layer::create(osgEarth::ConfigOptions(block));
         if (layer.valid() && map3d.valid()) {
             map3d->addLayer(layer.get());

@@ -22,6 +22,8 @@ public:
     void setVisibleLayer(QTreeWidgetItem* item, bool visible) override;
     // The graticule blocks of a map document, in the document's order.
     static osgEarth::ConfigSet graticules(const osgEarth::Config& doc);
+    // True for the key of a graticule block.
+    static bool isGraticule(const std::string& key);
     // The live layer of graticule index, null where none was made or the
     // map dropped it.
     osgEarth::Layer* graticuleLayer(int index) const;

@@ -16,12 +16,12 @@ ViewPointProperty::ViewPointProperty(QWidget* parent) : BaseLayersProperty(paren
 
 int ViewPointProperty::getViewPointNumber(QStringList& names)
 {
-    const Config doc = documentConfig();
-    if (!doc.hasChild("viewpoints")) {
+    const ConfigSet blocks = documentBlocks([](const std::string& key) { return key == "viewpoints"; });
+    if (blocks.empty()) {
         return 0;
     }
     int count = 0;
-    for (const Config& child : doc.child("viewpoints").children()) {
+    for (const Config& child : blocks.front().children()) {
         if (child.key() == "viewpoint") {
             names << QString::fromStdString(child.value("name"));
             ++count;
@@ -68,11 +68,12 @@ void ViewPointProperty::addViewPoint(QStringList values)
 
 void ViewPointProperty::changeViewPointPlace()
 {
-    Config doc = documentConfig();
-    const ConfigSet loose = doc.children("viewpoint");
-    if (loose.empty()) {
+    // Most documents have none: the whole document is copied only to move them.
+    if (documentBlocks([](const std::string& key) { return key == "viewpoint"; }).empty()) {
         return;
     }
+    Config doc = documentConfig();
+    const ConfigSet loose = doc.children("viewpoint");
     Config block = doc.hasChild("viewpoints") ? doc.child("viewpoints") : Config("viewpoints");
     for (const Config& entry : loose) {
         block.add(entry);

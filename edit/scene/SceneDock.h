@@ -28,6 +28,13 @@ public:
     // --- tree items ---
     // Files a layer's item under its category and workgroup.
     virtual void addNode(QString name, int category, QString workgroup, int index) = 0;
+    // Files an item as addNode does, checked or not as given: for a caller
+    // that knows the item's state, the category's other items keep theirs.
+    virtual void addCheckedNode(QString name, int category, QString workgroup, int index, bool checked)
+    {
+        (void)checked;
+        addNode(name, category, workgroup, index);
+    }
     // Deletes the item with that index (-1: the current item) of a category.
     virtual void delNode(int category, int index) = 0;
     // Deletes a category's item with everything under it.

@@ -120,6 +120,7 @@ public:
 
     // --- items ---
     void addNode(QString name, int category, QString workgroup, int index) override;
+    void addCheckedNode(QString name, int category, QString workgroup, int index, bool checked) override;
     void delNode(int category, int index) override;
     void delSubNode(int category, int index, QTreeWidgetItem* categoryItem, QMap<QString, QTreeWidgetItem*>& groups,
                     bool& inWorkgroup);
@@ -333,6 +334,10 @@ public:
     QMap<QString, QTreeWidgetItem*> workgroupItems[11];
     PropertyWidget* propertyWidget = nullptr;
     bool itemPresent[12] = {};
+    // The leaf addNode files (null for a category without an item).
+    QTreeWidgetItem* fileNode(const QString& name, int category, const QString& workgroup, int index, bool checked);
+    // The check states of a category from its maps, now or at the release.
+    void deriveCheckStates(int category);
     int checkStateHolds = 0;
     QSet<int> heldCheckStates;
     Qt::CheckState pressCheckState = Qt::Unchecked;

@@ -210,12 +210,13 @@ QMap<QString, QTreeWidgetItem*> SceneWidget::getTypeQMap(int category)
     return category >= 0 && category <= 10 ? workgroupItems[category] : QMap<QString, QTreeWidgetItem*>();
 }
 
-void SceneWidget::addNode(QString name, int category, QString workgroup, int index)
+QTreeWidgetItem* SceneWidget::fileNode(const QString& name, int category, const QString& workgroup, int index,
+                                       bool checked)
 {
     const SceneCategoryInfo* info = SceneCategories::byCode(category);
     QTreeWidgetItem* top = info ? categoryItem(category) : nullptr;
     if (!top) {
-        return;
+        return nullptr;
     }
     QTreeWidgetItem* parent = top;
     if (!workgroup.isEmpty()) {
@@ -237,15 +238,39 @@ void SceneWidget::addNode(QString name, int category, QString workgroup, int ind
     leaf->setText(0, PublicProperty::getTranslateString(name));
     leaf->setFlags(Qt::ItemFlags(info->leafFlags));
     if (info->leafFlags & Qt::ItemIsUserCheckable) {
-        leaf->setCheckState(0, Qt::Checked);
+        leaf->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     }
     leaf->setWhatsThis(0, QLatin1String(info->leafKind));
     leaf->setStatusTip(0, QString::number(index));
     lastItem = leaf;
+    return leaf;
+}
+
+void SceneWidget::addNode(QString name, int category, QString workgroup, int index)
+{
+    if (fileNode(name, category, workgroup, index, true)) {
+        deriveCheckStates(category);
+    }
+}
+
+void SceneWidget::addCheckedNode(QString name, int category, QString workgroup, int index, bool checked)
+{
+    if (!fileNode(name, category, workgroup, index, checked)) {
+        return;
+    }
+    // A category item that takes its state from its items (and so do its
+    // workgroups) needs nothing more; another one is set as addNode does.
+    if (!(categoryItem(category)->flags() & Qt::ItemIsAutoTristate)) {
+        deriveCheckStates(category);
+    }
+}
+
+void SceneWidget::deriveCheckStates(int category)
+{
     if (checkStateHolds > 0) {
         heldCheckStates.insert(category);
     } else {
-        setCheckState(category, top);
+        setCheckState(category, categoryItem(category));
     }
 }
 
@@ -502,11 +527,19 @@ void SceneWidget::setCheckState(int category, QTreeWidgetItem* top)
                 visible.push_back(layer->getVisible());
             }
         }
-    } else if (category == 5 || category == 6) {
-        const osgEarth::Config doc = app->_mapNode.valid() ? app->_mapNode->getDocumentConfig() : osgEarth::Config();
-        const osgEarth::ConfigSet entries =
-            category == 5 ? AnnotationProperty::annotationElements(doc) : OtherLayersProperty::graticules(doc);
+    } else if ((category == 5 || category == 6) && app->_mapNode.valid()) {
+        // Only the blocks that hold the items are copied.
+        const osgEarth::ConfigSet blocks =
+            app->_mapNode->getDocumentBlocks(category == 5 ? [](const std::string& key) { return key == "annotations"; }
+                                                           : OtherLayersProperty::isGraticule);
+        // The elements of the first annotations block, or every graticule.
+        const osgEarth::ConfigSet none;
+        const osgEarth::ConfigSet& entries =
+            category == 6 ? blocks : (blocks.empty() ? none : blocks.front().children());
         for (const osgEarth::Config& entry : entries) {
+            if (category == 5 && !AnnotationProperty::kindNames().contains(QString::fromStdString(entry.key()))) {
+                continue;
+            }
             visible.push_back(entry.value("visible") != "false");
         }
     }

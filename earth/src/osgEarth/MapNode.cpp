@@ -277,6 +277,17 @@ Config MapNode::getDocumentConfig() const
     return _document;
 }
 
+ConfigSet MapNode::getDocumentBlocks(const std::function<bool(const std::string& key)>& wanted) const
+{
+    std::lock_guard<std::mutex> lock(_docMutex);
+    ConfigSet out;
+    for (const Config& block : _document.children()) {
+        if (wanted(block.key()))
+            out.push_back(block);
+    }
+    return out;
+}
+
 void MapNode::setDocumentConfig(const Config& doc)
 {
     std::lock_guard<std::mutex> lock(_docMutex);

@@ -1,0 +1,121 @@
+// Opening a map document: read it (at once, or on a worker while the window
+// keeps going), then put its maps into both views and the docks.
+#include "MainWindow.h"
+
+#include "FlightDialogsHost.h"
+#include "FrameScheduler.h"
+#include "MainWindowView.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QtConcurrent>
+#include <osg/Group>
+#include <osgEarth/MapNode>
+
+bool MainWindow::openDocument(const QString& path, QString* error)
+{
+    // The last document asked for wins over one still being read.
+    dropDocumentRead();
+    const HostDocument::Maps maps = HostDocument::read(path);
+    if (maps.status.isError()) {
+        if (error) {
+            *error = QString::fromStdString(maps.status.message());
+        }
+        return false;
+    }
+    showDocument(maps, path);
+    return true;
+}
+
+void MainWindow::openDocumentInBackground(const QString& path)
+{
+    dropDocumentRead();
+    m_readingPath = path;
+    m_documentRead = new QFutureWatcher<HostDocument::Maps>(this);
+    connect(m_documentRead, &QFutureWatcherBase::finished, this, &MainWindow::documentReadDone);
+    m_documentRead->setFuture(QtConcurrent::run([path] { return HostDocument::read(path); }));
+    statusBar()->showMessage(tr("Opening %1 ...").arg(QFileInfo(path).fileName()));
+}
+
+void MainWindow::dropDocumentRead()
+{
+    if (!m_documentRead) {
+        return;
+    }
+    // The worker cannot be stopped halfway: its result is let go when it ends.
+    QFutureWatcher<HostDocument::Maps>* dropped = std::exchange(m_documentRead, nullptr);
+    disconnect(dropped, &QFutureWatcherBase::finished, this, &MainWindow::documentReadDone);
+    connect(dropped, &QFutureWatcherBase::finished, dropped, &QObject::deleteLater);
+    if (dropped->isFinished()) {
+        dropped->deleteLater();
+    }
+    statusBar()->clearMessage();
+}
+
+void MainWindow::waitForDocumentReads()
+{
+    for (auto* read : findChildren<QFutureWatcher<HostDocument::Maps>*>()) {
+        read->disconnect(this);
+        read->waitForFinished();
+    }
+    m_documentRead = nullptr;
+}
+
+void MainWindow::documentReadDone()
+{
+    QFutureWatcher<HostDocument::Maps>* read = std::exchange(m_documentRead, nullptr);
+    if (!read) {
+        return;
+    }
+    const HostDocument::Maps maps = read->result();
+    read->deleteLater();
+    const QString path = std::exchange(m_readingPath, QString());
+    statusBar()->clearMessage();
+    if (maps.status.isError()) {
+        // The document shown so far stays; the user is told why, as by a
+        // window that does not block the one still in use.
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Open map"),
+                                    tr("Can not open %1:\n%2").arg(path, QString::fromStdString(maps.status.message())),
+                                    QMessageBox::Ok, this);
+        box->setObjectName("openFailure");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->show();
+        return;
+    }
+    showDocument(maps, path);
+}
+
+void MainWindow::showDocument(const HostDocument::Maps& maps, const QString& path)
+{
+    stopFlight(); // its aircraft live under the map node being replaced
+    osg::ref_ptr<osgEarth::MapNode> node3d = new osgEarth::MapNode(maps.map3d.get());
+    osg::ref_ptr<osgEarth::MapNode> node2d = new osgEarth::MapNode(maps.map2d.get());
+
+    m_flightDialogs->documentClosing();
+    unbindDocks();
+    m_app._root->removeChildren(0, m_app._root->getNumChildren());
+    m_app._root2d->removeChildren(0, m_app._root2d->getNumChildren());
+    m_app._root->addChild(node3d.get());
+    m_app._root2d->addChild(node2d.get());
+    m_app._mapNode = node3d;
+    m_app._mapNode2d = node2d;
+    m_app._map = maps.map3d;
+    m_app._map2d = maps.map2d;
+    measureDocumentChanged();
+    m_pluginOptions->setPluginData("osgEarth::MapNode", node3d.get());
+    m_pluginOptions->setPluginData("osgEarth::MapNode2d", node2d.get());
+
+    // Both views start at the document's first viewpoint, which is also home.
+    installManipulators(maps.map3d->getDocumentConfig());
+    bindDocks();
+    keepScenarioInScene();
+    applyDocumentEffects();
+    m_viewEffects->documentOpened(node3d.get());
+    installPickers();
+    setDocumentPath(path);
+    m_frames->requestFrames();
+    statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 3000);
+    reportLayerFailures(HostDocument::layerFailures(maps), path);
+}
