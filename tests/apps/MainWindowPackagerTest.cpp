@@ -76,6 +76,30 @@ TEST(MainWindowPackager, ATileTheMosaicRefusesIsShownAndTheRunIsNoSuccess)
     box->close();
 }
 
+TEST(MainWindowPackager, AMosaicLevelNotWrittenIsShownAndTheRunIsNoSuccess)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
+    const QString out = dir.path() + "/out";
+    // A folder where the mosaic of level 1 goes: GDAL cannot create it.
+    ASSERT_TRUE(QDir().mkpath(out + "/world/1.tif/kept"));
+
+    quorvia_test::answerExportDialog(out, 1, QString(), "tifRadioButton");
+    ASSERT_TRUE(window.exportTiles());
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));
+    EXPECT_TRUE(QFileInfo::exists(out + "/world/0.tif"));
+    auto* box = window.findChild<QMessageBox*>("exportProblem");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), "1 mosaic levels could not be written.");
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("1 mosaic levels could not be written"))
+        << window.statusBar()->currentMessage().toStdString();
+    box->close();
+}
+
 TEST(MainWindowPackager, WithoutAMapNothingStarts)
 {
     MainWindow window;
