@@ -114,16 +114,27 @@ bool MainWindow::exportTiles()
     connect(run->thread.get(), &QThread::finished, this, [this] {
         const double seconds = m_export && m_export->downloader ? m_export->downloader->getExportTime() : 0.0;
         const unsigned failed = m_export && m_export->downloader ? m_export->downloader->getNumFailedTiles() : 0;
+        const unsigned skipped = m_export && m_export->downloader ? m_export->downloader->getNumSkippedMosaics() : 0;
         finishExport();
-        if (failed > 0)
+        QStringList problems;
+        QStringList lines;
+        if (failed > 0) {
+            problems << tr("%1 tiles could not be written").arg(failed);
+            lines << tr("%1 tiles could not be written.").arg(failed);
+        }
+        if (skipped > 0) {
+            problems << tr("%1 mosaic levels could not be written").arg(skipped);
+            lines << tr("%1 mosaic levels could not be written.").arg(skipped);
+        }
+        if (!problems.isEmpty())
             statusBar()->showMessage(
-                tr("Export finished in %1 s; %2 tiles could not be written").arg(seconds, 0, 'f', 1).arg(failed));
+                tr("Export finished in %1 s; %2").arg(seconds, 0, 'f', 1).arg(problems.join(QStringLiteral("; "))));
         else
             statusBar()->showMessage(tr("Export finished in %1 s").arg(seconds, 0, 'f', 1), 8000);
-        if (failed > 0) {
+        if (!lines.isEmpty()) {
             // Not modal: the run has ended, nothing waits for an answer.
-            auto* box = new QMessageBox(QMessageBox::Warning, tr("Export"),
-                                        tr("%1 tiles could not be written.").arg(failed), QMessageBox::Ok, this);
+            auto* box = new QMessageBox(QMessageBox::Warning, tr("Export"), lines.join(QLatin1Char('\n')),
+                                        QMessageBox::Ok, this);
             box->setObjectName("exportProblem");
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();

@@ -79,7 +79,8 @@ stylesPropert::~stylesPropert()
 }
 
 // The form holds, top to bottom, the title, the property browser (a fixed
-// 600 x 768) and the "submit" and "cancel" buttons.
+// 600 x 768) and the "submit" and "cancel" buttons, which stay in sight
+// below the rows when the dialog has to scroll them.
 void stylesPropert::initStylesPropert()
 {
     ui->setupUi(this);
@@ -92,6 +93,8 @@ void stylesPropert::initStylesPropert()
     propertyBrowser->setFactoryForManager(variantManager, factory);
     titleLayout->setContentsMargins(5, 5, 5, 5);
     setVerticalLayout(ui->verticalLayout_title, 0, 0, 0);
+    // On a screen lower than the browser the rows scroll, not the buttons.
+    setButtonRow(ui->horizontalLayout_buttons);
     connect(ui->cancel, &QPushButton::clicked, this, &stylesPropert::on_cancel);
     connect(ui->submit, &QPushButton::clicked, this, &stylesPropert::on_submit);
     initStylesList();

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <osgEarth/Map>
 #include <osgEarth/Profile>
@@ -48,7 +49,12 @@ TEST(MainWindowPackager, ExportTilesFromTheToolsRibbon)
         EXPECT_TRUE(QFileInfo::exists(out + f)) << f;
 }
 
-TEST(MainWindowPackager, ATileTheMosaicRefusesIsShownAndTheRunIsNoSuccess)
+namespace {
+
+// A "Big Tif" export of levels 0..1 into a folder prepared by prepare; the
+// file written must exist and the host's warning and status line say problem.
+void expectBigTifProblem(const std::function<void(const QString& out)>& prepare, const char* written,
+                         const QString& problem)
 {
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
@@ -56,24 +62,45 @@ TEST(MainWindowPackager, ATileTheMosaicRefusesIsShownAndTheRunIsNoSuccess)
     window.setRendering(false);
     ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
     const QString out = dir.path() + "/out";
-    // A tile an earlier run left in the layer folder, which GDAL cannot read.
-    ASSERT_TRUE(QDir().mkpath(out + "/world/1/0"));
-    QFile left(out + "/world/1/0/2.jpg");
-    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.write("not a tile");
-    left.close();
+    ASSERT_NO_FATAL_FAILURE(prepare(out));
 
     quorvia_test::answerExportDialog(out, 1, QString(), "tifRadioButton");
     ASSERT_TRUE(window.exportTiles());
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));
-    EXPECT_TRUE(QFileInfo::exists(out + "/world/1.tif"));
+    EXPECT_TRUE(QFileInfo::exists(out + written));
     auto* box = window.findChild<QMessageBox*>("exportProblem");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), "1 tiles could not be written.");
-    EXPECT_TRUE(window.statusBar()->currentMessage().contains("1 tiles could not be written"))
+    EXPECT_EQ(box->text(), problem + ".");
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains(problem))
         << window.statusBar()->currentMessage().toStdString();
     box->close();
+}
+
+} // namespace
+
+TEST(MainWindowPackager, ATileTheMosaicRefusesIsShownAndTheRunIsNoSuccess)
+{
+    expectBigTifProblem(
+        [](const QString& out) {
+            // A tile an earlier run left in the layer folder, which GDAL cannot read.
+            ASSERT_TRUE(QDir().mkpath(out + "/world/1/0"));
+            QFile left(out + "/world/1/0/2.jpg");
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write("not a tile");
+            left.close();
+        },
+        "/world/1.tif", "1 tiles could not be written");
+}
+
+TEST(MainWindowPackager, AMosaicLevelNotWrittenIsShownAndTheRunIsNoSuccess)
+{
+    expectBigTifProblem(
+        [](const QString& out) {
+            // A folder where the mosaic of level 1 goes: GDAL cannot create it.
+            ASSERT_TRUE(QDir().mkpath(out + "/world/1.tif/kept"));
+        },
+        "/world/0.tif", "1 mosaic levels could not be written");
 }
 
 TEST(MainWindowPackager, WithoutAMapNothingStarts)

@@ -7,6 +7,7 @@
 #include "ShapeDialog.h"
 #include "StylePropertyWidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -122,6 +123,18 @@ TEST(ShapeJourney, TheStyleRowsOfTheDrawingDialogOpenTheirMenus)
                                       host.writePng(editor, "style-editor");
                                       EXPECT_TRUE(JourneyHost::layoutProblems(editor).isEmpty())
                                           << JourneyHost::layoutProblems(editor).join("\n").toStdString();
+                                      // The buttons show without scrolling, whatever the rows need.
+                                      for (const char* text : {"submit", "cancel"}) {
+                                          QAbstractButton* button = JourneyHost::buttonByText(editor, text);
+                                          ASSERT_NE(button, nullptr) << text;
+                                          EXPECT_TRUE(button->isVisible()) << text;
+                                          for (QWidget* p = button->parentWidget(); p && p != editor;
+                                               p = p->parentWidget())
+                                              EXPECT_FALSE(p->inherits("QAbstractScrollArea")) << text;
+                                          const QRect r(button->mapTo(editor, QPoint(0, 0)), button->size());
+                                          EXPECT_TRUE(editor->rect().contains(r))
+                                              << text << " at " << r.y() << " in " << editor->height();
+                                      }
                                   },
                                   20000);
                           });

@@ -170,6 +170,7 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
     _mapNode = mapNode;
     _exportTime = 0.0;
     _failedTiles = 0;
+    _skippedMosaics = 0;
     const osg::Timer_t start = osg::Timer::instance()->tick();
 
     Map* map = mapNode ? mapNode->getMap() : nullptr;

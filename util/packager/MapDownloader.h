@@ -63,6 +63,9 @@ public:
     // Image tiles of the last run that could not be encoded or written, the
     // tiles its mosaics refused included.
     unsigned getNumFailedTiles() const { return _failedTiles; }
+    // Levels of the last run whose GeoTIFF mosaic was not written: too large
+    // for GDAL's sizes, without a readable sample tile, or refused by GDAL.
+    unsigned getNumSkippedMosaics() const { return _skippedMosaics; }
     const osgEarth::GeoExtent& getExtent() const { return _extent; }
 
     int downloadMaps(osgEarth::MapNode* mapNode, const std::string& destination,
@@ -139,6 +142,7 @@ private:
     osg::ref_ptr<ExportProgressCallback> _progress;
     double _exportTime = 0.0;
     unsigned _failedTiles = 0;
+    unsigned _skippedMosaics = 0;
     osg::ref_ptr<osgEarth::MapNode> _mapNode;
     QStringList _tileFiles;
 };

@@ -132,25 +132,39 @@ void MapDownloader::combineTiles(TilesBound bound, const std::string& layerFolde
         rows > std::numeric_limits<int>::max()) {
         std::cout << "mosaic of level " << bound.level << " too large (" << columns << " x " << rows
                   << " tiles), skipped" << std::endl;
+        ++_skippedMosaics;
         return;
     }
     bool found = false;
     const std::string sample = existTileBound(bound, layerFolder, extension, found);
     if (!found || !profile)
         return;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
     GDALDataset* sampleDs = static_cast<GDALDataset*>(GDALOpen(sample.c_str(), GA_ReadOnly));
-    if (!sampleDs)
+    CPLPopErrorHandler();
+    if (!sampleDs) {
+        OE_WARN << "The mosaic " << mosaicPath << " was not written: GDAL cannot read its sample tile " << sample
+                << std::endl;
+        ++_skippedMosaics;
         return;
+    }
     const int tileWidth = sampleDs->GetRasterXSize(), tileHeight = sampleDs->GetRasterYSize();
     const int bands = sampleDs->GetRasterCount();
     const GDALDataType type = bands > 0 ? sampleDs->GetRasterBand(1)->GetRasterDataType() : GDT_Byte;
     GDALClose(sampleDs);
-    if (bands <= 0)
+    if (bands <= 0) {
+        OE_WARN << "The mosaic " << mosaicPath << " was not written: its sample tile " << sample << " has no bands"
+                << std::endl;
+        ++_skippedMosaics;
         return;
+    }
 
+    // Too large for GDAL's sizes, or refused by GDAL (createMosaic says which).
     GDALDataset* mosaic = createMosaic(bound, mosaicPath, tileWidth, tileHeight, bands, type, profile);
-    if (!mosaic)
+    if (!mosaic) {
+        ++_skippedMosaics;
         return;
+    }
 
     for (uint64_t x = bound.minX; x <= bound.maxX; ++x) {
         if (isCanceled())
@@ -203,8 +217,10 @@ GDALDataset* MapDownloader::createMosaic(const TilesBound& bound, const std::str
     GDALDataset* mosaic = driver->Create(mosaicPath.c_str(), static_cast<int>(width), static_cast<int>(height), bands,
                                          static_cast<GDALDataType>(dataType), options);
     CSLDestroy(options);
-    if (!mosaic)
+    if (!mosaic) {
+        OE_WARN << "The mosaic " << mosaicPath << " could not be created: " << CPLGetLastErrorMsg() << std::endl;
         return nullptr;
+    }
     mosaic->SetProjection(fileWKT(profile).c_str());
     std::vector<double> gt = geoTransform(profile, bound, tileWidth, tileHeight);
     mosaic->SetGeoTransform(gt.data());

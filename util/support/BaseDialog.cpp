@@ -156,6 +156,13 @@ void BaseDialog::scrollBody(const QSize& room)
             titleLayout->setParent(nullptr);
         }
     }
+    // So do the buttons, below it.
+    if (buttonRow) {
+        if (auto* holder = qobject_cast<QLayout*>(buttonRow->parent())) {
+            holder->removeItem(buttonRow);
+            buttonRow->setParent(nullptr);
+        }
+    }
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("baseDialogBody"));
     content->setLayout(body); // takes the layout and its widgets off the dialog
@@ -178,13 +185,18 @@ void BaseDialog::scrollBody(const QSize& room)
         outer->addLayout(titleLayout);
     }
     outer->addWidget(scroll, 1);
+    if (buttonRow) {
+        outer->addLayout(buttonRow);
+    }
     // Made while the dialog shows: new children of a shown widget stay hidden.
     content->show();
     scroll->show();
 
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
     const int titleHeight = titleLayout ? titleLayout->sizeHint().height() : 0;
-    const QSize chrome(margins.left() + margins.right(), margins.top() + margins.bottom() + titleHeight);
+    const int buttonsHeight = buttonRow ? buttonRow->sizeHint().height() : 0;
+    const QSize chrome(margins.left() + margins.right(),
+                       margins.top() + margins.bottom() + titleHeight + buttonsHeight);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QSize full = want + chrome + QSize(bar, 0);

@@ -10,6 +10,7 @@
 class PushButton;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 class BaseDialog : public DropShadowWidget
@@ -30,6 +31,9 @@ protected:
     // The dialog opens inside the available area of its screen; one taller
     // or wider than that area shows its body in a scroll area instead.
     void showEvent(QShowEvent* event) override;
+    // The row of the form's buttons (a layout inside the form): a scrolled
+    // body keeps it below the scroll area, always in sight.
+    void setButtonRow(QLayout* row) { buttonRow = row; }
 
     QHBoxLayout* titleLayout;
     QLabel* titleLabel;
@@ -37,6 +41,8 @@ protected:
     PushButton* closeButton;
 
 private:
+    QLayout* buttonRow = nullptr;
+
     void fitIntoScreen();
     void scrollBody(const QSize& room);
 };

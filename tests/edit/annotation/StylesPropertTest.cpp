@@ -148,7 +148,12 @@ TEST(StylesPropert, TheFormFitsTheScreenWithTheButtonsBelowTheTree)
     EXPECT_EQ(submit->text(), "submit");
     EXPECT_EQ(cancel->text(), "cancel");
     EXPECT_EQ(editor.browser()->objectName(), "propertyBrowser");
-    EXPECT_GE(submit->geometry().top(), editor.browser()->geometry().bottom());
+    // In the dialog's coordinates: a scrolled tree and the buttons below it
+    // have different parents.
+    const QRect tree =
+        editor.browser()->visibleRegion().boundingRect().translated(editor.browser()->mapTo(&editor, QPoint(0, 0)));
+    EXPECT_GE(submit->mapTo(&editor, QPoint(0, 0)).y(), tree.bottom());
+    EXPECT_TRUE(editor.rect().contains(QRect(submit->mapTo(&editor, QPoint(0, 0)), submit->size())));
     EXPECT_LT(submit->geometry().left(), cancel->geometry().left());
 }
 

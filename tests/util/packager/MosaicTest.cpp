@@ -41,6 +41,18 @@ void writeTile(const QString& path, unsigned char value, int size = 4, int bands
     GDALClose(mem);
 }
 
+// A one-band PNG tile one pixel high.
+void writeStrip(const QString& path, int width)
+{
+    GDALAllRegister();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    GDALDataset* mem = GetGDALDriverManager()->GetDriverByName("MEM")->Create("", width, 1, 1, GDT_Byte, nullptr);
+    GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.toUtf8().constData(), mem, FALSE,
+                                                                                  nullptr, nullptr, nullptr);
+    GDALClose(png);
+    GDALClose(mem);
+}
+
 } // namespace
 
 TEST(MosaicTest, BoundsComeFromTheTileFilesInTheLevelRange)
@@ -185,4 +197,65 @@ TEST(MosaicTest, ALevelBeyondGdalsSizeIsSkipped)
     engine.combineTiles(bound, root.toStdString(), mosaic, "png",
                         osgEarth::Registry::instance()->getGlobalGeodeticProfile());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(mosaic)));
+}
+
+TEST(MosaicTest, ALevelWithoutAMosaicIsCountedForTheRun)
+{
+    // Each case makes the tiles of level 2 under root and its bound; the
+    // mosaic goes to root + mosaic.
+    const struct
+    {
+        const char* what;
+        void (*tiles)(const QString& root, TilesBound& bound);
+        const char* mosaic;
+        unsigned skipped;
+    } cases[] = {
+        {"a level that fits",
+         [](const QString& root, TilesBound& bound) {
+             writeTile(root + "2/0/0.png", 1);
+             bound.maxX = 0;
+         },
+         "2.tif", 0},
+        {"more tile columns than GDAL's sizes", [](const QString&, TilesBound& bound) { bound.maxX = UINT32_MAX - 1; },
+         "2.tif", 1},
+        {"more pixels than GDAL's sizes",
+         [](const QString& root, TilesBound& bound) {
+             writeStrip(root + "2/0/0.png", 32768);
+             bound.maxX = 65535; // 65536 columns of 32768 pixels
+         },
+         "2.tif", 1},
+        {"a sample tile GDAL cannot read",
+         [](const QString& root, TilesBound& bound) {
+             touch(root + "2/0/0.png");
+             QFile f(root + "2/0/0.png");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("not a tile");
+             bound.maxX = 0;
+         },
+         "2.tif", 1},
+        {"a mosaic file GDAL cannot create",
+         [](const QString& root, TilesBound& bound) {
+             writeTile(root + "2/0/0.png", 1);
+             bound.maxX = 0;
+         },
+         "missing/2.tif", 1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/l/";
+        ASSERT_TRUE(QDir().mkpath(root)) << c.what;
+        TilesBound bound;
+        bound.level = 2;
+        bound.minX = 0;
+        bound.minY = 0;
+        bound.maxY = 0;
+        c.tiles(root, bound);
+        MapDownloader engine;
+        const QString mosaic = root + c.mosaic;
+        engine.combineTiles(bound, root.toStdString(), mosaic.toStdString(), "png",
+                            osgEarth::Registry::instance()->getGlobalGeodeticProfile());
+        EXPECT_EQ(engine.getNumSkippedMosaics(), c.skipped) << c.what;
+        EXPECT_EQ(QFile::exists(mosaic), c.skipped == 0) << c.what;
+        EXPECT_EQ(engine.getNumFailedTiles(), 0u) << c.what;
+    }
 }

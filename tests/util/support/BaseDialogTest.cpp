@@ -6,6 +6,7 @@
 #include "TranslucencySupport.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -268,7 +269,7 @@ namespace {
 class RowsDialog : public BaseDialog
 {
 public:
-    explicit RowsDialog(int bodyHeight)
+    explicit RowsDialog(int bodyHeight, bool buttonRow = false)
     {
         auto* layout = new QVBoxLayout(this);
         initTitle();
@@ -285,7 +286,15 @@ public:
         layout->addWidget(path);
         layout->addWidget(name);
         layout->addWidget(body);
-        layout->addWidget(ok);
+        if (buttonRow) {
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(ok);
+            layout->addLayout(row);
+            setButtonRow(row);
+        } else {
+            layout->addWidget(ok);
+        }
         layout->setSizeConstraint(QLayout::SetFixedSize);
         setVerticalLayout(layout, 0, 10, 5);
     }
@@ -331,6 +340,25 @@ TEST(BaseDialog, OpensInsideTheScreenAndScrollsABodyTallerThanIt)
             EXPECT_LT(okAt.y() + dialog.ok->height(), dialog.height()) << okAt.y();
         }
     }
+}
+
+TEST(BaseDialog, AButtonRowStaysInSightBelowAScrolledBody)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    RowsDialog dialog(room.height() + 300, true);
+    dialog.move(room.topLeft());
+    dialog.show();
+    EXPECT_TRUE(room.contains(dialog.frameGeometry()));
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(dialog.path));
+    EXPECT_FALSE(scroll->isAncestorOf(dialog.ok));
+    // Without scrolling, OK lies inside the dialog, below the scrolled body.
+    EXPECT_TRUE(dialog.ok->isVisible());
+    const QRect ok(dialog.ok->mapTo(&dialog, QPoint(0, 0)), dialog.ok->size());
+    EXPECT_TRUE(dialog.rect().contains(ok)) << ok.y() << "+" << ok.height() << " in " << dialog.height();
+    const QRect body(scroll->mapTo(&dialog, QPoint(0, 0)), scroll->size());
+    EXPECT_GE(ok.top(), body.bottom()) << ok.top() << " under " << body.bottom();
 }
 
 TEST(BaseDialog, EnterInAPathFieldDoesNotAcceptTheDialog)
