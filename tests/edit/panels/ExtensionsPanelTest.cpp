@@ -86,12 +86,13 @@ TEST_F(Extensions, EachBlockMakesItsExtensionAndLodBlendingAnEffect)
     ASSERT_NE(panel.getLodBlendingEffect(), nullptr);
     EXPECT_FLOAT_EQ(panel.getLodBlendingEffect()->getOptions().duration().get(), 2.0f);
     EXPECT_EQ(m_app._mapNode->getExtensions().size(), 2u);
-    // Every listing makes the extensions again; the effect stays.
-    osgEarth::Extension* before = panel.extensionAt(0);
+    // Every listing makes the extensions again; the effect stays. The first
+    // one is held, so the new one cannot be given its freed address.
+    const osg::ref_ptr<osgEarth::Extension> before = panel.extensionAt(0);
     osgEarth::Util::LODBlending* effect = panel.getLodBlendingEffect();
     panel.readAllLayer();
     EXPECT_EQ(panel.extensionCount(), 3);
-    EXPECT_NE(panel.extensionAt(0), before);
+    EXPECT_NE(panel.extensionAt(0), before.get());
     EXPECT_EQ(panel.getLodBlendingEffect(), effect);
     EXPECT_EQ(m_app._mapNode->getExtensions().size(), 2u);
     EXPECT_EQ(engine()->getNumEffects(), effects);
