@@ -74,9 +74,9 @@ TEST(SplatParameters, SlidersSetTheirUniformsOnBothRoots)
         EXPECT_EQ(dialog.findChild<QLabel*>(c.label)->text(), QString(c.shown)) << c.label;
     }
     // A change makes a new uniform object, replacing the one before in both roots.
-    osg::Uniform* first = roots.root3d->getStateSet()->getUniform("oe_splat_freq");
+    const osg::ref_ptr<osg::Uniform> first = roots.root3d->getStateSet()->getUniform("oe_splat_freq"); // held
     dialog.findChild<QSlider*>("freqSlider")->setValue(2000);
-    EXPECT_NE(roots.root3d->getStateSet()->getUniform("oe_splat_freq"), first);
+    EXPECT_NE(roots.root3d->getStateSet()->getUniform("oe_splat_freq"), first.get());
     EXPECT_EQ(roots.root3d->getStateSet()->getUniform("oe_splat_freq"),
               roots.root2d->getStateSet()->getUniform("oe_splat_freq"));
 }

@@ -82,11 +82,11 @@ TEST_F(Graticules, AnEditRebuildsOnlyThatLayerInItsPlace)
 {
     bind({grid("geodetic_graticule", "g"), grid("gars_graticule", "r"), grid("mgrs_graticule", "m")});
     osgEarth::Layer* first = panel.graticuleLayer(0);
-    osgEarth::Layer* old = panel.graticuleLayer(1);
+    const osg::ref_ptr<osgEarth::Layer> old = panel.graticuleLayer(1); // held: its address is not reused
     panel.mousePressItem(1, Qt::LeftButton, nullptr);
     panel.editLayer("gars_graticule+name", 1, QString("renamed"));
     EXPECT_EQ(panel.graticuleLayer(0), first);
-    EXPECT_NE(panel.graticuleLayer(1), old);
+    EXPECT_NE(panel.graticuleLayer(1), old.get());
     ASSERT_EQ(m_app._map->getNumLayers(), 3u);
     EXPECT_EQ(m_app._map->getIndexOfLayer(panel.graticuleLayer(1)), 1u);
     EXPECT_EQ(panel.graticuleLayer(1)->getName(), "renamed");

@@ -255,13 +255,14 @@ TEST_F(ParticleTool, KindBoxesEditTheLastGroup)
     dialog.mapClick(at(11, 45));
     EXPECT_EQ(groupChildren(1), 1u << ParticleDialog::Smoke);
     spin("posZSpinBox")->setValue(4); // entry 0's position, used by a ticked kind
-    ParticleEffect* oldFire = dialog.currentEffect(ParticleDialog::Fire);
+    // Held, so the new effect cannot be given its freed address.
+    const osg::ref_ptr<ParticleEffect> oldFire = dialog.currentEffect(ParticleDialog::Fire);
 
     box(ParticleDialog::Fire)->click();
     EXPECT_EQ(groupChildren(1), (1u << ParticleDialog::Smoke) | (1u << ParticleDialog::Fire));
     EXPECT_EQ(groupChildren(0), 1u << ParticleDialog::Smoke);
     ParticleEffect* fire = dialog.currentEffect(ParticleDialog::Fire);
-    EXPECT_NE(fire, oldFire);
+    EXPECT_NE(fire, oldFire.get());
     EXPECT_EQ(fire->getPosition(), osg::Vec3(0, 0, 4.f));
 
     box(ParticleDialog::Fire)->click();
