@@ -281,19 +281,12 @@ GeoHeightField reprojectHeightField(const TileKey& key, ElevationLayer* layer, P
 
 std::atomic<bool> s_trimImages{true};
 
-// The part of an RGBA image that holds anything but fully clear (all zero)
-// pixels, with at least one clear pixel kept round it where there is one: sampled
-// bilinearly and clamped to its edge, it gives the same texels everywhere
-// as the whole image does. An image of clear pixels only becomes one clear
-// pixel. Other images, or ones that would not shrink, come back as they are.
-osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
+// The columns and rows of an RGBA image (8 bits a channel) that hold
+// pixels other than fully clear (all zero); maxX is -1 where there are none.
+void contentBounds(const osg::Image* image, int& minX, int& minY, int& maxX, int& maxY)
 {
-    x0 = y0 = 0;
-    if (!image || image->getPixelFormat() != GL_RGBA || image->getDataType() != GL_UNSIGNED_BYTE || image->r() != 1 ||
-        image->s() < 2 || image->t() < 2 || !image->data())
-        return image;
     const int w = image->s(), h = image->t();
-    int minX = w, minY = h, maxX = -1, maxY = -1;
+    minX = w, minY = h, maxX = -1, maxY = -1;
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = image->data(0, y);
         for (int x = 0; x < w; ++x) {
@@ -306,6 +299,22 @@ osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
             }
         }
     }
+}
+
+// The part of an RGBA image that holds anything but fully clear (all zero)
+// pixels, with at least one clear pixel kept round it where there is one: sampled
+// bilinearly and clamped to its edge, it gives the same texels everywhere
+// as the whole image does. An image of clear pixels only becomes one clear
+// pixel. Other images, or ones that would not shrink, come back as they are.
+osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
+{
+    x0 = y0 = 0;
+    if (!image || image->getPixelFormat() != GL_RGBA || image->getDataType() != GL_UNSIGNED_BYTE || image->r() != 1 ||
+        image->s() < 2 || image->t() < 2 || !image->data())
+        return image;
+    const int w = image->s(), h = image->t();
+    int minX, minY, maxX, maxY;
+    contentBounds(image, minX, minY, maxX, maxY);
     int cw, ch;
     if (maxX < 0) {
         cw = ch = 1;
@@ -512,19 +521,8 @@ bool TileModelFactory::composeLayers(const TileKey& key, ProgressCallback* progr
         const osg::Vec4d& m = part.texMatrix;
         // Only the output pixels whose samples reach a pixel that is not
         // fully clear.
-        int minX = w, minY = h, maxX = -1, maxY = -1;
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* row = im->data(0, y);
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* px = row + 4 * x;
-                if (px[0] | px[1] | px[2] | px[3]) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-            }
-        }
+        int minX, minY, maxX, maxY;
+        contentBounds(im, minX, minY, maxX, maxY);
         if (maxX < 0 || !(m.x() > 0.0) || !(m.y() > 0.0))
             continue;
         // Image pixel p is reached from tile coordinates whose sample lies

@@ -3,15 +3,13 @@
 // hidden, two overlapping) shows every patch in its colour, and a change of
 // a layer composed into the last unit (its opacity, visibility, place)
 // shows once the unit is read anew.
-#include "../../OffscreenViewer.h"
 #include "../../osgEarth/TerrainFixtures.h"
+#include "SettlingView.h"
 
 #include <osgEarth/GeoData>
 #include <osgEarth/MapNode>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/TerrainEngineNode>
-
-#include <osgDB/DatabasePager>
 
 #include <gtest/gtest.h>
 
@@ -34,25 +32,10 @@ osg::Vec3d ecef(double lon, double lat, double h)
     return w;
 }
 
-class View : public gl_test::OffscreenViewer
+class View : public gl_test::SettlingView
 {
 public:
-    explicit View(MapNode* mapNode) : OffscreenViewer(mapNode, W, H, 1.0, 1.0e8, true), _mapNode(mapNode) {}
-
-    // Renders until the pager and the engine's texture reloads are done.
-    void settleAll()
-    {
-        for (int i = 0; i < 1500; ++i) {
-            viewer().frame();
-            osgDB::DatabasePager* pager = viewer().getDatabasePager();
-            if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
-                !pager->getRequestsInProgress() && _mapNode->getTerrainEngine()->getNumPendingReloads() == 0)
-                break;
-            OpenThreads::Thread::microSleep(2000);
-        }
-        viewer().frame();
-        viewer().frame();
-    }
+    explicit View(MapNode* mapNode) : SettlingView(mapNode, W, H) {}
 
     // The colour on screen at a place on the ground.
     osg::Vec3 colourAt(double lon, double lat)
@@ -63,9 +46,6 @@ public:
         const osg::Vec3d p = ecef(lon, lat, 0.0) * m;
         return rgb(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
     }
-
-private:
-    osg::ref_ptr<MapNode> _mapNode;
 };
 
 struct Patch
