@@ -351,11 +351,18 @@ void TerrainEngineNode::collectLayers(Map* map, ImageLayerVector& images, Elevat
     elevations.erase(
         std::remove_if(elevations.begin(), elevations.end(), [&](const auto& l) { return !shown(l.get()); }),
         elevations.end());
-    if (images.size() > MAX_IMAGE_LAYERS) {
-        OE_WARN << "The terrain shows the first " << MAX_IMAGE_LAYERS << " of " << images.size() << " image layers"
-                << std::endl;
-        images.resize(MAX_IMAGE_LAYERS);
+}
+
+std::vector<float> TerrainEngineNode::composedState(const ImageLayerVector& layers)
+{
+    std::vector<float> state;
+    for (size_t index = MAX_IMAGE_LAYERS - 1; layers.size() > MAX_IMAGE_LAYERS && index < layers.size(); ++index) {
+        const ImageLayer* layer = layers[index].get();
+        state.push_back(layer->getEnabled() ? 1.0f : 0.0f);
+        state.push_back(layer->getVisible() ? 1.0f : 0.0f);
+        state.push_back(std::clamp(layer->getOpacity(), 0.0f, 1.0f));
     }
+    return state;
 }
 
 void TerrainEngineNode::rebuild()
@@ -377,7 +384,8 @@ void TerrainEngineNode::rebuild()
         _wasEnabled.clear();
         for (const auto& layer : images)
             _wasEnabled.push_back(layer->getEnabled());
-        _factory = new TileModelFactory(images, elevations, _options.tileSize().get());
+        _composedState = composedState(images);
+        _factory = new TileModelFactory(images, elevations, _options.tileSize().get(), MAX_IMAGE_LAYERS);
         _builder = new TileBuilder(map->getProfile(), _geocentric, _options);
         _builder->setContexts(_contexts.get());
         _masks = makeMasks(map.get());
@@ -467,7 +475,7 @@ void TerrainEngineNode::syncLayers()
             }
         }
     }
-    std::vector<unsigned> reload;
+    std::vector<unsigned> reloadLayers;
     for (unsigned slot = 0; slot < images.size(); ++slot) {
         if (from[slot] >= 0)
             continue;
@@ -478,9 +486,41 @@ void TerrainEngineNode::syncLayers()
             taken[slot] = true;
             if (images[slot]->getEnabled() &&
                 (!current[slot]->getEnabled() || sourceConfig(images[slot].get()) != sourceConfig(current[slot].get())))
-                reload.push_back(slot);
+                reloadLayers.push_back(slot);
         } else if (images[slot]->getEnabled()) {
-            reload.push_back(slot);
+            reloadLayers.push_back(slot);
+        }
+    }
+    // The same by texture unit: the last unit holds the layers from it
+    // onward composed, where there are more layers than units.
+    const unsigned last = MAX_IMAGE_LAYERS - 1;
+    const unsigned units = std::min<unsigned>(static_cast<unsigned>(images.size()), MAX_IMAGE_LAYERS);
+    const unsigned oldUnits = std::min<unsigned>(static_cast<unsigned>(current.size()), MAX_IMAGE_LAYERS);
+    const bool composed = images.size() > MAX_IMAGE_LAYERS, wasComposed = current.size() > MAX_IMAGE_LAYERS;
+    std::vector<int> unitFrom(units, -1);
+    std::vector<unsigned> reload;
+    for (unsigned unit = 0; unit < units; ++unit) {
+        const bool reread = std::find(reloadLayers.begin(), reloadLayers.end(), unit) != reloadLayers.end();
+        if (unit == last && (composed || wasComposed)) {
+            // The unit keeps what it shows until it is read anew with its
+            // new layers.
+            unitFrom[unit] = unit < oldUnits ? static_cast<int>(unit) : -1;
+            const bool same =
+                composed && wasComposed &&
+                std::equal(images.begin() + last, images.end(), current.begin() + last, current.end()) &&
+                std::none_of(reloadLayers.begin(), reloadLayers.end(), [last](unsigned slot) { return slot >= last; });
+            if (!same)
+                reload.push_back(unit);
+            continue;
+        }
+        unitFrom[unit] = from[unit];
+        if (from[unit] >= static_cast<int>(last) && wasComposed) {
+            // Its images were composed with others: they are read alone.
+            unitFrom[unit] = -1;
+            if (images[unit]->getEnabled())
+                reload.push_back(unit);
+        } else if (reread) {
+            reload.push_back(unit);
         }
     }
     {
@@ -489,10 +529,11 @@ void TerrainEngineNode::syncLayers()
         _wasEnabled.resize(images.size());
         for (unsigned slot = 0; slot < images.size(); ++slot)
             _wasEnabled[slot] = images[slot]->getEnabled();
-        _factory = new TileModelFactory(images, elevations, _options.tileSize().get());
+        _composedState = composedState(images);
+        _factory = new TileModelFactory(images, elevations, _options.tileSize().get(), MAX_IMAGE_LAYERS);
     }
     installCompositor(images);
-    remapSlots(from, static_cast<unsigned>(current.size()));
+    remapSlots(unitFrom, oldUnits);
     for (unsigned slot : reload)
         reloadSlot(slot);
 }
@@ -684,12 +725,17 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
     auto parentName = [](unsigned slot, const char* suffix) {
         return "oe_layer" + std::to_string(slot) + "_parent_" + suffix;
     };
-    for (unsigned slot = 0; fades && slot < layers.size(); ++slot) {
+    // One unit a layer; the last one shared by the layers from it onward,
+    // composed into its images (colour filters apply to the units of one
+    // layer).
+    const unsigned units = std::min<unsigned>(static_cast<unsigned>(layers.size()), MAX_IMAGE_LAYERS);
+    const bool composed = layers.size() > MAX_IMAGE_LAYERS;
+    for (unsigned slot = 0; fades && slot < units; ++slot) {
         src << "uniform sampler2D " << parentName(slot, "tex") << ";\n"
             << "uniform vec4 " << parentName(slot, "mat") << ";\n"
             << "uniform float " << parentName(slot, "has") << ";\n";
     }
-    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+    for (unsigned slot = 0; slot < units; ++slot) {
         src << "uniform sampler2D " << TileBuilder::samplerName(slot) << ";\n"
             << "uniform vec4 " << TileBuilder::texMatrixName(slot) << ";\n"
             << "uniform float " << TileBuilder::hasImageName(slot) << ";\n"
@@ -701,9 +747,11 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
     auto filterName = [](unsigned slot, unsigned k) {
         return "oe_layer" + std::to_string(slot) + "_filter" + std::to_string(k);
     };
-    std::vector<ColorFilterChain> chains(layers.size());
-    std::vector<std::vector<std::string>> filterCalls(layers.size());
-    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+    std::vector<ColorFilterChain> chains(units);
+    std::vector<std::vector<std::string>> filterCalls(units);
+    for (unsigned slot = 0; slot < units; ++slot) {
+        if (composed && slot + 1 == MAX_IMAGE_LAYERS)
+            continue;
         chains[slot] = ColorFilter::createChain(layers[slot]->options().colorFilters());
         for (unsigned k = 0; k < chains[slot].size(); ++k) {
             const std::string fn = filterName(slot, k);
@@ -719,7 +767,7 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
         << "        blend = oe_lodblend_duration > 0.0 ? clamp(age / oe_lodblend_duration, 0.0, 1.0)"
         << " : (age >= 0.0 ? 1.0 : 0.0);\n"
         << "    }\n";
-    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+    for (unsigned slot = 0; slot < units; ++slot) {
         src << "    if (" << TileBuilder::hasImageName(slot) << " > 0.5 && " << TileBuilder::visibleName(slot) << " && "
             << TileBuilder::enabledName(slot) << ") {\n"
             << "        vec4 texel = texture2D(" << TileBuilder::samplerName(slot) << ", oe_layer_tilec.xy * "
@@ -755,7 +803,7 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
         VirtualProgram::getOrCreate(ss)->setFunction("oe_terrain_composite", _compositorSource,
                                                      VirtualProgram::LOCATION_FRAGMENT_COLORING, 0.0f);
     }
-    for (unsigned slot = 0; slot < layers.size(); ++slot) {
+    for (unsigned slot = 0; slot < units; ++slot) {
         for (unsigned k = 0; k < chains[slot].size(); ++k)
             chains[slot][k]->applyUniforms(filterName(slot, k), ss);
     }
@@ -808,8 +856,9 @@ void TerrainEngineNode::reloadAllSlots()
     std::vector<unsigned> slots;
     {
         std::lock_guard<std::mutex> lock(_buildMutex);
-        for (unsigned slot = 0; slot < _imageLayers.size(); ++slot) {
-            if (_imageLayers[slot]->getEnabled())
+        const unsigned units = std::min<unsigned>(static_cast<unsigned>(_imageLayers.size()), MAX_IMAGE_LAYERS);
+        for (unsigned slot = 0; slot < units; ++slot) {
+            if (_imageLayers[slot]->getEnabled() || (slot + 1 == MAX_IMAGE_LAYERS && _imageLayers.size() > units))
                 slots.push_back(slot);
         }
     }
@@ -900,9 +949,23 @@ void TerrainEngineNode::syncLayerUniforms()
 
 void TerrainEngineNode::syncLayerUniformsLocked(std::vector<unsigned>& reload)
 {
+    const bool composed = _imageLayers.size() > MAX_IMAGE_LAYERS;
     for (unsigned slot = 0; slot < _layerUniforms.size(); ++slot) {
         const LayerUniforms& u = _layerUniforms[slot];
-        if (slot < _imageLayers.size()) {
+        if (composed && slot + 1 == MAX_IMAGE_LAYERS) {
+            // The composed unit's images carry its layers' opacity and
+            // visibility: a change reads them anew.
+            u.opacity->set(1.0f);
+            u.visible->set(true);
+            u.enabled->set(true);
+            std::vector<float> state = composedState(_imageLayers);
+            if (state != _composedState) {
+                _composedState.swap(state);
+                reload.push_back(slot);
+            }
+            for (size_t index = slot; index < _imageLayers.size() && index < _wasEnabled.size(); ++index)
+                _wasEnabled[index] = _imageLayers[index]->getEnabled();
+        } else if (slot < _imageLayers.size()) {
             const ImageLayer* layer = _imageLayers[slot].get();
             u.opacity->set(std::clamp(layer->getOpacity(), 0.0f, 1.0f));
             u.visible->set(layer->getVisible());

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace osgEarth {
 namespace Drivers {
@@ -280,19 +281,12 @@ GeoHeightField reprojectHeightField(const TileKey& key, ElevationLayer* layer, P
 
 std::atomic<bool> s_trimImages{true};
 
-// The part of an RGBA image that holds anything but fully clear (all zero)
-// pixels, with at least one clear pixel kept round it where there is one: sampled
-// bilinearly and clamped to its edge, it gives the same texels everywhere
-// as the whole image does. An image of clear pixels only becomes one clear
-// pixel. Other images, or ones that would not shrink, come back as they are.
-osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
+// The columns and rows of an RGBA image (8 bits a channel) that hold
+// pixels other than fully clear (all zero); maxX is -1 where there are none.
+void contentBounds(const osg::Image* image, int& minX, int& minY, int& maxX, int& maxY)
 {
-    x0 = y0 = 0;
-    if (!image || image->getPixelFormat() != GL_RGBA || image->getDataType() != GL_UNSIGNED_BYTE || image->r() != 1 ||
-        image->s() < 2 || image->t() < 2 || !image->data())
-        return image;
     const int w = image->s(), h = image->t();
-    int minX = w, minY = h, maxX = -1, maxY = -1;
+    minX = w, minY = h, maxX = -1, maxY = -1;
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = image->data(0, y);
         for (int x = 0; x < w; ++x) {
@@ -305,6 +299,22 @@ osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
             }
         }
     }
+}
+
+// The part of an RGBA image that holds anything but fully clear (all zero)
+// pixels, with at least one clear pixel kept round it where there is one: sampled
+// bilinearly and clamped to its edge, it gives the same texels everywhere
+// as the whole image does. An image of clear pixels only becomes one clear
+// pixel. Other images, or ones that would not shrink, come back as they are.
+osg::ref_ptr<osg::Image> trimToContent(osg::Image* image, int& x0, int& y0)
+{
+    x0 = y0 = 0;
+    if (!image || image->getPixelFormat() != GL_RGBA || image->getDataType() != GL_UNSIGNED_BYTE || image->r() != 1 ||
+        image->s() < 2 || image->t() < 2 || !image->data())
+        return image;
+    const int w = image->s(), h = image->t();
+    int minX, minY, maxX, maxY;
+    contentBounds(image, minX, minY, maxX, maxY);
     int cw, ch;
     if (maxX < 0) {
         cw = ch = 1;
@@ -387,8 +397,9 @@ float TileModel::heightAt(double x, double y) const
 }
 
 TileModelFactory::TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers,
-                                   unsigned gridSize)
-    : _imageLayers(imageLayers), _elevationLayers(elevationLayers), _gridSize(std::max(2u, gridSize))
+                                   unsigned gridSize, unsigned units)
+    : _imageLayers(imageLayers), _elevationLayers(elevationLayers), _gridSize(std::max(2u, gridSize)),
+      _units(std::max(1u, units))
 {
 }
 
@@ -397,7 +408,7 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
     osg::ref_ptr<TileModel> model = new TileModel();
     model->key = key;
 
-    for (unsigned slot = 0; slot < _imageLayers.size(); ++slot) {
+    for (unsigned slot = 0; slot < getNumUnits(); ++slot) {
         TileModel::ColorLayer cl;
         if (createColorLayer(key, slot, progress, cl))
             model->colorLayers.push_back(cl);
@@ -426,12 +437,15 @@ osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, Pr
     return model;
 }
 
-bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, ProgressCallback* progress,
-                                        TileModel::ColorLayer& out) const
+unsigned TileModelFactory::getNumUnits() const
 {
-    if (slot >= _imageLayers.size())
-        return false;
-    ImageLayer* layer = _imageLayers[slot].get();
+    return static_cast<unsigned>(std::min<size_t>(_imageLayers.size(), _units));
+}
+
+bool TileModelFactory::readLayer(const TileKey& key, unsigned index, ProgressCallback* progress,
+                                 osg::ref_ptr<osg::Image>& out, osg::Vec4d& texMatrix) const
+{
+    ImageLayer* layer = _imageLayers[index].get();
     if (!layer->getEnabled())
         return false;
     GeoImage image = servesKey(key, layer) && !coarserThanData(key, layer)
@@ -442,21 +456,162 @@ bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, Progr
         return false;
     const GeoExtent& ke = key.getExtent();
     const GeoExtent& ie = image.getExtent();
-    out = TileModel::ColorLayer();
-    out.slot = slot;
-    osg::Image* full = const_cast<osg::Image*>(image.getImage());
     // Scale and offset of the tile in the whole image (texture coordinates
     // run from its first column and row).
-    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
-    if (ie.isValid() && ie.width() > 0.0 && ie.height() > 0.0) {
-        sx = ke.width() / ie.width();
-        sy = ke.height() / ie.height();
-        ox = (ke.west() - ie.west()) / ie.width();
-        oy = (ke.south() - ie.south()) / ie.height();
+    texMatrix.set(1.0, 1.0, 0.0, 0.0);
+    if (ie.isValid() && ie.width() > 0.0 && ie.height() > 0.0)
+        texMatrix.set(ke.width() / ie.width(), ke.height() / ie.height(), (ke.west() - ie.west()) / ie.width(),
+                      (ke.south() - ie.south()) / ie.height());
+    out = const_cast<osg::Image*>(image.getImage());
+    return true;
+}
+
+bool TileModelFactory::composeLayers(const TileKey& key, ProgressCallback* progress, TileModel::ColorLayer& out) const
+{
+    struct Part
+    {
+        osg::ref_ptr<osg::Image> image; // RGBA, 8 bits a channel
+        osg::Vec4d texMatrix;
+        float opacity;
+    };
+    std::vector<Part> parts;
+    int size = 1;
+    for (size_t index = _units - 1; index < _imageLayers.size(); ++index) {
+        const ImageLayer* layer = _imageLayers[index].get();
+        const float opacity = std::clamp(layer->getOpacity(), 0.0f, 1.0f);
+        if (!layer->getEnabled() || !layer->getVisible() || !(opacity > 0.0f))
+            continue;
+        if (progress && progress->isCanceled())
+            return false;
+        Part part;
+        if (!readLayer(key, static_cast<unsigned>(index), progress, part.image, part.texMatrix))
+            continue;
+        osg::Image* im = part.image.get();
+        if (!im || !im->data() || im->s() < 1 || im->t() < 1 || im->r() != 1)
+            continue;
+        if (im->getPixelFormat() != GL_RGBA || im->getDataType() != GL_UNSIGNED_BYTE) {
+            osg::ref_ptr<osg::Image> rgba = new osg::Image();
+            rgba->allocateImage(im->s(), im->t(), 1, GL_RGBA, GL_UNSIGNED_BYTE);
+            for (int y = 0; y < im->t(); ++y) {
+                for (int x = 0; x < im->s(); ++x) {
+                    const osg::Vec4 c = im->getColor(x, y);
+                    unsigned char* px = rgba->data(x, y);
+                    for (int k = 0; k < 4; ++k)
+                        px[k] = static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+                }
+            }
+            part.image = rgba;
+        }
+        part.opacity = opacity;
+        size = std::max(size, tileSizeOf(layer));
+        parts.push_back(std::move(part));
     }
+    if (parts.empty())
+        return false;
+    size = std::clamp(size, 1, 1024);
+
+    // Layered as the compositor layers units: each one over what lies
+    // below it by its alpha times its opacity. The sum is kept with its
+    // colour weighted by coverage; the image holds the colour and the
+    // coverage, which the compositor lays over the units below alike.
+    std::vector<float> acc(4 * static_cast<size_t>(size) * size, 0.0f);
+    for (const Part& part : parts) {
+        const osg::Image* im = part.image.get();
+        const int w = im->s(), h = im->t();
+        const osg::Vec4d& m = part.texMatrix;
+        // Only the output pixels whose samples reach a pixel that is not
+        // fully clear.
+        int minX, minY, maxX, maxY;
+        contentBounds(im, minX, minY, maxX, maxY);
+        if (maxX < 0 || !(m.x() > 0.0) || !(m.y() > 0.0))
+            continue;
+        // Image pixel p is reached from tile coordinates whose sample lies
+        // within a pixel of it.
+        // Pixels on the image's edge reach on past it (clamped to the edge).
+        const auto range = [size](int lo, int hi, int full, double scale, double offset, int& first, int& last) {
+            const double u0 = ((lo - 0.5) / full - offset) / scale, u1 = ((hi + 1.5) / full - offset) / scale;
+            first = lo == 0 ? 0 : std::max(0, static_cast<int>(std::floor(u0 * size - 0.5)) - 1);
+            last = hi == full - 1 ? size - 1 : std::min(size - 1, static_cast<int>(std::ceil(u1 * size - 0.5)) + 1);
+        };
+        int i0, i1, j0, j1;
+        range(minX, maxX, w, m.x(), m.z(), i0, i1);
+        range(minY, maxY, h, m.y(), m.w(), j0, j1);
+        for (int j = j0; j <= j1; ++j) {
+            const double t = ((j + 0.5) / size * m.y() + m.w()) * h - 0.5;
+            const double ft = std::clamp(t, 0.0, h - 1.0);
+            const int t0 = std::min(static_cast<int>(ft), h - 1), t1 = std::min(t0 + 1, h - 1);
+            const float dt = static_cast<float>(ft - t0);
+            for (int i = i0; i <= i1; ++i) {
+                const double s = ((i + 0.5) / size * m.x() + m.z()) * w - 0.5;
+                const double fs = std::clamp(s, 0.0, w - 1.0);
+                const int s0 = std::min(static_cast<int>(fs), w - 1), s1 = std::min(s0 + 1, w - 1);
+                const float ds = static_cast<float>(fs - s0);
+                const unsigned char* p00 = im->data(s0, t0);
+                const unsigned char* p10 = im->data(s1, t0);
+                const unsigned char* p01 = im->data(s0, t1);
+                const unsigned char* p11 = im->data(s1, t1);
+                float c[4];
+                for (int k = 0; k < 4; ++k)
+                    c[k] = ((p00[k] * (1 - ds) + p10[k] * ds) * (1 - dt) + (p01[k] * (1 - ds) + p11[k] * ds) * dt) /
+                           255.0f;
+                const float a = std::clamp(c[3] * part.opacity, 0.0f, 1.0f);
+                if (a <= 0.0f)
+                    continue;
+                float* px = &acc[4 * (static_cast<size_t>(j) * size + i)];
+                for (int k = 0; k < 3; ++k)
+                    px[k] = px[k] * (1.0f - a) + c[k] * a;
+                px[3] = px[3] + a * (1.0f - px[3]);
+            }
+        }
+    }
+    osg::ref_ptr<osg::Image> image = new osg::Image();
+    image->allocateImage(size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    unsigned char* data = image->data();
+    bool any = false;
+    for (size_t p = 0; p < static_cast<size_t>(size) * size; ++p) {
+        const float* px = &acc[4 * p];
+        const float a = px[3];
+        for (int k = 0; k < 3; ++k)
+            data[4 * p + k] =
+                a > 0.0f ? static_cast<unsigned char>(std::lround(std::clamp(px[k] / a, 0.0f, 1.0f) * 255.0f)) : 0;
+        data[4 * p + 3] = static_cast<unsigned char>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
+        any |= (data[4 * p] | data[4 * p + 1] | data[4 * p + 2] | data[4 * p + 3]) != 0;
+    }
+    if (!any)
+        return false;
+    out = TileModel::ColorLayer();
+    out.slot = _units - 1;
     int x0 = 0, y0 = 0;
-    osg::ref_ptr<osg::Image> kept = s_trimImages ? trimToContent(full, x0, y0) : osg::ref_ptr<osg::Image>(full);
-    if (kept.get() != full) {
+    osg::ref_ptr<osg::Image> kept = s_trimImages ? trimToContent(image.get(), x0, y0) : image;
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+    if (kept.get() != image.get()) {
+        sx = double(size) / kept->s();
+        sy = double(size) / kept->t();
+        ox = -double(x0) / kept->s();
+        oy = -double(y0) / kept->t();
+    }
+    out.image = kept;
+    out.texMatrix.set(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(ox), static_cast<float>(oy));
+    return true;
+}
+
+bool TileModelFactory::createColorLayer(const TileKey& key, unsigned slot, ProgressCallback* progress,
+                                        TileModel::ColorLayer& out) const
+{
+    if (slot >= getNumUnits())
+        return false;
+    if (slot + 1 == _units && composesLastUnit())
+        return composeLayers(key, progress, out);
+    osg::ref_ptr<osg::Image> full;
+    osg::Vec4d m;
+    if (!readLayer(key, slot, progress, full, m))
+        return false;
+    out = TileModel::ColorLayer();
+    out.slot = slot;
+    double sx = m.x(), sy = m.y(), ox = m.z(), oy = m.w();
+    int x0 = 0, y0 = 0;
+    osg::ref_ptr<osg::Image> kept = s_trimImages ? trimToContent(full.get(), x0, y0) : full;
+    if (kept.get() != full.get()) {
         // The same texel under every tile coordinate: whole-image texel
         // coordinates less the part's corner, over the part's size.
         const double w = full->s(), h = full->t();

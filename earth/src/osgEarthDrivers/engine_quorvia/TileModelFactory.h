@@ -7,6 +7,7 @@
 #include <osgEarth/ImageLayer>
 
 #include <osg/Referenced>
+#include <osg/Vec4d>
 
 namespace osgEarth {
 class ProgressCallback;
@@ -16,13 +17,22 @@ namespace Quorvia {
 class TileModelFactory : public osg::Referenced
 {
 public:
-    // Image layers get texture units in the order given; heights are read
-    // for grids of gridSize x gridSize posts.
+    // Image layers get texture units in the order given, up to `units`;
+    // the layers from the last unit onward share it, composed into one
+    // image (in order, each with its opacity; hidden and disabled ones left
+    // out; their colour filters are not applied). Heights are read for
+    // grids of gridSize x gridSize posts.
     TileModelFactory(const ImageLayerVector& imageLayers, const ElevationLayerVector& elevationLayers,
-                     unsigned gridSize = 17);
+                     unsigned gridSize = 17, unsigned units = 8);
+
+    // Texture units the layers take, and whether the last one is composed.
+    unsigned getNumUnits() const;
+    bool composesLastUnit() const { return _imageLayers.size() > _units; }
 
     osg::ref_ptr<TileModel> createTileModel(const TileKey& key, ProgressCallback* progress) const;
-    // The image of one layer slot for a tile; false where the layer is off or has no data there.
+    // The image of one texture unit (slot) for a tile; false where its layer
+    // is off or has no data there (a composed unit: where none of its layers
+    // shows anything).
     // The image is cut down to the part that is not fully clear (all zero),
     // its texture matrix adjusted, so that it samples as the whole image.
     bool createColorLayer(const TileKey& key, unsigned slot, ProgressCallback* progress,
@@ -34,9 +44,14 @@ public:
     static bool getTrimsImages();
 
 private:
+    bool readLayer(const TileKey& key, unsigned index, ProgressCallback* progress, osg::ref_ptr<osg::Image>& image,
+                   osg::Vec4d& texMatrix) const;
+    bool composeLayers(const TileKey& key, ProgressCallback* progress, TileModel::ColorLayer& out) const;
+
     ImageLayerVector _imageLayers;
     ElevationLayerVector _elevationLayers;
     unsigned _gridSize;
+    unsigned _units;
 };
 
 } // namespace Quorvia

@@ -381,3 +381,83 @@ TEST(TileModelFactory, AnImageCutToItsContentSamplesAsTheWholeImage)
         EXPECT_LT(worst, 1e-3f);
     }
 }
+
+TEST(TileModelFactory, LayersFromTheLastUnitOnAreComposedInOrderWithTheirOpacity)
+{
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const TileKey key(3, 12, 1, geodetic);
+    const auto patch = [&](double west, double south, double east, double north, osg::Vec4 colour,
+                           const Config& extra = Config()) {
+        osg::ref_ptr<ImageLayer> layer = terrain_test::makeImageLayer(
+            "patch", geodetic,
+            [=](double lon, double lat) {
+                if (lon < west || lon > east || lat < south || lat > north)
+                    return osg::Vec4(0, 0, 0, 0);
+                return osg::Vec4(colour.r(), float((lat - south) / (north - south)), colour.b(), colour.a());
+            },
+            extra);
+        EXPECT_TRUE(layer->open().isOK());
+        return layer;
+    };
+    const GeoExtent& e = key.getExtent();
+    const double w = e.west(), s = e.south(), dx = e.width(), dy = e.height();
+    ImageLayerVector layers;
+    for (int i = 0; i < 7; ++i)
+        layers.push_back(patch(w, s, w + dx * 0.1, s + dy * 0.1, osg::Vec4(0.1f * i, 0, 0, 1)));
+    // The composed ones: a half clear cover, patches over it with their
+    // opacities, one read from an ancestor's tile (a level-1 layer), one
+    // hidden and one off.
+    Config coarse;
+    coarse.set("max_level", 1);
+    layers.push_back(patch(-180, -90, 180, 90, osg::Vec4(0.2f, 0, 0.8f, 0.5f)));
+    layers.push_back(patch(w + dx * 0.2, s + dy * 0.1, w + dx * 0.7, s + dy * 0.6, osg::Vec4(1, 0, 0, 1)));
+    layers.back()->setOpacity(0.6f);
+    layers.push_back(patch(w + dx * 0.5, s + dy * 0.4, w + dx * 0.9, s + dy * 0.9, osg::Vec4(0, 0, 1, 1), coarse));
+    layers.push_back(patch(w, s, w + dx, s + dy, osg::Vec4(1, 1, 1, 1)));
+    layers.back()->setVisible(false);
+    layers.push_back(patch(w, s, w + dx, s + dy, osg::Vec4(0, 1, 0, 1)));
+    layers.back()->setEnabled(false);
+
+    TileModelFactory factory(layers, {}, 17, 8);
+    ASSERT_TRUE(factory.composesLastUnit());
+    ASSERT_EQ(factory.getNumUnits(), 8u);
+    TileModel::ColorLayer composed;
+    ASSERT_TRUE(factory.createColorLayer(key, 7, nullptr, composed));
+    EXPECT_EQ(composed.slot, 7u);
+    TileModel::ColorLayer none;
+    EXPECT_FALSE(factory.createColorLayer(key, 8, nullptr, none));
+
+    // The same layers each on a unit of its own, laid one over the other
+    // as the compositor does, over a black and a white ground.
+    TileModelFactory separate(layers, {}, 17, 64);
+    std::vector<TileModel::ColorLayer> own;
+    for (unsigned slot = 7; slot < layers.size(); ++slot) {
+        TileModel::ColorLayer cl;
+        if (layers[slot]->getVisible() && separate.createColorLayer(key, slot, nullptr, cl))
+            own.push_back(cl);
+    }
+    ASSERT_EQ(own.size(), 3u);
+    // At the composed image's texel centres (the cover leaves it whole).
+    const int n = composed.image->s();
+    ASSERT_EQ(composed.texMatrix, osg::Vec4f(1, 1, 0, 0));
+    float worst = 0.0f;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const float u = (i + 0.5f) / n, v = (j + 0.5f) / n;
+            const osg::Vec4 c = sampleLayer(composed, u, v);
+            for (const float ground : {0.0f, 1.0f}) {
+                osg::Vec3 expected(ground, ground, ground);
+                for (size_t k = 0; k < own.size(); ++k) {
+                    const osg::Vec4 t = sampleLayer(own[k], u, v);
+                    const float a = t.a() * layers[7 + k]->getOpacity();
+                    expected = expected * (1 - a) + osg::Vec3(t.r(), t.g(), t.b()) * a;
+                }
+                const osg::Vec3 got =
+                    osg::Vec3(ground, ground, ground) * (1 - c.a()) + osg::Vec3(c.r(), c.g(), c.b()) * c.a();
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::fabs(got[k] - expected[k]));
+            }
+        }
+    }
+    EXPECT_LT(worst, 0.01f);
+}

@@ -7,8 +7,8 @@
 #include "TileSurface.h"
 #include "TileTexture.h"
 
-#include "../../OffscreenViewer.h"
 #include "../../osgEarth/TerrainFixtures.h"
+#include "SettlingView.h"
 
 #include <osgEarth/GeoData>
 #include <osgEarth/MapNode>
@@ -29,25 +29,10 @@ namespace {
 
 const int W = 160, H = 120;
 
-class View : public gl_test::OffscreenViewer
+class View : public gl_test::SettlingView
 {
 public:
-    explicit View(MapNode* mapNode) : OffscreenViewer(mapNode, W, H, 1.0, 1.0e8, true), _mapNode(mapNode) {}
-
-    // Renders until the pager and the engine's texture reloads are done.
-    void settleAll()
-    {
-        for (int i = 0; i < 600; ++i) {
-            viewer().frame();
-            osgDB::DatabasePager* pager = viewer().getDatabasePager();
-            if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
-                !pager->getRequestsInProgress() && _mapNode->getTerrainEngine()->getNumPendingReloads() == 0)
-                break;
-            OpenThreads::Thread::microSleep(2000);
-        }
-        viewer().frame();
-        viewer().frame();
-    }
+    explicit View(MapNode* mapNode) : SettlingView(mapNode, W, H) {}
 
     std::vector<osg::Vec3> pixels() const
     {
@@ -57,9 +42,6 @@ public:
                 out.push_back(rgb(x, y));
         return out;
     }
-
-private:
-    osg::ref_ptr<MapNode> _mapNode;
 };
 
 osg::Vec3d ecef(double lon, double lat, double h)
