@@ -133,8 +133,9 @@ TEST_F(HandleSoltsTest, TheKeptFormsSurviveTheDockGoingFirst)
     EXPECT_EQ(m_commands->getViewPointDlg()->nameEdit->text().toStdString(), "viewpoint1");
     EXPECT_EQ(m_view3d->getEventHandlers().size(), 1u);
     EXPECT_EQ(m_view2d->getEventHandlers().size(), 1u);
-    // The form is a child of the dock's content widget: it goes with the dock.
-    delete m_dock->widget();
+    // The form is a child of the dock's content widget: it goes with the dock,
+    // whose own destructor still finds its content whole.
+    m_dock.reset();
     EXPECT_EQ(m_commands->getViewPointDlg(), nullptr);
     m_commands.reset(); // no second delete
 }
