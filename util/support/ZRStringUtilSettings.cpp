@@ -4,13 +4,14 @@
 #include "UtilLog.h"
 #include "ZRStringUtil.h"
 
+#include <osgEarth/FileUtils>
+
 #include <QApplication>
 #include <QDir>
 #include <QEasingCurve>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSettings>
 #include <QtGlobal>
 
@@ -47,15 +48,11 @@ bool copyOneFile(const QString& from, const QString& to, bool overwrite)
     if (!source.open(QIODevice::ReadOnly)) {
         return false;
     }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
+    const QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
         return false;
     }
-    const QByteArray data = source.readAll();
-    if (target.write(data) != data.size()) {
-        target.cancelWriting();
-    }
-    return target.commit();
+    return osgEarth::saveFileContents(to, data);
 }
 
 } // namespace

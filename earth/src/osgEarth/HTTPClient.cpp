@@ -1,3 +1,4 @@
+#include <osgEarth/FileUtils>
 #include <osgEarth/HTTPClient>
 #include <osgEarth/Notify>
 #include <osgEarth/Progress>
@@ -8,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <curl/curl.h>
@@ -278,18 +278,15 @@ void writeCache(const std::string& folder, const std::string& url, const std::st
         OE_INFO << LC << "cannot make the cache folder " << folder << std::endl;
         return;
     }
-    QSaveFile file(cacheFile(folder, url));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
     QByteArray data(CACHE_MAGIC);
     data += '\n';
     data += QByteArray::fromStdString(hasLineBreak(contentType) ? std::string() : contentType);
     data += '\n';
     data += QByteArray::fromStdString(body);
-    file.write(data);
-    if (!file.commit()) {
-        OE_INFO << LC << "cannot write a cache file in " << folder << std::endl;
+    // An entry is kept whole or not at all: a cut one would be served later.
+    QString error;
+    if (!saveFileContents(cacheFile(folder, url), data, &error)) {
+        OE_INFO << LC << "cannot write a cache file in " << folder << ": " << error.toStdString() << std::endl;
     }
 }
 

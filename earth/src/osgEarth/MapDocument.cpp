@@ -1,5 +1,6 @@
 #include <osgEarth/MapDocument>
 
+#include <osgEarth/FileUtils>
 #include <osgEarth/Notify>
 #include <osgEarth/StringUtils>
 #include <osgEarth/XmlUtils>
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <fstream>
@@ -280,11 +280,10 @@ Status MapDocument::write(const Map* map, const Config& document, const std::str
     Status s = store(conf, text);
     if (s.isError())
         return s;
-    const std::string bytes = text.str();
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit())
-        return Status(Status::ResourceUnavailable, "Cannot write the map document \"" + path + "\"");
+    QString error;
+    if (!saveFileContents(QString::fromStdString(path), QByteArray::fromStdString(text.str()), &error))
+        return Status(Status::ResourceUnavailable,
+                      "Cannot write the map document \"" + path + "\": " + error.toStdString());
     return Status::OK();
 }
 

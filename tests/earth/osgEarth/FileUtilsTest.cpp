@@ -35,3 +35,37 @@ TEST(FileUtils, FailsWhereAFileStandsInTheWay)
     EXPECT_FALSE(makeDirectoryForFile(tmp.filePath("blocker/sub/x.png").toStdString()));
     EXPECT_FALSE(makeDirectory(""));
 }
+
+// /dev/full takes every write into the buffer and fails the flush, as a full
+// disk does with a small file.
+TEST(FileUtils, AWriteThatFailsAtTheFlushIsAFailure)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(writeAllAndFlush(full, "abc", 3));
+    EXPECT_NE(full.error(), QFileDevice::NoError);
+
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile plain(tmp.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(writeAllAndFlush(plain, "abc", 3));
+    EXPECT_EQ(plain.size(), 3);
+}
+
+TEST(FileUtils, SavedContentsReplaceTheFileOrLeaveIt)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.filePath("doc.txt");
+    QString error;
+    EXPECT_TRUE(saveFileContents(path, "first", &error));
+    EXPECT_TRUE(saveFileContents(path, "second", &error));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "second");
+    EXPECT_FALSE(saveFileContents(tmp.filePath("missing/doc.txt"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
+}

@@ -1,4 +1,5 @@
 // HTTP access against a server on the loopback interface; nothing leaves 127.0.0.1.
+#include "FullFolder.h"
 #include "LoopbackHttpServer.h"
 
 #include <osgEarth/HTTPClient>
@@ -62,6 +63,8 @@ LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request)
                      "--sep--\r\n";
     } else if (t.compare(0, 5, "/echo") == 0) {
         reply.body = "echo";
+    } else if (t == "/ten-kilobytes") {
+        reply.body.assign(10000, 'k');
     } else if (t == "/big") {
         reply.body.assign(3 * 1024 * 1024, 'a');
     } else if (t == "/bomb") {
@@ -301,6 +304,29 @@ TEST_F(HTTPClientTest, CacheAnswersRepeatedReadsAndKeepsOnlySuccesses)
         EXPECT_TRUE(name.endsWith(".http"));
         EXPECT_FALSE(name.contains("tile"));
     }
+}
+
+// A cache entry that does not fit is not kept: with a page left on the disk a
+// cut entry would otherwise be served in place of the whole answer.
+TEST_F(HTTPClientTest, ACacheOnAFullDiskKeepsNoCutEntry)
+{
+    quorvia_test::FullFolder disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const std::string cache = disk.filePath("http-cache").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cache)));
+    ASSERT_TRUE(disk.fill(4096));
+    HTTPClient::setCachePath(cache);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        const HTTPResponse r = HTTPClient::get(server.url("/ten-kilobytes"));
+        ASSERT_TRUE(r.isOK());
+        EXPECT_FALSE(r.isFromCache());
+        const std::string body = r.getPartAsString(0);
+        EXPECT_TRUE(body == std::string(10000, 'k')) << body.size() << " bytes";
+    }
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_TRUE(QDir(QString::fromStdString(cache)).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(HTTPClientTest, DamagedCacheFileIsIgnored)

@@ -3,6 +3,7 @@
 #include <osgEarth/URI>
 #include <osgEarth/XmlUtils>
 
+#include "FullFolder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,25 @@ TEST(MapDocumentTest, WriteFailuresAreReportedAndLeaveTheOldFile)
     ASSERT_EQ(parseFile(path).value("name"), "old");
     EXPECT_TRUE(MapDocument::write(map.get(), path).isError());
     EXPECT_EQ(parseFile(path).value("name"), "old");
+}
+
+// A small document stays in the file's buffer until the end: a full disk
+// shows only then, and the save must fail there and keep the old document.
+TEST(MapDocumentTest, SavingOntoAFullDiskFailsAndKeepsTheOldDocument)
+{
+    quorvia_test::FullFolder disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    osg::ref_ptr<Map> map = readText("<map name=\"new\"/>");
+    ASSERT_TRUE(map.valid());
+    const std::string path = disk.filePath("doc.earth").toStdString();
+    std::ofstream(path) << "<map name=\"old\"/>";
+    ASSERT_TRUE(disk.fill());
+    const Status s = MapDocument::write(map.get(), path);
+    EXPECT_TRUE(s.isError());
+    EXPECT_NE(s.message().find("doc.earth"), std::string::npos) << s.message();
+    EXPECT_EQ(parseFile(path).value("name"), "old");
+    EXPECT_EQ(QDir(disk.path()).entryList({"doc*"}, QDir::Files | QDir::Hidden), QStringList({"doc.earth"}));
 }
 
 TEST(MapDocumentTest, SavesKeepTheModeAndFollowNoPlantedName)

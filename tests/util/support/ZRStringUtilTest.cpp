@@ -14,6 +14,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "FullFolder.h"
 #include "TestSupport.h"
 
 namespace {
@@ -339,4 +340,18 @@ TEST(ZRStringUtilAnimate, MovesThePropertyToTheEndValue)
     widget.move(0, 0);
     ZRStringUtil::animate(&widget, "pos", QPoint(0, 0), QPoint(40, 20), 60, 1);
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return widget.pos() == QPoint(40, 20); }, 3000));
+}
+
+TEST_F(FolderCopy, ACopyOntoAFullDiskFailsAndKeepsTheOldFile)
+{
+    quorvia_test::FullFolder disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString from = filePath("from");
+    writeFile(from + "/f.txt", "new settings");
+    writeFile(disk.filePath("to/f.txt"), "old settings");
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(ZRStringUtil::copyDirectoryFiles(from, disk.filePath("to"), true));
+    EXPECT_EQ(readFile(disk.filePath("to/f.txt")), "old settings");
+    EXPECT_EQ(QDir(disk.filePath("to")).entryList(QDir::Files | QDir::Hidden), QStringList({"f.txt"}));
 }
