@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <sstream>
 
 namespace osgEarth {
@@ -358,16 +359,25 @@ XmlElement::XmlElement(const std::string& name, const XmlAttributes& attrs) : _n
 
 XmlElement::XmlElement(const Config& conf) : _name(conf.key())
 {
-    // Simple children become attributes only while they lead the list, their
-    // keys are distinct and valid names and they have no comments or text
-    // as written to keep: reading puts attributes first, so this keeps the
-    // order of every child.
+    // Children without children of their own (empty values too) become
+    // attributes while they lead the list, their keys are distinct and valid
+    // names and they have no comments or text as written to keep: reading
+    // puts attributes first, so this keeps the order of every child. Element
+    // text is read without the blanks at its ends, so a value with such
+    // blanks keeps them only as an attribute: it becomes one wherever it
+    // stands when no other child has its key (the order among children of
+    // the same key stays as it was).
+    std::map<std::string, int> keyCount;
+    for (const Config& c : conf.children())
+        ++keyCount[c.key()];
     StringSet attrKeys;
     bool leading = true;
     bool hasElements = false;
     for (const Config& c : conf.children()) {
-        if (leading && !_name.empty() && c.isSimple() && !c.hasDocumentForm() && isValidName(c.key()) &&
-            attrKeys.insert(c.key()).second) {
+        const bool leaf =
+            !_name.empty() && !c.key().empty() && c.children().empty() && !c.hasDocumentForm() && isValidName(c.key());
+        const bool padded = leaf && c.value() != trim(c.value()) && keyCount[c.key()] == 1;
+        if (leaf && (leading || padded) && attrKeys.insert(c.key()).second) {
             _attrs.emplace_back(c.key(), c.value());
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -258,4 +259,55 @@ TEST(XmlUtilsTest, WhatIsWrittenIsWrittenAgainTheSame)
         second->store(twice);
         EXPECT_EQ(twice.str(), once.str());
     }
+}
+
+namespace {
+
+// Every value below conf as "path=value", sorted: what a reader of the
+// settings sees, whatever the order of attributes and elements.
+std::vector<std::string> valuesOf(const Config& conf, const std::string& path = std::string())
+{
+    const std::string here = path + "/" + conf.key();
+    std::vector<std::string> out{here + "=" + conf.value()};
+    for (const Config& c : conf.children()) {
+        const std::vector<std::string> below = valuesOf(c, here);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(XmlUtilsTest, WrittenValuesReadBackTheSame)
+{
+    Config layer = parse("<image name=\"l\"><profile srs=\"wgs84\"/></image>")->getConfig().child("image");
+    layer.add("url", " a b.tif "); // set in code after a block
+    Config leaves("p");
+    leaves.add("first", "");
+    leaves.add("second", "\tpadded\n");
+    leaves.add("flag", "");
+    const struct
+    {
+        const char* what;
+        Config conf;
+        bool sameOrder;
+    } cases[] = {
+        {"text, an empty attribute and one with blanks", parse("<b k0=\"\" k1=\" x \">t</b>")->getConfig().child("b"),
+         true},
+        {"attributes with blanks beside a block",
+         parse("<m e=\"\" k=\" lead\" j=\"trail\t\"><c v=\" \"/>text</m>")->getConfig().child("m"), true},
+        {"a padded value after a block", layer, false},
+        {"empty and padded values made in code", leaves, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Config back = roundTrip(c.conf);
+        EXPECT_EQ(valuesOf(back), valuesOf(c.conf)) << back.toJSON(true);
+        if (c.sameOrder) {
+            EXPECT_EQ(back, c.conf) << back.toJSON(true) << "\n" << c.conf.toJSON(true);
+        }
+    }
+    // Read back, the layer's address keeps its blanks.
+    EXPECT_EQ(roundTrip(layer).value("url"), " a b.tif ");
 }
