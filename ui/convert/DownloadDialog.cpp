@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
@@ -51,7 +52,7 @@ QString DownloadDialog::downloadFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/Quorvia_Downloads");
 }
 
-QByteArray DownloadDialog::fetch(const QUrl& address)
+QByteArray DownloadDialog::fetch(const QUrl& address, qint64 maxBytes, int deadlineMs)
 {
     if (!qApp) {
         qCWarning(lcUi) << "DownloadDialog : QEventLoop cannot be used without QApplication";
@@ -59,20 +60,42 @@ QByteArray DownloadDialog::fetch(const QUrl& address)
     }
     QNetworkAccessManager temporary;
     QNetworkReply* r = temporary.get(QNetworkRequest(QUrl::fromEncoded(address.toEncoded())));
+    // Never more than one byte past the limit is held.
+    r->setReadBufferSize(maxBytes + 1);
+    QByteArray body;
+    bool refused = false;
+    const auto take = [&] {
+        body += r->read(maxBytes + 1 - body.size());
+        if (body.size() > maxBytes && !refused) {
+            refused = true;
+            r->abort();
+        }
+    };
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, r, [&] {
+        refused = true;
+        r->abort();
+    });
+    connect(r, &QNetworkReply::readyRead, &loop, take);
     connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(deadlineMs);
     if (!r->isFinished()) {
         loop.exec();
     }
-    const QByteArray body = r->error() == QNetworkReply::NoError ? r->readAll() : QByteArray();
+    if (!refused) {
+        take();
+    }
+    const bool whole = !refused && r->error() == QNetworkReply::NoError;
     r->deleteLater();
-    return body;
+    return whole ? body : QByteArray();
 }
 
 void DownloadDialog::beginDownload(const QUrl& address, QString v)
 {
     version = std::move(v);
-    const QByteArray pointer = isSecure(address) ? fetch(address) : QByteArray();
+    const QByteArray pointer = isSecure(address) ? fetch(address, POINTER_LIMIT) : QByteArray();
     if (!pointer.isEmpty()) {
         url = QUrl(QString::fromUtf8(pointer).trimmed(), QUrl::TolerantMode);
     }
@@ -99,13 +122,19 @@ void DownloadDialog::downloadStart()
     QDir().mkpath(downloadFolder());
     partFile.close();
     partFile.setFileName(downloadFolder() + QStringLiteral("/download.part"));
-    partFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    partFailed = false;
+    if (!partFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcUi) << "cannot write the installer to" << partFile.fileName() << ":" << partFile.errorString();
+        reply = nullptr;
+        downloadError();
+        return;
+    }
     reply = manager->get(QNetworkRequest(url));
     startTime = QDateTime::currentSecsSinceEpoch();
     connect(reply, &QNetworkReply::downloadProgress, this, &DownloadDialog::updateProgress);
     connect(reply, &QNetworkReply::readyRead, this, [this] {
-        if (reply && partFile.isOpen()) {
-            partFile.write(reply->readAll());
+        if (reply) {
+            storePart(reply->readAll());
         }
     });
     connect(reply, &QNetworkReply::finished, this, &DownloadDialog::downloadFinished);
@@ -194,11 +223,22 @@ void DownloadDialog::downloadFinished()
     reply = nullptr;
     if (finished) {
         finished->deleteLater();
-        if (partFile.isOpen() && finished->error() == QNetworkReply::NoError) {
-            partFile.write(finished->readAll());
+        if (finished->error() == QNetworkReply::NoError) {
+            storePart(finished->readAll());
         }
     }
+    // What is still buffered meets a full disk only at the flush.
+    if (partFile.isOpen() && !partFailed && !partFile.flush()) {
+        qCWarning(lcUi) << "cannot write the installer to" << partFile.fileName() << ":" << partFile.errorString();
+        partFailed = true;
+    }
     partFile.close();
+    if (partFailed && !stopped) {
+        partFile.remove();
+        receivedBytes = 0;
+        downloadError();
+        return;
+    }
     const bool failed = !finished || finished->error() != QNetworkReply::NoError;
     if (receivedBytes == 0 || stopped || failed) {
         const bool partial = receivedBytes != 0;
@@ -232,6 +272,20 @@ void DownloadDialog::downloadFinished()
     }
 }
 
+void DownloadDialog::storePart(const QByteArray& bytes)
+{
+    if (partFailed || !partFile.isOpen()) {
+        return;
+    }
+    if (partFile.write(bytes) != bytes.size()) {
+        qCWarning(lcUi) << "cannot write the installer to" << partFile.fileName() << ":" << partFile.errorString();
+        partFailed = true;
+        if (reply && reply->isRunning()) {
+            reply->abort(); // finishes the transfer, which then says so
+        }
+    }
+}
+
 bool DownloadDialog::verifySignature(const QString& file, const QByteArray& signature, const QString& pemKey)
 {
     return SignatureCheck::verifyFile(file, signature, pemKey.toUtf8());
@@ -248,7 +302,7 @@ void DownloadDialog::openDownload()
     // The detached signature lies beside the installer on the server.
     QUrl signatureUrl = url;
     signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
-    const QByteArray signature = fetch(signatureUrl);
+    const QByteArray signature = fetch(signatureUrl, SIGNATURE_LIMIT);
     if (check != verification) {
         return; // closed, or another check began, while the signature arrived
     }

@@ -55,6 +55,17 @@ public:
     // "unknown" when the speed is 0 (no estimate).
     static QString remainingText(qint64 remainingBytes, qint64 bytesPerSecond);
 
+    // The download pointer and the detached signature are small: a longer
+    // answer, or one that has not arrived whole within the deadline, is no
+    // answer.
+    static constexpr qint64 POINTER_LIMIT = 8 * 1024;
+    static constexpr qint64 SIGNATURE_LIMIT = 4 * 1024; // an Ed25519 signature is 64 bytes, RSA up to 2 KB
+    static constexpr int FETCH_DEADLINE_MS = 30000;
+    // Fetches address in a local event loop: its body when the transfer ended
+    // without error within deadlineMs and holds at most maxBytes; otherwise
+    // empty (a longer answer is cut off as soon as it passes the limit).
+    static QByteArray fetch(const QUrl& address, qint64 maxBytes, int deadlineMs = FETCH_DEADLINE_MS);
+
     QString savedFile() const { return filePath; }
     QUrl installerAddress() const { return url; }
 
@@ -76,7 +87,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QByteArray fetch(const QUrl& address);
+    // Appends to the part file; a failed write stops the transfer.
+    void storePart(const QByteArray& bytes);
     // Drops the running check: its answer is never delivered.
     void abandonVerification();
     void showVerifying();
@@ -93,6 +105,7 @@ private:
     QString verificationKey;
     QFile partFile;
     bool stopped = false;
+    bool partFailed = false; // the part file could not be opened or written
     QFutureWatcher<bool>* verifier = nullptr;
     std::shared_ptr<std::atomic<bool>> verifierCancelled;
     quint64 verification = 0; // changes whenever a check starts or is dropped

@@ -39,6 +39,11 @@ void HttpsTestServer::serveEndless(const QString& path)
     routes_[path] = {200, QByteArray(64 * 1024, 'x'), -1, true};
 }
 
+void HttpsTestServer::serveStalled(const QString& path, qint64 declared)
+{
+    routes_[path] = {200, QByteArray(), declared, false, true};
+}
+
 void HttpsTestServer::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QSslSocket(this);
@@ -64,16 +69,20 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
             answer += "Content-Length: " +
                       QByteArray::number(route.declared < 0 ? qint64(route.body.size()) : route.declared) + "\r\n";
         socket->write(answer + "Connection: close\r\n\r\n" + route.body);
+        if (route.stalled)
+            return; // the peer gives up or the server goes away
         if (!route.endless) {
             socket->disconnectFromHost();
             return;
         }
         // Keeps about a megabyte in flight until the peer goes away.
         const QByteArray chunk = route.body;
-        connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket, chunk] {
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, [this, socket, chunk] {
             while (socket->state() == QAbstractSocket::ConnectedState &&
-                   socket->bytesToWrite() + socket->encryptedBytesToWrite() < 1024 * 1024)
+                   socket->bytesToWrite() + socket->encryptedBytesToWrite() < 1024 * 1024) {
                 socket->write(chunk);
+                endlessBytes += chunk.size();
+            }
         });
     });
     connect(socket, &QSslSocket::disconnected, socket, [socket, buffer] {

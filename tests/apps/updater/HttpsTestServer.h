@@ -7,6 +7,7 @@
 #include <QSslKey>
 #include <QStringList>
 #include <QTcpServer>
+#include <atomic>
 
 class HttpsTestServer : public QTcpServer
 {
@@ -22,8 +23,14 @@ public:
     void serveCut(const QString& path, const QByteArray& body, qint64 declared);
     // Status 200 with no length and bytes for ever.
     void serveEndless(const QString& path);
+    // Announces declared bytes and then sends nothing, keeping the
+    // connection open: a stalled transfer.
+    void serveStalled(const QString& path, qint64 declared);
 
     QStringList requests;
+    // Bytes of endless answers handed to the sockets so far (read from any
+    // thread: the server may run on a thread of its own).
+    std::atomic<qint64> endlessBytes{0};
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -37,6 +44,7 @@ private:
         QByteArray body = "not found";
         qint64 declared = -1; // the body's size
         bool endless = false;
+        bool stalled = false;
     };
     QMap<QString, Route> routes_;
 };

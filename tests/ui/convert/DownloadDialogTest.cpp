@@ -2,14 +2,17 @@
 // answering, shows that it verifies, and a dialog that is closed or deleted
 // meanwhile never acts on the answer.
 #include "DownloadDialog.h"
+#include "HttpsTestServer.h"
 #include "OpensslTool.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcherBase>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -172,4 +175,44 @@ TEST_F(SignedInstaller, ADialogDeletedDuringTheCheckLeavesTheWorkerHarmless)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents(); // any queued answer would arrive now
     EXPECT_EQ(answers, 0);
+}
+
+// The pointer and the signature are small: an answer past its limit or its
+// deadline is no answer, and it ends in bounded time.
+TEST(DownloadFetch, AnswersPastTheirLimitOrDeadlineAreNoAnswers)
+{
+    HttpsTestServer server;
+    ASSERT_TRUE(server.start());
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(quorvia_test::sourceDir() + QStringLiteral("/tests/data/updater/ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const qint64 limit = DownloadDialog::SIGNATURE_LIMIT;
+    const QByteArray signature(64, 's'), atLimit(int(limit), 'l');
+    server.serve(QStringLiteral("/a.sig"), signature);
+    server.serve(QStringLiteral("/limit.sig"), atLimit);
+    server.serve(QStringLiteral("/over.sig"), QByteArray(int(limit) + 1, 'o'));
+    server.serve(QStringLiteral("/missing.sig"), "not found", 404);
+    server.serveEndless(QStringLiteral("/endless.sig"));
+    server.serveStalled(QStringLiteral("/stalled.sig"), 64);
+    const struct
+    {
+        const char* path;
+        QByteArray expected;
+        int deadlineMs;
+    } cases[] = {{"/a.sig", signature, DownloadDialog::FETCH_DEADLINE_MS},
+                 {"/limit.sig", atLimit, DownloadDialog::FETCH_DEADLINE_MS},
+                 {"/over.sig", {}, DownloadDialog::FETCH_DEADLINE_MS},
+                 {"/missing.sig", {}, DownloadDialog::FETCH_DEADLINE_MS},
+                 {"/endless.sig", {}, DownloadDialog::FETCH_DEADLINE_MS},
+                 {"/stalled.sig", {}, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(DownloadDialog::fetch(QUrl(server.baseUrl() + QLatin1String(c.path)), limit, c.deadlineMs),
+                  c.expected);
+        EXPECT_LT(timer.elapsed(), 15000);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
 }

@@ -128,15 +128,20 @@ TEST(UpdaterDownload, OnlyAVerifiedInstallerIsSavedAndOpened)
         QByteArray served; // the installer as the server sends it
         bool withKey;
         bool opened;
+        bool endlessSignature = false;
     } cases[] = {{"signed installer", installer, true, true},
                  {"installer changed after signing", tampered, true, false},
-                 {"no verification key configured", installer, false, false}};
+                 {"no verification key configured", installer, false, false},
+                 {"a signature that never ends", installer, true, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.opened.clear();
         QFile::remove(savedPath);
         server.serve(QStringLiteral("/files/Quorvia-setup.run"), c.served);
         server.serve(QStringLiteral("/files/Quorvia-setup.run.sig"), signature);
+        if (c.endlessSignature) {
+            server.serveEndless(QStringLiteral("/files/Quorvia-setup.run.sig"));
+        }
         server.requests.clear();
 
         YesUpdater updater;
