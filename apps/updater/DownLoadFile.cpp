@@ -17,6 +17,12 @@
 #include <QVBoxLayout>
 #include <climits>
 
+namespace {
+
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
+} // namespace
+
 DownLoadFile::DownLoadFile(const UpdateList& files, QWidget* parent)
     : QDialog(parent), ui(new Ui::DownLoadFile), singleFile_(false), files_(files), request_(QUrl())
 {
@@ -119,6 +125,9 @@ void DownLoadFile::httpDownload(QString name, QString curPath, QString netPath)
     manager_ = new QNetworkAccessManager(this);
     request_.setUrl(url);
     QNetworkReply* reply = manager_->get(request_);
+    // While the window is busy the network waits instead of piling up what
+    // arrives: the reply holds at most this much unread.
+    reply->setReadBufferSize(kReadBufferBytes);
     reply_ = reply;
     connect(manager_, &QNetworkAccessManager::finished, this, &DownLoadFile::replyFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &DownLoadFile::onDownloadProgress);

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -622,6 +623,56 @@ TEST_F(UpdateFlowTest, EndlessCutOrOversizedDownloadsInstallNothing)
         expectCleanedUp();
         context.listLimitBytes = 512 * 1024;
     }
+}
+
+// A window too busy to read (here: a GUI thread that sleeps) holds the
+// network back: the server, on a thread of its own, can hand over only a
+// bounded amount, however long the window stays busy.
+TEST_F(UpdateFlowTest, ABusyWindowHoldsTheDownloadBackInsteadOfBuffering)
+{
+    QThread thread;
+    QObject anchor;
+    anchor.moveToThread(&thread);
+    thread.start();
+    HttpsTestServer* endless = nullptr;
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            endless = new HttpsTestServer;
+            endless->serveEndless("/files/big.db");
+            listening = endless->start();
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(listening);
+    UpdaterContext::instance().fileLimitBytes = qint64(1) << 40;
+    {
+        DownLoadFile dialog({{"big.db", "m", tmp.path() + "/", endless->baseUrl() + "/files/big.db"}}, nullptr);
+        dialog.startDownloads();
+        ASSERT_TRUE(quorvia_test::waitUntil([endless] { return endless->endlessBytes > 4 * 1024 * 1024; }, 20000));
+        // Busy: no event is processed until the server has stopped getting
+        // rid of bytes for a second, or it has handed over far more than
+        // any buffer along the way holds.
+        const qint64 atStart = endless->endlessBytes;
+        constexpr qint64 far = 96 * 1024 * 1024;
+        qint64 last = atStart;
+        QElapsedTimer quiet, overall;
+        quiet.start();
+        overall.start();
+        while (quiet.elapsed() < 1000 && overall.elapsed() < 30000 && endless->endlessBytes - atStart < far) {
+            QThread::msleep(100);
+            if (endless->endlessBytes != last) {
+                last = endless->endlessBytes;
+                quiet.restart();
+            }
+        }
+        EXPECT_LT(endless->endlessBytes - atStart, far);
+        dialog.close();
+    }
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete endless; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 TEST_F(UpdateFlowTest, SlowCheckShowsThatItRuns)
