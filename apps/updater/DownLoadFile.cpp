@@ -4,9 +4,9 @@
 
 #include "UpdateFlow.h"
 #include "UpdaterContext.h"
-#include "UpdaterLog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -142,7 +142,16 @@ void DownLoadFile::onReadyRead()
     stall_.start();
     if (!reply_)
         return;
-    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !store(reply_->readAll()))
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        // An error answer is read to its end and dropped, within the size
+        // limit: the reply reports its error when it finishes (aborting it
+        // here would make it report a second one), and replyFinished fails.
+        written_ += reply_->readAll().size();
+        if (written_ > limit_)
+            fail();
+        return;
+    }
+    if (!store(reply_->readAll()))
         fail();
 }
 
@@ -238,8 +247,10 @@ void DownLoadFile::closeEvent(QCloseEvent* event)
         return;
     }
     const QString programFolder = getAppDirPath();
-    if (allDone_ && !installStagedFiles(programFolder, files_))
-        qCWarning(lcUpdater, "The update could not be installed; the installation stays as it was.");
+    const UpdaterContext& context = UpdaterContext::instance();
+    if (allDone_ && !installStagedFiles(programFolder, files_) && context.report)
+        context.report(QCoreApplication::translate(
+            "UpdateFlow", "The update could not be installed; the installation stays as it was."));
     cleanUpdateFiles(programFolder);
     startMainProgram(getBinPath(), UpdaterContext::instance().arguments);
 }

@@ -219,8 +219,15 @@ UpdateList getUpdateList()
 {
     const QString folder = getAppDirPath();
     const UpdateList server = readUpdateXml(folder + QLatin1Char('/') + kNetList);
-    if (server.isEmpty() || !listSignatureHolds(folder))
+    if (server.isEmpty())
         return {};
+    if (!listSignatureHolds(folder)) {
+        const UpdaterContext& context = UpdaterContext::instance();
+        if (context.report)
+            context.report(QCoreApplication::translate(
+                "UpdateFlow", "The update list could not be verified with the publisher's key: nothing was updated."));
+        return {};
+    }
     createLocalUpdateXml(server);
     const UpdateList local = readUpdateXml(folder + QLatin1Char('/') + kLocalList);
 

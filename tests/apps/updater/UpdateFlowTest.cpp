@@ -2,6 +2,7 @@
 // https server, verification, installation and the start of the main program.
 #include "updater/UpdateFlow.h"
 #include "HttpsTestServer.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "UpdaterTestFiles.h"
 #include "updater/DownLoadFile.h"
@@ -369,10 +370,13 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
         bool badDigest; // the failing file's body differs from its digest
         bool badSignature;
         bool plainHttp = false; // the failing file is listed with an http address
+        bool missingSignature = false;
+        const char* told = nullptr; // what the user is told, when anything
     } cases[] = {
         {"404 on the third of five", 2, false, false},
-        {"digest mismatch", 3, true, false},
-        {"bad signature", -1, false, true},
+        {"digest mismatch", 3, true, false, false, false, "could not be installed"},
+        {"bad signature", -1, false, true, false, false, "could not be verified"},
+        {"missing signature", -1, false, true, false, true, "could not be verified"},
         {"plain http address", 1, false, false, true},
     };
     TestSigner signer, stranger;
@@ -394,9 +398,16 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
             UpdaterContext::instance().settings.publicKeyFile = tmp.path() + "/publisher.pem";
             server.serve("/updata_net.xml.sig", stranger.sign(lastList));
         }
+        if (c.missingSignature)
+            server.serve("/updata_net.xml.sig", "not found", 404);
+        reports.clear();
         exits = 0;
         QFile::remove(argsFile);
+        LogCapture network("default"); // Qt's own warnings
         EXPECT_EQ(runFlow(), QStringList({"/maps/World.EARTH"}));
+        // An error answer is not aborted, so the reply reports one error.
+        EXPECT_FALSE(network.texts(QtWarningMsg).join('\n').contains("only be called once"))
+            << network.texts(QtWarningMsg).join('\n').toStdString();
         EXPECT_EQ(readFile(root + "/bin_64/Quorvia.dll"), "old program library");
         EXPECT_EQ(readFile(root + "/data/system/a.db"), "old database");
         EXPECT_FALSE(QFileInfo::exists(root + "/data/models/deep/d.osg"));
@@ -405,6 +416,12 @@ TEST_F(UpdateFlowTest, FailuresInstallNothingAndStartTheMainProgram)
         }
         if (c.failing == 2 || c.plainHttp) { // the fourth file is never asked for
             EXPECT_FALSE(server.requests.contains("/files/readme.txt"));
+        }
+        if (c.told) {
+            ASSERT_EQ(reports.size(), 1);
+            EXPECT_TRUE(reports[0].contains(c.told)) << reports[0].toStdString();
+        } else {
+            EXPECT_TRUE(reports.isEmpty()) << reports.join(' ').toStdString();
         }
         expectCleanedUp();
     }
