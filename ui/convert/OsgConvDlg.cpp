@@ -9,8 +9,10 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QUrl>
@@ -44,7 +46,7 @@ OsgConvDlg::OsgConvDlg(int m, QWidget* parent) : BaseDialog(parent), ui(new Ui::
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvia"), group);
     ui->pathLineEdit->setText(settings.value(QStringLiteral("InPath")).toString());
-    titleLabel->setText(mode == 0 ? tr("Model Format Convert") : tr("Image Format Convert"));
+    titleLabel->setText(titleText());
     ui->formatComboBox->addItems(formatList(mode));
     ui->optionsPushButton->setIcon(QIcon(QStringLiteral(":/tools/double_arrow_down")));
     ui->optionsGroupBox->hide();
@@ -74,6 +76,11 @@ void OsgConvDlg::buildForm()
     connect(ui->outputDDSCheckBox, &QCheckBox::toggled, ui->ddsFlipCheckBox, &QWidget::setEnabled);
     initTitle();
     setVerticalLayout(ui->verticalLayout, 0, 10, 5);
+}
+
+QString OsgConvDlg::titleText() const
+{
+    return mode == 0 ? tr("Model Format Convert") : tr("Image Format Convert");
 }
 
 void OsgConvDlg::on_pathLineEdit_textChanged(const QString& text)
@@ -123,6 +130,29 @@ void OsgConvDlg::openFolder(const QString& folder)
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
+void OsgConvDlg::tellOutcome(const QString& text, bool problem)
+{
+    auto* box = new QMessageBox(problem ? QMessageBox::Warning : QMessageBox::Information, titleText(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("convOutcome"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+namespace {
+
+// The same file, also when written another way ("a/../a/m.obj").
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists()) {
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    }
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+} // namespace
+
 OsgConvDlg::ModelOptions OsgConvDlg::gatherOptions() const
 {
     ModelOptions o;
@@ -169,6 +199,13 @@ void OsgConvDlg::on_convertPushButton_clicked()
     if (out.isEmpty()) {
         return;
     }
+    if (!ui->dirCheckBox->isChecked() && sameFile(in, out)) {
+        tellOutcome(tr("The output file is the input file %1: nothing was converted. Choose another format or file "
+                       "name.")
+                        .arg(QDir::toNativeSeparators(in)),
+                    true);
+        return;
+    }
     runOptions = gatherOptions();
     thread->setConvParams(in, out, ui->formatComboBox->currentText(), ui->dirCheckBox->isChecked(), mode);
     outPath = out;
@@ -191,6 +228,31 @@ void OsgConvDlg::on_endOsgConvThread()
     }
     ui->progressBar->setValue(ui->progressBar->maximum());
     ui->progressBar->hide();
+
+    const int done = thread->convertedCount(), same = thread->sameFileCount();
+    const QStringList& failed = thread->failedFiles();
+    QStringList lines;
+    if (done > 0) {
+        lines << tr("Converted %n file(s) to %1.", nullptr, done).arg(ui->formatComboBox->currentText());
+    }
+    if (same > 0) {
+        lines << tr("%n file(s) left as they are: the output would be the input.", nullptr, same);
+    }
+    if (!failed.isEmpty()) {
+        QStringList names;
+        for (const QString& f : failed.mid(0, 10)) {
+            names << QDir::toNativeSeparators(f);
+        }
+        if (failed.size() > names.size()) {
+            names << tr("and %n more", nullptr, failed.size() - names.size());
+        }
+        lines << tr("%n file(s) could not be read or written:", nullptr, failed.size()) + QLatin1Char('\n') +
+                     names.join(QLatin1Char('\n'));
+    }
+    if (lines.isEmpty()) {
+        lines << tr("No file to convert was found.");
+    }
+    tellOutcome(lines.join(QLatin1Char('\n')), !failed.isEmpty() || done == 0);
 }
 
 void OsgConvDlg::on_setProgressBarMax(int max)
@@ -202,22 +264,23 @@ void OsgConvDlg::on_setProgressBarVal(int value)
     ui->progressBar->setValue(value);
 }
 
-void OsgConvDlg::convImage(QString inPath, QString out)
+OsgConvDlg::Outcome OsgConvDlg::convImage(QString inPath, QString out)
 {
-    if (inPath == out) {
-        return;
+    if (sameFile(inPath, out)) {
+        return Outcome::SameFile;
     }
     osgDB::Options* options = osgDB::Registry::instance()->getOptions();
     osg::ref_ptr<osg::Image> image = osgDB::readRefImageFile(osgDB::findDataFile(inPath.toStdString()), options);
-    if (image.valid()) {
-        osgDB::writeImageFile(*image, out.toStdString(), options);
+    if (image.valid() && osgDB::writeImageFile(*image, out.toStdString(), options)) {
+        return Outcome::Converted;
     }
+    return Outcome::Failed;
 }
 
-void OsgConvDlg::convModel(QString inPath, QString out)
+OsgConvDlg::Outcome OsgConvDlg::convModel(QString inPath, QString out)
 {
-    if (inPath == out) {
-        return;
+    if (sameFile(inPath, out)) {
+        return Outcome::SameFile;
     }
     const ModelOptions o = runOptions;
     ConvTransform transform;
@@ -244,7 +307,7 @@ void OsgConvDlg::convModel(QString inPath, QString out)
     osgDB::Options* options = osgDB::Registry::instance()->getOptions();
     osg::ref_ptr<osg::Node> root = osgDB::readRefNodeFile(osgDB::findDataFile(inPath.toStdString()), options);
     if (!root.valid()) {
-        return;
+        return Outcome::Failed;
     }
     if (o.smooth) {
         osgUtil::SmoothingVisitor smoothing;
@@ -278,5 +341,6 @@ void OsgConvDlg::convModel(QString inPath, QString out)
         simplifier.setSampleRatio(float(o.ratio));
         root->accept(simplifier);
     }
-    osgDB::Registry::instance()->writeNode(*root, out.toStdString(), options);
+    return osgDB::Registry::instance()->writeNode(*root, out.toStdString(), options).success() ? Outcome::Converted
+                                                                                               : Outcome::Failed;
 }

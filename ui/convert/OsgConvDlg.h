@@ -30,9 +30,16 @@ public:
 
     static QStringList formatList(int mode);
 
+    // What became of one file.
+    enum class Outcome
+    {
+        Converted,
+        Failed,   // not read, or not written
+        SameFile, // the output would be the input: left as it is
+    };
     // Run on the worker thread; they read the options of the run, never a widget.
-    void convModel(QString inPath, QString outPath);
-    void convImage(QString inPath, QString outPath);
+    Outcome convModel(QString inPath, QString outPath);
+    Outcome convImage(QString inPath, QString outPath);
 
     void setModelOptions(const ModelOptions& options) { runOptions = options; }
     ModelOptions gatherOptions() const;
@@ -52,9 +59,13 @@ protected:
     virtual QString chooseOutputFolder(const QString& start);
     virtual QString chooseOutputFile(const QString& start);
     virtual void openFolder(const QString& folder);
+    // Tells the user how a run ended (or why it did not start) in a message
+    // box of the dialog that waits for no answer.
+    virtual void tellOutcome(const QString& text, bool problem);
 
 private:
     void buildForm();
+    QString titleText() const;
 
     Ui::OsgConvDlg* ui;
 

@@ -62,12 +62,21 @@ void OsgConvThread::collectFiles(const QString& inDir, const QString& outDir, co
 
 void OsgConvThread::run()
 {
-    if (!dirMode) {
-        if (mode == 0) {
-            dialog->convModel(inPath, outPath);
+    converted = 0;
+    sameFiles = 0;
+    failed.clear();
+    const auto convert = [this](const QString& in, const QString& out) {
+        const OsgConvDlg::Outcome outcome = mode == 0 ? dialog->convModel(in, out) : dialog->convImage(in, out);
+        if (outcome == OsgConvDlg::Outcome::Converted) {
+            ++converted;
+        } else if (outcome == OsgConvDlg::Outcome::SameFile) {
+            ++sameFiles;
         } else {
-            dialog->convImage(inPath, outPath);
+            failed.append(in);
         }
+    };
+    if (!dirMode) {
+        convert(inPath, outPath);
     } else {
         const QString inRoot = inPath.isEmpty() ? QString() : QFileInfo(inPath).absoluteFilePath();
         inFiles.clear();
@@ -78,11 +87,7 @@ void OsgConvThread::run()
         }
         for (int i = 0; i < inFiles.size() && !isInterruptionRequested(); ++i) {
             emit setProgressBarVal(i);
-            if (mode == 0) {
-                dialog->convModel(inFiles[i], outFiles[i]);
-            } else {
-                dialog->convImage(inFiles[i], outFiles[i]);
-            }
+            convert(inFiles[i], outFiles[i]);
         }
     }
     emit endOsgConvThread();

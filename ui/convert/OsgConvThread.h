@@ -1,12 +1,11 @@
 #pragma once
 // The worker of the model and image conversion: one file, or every file of a
 // folder tree whose suffix is in the format list, converted by its dialog.
+#include "OsgConvDlg.h"
 #include "VisitedFolders.h"
 
 #include <QStringList>
 #include <QThread>
-
-class OsgConvDlg;
 
 class OsgConvThread : public QThread
 {
@@ -21,6 +20,10 @@ public:
 
     const QStringList& inputFiles() const { return inFiles; }
     const QStringList& outputFiles() const { return outFiles; }
+    // What the last run did; read once it has ended.
+    int convertedCount() const { return converted; }
+    int sameFileCount() const { return sameFiles; }
+    const QStringList& failedFiles() const { return failed; }
 
 signals:
     void endOsgConvThread();
@@ -38,6 +41,9 @@ private:
     QStringList formats;
     QStringList outFiles;
     QStringList inFiles;
+    QStringList failed;
+    int converted = 0;
+    int sameFiles = 0;
     VisitedFolders walked;
     bool dirMode = false;
     int mode = 0;

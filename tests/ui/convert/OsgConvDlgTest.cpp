@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -57,6 +58,18 @@ protected:
     QString chooseOutputFolder(const QString&) override { return folder; }
     QString chooseOutputFile(const QString&) override { return QString(); }
     void openFolder(const QString& f) override { opened << f; }
+
+public:
+    QStringList told;
+    QList<bool> problems;
+
+protected:
+    void tellOutcome(const QString& text, bool problem) override
+    {
+        told << text;
+        problems << problem;
+        OsgConvDlg::tellOutcome(text, problem);
+    }
 };
 
 } // namespace
@@ -237,4 +250,53 @@ TEST_F(OsgConvDlgTest, ASingleModelIsWrittenBesideItsInputWithTheOptionsOfTheRun
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dialog.opened.isEmpty(); }, 10000));
     EXPECT_TRUE(QFile::exists(dir.path() + "/m.osgt"));
     EXPECT_EQ(dialog.opened, QStringList{dir.path()});
+}
+
+// Every run says how it ended; an output that is the input is refused before
+// anything is touched.
+TEST_F(OsgConvDlgTest, TheUserIsToldHowARunEnded)
+{
+    QTemporaryDir dir;
+    const QByteArray model = "v 0 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n";
+    QFile obj(dir.path() + "/m.obj");
+    ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+    obj.write(model);
+    obj.close();
+    touch(dir.path() + "/broken.bmp"); // not an image
+    const struct
+    {
+        const char* what;
+        int mode;
+        QString input;
+        const char* format;
+        const char* told;
+        bool problem;
+        bool runs;
+    } cases[] = {
+        {"a converted model", 0, obj.fileName(), "osgt", "Converted 1 file(s) to osgt.", false, true},
+        {"the output is the input", 0, obj.fileName(), "obj", "is the input file", true, false},
+        {"an image that does not read", 1, dir.path() + "/broken.bmp", "png", "could not be read or written", true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestOsgConvDlg dialog(c.mode);
+        dialog.findChild<QComboBox*>("formatComboBox")->setCurrentText(c.format);
+        dialog.findChild<QLineEdit*>("pathLineEdit")->setText(c.input);
+        dialog.findChild<QPushButton*>("convertPushButton")->click();
+        ASSERT_TRUE(quorvia_test::waitUntil([&] { return !dialog.told.isEmpty(); }, 10000));
+        EXPECT_TRUE(dialog.told.front().contains(c.told)) << dialog.told.front().toStdString();
+        EXPECT_EQ(dialog.problems.front(), c.problem);
+        EXPECT_EQ(!dialog.opened.isEmpty(), c.runs);
+        auto* box = dialog.findChild<QMessageBox*>("convOutcome");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), dialog.told.front());
+        if (!c.runs) {
+            quorvia_test::showAndPicture(*box, "OsgConvDlgSameFile");
+        }
+    }
+    QFile kept(obj.fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), model);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/broken.png"));
 }
