@@ -4,6 +4,7 @@
 // checked with the key the test made, and only a verified installer reaches
 // the desktop's opener (replaced here by a recorder).
 #include "DownloadDialog.h"
+#include "FullFolder.h"
 #include "HttpsTestServer.h"
 #include "OpensslTool.h"
 #include "QSimpleUpdater.h"
@@ -174,6 +175,46 @@ TEST(UpdaterDownload, OnlyAVerifiedInstallerIsSavedAndOpened)
             EXPECT_EQ(label->text(), QLatin1String("Download Error"));
         }
     }
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QSslConfiguration::setDefaultConfiguration(saved);
+}
+
+// An installer that does not fit is no installer: the download ends in the
+// error, nothing is kept under the installer's name and no signature is asked
+// for.
+TEST(UpdaterDownload, AnInstallerThatCannotBeWrittenEndsInTheError)
+{
+    quorvia_test::FullFolder disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    HomeRedirect home(disk.path());
+    ASSERT_TRUE(QDir().mkpath(DownloadDialog::downloadFolder()));
+    ASSERT_TRUE(disk.fill());
+
+    HttpsTestServer server;
+    ASSERT_TRUE(server.start());
+    const QString installerUrl = server.baseUrl() + QStringLiteral("/files/Quorvia-setup.run");
+    server.serve(QStringLiteral("/pointer"), installerUrl.toUtf8());
+    server.serve(QStringLiteral("/files/Quorvia-setup.run"), QByteArray(300 * 1024, 'i'));
+    server.serve(QStringLiteral("/files/Quorvia-setup.run.sig"), QByteArray(64, 's'));
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(quorvia_test::sourceDir() + QStringLiteral("/tests/data/updater/ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    OpenRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+
+    DownloadDialog dialog;
+    dialog.setVerificationKey(QStringLiteral("any key"));
+    dialog.beginDownload(QUrl(server.baseUrl() + QStringLiteral("/pointer")), QStringLiteral("2.0"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("downloadLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return label->text() == QLatin1String("Download Error"); }, 20000))
+        << label->text().toStdString();
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_TRUE(QDir(DownloadDialog::downloadFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(server.requests.contains(QStringLiteral("/files/Quorvia-setup.run.sig")));
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QSslConfiguration::setDefaultConfiguration(saved);
