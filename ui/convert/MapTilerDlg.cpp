@@ -159,7 +159,6 @@ void MapTilerDlg::takeSource(int id, const SourceRequest& request, const osg::re
                 ui->minLevelSpinBox->setValue(static_cast<int>(e.minLevel().get()));
         }
     }
-    emit sourceOpened(opened.valid());
 }
 
 void MapTilerDlg::on_urlLineEdit_textChanged(const QString&)

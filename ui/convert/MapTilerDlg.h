@@ -95,10 +95,6 @@ public:
     // Narrows a level range to a source's data extents.
     static void getMinMaxLevel(const osgEarth::TileSource* source, unsigned& minLevel, unsigned& maxLevel);
 
-signals:
-    // A source asked for has been opened (or could not be).
-    void sourceOpened(bool opened);
-
 public slots:
     void on_chooseParhPushButton_clicked();
     void on_urlLineEdit_textChanged(const QString& text);
