@@ -115,6 +115,16 @@ bool MainWindow::exportTiles()
         const double seconds = m_export && m_export->downloader ? m_export->downloader->getExportTime() : 0.0;
         const unsigned failed = m_export && m_export->downloader ? m_export->downloader->getNumFailedTiles() : 0;
         const unsigned skipped = m_export && m_export->downloader ? m_export->downloader->getNumSkippedMosaics() : 0;
+        const PackageQt::MapDownloader* downloader = m_export ? m_export->downloader.get() : nullptr;
+        const bool cancelled = downloader && downloader->wasCanceled();
+        QString stoppedAt;
+        if (cancelled && !downloader->getStoppedLayer().empty())
+            stoppedAt = (downloader->getDriver() == "mbtiles"
+                             ? tr(" in %1 at %2 of %3 tiles: its store holds only the tiles done")
+                             : tr(" in %1 at %2 of %3 tiles: its folder has no tms.xml"))
+                            .arg(QString::fromStdString(downloader->getStoppedLayer()))
+                            .arg(static_cast<qlonglong>(downloader->getStoppedTiles()))
+                            .arg(static_cast<qlonglong>(downloader->getStoppedTotal()));
         finishExport();
         QStringList problems;
         QStringList lines;
@@ -126,7 +136,9 @@ bool MainWindow::exportTiles()
             problems << tr("%1 mosaic levels could not be written").arg(skipped);
             lines << tr("%1 mosaic levels could not be written.").arg(skipped);
         }
-        if (!problems.isEmpty())
+        if (cancelled)
+            statusBar()->showMessage(tr("Export cancelled after %1 s%2").arg(seconds, 0, 'f', 1).arg(stoppedAt));
+        else if (!problems.isEmpty())
             statusBar()->showMessage(
                 tr("Export finished in %1 s; %2").arg(seconds, 0, 'f', 1).arg(problems.join(QStringLiteral("; "))));
         else

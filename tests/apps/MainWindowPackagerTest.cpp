@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -135,4 +138,42 @@ TEST(MainWindowPackager, ADocumentWithItsKindInsideItsOptionsOpensWithAProjected
     EXPECT_EQ(maps.map2d->getMapOptions().coordSysType().get(), osgEarth::MapOptions::CSTYPE_PROJECTED);
     ASSERT_NE(maps.map2d->getProfile(), nullptr);
     EXPECT_TRUE(maps.map2d->getProfile()->getSRS()->isMercator());
+}
+
+TEST(MainWindowPackager, ACancelledExportSaysHowFarItGotAndLeavesNoTileMap)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
+    MainWindow window;
+    window.setRendering(false);
+    ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
+    const QString out = dir.path() + "/out";
+    // The tile map of an earlier, complete export of the same layer.
+    ASSERT_TRUE(QDir().mkpath(out + "/world"));
+    QFile earlier(out + "/world/tms.xml");
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("<TileMap/>");
+    earlier.close();
+
+    quorvia_test::answerExportDialog(out, 7);
+    ASSERT_TRUE(window.exportTiles());
+    auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    // Cancelled once the tiles are being packaged.
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return progress->labelText().contains(" of "); }, 60000));
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !window.exportRunning(); }, 60000));
+
+    const QString message = window.statusBar()->currentMessage();
+    EXPECT_TRUE(message.startsWith("Export cancelled after ")) << message.toStdString();
+    EXPECT_FALSE(message.contains("finished")) << message.toStdString();
+    const QRegularExpression far(" in world \\(1 of 1\\) at (\\d+) of (\\d+) tiles: its folder has no tms.xml$");
+    const QRegularExpressionMatch m = far.match(message);
+    ASSERT_TRUE(m.hasMatch()) << message.toStdString();
+    EXPECT_LT(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+    EXPECT_FALSE(QFileInfo::exists(out + "/world/tms.xml"));
+    QDirIterator tiles(out + "/world", {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(tiles.hasNext()) << "the tiles done stay";
 }

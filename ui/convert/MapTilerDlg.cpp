@@ -3,14 +3,17 @@
 #include "ElevationLayerToTileSource.h"
 #include "ImageLayerToTileSource.h"
 #include "MapTilerThread.h"
+#include "ProblemBox.h"
 #include "ProgressReporter.h"
+#include "StagedFile.h"
 #include "ui_MapTilerDlg.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QUrl>
 
@@ -49,6 +52,7 @@ MapTilerDlg::MapTilerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::MapTi
     setVerticalLayout(ui->verticalLayout, 0, 10, 5);
     titleLabel->setText(tr("MapTiler"));
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Quorvia", "MapTiler");
+    // The last text that opened; it opens again off the GUI thread.
     ui->urlLineEdit->setText(settings.value("InUrl").toString());
     ui->threadsSpinBox->setValue(settings.value("Threads", 5).toInt());
     ui->optionsPushButton->setIcon(QIcon(":/tools/double_arrow_down"));
@@ -58,6 +62,14 @@ MapTilerDlg::MapTilerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::MapTi
     ui->progressBar->hide();
     ui->formatLabel->hide();
     ui->inFormatComboBox->hide();
+    // Enter finishes the Url (it opens the source); it presses no button.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    opener.setMaxThreadCount(1);
+    if (!ui->urlLineEdit->text().isEmpty())
+        requestSource();
 }
 
 MapTilerDlg::~MapTilerDlg()
@@ -66,17 +78,32 @@ MapTilerDlg::~MapTilerDlg()
     if (progress.valid())
         progress->cancel();
     thread->wait();
+    opener.clear();
+    opener.waitForDone();
     delete thread;
     delete ui;
 }
 
-osgEarth::TileSource* MapTilerDlg::getInputTileSource()
+MapTilerDlg::SourceRequest MapTilerDlg::formRequest() const
 {
+    SourceRequest request;
+    request.url = ui->urlLineEdit->text();
+    request.folder = ui->dirCheckBox->isChecked();
+    if (request.folder)
+        request.extensions = ui->inFormatComboBox->currentText();
+    return request;
+}
+
+osg::ref_ptr<osgEarth::TileSource> MapTilerDlg::openSource(const SourceRequest& request)
+{
+    // Without Dir Mode a folder is no source: reading one walks every file below it.
+    if (request.url.isEmpty() || (!request.folder && QFileInfo(request.url).isDir()))
+        return nullptr;
     osgEarth::Config conf;
-    conf.set("url", utf8(ui->urlLineEdit->text()));
+    conf.set("url", utf8(request.url));
     conf.set("driver", "gdal");
-    if (ui->dirCheckBox->isChecked())
-        conf.set("extensions", utf8(ui->inFormatComboBox->currentText()));
+    if (request.folder)
+        conf.set("extensions", utf8(request.extensions));
     osg::ref_ptr<osgEarth::TileSource> s =
         osgEarth::TileSourceFactory::create(osgEarth::TileSourceOptions(osgEarth::ConfigOptions(conf)));
     if (!s.valid())
@@ -84,43 +111,87 @@ osgEarth::TileSource* MapTilerDlg::getInputTileSource()
     osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
     if (s->open(osgEarth::TileSource::MODE_READ, options.get()).isError())
         return nullptr;
-    if (!s->getDataExtents().empty()) {
-        const osgEarth::DataExtent& e = s->getDataExtents().front();
-        if (e.maxLevel().isSet())
-            ui->maxLevelSpinBox->setValue(static_cast<int>(e.maxLevel().get()));
-        if (e.minLevel().isSet())
-            ui->minLevelSpinBox->setValue(static_cast<int>(e.minLevel().get()));
-    }
+    return s;
+}
+
+osgEarth::TileSource* MapTilerDlg::getInputTileSource()
+{
+    osg::ref_ptr<osgEarth::TileSource> s = openSource(formRequest());
+    takeSource(++openAsked, formRequest(), s);
     return s.release();
 }
 
-void MapTilerDlg::reopenSource()
+void MapTilerDlg::requestSource()
 {
-    source = getInputTileSource();
+    const SourceRequest request = formRequest();
+    if (source.valid() && sourceRequest == request)
+        return;
+    source = nullptr;
+    sourceRequest = request;
+    // An open not yet begun is for an older form: only the latest one runs.
+    opener.clear();
+    const int id = ++openAsked;
+    // The destructor waits for the opener, so the dialog outlives the task;
+    // its answer is queued to the GUI thread.
+    opener.start([this, id, request] {
+        osg::ref_ptr<osgEarth::TileSource> opened = openSource(request);
+        QMetaObject::invokeMethod(
+            this, [this, id, request, opened] { takeSource(id, request, opened); }, Qt::QueuedConnection);
+    });
 }
 
-void MapTilerDlg::on_urlLineEdit_textChanged(const QString& text)
+void MapTilerDlg::takeSource(int id, const SourceRequest& request, const osg::ref_ptr<osgEarth::TileSource>& opened)
 {
-    settingsStore().setValue("InUrl", text);
-    reopenSource();
+    openAnswered = std::max(openAnswered, id);
+    // The form changed while it opened: a later request brings its own source.
+    if (id != openAsked || !(request == formRequest()))
+        return;
+    source = opened;
+    sourceRequest = request;
+    if (opened.valid()) {
+        // Only a text that opened is offered again at the next opening.
+        settingsStore().setValue("InUrl", request.url);
+        if (!opened->getDataExtents().empty()) {
+            const osgEarth::DataExtent& e = opened->getDataExtents().front();
+            if (e.maxLevel().isSet())
+                ui->maxLevelSpinBox->setValue(static_cast<int>(e.maxLevel().get()));
+            if (e.minLevel().isSet())
+                ui->minLevelSpinBox->setValue(static_cast<int>(e.minLevel().get()));
+        }
+    }
+}
+
+void MapTilerDlg::on_urlLineEdit_textChanged(const QString&)
+{
+    // The source of another text is no longer the form's; the new text opens
+    // when the user has finished it.
+    if (!(sourceRequest == formRequest()))
+        source = nullptr;
+}
+
+void MapTilerDlg::on_urlLineEdit_editingFinished()
+{
+    requestSource();
 }
 
 void MapTilerDlg::on_dirCheckBox_clicked(bool)
 {
-    reopenSource();
+    requestSource();
 }
 
 void MapTilerDlg::on_inFormatComboBox_currentTextChanged(const QString&)
 {
-    reopenSource();
+    requestSource();
 }
 
 void MapTilerDlg::on_chooseParhPushButton_clicked()
 {
     const QString start = foundPath(ui->urlLineEdit->text());
     const QString answer = ui->dirCheckBox->isChecked() ? chooseFolder(start) : chooseOpenFile(start);
-    if (!answer.isEmpty())
+    if (!answer.isEmpty()) {
         ui->urlLineEdit->setText(answer);
+        requestSource();
+    }
 }
 
 void MapTilerDlg::on_optionsPushButton_clicked()
@@ -149,7 +220,10 @@ void MapTilerDlg::on_convertPushButton_clicked()
 
     // Everything the worker uses, read from the form now.
     run = RunSettings();
-    run.input = source;
+    run.request = formRequest();
+    // A source still opening, or never asked for, opens on the worker.
+    if (sourceRequest == run.request)
+        run.input = source;
     run.outPath = utf8(outPath);
     run.outDriver = utf8(ui->outDriverComboBox->currentText());
     run.elevation = ui->hfRadioButton->isChecked();
@@ -188,6 +262,9 @@ void MapTilerDlg::on_endMapTilerThread()
     ui->progressBar->hide();
     if (!result.error.isEmpty())
         showProblem(result.error);
+    else if (result.stopped)
+        showProblem(
+            tr("The tiling was cancelled after %1 tiles: %2 was left as it was.").arg(result.written).arg(outPath));
     else if (result.failed > 0)
         showProblem(tr("%1 of %2 tiles could not be written to %3.")
                         .arg(result.failed)
@@ -212,18 +289,18 @@ void MapTilerDlg::getMinMaxLevel(const osgEarth::TileSource* source, unsigned& m
     }
 }
 
-osgEarth::TileSource* MapTilerDlg::getOutputTileSource(const RunSettings& run)
+osgEarth::TileSource* MapTilerDlg::getOutputTileSource(const RunSettings& run, const osgEarth::TileSource* input,
+                                                       const std::string& path)
 {
-    const osgEarth::TileSource* input = run.input.get();
     osgEarth::Config conf;
     conf.set("driver", run.outDriver);
-    conf.set("url", run.outPath);
+    conf.set("url", path);
+    // The store is named after the chosen file, whatever file it is written to.
+    conf.set("name", utf8(QFileInfo(QString::fromStdString(run.outPath)).completeBaseName()));
     if (run.outDriver == "mbtiles")
-        conf.set("filename", run.outPath); // the "mbtiles" driver names its store so
+        conf.set("filename", path); // the "mbtiles" driver names its store so
     conf.set("format", run.elevation ? std::string("tif") : run.format);
     conf.set("profile", input->getProfile()->toProfileOptions().getConfig());
-    // The user confirmed replacing the chosen file in the save dialog.
-    QFile::remove(QString::fromStdString(run.outPath));
     osg::ref_ptr<osgEarth::TileSource> out =
         osgEarth::TileSourceFactory::create(osgEarth::TileSourceOptions(osgEarth::ConfigOptions(conf)));
     if (!out.valid())
@@ -258,13 +335,24 @@ MapTilerDlg::RunResult MapTilerDlg::tile(const RunSettings& run, osgEarth::Progr
 {
     RunResult result;
     osg::ref_ptr<osgEarth::TileSource> input = run.input;
+    if (!input.valid())
+        input = openSource(run.request);
     if (!input.valid() || !input->getProfile()) {
         result.error = tr("The source cannot be opened: nothing was tiled.");
         return result;
     }
-    osg::ref_ptr<osgEarth::TileSource> output = getOutputTileSource(run);
+    // The user confirmed replacing the chosen file in the save dialog: the
+    // run writes beside it and the new file takes its place when the run
+    // has done its work, so a failed run leaves the old one as it was.
+    const QString target = QString::fromStdString(run.outPath);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    StagedFile staged(target);
+    if (staged.isValid())
+        QFile::remove(staged.path()); // both drivers make their store where none is
+    osg::ref_ptr<osgEarth::TileSource> output =
+        staged.isValid() ? getOutputTileSource(run, input.get(), utf8(staged.path())) : nullptr;
     if (!output.valid()) {
-        result.error = tr("%1 cannot be created: nothing was tiled.").arg(QString::fromStdString(run.outPath));
+        result.error = tr("%1 cannot be created: nothing was tiled.").arg(target);
         return result;
     }
     osg::ref_ptr<const osgEarth::Profile> profile = output->getProfile();
@@ -298,6 +386,16 @@ MapTilerDlg::RunResult MapTilerDlg::tile(const RunSettings& run, osgEarth::Progr
     visitor->run(profile.get());
     result.written = heights.valid() ? heights->getNumWrites() : images->getNumWrites();
     result.failed = heights.valid() ? heights->getNumFailedWrites() : images->getNumFailedWrites();
+    result.stopped = progress && progress->isCanceled();
+    visitor = nullptr;
+    heights = nullptr;
+    images = nullptr;
+    output = nullptr; // closes the store
+    // A cancelled run is no store: the chosen file stays as it was.
+    if (result.stopped)
+        staged.discard();
+    else if (!staged.commit())
+        result.error = tr("%1 could not be replaced: the tiles were not kept.").arg(target);
     return result;
 }
 
@@ -323,9 +421,5 @@ void MapTilerDlg::openFolder(const QString& folder)
 
 void MapTilerDlg::showProblem(const QString& text)
 {
-    // Not modal to the program: the run has ended, nothing waits for an answer.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("MapTiler"), text, QMessageBox::Ok, this);
-    box->setObjectName("mapTilerProblem");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    ProblemBox::open(this, tr("MapTiler"), text, "mapTilerProblem");
 }

@@ -7,6 +7,7 @@
 #include "BaseDialog.h"
 
 #include <QString>
+#include <QThreadPool>
 #include <osg/ref_ptr>
 #include <osgEarth/GeoExtent>
 #include <osgEarth/Progress>
@@ -25,10 +26,25 @@ class MapTilerDlg : public BaseDialog
 {
     Q_OBJECT
 public:
+    // What names the input: the URL text, and with Dir Mode the folder's
+    // file extensions.
+    struct SourceRequest
+    {
+        QString url;
+        bool folder = false;
+        QString extensions;
+        bool operator==(const SourceRequest& o) const
+        {
+            return url == o.url && folder == o.folder && extensions == o.extensions;
+        }
+    };
+
     // What one run works with, gathered on the GUI thread when it starts.
     struct RunSettings
     {
+        // The source opened for the form, or null: the run opens request.
         osg::ref_ptr<osgEarth::TileSource> input;
+        SourceRequest request;
         std::string outPath;   // UTF-8
         std::string outDriver; // "tms" or "mbtiles"
         std::string format;    // "tif" for elevation
@@ -45,6 +61,7 @@ public:
     {
         unsigned written = 0;
         unsigned failed = 0;
+        bool stopped = false; // cancelled before every tile was done
         QString error;
     };
 
@@ -59,9 +76,18 @@ public:
     // The result of the last run (read once it ended).
     const RunResult& lastResult() const { return result; }
 
-    // The source the form names; null when it cannot be opened.
+    // The source the form names; null when it cannot be opened. It opens on
+    // the calling thread; the dialog itself opens its source off the GUI
+    // thread (see requestSource).
     osgEarth::TileSource* getInputTileSource();
+    // Opens a source; null when it cannot be opened. A folder is read only
+    // when the request asks for one (Dir Mode).
+    static osg::ref_ptr<osgEarth::TileSource> openSource(const SourceRequest& request);
+    // The source opened for the form as it stands; null while it opens or
+    // when it cannot be opened.
     osgEarth::TileSource* inputSource() const { return source.get(); }
+    // Whether a source is being opened.
+    bool isOpeningSource() const { return openAnswered < openAsked; }
     const QString& outputPath() const { return outPath; }
     const RunSettings& runSettings() const { return run; }
     MapTilerThread* worker() const { return thread; }
@@ -72,6 +98,8 @@ public:
 public slots:
     void on_chooseParhPushButton_clicked();
     void on_urlLineEdit_textChanged(const QString& text);
+    // The user has finished the path (Enter, or the field lost focus).
+    void on_urlLineEdit_editingFinished();
     void on_convertPushButton_clicked();
     void on_optionsPushButton_clicked();
     void on_dirCheckBox_clicked(bool checked);
@@ -89,14 +117,23 @@ protected:
     virtual void showProblem(const QString& text);
 
 private:
-    static osgEarth::TileSource* getOutputTileSource(const RunSettings& run);
+    // The output store at path (the run's file, or the one staged for it).
+    static osgEarth::TileSource* getOutputTileSource(const RunSettings& run, const osgEarth::TileSource* input,
+                                                     const std::string& path);
     static osgEarth::TerrainLayer* getTerrainLayer(osgEarth::TileSource* source, bool elevation);
-    void reopenSource();
+    SourceRequest formRequest() const;
+    // Opens the form's source on the opener's thread; the held source
+    // follows when it has opened, unless the form changed meanwhile.
+    void requestSource();
+    void takeSource(int id, const SourceRequest& request, const osg::ref_ptr<osgEarth::TileSource>& opened);
 
     Ui::MapTilerDlg* ui;
     MapTilerThread* thread = nullptr;
     QString outPath;
     osg::ref_ptr<osgEarth::TileSource> source;
+    SourceRequest sourceRequest; // what source answers
+    QThreadPool opener;
+    int openAsked = 0, openAnswered = 0; // numbers of the opens asked for and answered
     RunSettings run;
     RunResult result;
     osg::ref_ptr<osgEarth::ProgressCallback> progress;

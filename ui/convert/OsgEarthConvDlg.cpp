@@ -1,6 +1,7 @@
 #include "OsgEarthConvDlg.h"
 
 #include "OsgEarthConvThread.h"
+#include "ProblemBox.h"
 #include "ui_OsgEarthConvDlg.h"
 
 #include <QCoreApplication>
@@ -222,6 +223,8 @@ void OsgEarthConvDlg::on_endOsgEarthConvThread()
         ui->progressBar->setMaximum(100);
     ui->progressBar->setValue(ui->progressBar->maximum());
     ui->progressBar->hide();
+    if (!thread->problemText().isEmpty())
+        showProblem(thread->problemText());
 }
 
 osgEarth::TileSource* OsgEarthConvDlg::openTileSource(const QString& path, const QString& kind)
@@ -270,4 +273,9 @@ bool OsgEarthConvDlg::askYesNo(const QString& title, const QString& text)
 void OsgEarthConvDlg::openFolder(const QString& folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void OsgEarthConvDlg::showProblem(const QString& text)
+{
+    ProblemBox::open(this, titleLabel->text(), text, "conversionProblem");
 }

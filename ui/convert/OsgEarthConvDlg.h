@@ -57,6 +57,8 @@ protected:
     virtual QString chooseFolder(const QString& title, const QString& start);
     virtual bool askYesNo(const QString& title, const QString& text);
     virtual void openFolder(const QString& folder);
+    // Tells the user what a run could not do.
+    virtual void showProblem(const QString& text);
 
 private:
     void configDriver();

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
@@ -169,6 +168,7 @@ void OsgEarthConvThread::setRun(const QString& inPath, const QString& inPath2, c
     outType = outKind;
     format = chosenFormat;
     formats = offered;
+    problem.clear();
     stopRequested = false;
 }
 
@@ -176,6 +176,16 @@ void OsgEarthConvThread::run()
 {
     convertTiles();
     emit endOsgEarthConvThread();
+}
+
+void OsgEarthConvThread::say(const QString& line)
+{
+    problem += (problem.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+}
+
+std::string OsgEarthConvThread::outputName() const
+{
+    return utf8(QFileInfo(outUrl).completeBaseName());
 }
 
 void OsgEarthConvThread::reportTile(int index)
@@ -203,9 +213,24 @@ void OsgEarthConvThread::convertTiles()
         if (outType == "mbtiles")
             convertBigTifToMbtiles();
     } else if (inType == "tms") {
+        // A TMS folder stands for the tile map in it.
+        if (QFileInfo(inUrl).isDir()) {
+            const QString map = QDir(inUrl).filePath("tms.xml");
+            if (!QFileInfo(map).isFile()) {
+                say(tr("%1 is a folder without a \"tms.xml\": choose the tile map of a TMS folder.").arg(inUrl));
+                return;
+            }
+            inUrl = map;
+        }
         osg::ref_ptr<osgEarth::TileSource> source = inputSource();
-        if (!source.valid() || !collectTileFiles())
+        if (!source.valid()) {
+            say(tr("%1 cannot be read as a TMS tile map: nothing was written.").arg(inUrl));
             return;
+        }
+        if (!collectTileFiles()) {
+            say(tr("No tile files were found beside %1: nothing was written.").arg(inUrl));
+            return;
+        }
         emit setProgressBarMax(fileList.size());
         if (outType == "bigTif") {
             copied = 0;
@@ -339,12 +364,17 @@ void OsgEarthConvThread::convertTmsToMbtiles(osgEarth::TileSource* source)
     }
     // The user confirmed replacing an existing output in the save dialog; it
     // is replaced once the new store is done.
-    const QString temp = beginOutput();
-    if (temp.isEmpty())
+    std::unique_ptr<StagedFile> staged = beginOutput();
+    if (!staged)
         return;
     bool ok = false;
     {
-        Store store(utf8(temp), profileText, utf8(format), "", bounds, 50);
+        const Store::MetaData meta{{"profile", profileText},
+                                   {"format", utf8(format)},
+                                   {"compression", ""},
+                                   {"bounds", bounds},
+                                   {"name", outputName()}};
+        Store store(utf8(staged->path()), meta, 50);
         ok = store.isOpen();
         for (int i = 0; ok && i < fileList.size() && !stopping(); ++i) {
             reportTile(i);
@@ -353,7 +383,7 @@ void OsgEarthConvThread::convertTmsToMbtiles(osgEarth::TileSource* source)
                 store.putImage(key.x, key.y, key.level, utf8(QFileInfo(fileList[i]).absoluteFilePath()));
         }
     }
-    finishOutput(temp, ok);
+    finishOutput(*staged, ok);
 }
 
 void OsgEarthConvThread::convertTfsToMbtiles()
@@ -376,13 +406,14 @@ void OsgEarthConvThread::convertTfsToMbtiles()
         {"FirstLevel", std::to_string(layer.getFirstLevel())},
         {"BoundingBox", e.isValid() ? boundsText(e.xMin(), e.yMin(), e.xMax(), e.yMax()) : std::string()},
         {"SRS", layer.getSRS() ? layer.getSRS()->getWKT() : std::string()},
+        {"name", outputName()},
     };
-    const QString temp = beginOutput();
-    if (temp.isEmpty())
+    std::unique_ptr<StagedFile> staged = beginOutput();
+    if (!staged)
         return;
     bool ok = false;
     {
-        Store store(utf8(temp), meta, 50);
+        Store store(utf8(staged->path()), meta, 50);
         ok = store.isOpen();
         for (int i = 0; ok && i < fileList.size() && !stopping(); ++i) {
             reportTile(i);
@@ -391,22 +422,24 @@ void OsgEarthConvThread::convertTfsToMbtiles()
                 store.putStrBuffer(key.x, key.y, key.level, utf8(QFileInfo(fileList[i]).absoluteFilePath()), false);
         }
     }
-    finishOutput(temp, ok);
+    finishOutput(*staged, ok);
 }
 
-QString OsgEarthConvThread::beginOutput() const
+std::unique_ptr<StagedFile> OsgEarthConvThread::beginOutput()
 {
-    const QFileInfo out(outUrl);
-    QTemporaryFile file(out.absolutePath() + "/." + out.completeBaseName() + "-XXXXXX." + out.suffix());
-    file.setAutoRemove(false);
-    return file.open() ? file.fileName() : QString();
+    auto staged = std::make_unique<StagedFile>(outUrl);
+    if (staged->isValid())
+        return staged;
+    say(tr("No file can be written beside %1: nothing was written.").arg(outUrl));
+    return nullptr;
 }
 
-void OsgEarthConvThread::finishOutput(const QString& temp, bool ok)
+void OsgEarthConvThread::finishOutput(StagedFile& staged, bool ok)
 {
-    const bool replace = ok && (!stopping() || !QFileInfo::exists(outUrl));
-    if (!replace || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(outUrl).constData()) != 0)
-        QFile::remove(temp);
+    if (!ok)
+        say(tr("%1 could not be written: it was left as it was.").arg(outUrl));
+    if (!staged.finish(ok, stopping()))
+        say(tr("%1 could not be replaced: nothing was written.").arg(outUrl));
 }
 
 void OsgEarthConvThread::convertMbtilesToTfs(Store* store)
@@ -495,35 +528,107 @@ void OsgEarthConvThread::mergeMbtiles()
         return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
     };
     QString target = outUrl;
+    std::unique_ptr<StagedFile> staged;
     if (same(output, first) || same(output, second)) {
         // Merged in place: the output takes the tiles of the other input.
         other = same(output, first) ? inUrl2 : inUrl;
     } else {
         // Any other existing output was confirmed for replacing in the save
         // dialog; it is replaced once the merged store is done.
-        target = beginOutput();
-        if (target.isEmpty())
+        staged = beginOutput();
+        if (!staged)
             return;
+        target = staged->path();
         QFile::remove(target);
         if (!QFile::copy(larger, target)) {
-            QFile::remove(target);
+            say(tr("%1 could not be copied: nothing was written.").arg(larger));
+            staged->discard();
             return;
         }
     }
-    const bool inPlace = target == outUrl;
     bool ok = inUrl != inUrl2;
     if (ok) {
         std::unique_ptr<Store> out = openMBTiles(target);
         std::unique_ptr<Store> in = out->isOpen() ? openTileKeys(other) : nullptr;
         ok = in != nullptr;
-        for (size_t i = 0; ok && i < keys.size() && !stopping(); ++i) {
-            reportTile(static_cast<int>(i));
-            const TileKey& k = keys[i];
-            out->putStrBuffer(k.x, k.y, k.level, in->getStrBuffer(k.x, k.y, k.level), true);
-        }
+        if (ok && staged)
+            out->setMetaData("name", outputName());
+        if (ok)
+            mergeTiles(*in, *out, other);
     }
-    if (!inPlace)
-        finishOutput(target, ok || inUrl == inUrl2);
+    if (staged)
+        finishOutput(*staged, ok || inUrl == inUrl2);
+    else if (!ok)
+        say(tr("%1 could not be merged into %2.").arg(other, outUrl));
+}
+
+namespace {
+
+// The format names a store's tiles are kept in: "jpeg" is "jpg", "tiff" is "tif".
+std::string tileFormatOf(const MBTiles& store)
+{
+    const std::string f = osgEarth::toLower(store.getMetaData("format"));
+    return f == "jpeg" ? "jpg" : f == "tiff" ? "tif" : f;
+}
+
+// The four numbers of a "bounds" text; false when it holds no box.
+bool boundsOf(const std::string& text, double box[4])
+{
+    const std::vector<std::string> parts = splitQuoted(text);
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        box[i] = QString::fromStdString(parts[i]).trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    return box[0] < box[2] && box[1] < box[3];
+}
+
+} // namespace
+
+void OsgEarthConvThread::mergeTiles(Store& in, Store& out, const QString& inPath)
+{
+    // Tiles in another format are decoded and stored anew in the output's,
+    // so that its "format" describes every tile it holds.
+    const std::string inFormat = tileFormatOf(in), outFormat = tileFormatOf(out);
+    const bool convert = !inFormat.empty() && !outFormat.empty() && inFormat != outFormat;
+    int replaced = 0, converted = 0, lost = 0, done = 0;
+    for (size_t i = 0; i < keys.size() && !stopping(); ++i) {
+        reportTile(static_cast<int>(i));
+        const TileKey& k = keys[i];
+        const bool had = !out.getStrBuffer(k.x, k.y, k.level).empty();
+        bool stored = false;
+        if (convert) {
+            osg::ref_ptr<osg::Image> image = in.getImage(k.x, k.y, k.level);
+            stored = image.valid() && out.putImage(k.x, k.y, k.level, image.get());
+            converted += stored ? 1 : 0;
+        } else {
+            stored = out.putStrBuffer(k.x, k.y, k.level, in.getStrBuffer(k.x, k.y, k.level), true);
+        }
+        if (!stored)
+            ++lost;
+        else if (had)
+            ++replaced;
+        ++done;
+    }
+    // The merged store covers both boxes.
+    double a[4], b[4];
+    if (boundsOf(out.getMetaData("bounds"), a) && boundsOf(in.getMetaData("bounds"), b))
+        out.setMetaData("bounds", boundsText(std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]),
+                                             std::max(a[3], b[3])));
+    const QString name = QFileInfo(inPath).fileName();
+    if (converted > 0)
+        say(tr("%1 tiles of %2 were stored as %3 in place of %4.")
+                .arg(converted)
+                .arg(name, QString::fromStdString(outFormat), QString::fromStdString(inFormat)));
+    if (replaced > 0)
+        say(tr("%1 tiles of %2 replaced the tiles stored at the same places.").arg(replaced).arg(name));
+    if (lost > 0)
+        say(tr("%1 of %2 tiles of %3 could not be merged.").arg(lost).arg(done).arg(name));
+    if (stopping() && done < static_cast<int>(keys.size()))
+        say(tr("The merge was stopped after %1 of %2 tiles of %3.").arg(done).arg(keys.size()).arg(name));
 }
 
 // --- BigTIFF ---
@@ -662,6 +767,9 @@ bool OsgEarthConvThread::convertBigTifToMbtiles()
         argv = CSLAddString(argv, "-co");
         argv = CSLAddString(argv, (std::string("TILE_FORMAT=") + tileFormat).c_str());
     }
+    // The store is named after the chosen file, not the one it is written to.
+    argv = CSLAddString(argv, "-co");
+    argv = CSLAddString(argv, ("NAME=" + outputName()).c_str());
     const std::string in = osgDB::getSysTextCode(utf8(inUrl));
     GDALDatasetH input = GDALOpenEx(in.c_str(), GDAL_OF_RASTER | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr);
     if (!input) {
@@ -671,7 +779,8 @@ bool OsgEarthConvThread::convertBigTifToMbtiles()
     // The user confirmed replacing an existing output in the save dialog; the
     // new store takes its place when done. GDAL's driver does not write over
     // a store, so it gets a fresh name.
-    const QString temp = beginOutput();
+    std::unique_ptr<StagedFile> staged = beginOutput();
+    const QString temp = staged ? staged->path() : QString();
     QFile::remove(temp);
     const std::string written = osgDB::getSysTextCode(utf8(temp));
     GDALTranslateOptions* options = GDALTranslateOptionsNew(argv, nullptr);
@@ -692,7 +801,7 @@ bool OsgEarthConvThread::convertBigTifToMbtiles()
         if (QFile::exists(partial))
             QFile::remove(partial);
     }
-    if (!temp.isEmpty())
-        finishOutput(temp, ok);
+    if (staged)
+        finishOutput(*staged, ok);
     return ok;
 }

@@ -3,6 +3,7 @@
 // conversion routine for the run's input and output kinds. Everything a run
 // needs is handed over before it starts; the worker touches no widget and
 // reports through its signals only (queued to the dialog).
+#include "StagedFile.h"
 #include "TilesBound.h"
 #include "VisitedFolders.h"
 
@@ -59,6 +60,9 @@ public:
     std::unique_ptr<Store> openTileKeys(const QString& path);
     const std::vector<TileKey>& tileKeys() const { return keys; }
     int copiedTiles() const { return copied; }
+    // What the last run could not do (tiles lost, inputs refused), one line
+    // each; empty when it did all it was asked.
+    const QString& problemText() const { return problem; }
 
     static std::unique_ptr<Store> openMBTiles(const QString& path);
     // Whether two stores' metadata agree (raster or feature store).
@@ -105,8 +109,13 @@ private:
     // and takes the output's place when its run ends: a finished run
     // replaces the output, a stopped one only where there was none before
     // (what was written stays valid), a failed one never.
-    QString beginOutput() const;
-    void finishOutput(const QString& temp, bool ok);
+    std::unique_ptr<StagedFile> beginOutput();
+    void finishOutput(StagedFile& staged, bool ok);
+    // The name stored in an output store's metadata: the chosen file's.
+    std::string outputName() const;
+    void say(const QString& line);
+    // Puts every tile of in (its keys loaded) into out and says what was lost or changed.
+    void mergeTiles(Store& in, Store& out, const QString& inPath);
     VisitedFolders walked;
     void reportTile(int index);
 
@@ -115,6 +124,7 @@ private:
     QString inType, outType;
     QStringList formats;
     QString format;
+    QString problem;
     QStringList fileList;
     int copied = 0;
     std::vector<TileKey> keys;

@@ -96,6 +96,7 @@ bool ExportProgressCallback::reportProgress(double current, double total, unsign
             OE_DEBUG << "Returning true from reportProgress" << std::endl;
         return true;
     }
+    _packagedCount = current;
     const auto now = std::chrono::steady_clock::now();
     const bool last = current >= total;
     if (!last && _maximum != 0 && now - _lastReport < std::chrono::milliseconds(50))

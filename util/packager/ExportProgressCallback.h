@@ -52,6 +52,8 @@ public:
     void setDownloadThread(OpenThreads::Thread* thread) { _downloadThread = thread; }
 
     double getPackagingTotal() const { return _packagingTotal; }
+    // The tiles of the layer being packaged that were done at the last report.
+    double getPackagedCount() const { return _packagedCount; }
     double getCombiningTotal() const { return _combiningTotal; }
     void setCombiningTotal(double total) { _combiningTotal = total; }
 
@@ -70,6 +72,7 @@ private:
     QPointer<QProgressDialog> _dialog;
     std::string _status;
     double _packagingTotal = 0.0;
+    std::atomic<double> _packagedCount{0.0};
     double _combiningTotal = 0.0;
     OpenThreads::Thread* _downloadThread = nullptr;
     std::atomic<bool> _dialogCanceled{false};

@@ -57,6 +57,13 @@ bool MapDownloader::isCanceled() const
     return _progress.valid() && _progress->isDlgCancle();
 }
 
+void MapDownloader::noteStop(const std::string& layer)
+{
+    _stoppedLayer = layer;
+    _stoppedTiles = _progress.valid() ? _progress->getPackagedCount() : 0.0;
+    _stoppedTotal = _progress.valid() ? _progress->getPackagingTotal() : 0.0;
+}
+
 void MapDownloader::layerLevels(const osgEarth::Profile* mapProfile, const osgEarth::Profile* layerProfile,
                                 uint32_t minLevel, uint32_t maxLevel, double& layerMin, double& layerMax)
 {
@@ -171,6 +178,8 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
     _exportTime = 0.0;
     _failedTiles = 0;
     _skippedMosaics = 0;
+    _stoppedLayer.clear();
+    _stoppedTiles = _stoppedTotal = 0.0;
     const osg::Timer_t start = osg::Timer::instance()->tick();
 
     Map* map = mapNode ? mapNode->getMap() : nullptr;
@@ -242,8 +251,9 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
         if (!layerExtent.isValid())
             continue;
 
+        const std::string layerStatus = layer->getName() + " (" + std::to_string(i) + " of " + std::to_string(n) + ")";
         if (_progress.valid())
-            _progress->setStatus(" " + layer->getName() + " (" + std::to_string(i) + " of " + std::to_string(n) + ")");
+            _progress->setStatus(" " + layerStatus);
 
         ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(layer.get());
         ImageLayer* image = dynamic_cast<ImageLayer*>(layer.get());
@@ -275,6 +285,13 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
                 if (layer->getTileSource())
                     layer->getTileSource()->getBlacklist()->clear();
                 packager.run(layer.get(), map, failed);
+            }
+            if (isCanceled()) {
+                // Its tiles stay (an export that does not overwrite goes on
+                // from them), but no tile map presents them as complete.
+                noteStop(layerStatus);
+                std::remove(osgDB::getSysTextCode(destination + "/" + folderName + "/tms.xml").c_str());
+                break;
             }
             packager.writeXML(layer.get(), map);
             if (_driver == "tif") {
@@ -318,6 +335,8 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
                 }
                 visitor->run(layerProfile);
                 visitor->setTileHandler(nullptr);
+                if (isCanceled())
+                    noteStop(layerStatus);
                 if (images.valid())
                     _failedTiles += images->getNumFailedWrites();
             }

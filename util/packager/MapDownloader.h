@@ -66,6 +66,14 @@ public:
     // Levels of the last run whose GeoTIFF mosaic was not written: too large
     // for GDAL's sizes, without a readable sample tile, or refused by GDAL.
     unsigned getNumSkippedMosaics() const { return _skippedMosaics; }
+    // Whether the last run was cancelled, and how far it got: the layer it
+    // stopped in ("name (i of n)", empty when it stopped between layers) and
+    // that layer's tiles done and to do. A stopped TMS layer gets no
+    // "tms.xml": its folder does not read as a complete store.
+    bool wasCanceled() const { return isCanceled(); }
+    const std::string& getStoppedLayer() const { return _stoppedLayer; }
+    double getStoppedTiles() const { return _stoppedTiles; }
+    double getStoppedTotal() const { return _stoppedTotal; }
     const osgEarth::GeoExtent& getExtent() const { return _extent; }
 
     int downloadMaps(osgEarth::MapNode* mapNode, const std::string& destination,
@@ -129,6 +137,8 @@ public:
 
 private:
     bool isCanceled() const;
+    // Notes where a cancelled run stopped.
+    void noteStop(const std::string& layer);
 
     std::string _dbOptions;
     uint32_t _maxLevel = UINT32_MAX;
@@ -143,6 +153,8 @@ private:
     double _exportTime = 0.0;
     unsigned _failedTiles = 0;
     unsigned _skippedMosaics = 0;
+    std::string _stoppedLayer;
+    double _stoppedTiles = 0.0, _stoppedTotal = 0.0;
     osg::ref_ptr<osgEarth::MapNode> _mapNode;
     QStringList _tileFiles;
 };

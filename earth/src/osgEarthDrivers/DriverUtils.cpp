@@ -1,5 +1,6 @@
 #include "DriverUtils.h"
 
+#include <osgEarth/DataExtent>
 #include <osgEarth/HTTPClient>
 #include <osgEarth/ImageUtils>
 #include <osgEarth/Registry>
@@ -12,11 +13,14 @@
 #include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace osgEarth {
 namespace Drivers {
@@ -179,6 +183,62 @@ std::vector<std::string> DriverUtils::splitExtensions(const std::string& text)
     }
     flush();
     return out;
+}
+
+GeoExtent DriverUtils::dataBox(const std::vector<DataExtent>& extents, const GeoExtent& within)
+{
+    GeoExtent box;
+    for (const DataExtent& e : extents) {
+        const GeoExtent area = e.transform(within.getSRS());
+        if (area.isValid() && !box.isValid())
+            box = area;
+        else if (area.isValid())
+            box.expandToInclude(area);
+    }
+    if (!box.isValid())
+        return box;
+    return GeoExtent(within.getSRS(), std::max(box.xMin(), within.xMin()), std::max(box.yMin(), within.yMin()),
+                     std::min(box.xMax(), within.xMax()), std::min(box.yMax(), within.yMax()));
+}
+
+std::vector<std::string> DriverUtils::filesBelow(const std::string& folder, const std::vector<std::string>& white,
+                                                 const std::vector<std::string>& black)
+{
+    std::vector<std::string> names;
+    struct stat root;
+    if (::stat(folder.c_str(), &root) != 0 || !S_ISDIR(root.st_mode))
+        return names;
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        // The entry itself, a link followed: where it lives and what it is.
+        struct stat st;
+        if (::stat(it->path().c_str(), &st) != 0)
+            continue;
+        if (st.st_dev != root.st_dev) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            continue;
+        std::string ext = toLower(it->path().extension().string());
+        if (!ext.empty() && ext[0] == '.')
+            ext = ext.substr(1);
+        if (!white.empty() && std::find(white.begin(), white.end(), ext) == white.end())
+            continue;
+        if (std::find(black.begin(), black.end(), ext) != black.end())
+            continue;
+        names.push_back(it->path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool DriverUtils::isSpecialFile(const std::string& path)
+{
+    struct stat st;
+    return !isRemote(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
 }
 
 } // namespace Drivers

@@ -16,7 +16,10 @@ class Options;
 }
 
 namespace osgEarth {
+class DataExtent;
+class GeoExtent;
 class ProgressCallback;
+class SpatialReference;
 
 namespace Drivers {
 
@@ -55,6 +58,25 @@ public:
 
     // The parts of a list separated by ';', ',' or blanks, lower-cased, without leading dots.
     static std::vector<std::string> splitExtensions(const std::string& text);
+
+    // The union of data extents in one reference, clipped to within; invalid
+    // when there are none (a store made for data over part of its profile
+    // describes that part, not the whole profile).
+    static GeoExtent dataBox(const std::vector<DataExtent>& extents, const GeoExtent& within);
+
+    /**
+     * The regular files below a folder, at any depth, in name order, whose
+     * extension is in white (any when empty) and not in black. The walk
+     * stays on the folder's file system (a mounted one below it, or a link
+     * to a file on another, is left out) and skips special files (pipes,
+     * sockets, devices), whose opening could wait for ever.
+     */
+    static std::vector<std::string> filesBelow(const std::string& folder, const std::vector<std::string>& white,
+                                               const std::vector<std::string>& black);
+
+    // True for a local path that exists and is neither a folder nor a
+    // regular file: a pipe, a socket or a device.
+    static bool isSpecialFile(const std::string& path);
 
     // The extension that goes with a format or mime type ("image/png" -> "png", "jpeg" -> "jpg").
     static std::string extensionForFormat(const std::string& formatOrMime);

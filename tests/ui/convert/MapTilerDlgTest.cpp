@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <osgEarth/TileSource>
+#include <osgEarthUtil/TMS>
+
+#include <fstream>
 
 using namespace tilestore_test;
 
@@ -35,6 +38,13 @@ public:
     T* get(const char* name)
     {
         return findChild<T*>(name);
+    }
+    // Types the path as the user finishes it and waits for the source it opens.
+    bool enterUrl(const QString& text)
+    {
+        get<QLineEdit>("urlLineEdit")->setText(text);
+        emit get<QLineEdit>("urlLineEdit")->editingFinished();
+        return quorvia_test::waitUntil([&] { return !isOpeningSource(); }, 30000);
     }
     bool tileTo(const QString& out)
     {
@@ -151,8 +161,8 @@ TEST_F(MapTilerTest, AGeoTiffIsTiledIntoTmsAndMbtilesReadBackThroughTheDrivers)
     const QString tif = path("in.tif");
     writeGeoTiff(tif, 64, 64, 10, 20, 30, 40);
     TestMapTilerDlg dlg;
-    dlg.get<QLineEdit>("urlLineEdit")->setText(tif);
-    ASSERT_TRUE(dlg.inputSource()) << "opened as soon as the path is entered";
+    ASSERT_TRUE(dlg.enterUrl(tif));
+    ASSERT_TRUE(dlg.inputSource()) << "opened once the path is entered";
     EXPECT_EQ(store().value("InUrl").toString(), tif);
     dlg.get<QSpinBox>("threadsSpinBox")->setValue(2);
     dlg.get<QSpinBox>("minLevelSpinBox")->setValue(0);
@@ -183,6 +193,14 @@ TEST_F(MapTilerTest, AGeoTiffIsTiledIntoTmsAndMbtilesReadBackThroughTheDrivers)
     // lies 1.25 / 20 of the way east and 13.75 / 20 of the way north.
     EXPECT_NEAR(c.r(), 1.25f / 20, 0.03f);
     EXPECT_NEAR(c.g(), 13.75f / 20, 0.03f);
+    // The tile map's box is the data's, not the world's.
+    std::ifstream xml(path("tms/tms.xml").toStdString());
+    osg::ref_ptr<osgEarth::Util::TMS::TileMap> map = osgEarth::Util::TMS::TileMapReaderWriter::read(xml);
+    ASSERT_TRUE(map.valid());
+    EXPECT_NEAR(map->minX, 10, 1e-6);
+    EXPECT_NEAR(map->minY, 20, 1e-6);
+    EXPECT_NEAR(map->maxX, 30, 1e-6);
+    EXPECT_NEAR(map->maxY, 40, 1e-6);
 
     dlg.get<QComboBox>("outDriverComboBox")->setCurrentText("mbtiles");
     ASSERT_TRUE(dlg.tileTo(path("out.db")));
@@ -196,6 +214,68 @@ TEST_F(MapTilerTest, AGeoTiffIsTiledIntoTmsAndMbtilesReadBackThroughTheDrivers)
     const osg::Vec4 m = centre(mb.get());
     EXPECT_NEAR(m.r(), c.r(), 0.02f);
     EXPECT_NEAR(m.g(), c.g(), 0.02f);
+    EXPECT_EQ(sqlite(path("out.db"), "SELECT value FROM metadata WHERE name = 'bounds'"), "10,20,30,40");
+    EXPECT_EQ(sqlite(path("out.db"), "SELECT value FROM metadata WHERE name = 'name'"), "out");
+    EXPECT_TRUE(QDir(work.path()).entryList({".out-*", ".tms-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(MapTilerTest, APathOpensOffTheGuiThreadWhenFinishedAndOnlyATextThatOpenedIsKept)
+{
+    const QString tif = path("in.tif");
+    writeGeoTiff(tif, 64, 64, 10, 20, 30, 40);
+    {
+        TestMapTilerDlg dlg;
+        dlg.get<QLineEdit>("urlLineEdit")->setText(tif);
+        EXPECT_FALSE(dlg.isOpeningSource()) << "typing opens nothing";
+        EXPECT_FALSE(dlg.inputSource());
+        ASSERT_TRUE(dlg.enterUrl(tif));
+        ASSERT_TRUE(dlg.inputSource());
+        EXPECT_EQ(store().value("InUrl").toString(), tif);
+
+        // A folder is read only in Dir Mode; a text that does not open is not kept.
+        ASSERT_TRUE(dlg.enterUrl(work.path()));
+        EXPECT_FALSE(dlg.inputSource());
+        ASSERT_TRUE(dlg.enterUrl(path("none.tif")));
+        EXPECT_FALSE(dlg.inputSource());
+        EXPECT_EQ(store().value("InUrl").toString(), tif);
+        dlg.get<QCheckBox>("dirCheckBox")->click();
+        dlg.get<QLineEdit>("urlLineEdit")->setText(work.path());
+        emit dlg.get<QLineEdit>("urlLineEdit")->editingFinished();
+        ASSERT_TRUE(quorvia_test::waitUntil([&] { return dlg.inputSource() != nullptr; }, 30000));
+        EXPECT_EQ(store().value("InUrl").toString(), work.path());
+
+        // A run started before its text opened opens it on the worker.
+        dlg.get<QCheckBox>("dirCheckBox")->click();
+        dlg.get<QLineEdit>("urlLineEdit")->setText(tif);
+        ASSERT_TRUE(dlg.tileTo(path("run/tms.xml")));
+        EXPECT_GT(dlg.lastResult().written, 0u);
+    }
+    // The dialog opened again opens the kept text, off the GUI thread.
+    TestMapTilerDlg again;
+    EXPECT_EQ(again.get<QLineEdit>("urlLineEdit")->text(), work.path());
+    EXPECT_TRUE(quorvia_test::waitUntil([&] { return !again.isOpeningSource(); }, 30000));
+}
+
+TEST_F(MapTilerTest, ARunThatDoesNotFinishKeepsTheStoreItWouldReplace)
+{
+    const QString tif = path("in.tif");
+    writeGeoTiff(tif, 64, 64, 10, 20, 30, 40);
+    const QString out = path("old.db");
+    TestMapTilerDlg dlg;
+    ASSERT_TRUE(dlg.enterUrl(tif));
+    dlg.get<QComboBox>("outDriverComboBox")->setCurrentText("mbtiles");
+    dlg.saveAnswer = out;
+    dlg.get<QPushButton>("convertPushButton")->click();
+    MapTilerDlg::RunSettings run = dlg.runSettings();
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !dlg.worker()->isRunning(); }, 30000));
+
+    osg::ref_ptr<osgEarth::ProgressCallback> cancelled = new osgEarth::ProgressCallback;
+    cancelled->cancel();
+    writeStore(out, {{1, 1, 1, encodedTile(Qt::blue)}});
+    const std::string before = readBytes(out);
+    EXPECT_TRUE(MapTilerDlg::tile(run, cancelled.get()).stopped);
+    EXPECT_EQ(readBytes(out), before) << "a cancelled run";
+    EXPECT_TRUE(QDir(work.path()).entryList({".old-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(MapTilerTest, ElevationAlwaysWritesGeoTiffTilesAndACancelledRunWritesNothing)

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFileDevice>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,10 @@ protected:
         return yes;
     }
     void openFolder(const QString& folder) override { opened << folder; }
+    void showProblem(const QString& text) override { problems << text; }
+
+public:
+    QStringList problems;
 };
 
 // A worker whose routines only say that they ran.
@@ -674,4 +679,97 @@ TEST_F(TileStoreConvTest, ClosingTheDialogDuringARunStopsItAtTheNextTile)
         ++written;
     }
     EXPECT_LT(written, 1600);
+}
+
+namespace {
+
+// The permissions any new file of this process gets (its umask applied).
+QFileDevice::Permissions newFilePermissions(const QString& folder)
+{
+    QFile probe(folder + "/probe-new-file");
+    probe.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    const QFileDevice::Permissions permissions = probe.permissions();
+    probe.remove();
+    return permissions;
+}
+
+} // namespace
+
+TEST_F(TileStoreConvTest, TmsInputsAsFolderOrTileMapGiveAStoreNamedAfterTheChosenFileWithANewFilesMode)
+{
+    const std::string red = encodedTile(Qt::red);
+    tmsFolder("tms", {{10, 12, 5, red}, {11, 12, 5, red}});
+    QDir().mkpath(path("empty"));
+    const QFileDevice::Permissions fresh = newFilePermissions(work.path());
+    const struct
+    {
+        const char* input; // below the work folder
+        int tiles;         // -1: refused
+        const char* problem;
+    } cases[] = {
+        {"tms/tms.xml", 2, ""},
+        {"tms", 2, ""},
+        {"empty", -1, "is a folder without a \"tms.xml\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const QString out = path(QString("from-%1.db").arg(QString(c.input).replace('/', '_')));
+        TestConvDlg dlg(TmsToMbtiles);
+        dlg.findChild<QComboBox*>("formatComboBox")->setCurrentText("png");
+        dlg.saveAnswer = out;
+        ASSERT_TRUE(dlg.convert(path(c.input)));
+        if (c.tiles < 0) {
+            EXPECT_FALSE(QFile::exists(out));
+            ASSERT_EQ(dlg.problems.size(), 1);
+            EXPECT_TRUE(dlg.problems[0].contains(c.problem)) << dlg.problems[0].toStdString();
+            continue;
+        }
+        EXPECT_TRUE(dlg.problems.isEmpty()) << dlg.problems.join("\n").toStdString();
+        EXPECT_EQ(sqlite(out, "SELECT count(*) FROM tiles"), QString::number(c.tiles));
+        EXPECT_EQ(sqlite(out, "SELECT value FROM metadata WHERE name = 'name'"), QFileInfo(out).completeBaseName());
+        EXPECT_EQ(sqlite(out, "SELECT value FROM metadata WHERE name = 'format'"), "png");
+        EXPECT_EQ(QFileInfo(out).permissions(), fresh);
+    }
+    EXPECT_TRUE(QDir(work.path()).entryList({".from-*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no temporary left";
+}
+
+TEST_F(TileStoreConvTest, AMergeOfStoresInTwoFormatsKeepsEveryTileInTheFormatItsMetadataNames)
+{
+    // A JPEG store of twenty tiles (the larger file) and a PNG store of two,
+    // one of them at a place the JPEG store holds too.
+    const std::string jpeg = encodedTile(Qt::blue, "JPG"), png = encodedTile(Qt::red, "PNG", 256, true);
+    std::vector<StoreTile> jpegTiles;
+    for (int x = 0; x < 20; ++x)
+        jpegTiles.push_back({x, 0, 3, jpeg});
+    writeStore(path("photo.db"), jpegTiles, "jpg");
+    writeStore(path("drawn.db"), {{0, 0, 3, png}, {25, 1, 3, png}}, "png");
+    ASSERT_GT(QFileInfo(path("photo.db")).size(), QFileInfo(path("drawn.db")).size());
+    MBTiles(path("photo.db").toStdString()).setMetaData("bounds", "0,0,10,10");
+    MBTiles(path("drawn.db").toStdString()).setMetaData("bounds", "-20,-5,5,5");
+
+    TestConvDlg dlg(Merge);
+    dlg.saveAnswer = path("merged.db");
+    ASSERT_TRUE(dlg.convert(path("photo.db"), path("drawn.db")));
+    const QString out = path("merged.db");
+    const struct
+    {
+        const char* query;
+        const char* want;
+    } checks[] = {
+        {"SELECT count(*) FROM tiles", "21"},
+        // Every tile is a JPEG (its first bytes), as the metadata says.
+        {"SELECT count(*) FROM tiles WHERE hex(substr(tile_data, 1, 3)) = 'FFD8FF'", "21"},
+        {"SELECT value FROM metadata WHERE name = 'format'", "jpg"},
+        {"SELECT value FROM metadata WHERE name = 'name'", "merged"},
+        {"SELECT value FROM metadata WHERE name = 'bounds'", "-20,-5,10,10"},
+        {"SELECT count(*) FROM tiles WHERE zoom_level = 3 AND tile_column = 25 AND tile_row = 1", "1"},
+    };
+    for (const auto& c : checks)
+        EXPECT_EQ(sqlite(out, c.query), c.want) << c.query;
+    // The tiles that changed format and the one that took another's place are told.
+    ASSERT_EQ(dlg.problems.size(), 1);
+    EXPECT_TRUE(dlg.problems[0].contains("2 tiles of drawn.db were stored as jpg in place of png"))
+        << dlg.problems[0].toStdString();
+    EXPECT_TRUE(dlg.problems[0].contains("1 tiles of drawn.db replaced the tiles stored at the same places"))
+        << dlg.problems[0].toStdString();
 }

@@ -464,22 +464,12 @@ Status GDALTileSource::initialize(const osgDB::Options* readOptions)
         if (!DriverUtils::isRemote(path) && std::filesystem::is_directory(path, ec)) {
             const std::vector<std::string> white = DriverUtils::splitExtensions(opt.extensions().get());
             const std::vector<std::string> black = DriverUtils::splitExtensions(opt.blackExtensions().get());
-            for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-                if (!it->is_regular_file(ec))
-                    continue;
-                std::string ext = toLower(it->path().extension().string());
-                if (!ext.empty() && ext[0] == '.')
-                    ext = ext.substr(1);
-                if (!white.empty() && std::find(white.begin(), white.end(), ext) == white.end())
-                    continue;
-                if (std::find(black.begin(), black.end(), ext) != black.end())
-                    continue;
-                names.push_back(it->path().string());
-            }
-            std::sort(names.begin(), names.end());
+            names = DriverUtils::filesBelow(path, white, black);
             if (names.empty())
                 return Status(Status::ResourceUnavailable, "No raster files in the folder \"" + path + "\"");
+        } else if (DriverUtils::isSpecialFile(path)) {
+            // A pipe or a device: opening it could wait for ever.
+            return Status(Status::ResourceUnavailable, "\"" + path + "\" is not a raster file");
         } else {
             names.push_back(path);
         }

@@ -53,7 +53,12 @@ Status MBTilesTileSource::initialize(const osgDB::Options* readOptions)
                                                                                                 : std::string());
         if (!named.empty())
             meta["profile"] = named;
-        const GeoExtent ll = profile->getLatLongExtent();
+        // A store made for data over part of the profile (data extents
+        // given before it opens) has the data's bounds.
+        GeoExtent ll = profile->getLatLongExtent();
+        const GeoExtent data = DriverUtils::dataBox(getDataExtents(), ll);
+        if (data.isValid())
+            ll = data;
         std::ostringstream bounds;
         bounds.precision(12);
         bounds << ll.xMin() << "," << ll.yMin() << "," << ll.xMax() << "," << ll.yMax();

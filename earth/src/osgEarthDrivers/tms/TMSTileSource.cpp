@@ -139,11 +139,21 @@ Status TMSTileSource::writeTileMap(const std::string& path, const Profile* profi
     if (map->format.mimeType.empty())
         map->format.mimeType = "image/" + _extension;
     map->generateTileSets(maxLevel + 1);
+    // A store made for data over part of the profile (data extents given
+    // before it opens) has the data's box; a local profile is its box.
+    const bool global = map->profileType != "local";
+    const GeoExtent box = DriverUtils::dataBox(getDataExtents(), profile->getExtent());
+    if (global && box.isValid()) {
+        map->minX = box.xMin();
+        map->minY = box.yMin();
+        map->maxX = box.xMax();
+        map->maxY = box.yMax();
+    }
     if (!Util::TMS::TileMapReaderWriter::write(map.get(), path))
         return Status(Status::ResourceUnavailable, "Cannot write the tile map \"" + path + "\"");
     setProfile(profile);
-    getDataExtents().clear();
-    getDataExtents().push_back(DataExtent(profile->getExtent(), 0u, maxLevel));
+    if (getDataExtents().empty())
+        getDataExtents().push_back(DataExtent(profile->getExtent(), 0u, maxLevel));
     return Status::OK();
 }
 
