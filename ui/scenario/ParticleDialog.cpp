@@ -1,6 +1,6 @@
 #include "ParticleDialog.h"
 
-#include "AnimationFrames.h"
+#include "ParticleFrames.h"
 #include "ParticleMouseHandler.h"
 #include "PluginData.h"
 #include "ZRStringUtil.h"
@@ -220,6 +220,10 @@ void ParticleDialog::tune(const std::function<void(osgParticle::ParticleEffect*,
             // A tuned effect sets up its emitter and program anew.
             emitInGroupFrame(effect);
         }
+    }
+    // The group draws again and sees whether it moves now.
+    if (view.valid()) {
+        view->requestRedraw();
     }
 }
 
@@ -482,8 +486,9 @@ osgEarth::GeoTransform* ParticleDialog::addGeoTransform(const osgEarth::GeoPoint
     // Particles are drawn by the fixed pipeline, with their textures: the
     // scene root's highlight program would draw them as plain squares.
     transform->getOrCreateStateSet()->setAttributeAndModes(new osg::Program, osg::StateAttribute::ON);
-    // Its particles move every frame until the effect is undone.
-    AnimationFrames::runWhileAlive(transform.get());
+    // Its particles move every frame until they have all ended or the group
+    // is undone.
+    transform->setCullCallback(new ParticleFrames);
     app->_root->addChild(transform.get());
     return transform.get();
 }
