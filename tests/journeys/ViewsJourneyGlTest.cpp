@@ -134,6 +134,7 @@ TEST(ViewsJourney, MinimapKeepsItsWorldPictureWhenShownAgainAndAfterTheSkyCamera
     ASSERT_TRUE(effects->minimapShown());
     ASSERT_NO_FATAL_FAILURE(host.waitSettled());
     host.writeViewPngs("start");
+    const QImage map = host.viewImage(1);
     const QImage first = minimapStrip(host.viewImage(0));
     host.writePng(first, "minimap-start");
     // The world picture: land and sea, hardly any white.
@@ -158,6 +159,8 @@ TEST(ViewsJourney, MinimapKeepsItsWorldPictureWhenShownAgainAndAfterTheSkyCamera
         host.writePng(again, QString("minimap-after-%1").arg(t.name));
         EXPECT_LT(whiteShare(again), 0.2);
         EXPECT_LT(JourneyHost::meanDifference(first, again), 8.0);
+        // The 2D map has no minimap and keeps its picture.
+        EXPECT_LT(JourneyHost::meanDifference(map, host.viewImage(1)), 2.0);
     }
 }
 
