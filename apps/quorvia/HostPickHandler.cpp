@@ -4,7 +4,11 @@
 
 #include <QObject>
 #include <QStatusBar>
+#include <algorithm>
+#include <osgEarth/ElevationQuery>
+#include <osgEarth/GeoData>
 #include <osgEarth/SpatialReference>
+#include <osgEarth/TerrainEngineNode>
 
 HostPickHandler::HostPickHandler(QStatusBar* statusBar, std::function<osgEarth::MapNode*()> mapNode)
     : statusBar(statusBar), mapNode(std::move(mapNode))
@@ -34,6 +38,19 @@ void HostPickHandler::onCtrlPick(const osgUtil::LineSegmentIntersector::Intersec
     osg::Vec3d lonLatAlt;
     if (!srs || !srs->transformFromWorld(hit.getWorldIntersectPoint(), lonLatAlt)) {
         return;
+    }
+    // A hit on the terrain lies on the tile drawn there, which from far away
+    // is a coarse one whose triangles cut below the hills and the globe's
+    // curve (kilometres under the ground): the altitude of a terrain point is
+    // read from the elevation data at its place.
+    const osg::NodePath& path = hit.nodePath;
+    const osg::Node* terrain = map->getTerrainEngine();
+    if (terrain && std::find(path.begin(), path.end(), terrain) != path.end() && map->getMap()) {
+        osgEarth::ElevationQuery query(map->getMap());
+        const float height = query.getElevation(osgEarth::GeoPoint(srs, lonLatAlt, osgEarth::ALTMODE_ABSOLUTE));
+        if (height != osgEarth::NO_DATA_VALUE) {
+            lonLatAlt.z() = height;
+        }
     }
     if (statusBar) {
         statusBar->showMessage(pointText(lonLatAlt));

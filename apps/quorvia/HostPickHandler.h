@@ -1,6 +1,7 @@
 #pragma once
 // The host's picks on the 3D view: Ctrl-click shows the picked point's
-// longitude, latitude and altitude in the status bar, Alt-click the name of
+// longitude, latitude and altitude in the status bar (on the terrain the
+// altitude of the elevation data there, not of the tile drawn), Alt-click the name of
 // the picked node, Escape clears the message.
 #include "PickHandler.h"
 

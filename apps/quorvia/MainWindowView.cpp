@@ -157,15 +157,16 @@ void MainWindowView::documentOpened(osgEarth::MapNode* mapNode3d)
     m_fog->attach(mapNode3d);
     followFocalPoint(true);
 
-    if (m_minimap.valid() && m_minimapShown) {
-        showMinimap(false);
+    if (m_minimap.valid()) {
+        // The old minimap goes: its scene's GL objects go with it.
+        m_window->compositeViewer()->removeView(m_minimap.get());
+        m_minimap->getCamera()->setGraphicsContext(nullptr);
     }
+    // The minimap joins the 3D view's context when made and stays on it.
     m_minimap = new Minimap(mapNode3d, m_window->view3d());
-    // The minimap joins the 3D view's context when made; a hidden one leaves it.
-    m_minimap->getCamera()->setGraphicsContext(nullptr);
-    if (m_minimapShown) {
-        showMinimap(true);
-    }
+    m_minimapClearMask = m_minimap->getCamera()->getClearMask();
+    m_minimapCullMask = m_minimap->getCamera()->getCullMask();
+    showMinimap(m_minimapShown);
     m_minimap->on_runTimer(m_window->view3d());
 }
 
@@ -194,16 +195,29 @@ void MainWindowView::setMinimapShown(bool on)
 
 void MainWindowView::showMinimap(bool on)
 {
-    // A context draws every camera attached to it, whether its view is in the
-    // viewer or not: a hidden minimap leaves the context as well.
+    // A context draws every camera attached to it, and a camera that leaves
+    // its context or a view that leaves the viewer loses its tiles' textures,
+    // which keep no image to upload again (the minimap came back white). So
+    // the minimap stays on the 3D view's context and in the viewer; hidden,
+    // it culls and clears nothing and takes no input.
     osgViewer::CompositeViewer* viewer = m_window->compositeViewer();
+    osg::Camera* camera = m_minimap->getCamera();
+    camera->setAllowEventFocus(on);
     if (on) {
-        m_minimap->getCamera()->setGraphicsContext(m_window->view3d()->getCamera()->getGraphicsContext());
+        camera->setGraphicsContext(m_window->view3d()->getCamera()->getGraphicsContext());
+        camera->setClearMask(m_minimapClearMask);
+        camera->setCullMask(m_minimapCullMask);
         placeMinimap();
-        viewer->addView(m_minimap.get());
+        bool inViewer = false;
+        for (unsigned i = 0; i < viewer->getNumViews(); ++i) {
+            inViewer = inViewer || viewer->getView(i) == m_minimap.get();
+        }
+        if (!inViewer) {
+            viewer->addView(m_minimap.get());
+        }
     } else {
-        viewer->removeView(m_minimap.get());
-        m_minimap->getCamera()->setGraphicsContext(nullptr);
+        camera->setClearMask(0);
+        camera->setCullMask(0);
     }
 }
 

@@ -86,6 +86,9 @@ private:
     osg::ref_ptr<SkyManipulator> m_sky;
     osg::ref_ptr<osgGA::CameraManipulator> m_keptManipulator;
     QTimer m_minimapTimer;
+    // What the minimap's camera clears and culls while it shows.
+    GLbitfield m_minimapClearMask = 0;
+    osg::Node::NodeMask m_minimapCullMask = ~0u;
     Weather m_weather = Weather::None;
     // Rain and snow move every frame.
     AnimationFrames m_weatherFrames;

@@ -62,6 +62,7 @@ ColorFiltersDlg::ColorFiltersDlg(int filterCode, QString title, ImageLayersPrope
     initVariable();
     initColorFilter(filterCode);
     initImage3d();
+    showTarget();
 }
 
 ColorFiltersDlg::~ColorFiltersDlg()
@@ -102,6 +103,8 @@ void ColorFiltersDlg::initVariable()
     glslCodeEdit = new QTextEdit;
     glslCodeEdit->setFixedSize(400, 300);
     is2d3dBox = new QComboBox;
+    targetName = new QLabel;
+    targetName->setObjectName("targetLayerName");
 }
 
 QHBoxLayout* ColorFiltersDlg::getHBoxLayout(int channel)
@@ -149,6 +152,12 @@ void ColorFiltersDlg::initColorFilter(int code)
             }
         }
     }
+    // The layer the values go to: the top-most one, which may draw nothing.
+    auto* layerRow = new QHBoxLayout;
+    layerRow->addWidget(new QLabel(PublicProperty::getTranslateString("layer")));
+    layerRow->addWidget(targetName, 1);
+    main->addLayout(layerRow);
+
     auto* viewRow = new QHBoxLayout;
     viewRow->addWidget(new QLabel(tr("is2d3d")));
     is2d3dBox->addItems({"map_2d_3d", "map_2d", "map_3d"});
@@ -198,6 +207,28 @@ osgEarth::Config ColorFiltersDlg::getCurrentConfig(osg::ref_ptr<osgEarth::Map> m
     std::vector<osg::ref_ptr<osgEarth::ImageLayer>> layers;
     map->getLayers(layers);
     return layers[index]->getConfig();
+}
+
+void ColorFiltersDlg::showTarget()
+{
+    osg::ref_ptr<osgEarth::Map> map;
+    std::string excluded = "map_2d";
+    if (imageLayersProperty) {
+        if (is2d3dBox->currentText() == "map_2d") {
+            map = imageLayersProperty->getMap2d();
+            excluded = "map_3d";
+        } else {
+            map = imageLayersProperty->getMap3d();
+        }
+    }
+    const int index = targetIndex(map.get(), excluded);
+    if (index < 0) {
+        targetName->setText(tr("no image layer"));
+        return;
+    }
+    std::vector<osg::ref_ptr<osgEarth::ImageLayer>> layers;
+    map->getLayers(layers);
+    targetName->setText(QString::fromStdString(layers[index]->getName()));
 }
 
 void ColorFiltersDlg::initImage3d()
@@ -254,6 +285,8 @@ void ColorFiltersDlg::setColorFiltersVal(const QVariant& value, QString path)
     } else {
         setColorFiltersVal(imageLayersProperty->getMap3d(), "map_2d", path, value);
     }
+    // The target is looked up anew for every write.
+    showTarget();
 }
 
 void ColorFiltersDlg::setColorFiltersVal(osg::ref_ptr<osgEarth::Map> map, const std::string& excluded, QString path,
@@ -326,6 +359,7 @@ void ColorFiltersDlg::on_submit()
 
 void ColorFiltersDlg::on_comBoxIs2d3dCurrentIndexChanged(int index)
 {
+    showTarget();
     if (index == 0) {
         on_reset();
     } else if (index == 1) {

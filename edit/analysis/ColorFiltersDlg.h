@@ -1,7 +1,8 @@
 #pragma once
 // The colour filter editor: sets one filter of the "color_filters" chain of
 // the top-most image layer of the chosen view (brightness and contrast,
-// chroma key, CMYK, gamma, HSL, RGB or a GLSL function). Every value goes
+// chroma key, CMYK, gamma, HSL, RGB or a GLSL function), whose name the
+// dialog shows above its view choice. Every value goes
 // through the image layer panel's property of its key (option path + layer
 // index), whose edit road writes the layer's Config and rebuilds the layer in
 // the maps its is2d3d names.
@@ -50,6 +51,8 @@ public:
     QComboBox* typeBox() const { return glslTypeBox; }
     QTextEdit* codeEdit() const { return glslCodeEdit; }
     QComboBox* viewBox() const { return is2d3dBox; }
+    // The name of the layer the values go to ("no image layer" when none).
+    QLabel* targetLabel() const { return targetName; }
 
     void initImage3d();
     void initImage2d();
@@ -83,6 +86,8 @@ private:
     // The index of the map's target layer: the top-most image layer not
     // limited to the other view; -1 when none.
     static int targetIndex(osgEarth::Map* map, const std::string& excluded);
+    // Shows the name of the chosen view's target layer.
+    void showTarget();
 
     std::vector<QSlider*> sliders;
     std::vector<QLabel*> labels;
@@ -91,6 +96,7 @@ private:
     QComboBox* glslTypeBox = nullptr;
     QTextEdit* glslCodeEdit = nullptr;
     QComboBox* is2d3dBox = nullptr;
+    QLabel* targetName = nullptr;
     ImageLayersProperty* imageLayersProperty = nullptr;
     int filterType = -1;
     bool loading = false;

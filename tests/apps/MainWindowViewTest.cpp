@@ -79,12 +79,21 @@ TEST(MainWindowView, CompassAndMinimapShownByDefaultAndToggled)
     compass->trigger();
     EXPECT_EQ(effects->compass()->getNodeMask(), 0u);
     minimap->trigger();
-    EXPECT_FALSE(inViewer(window, mini.get()));
-    EXPECT_EQ(mini->getCamera()->getGraphicsContext(), nullptr) << "a hidden minimap is not drawn";
+    // A hidden minimap is not drawn, but stays on the context and in the
+    // viewer: leaving them lost its tiles' textures, which keep no image to
+    // upload again. It takes no input.
+    EXPECT_TRUE(inViewer(window, mini.get()));
+    EXPECT_FALSE(mini->getCamera()->getAllowEventFocus());
+    EXPECT_EQ(mini->getCamera()->getCullMask(), 0u) << "a hidden minimap is not drawn";
+    EXPECT_EQ(mini->getCamera()->getClearMask(), 0u) << "a hidden minimap clears nothing";
+    EXPECT_EQ(mini->getCamera()->getGraphicsContext(), window.view3d()->getCamera()->getGraphicsContext());
     compass->trigger();
     minimap->trigger();
     EXPECT_NE(effects->compass()->getNodeMask(), 0u);
     EXPECT_TRUE(inViewer(window, mini.get()));
+    EXPECT_NE(mini->getCamera()->getCullMask(), 0u);
+    EXPECT_NE(mini->getCamera()->getClearMask(), 0u);
+    EXPECT_TRUE(mini->getCamera()->getAllowEventFocus());
 
     // A new document gets a new minimap, in the viewer in place of the old one.
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));

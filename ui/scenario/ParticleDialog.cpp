@@ -1,6 +1,6 @@
 #include "ParticleDialog.h"
 
-#include "AnimationFrames.h"
+#include "ParticleFrames.h"
 #include "ParticleMouseHandler.h"
 #include "PluginData.h"
 #include "ZRStringUtil.h"
@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <osg/Geode>
 #include <osg/Math>
+#include <osg/Program>
 #include <osgEarth/MapNode>
 #include <osgParticle/ExplosionDebrisEffect>
 #include <osgParticle/ExplosionEffect>
@@ -216,7 +217,13 @@ void ParticleDialog::tune(const std::function<void(osgParticle::ParticleEffect*,
         osgParticle::ParticleEffect* effect = curEffects.value(kind).get();
         if (effect) {
             apply(effect, mapEffect[kind]);
+            // A tuned effect sets up its emitter and program anew.
+            emitInGroupFrame(effect);
         }
+    }
+    // The group draws again and sees whether it moves now.
+    if (view.valid()) {
+        view->requestRedraw();
     }
 }
 
@@ -335,6 +342,7 @@ void ParticleDialog::on_textureFileNameEdit_editingFinished()
     }
     const std::string texture = form->textureFileNameEdit->text().toStdString();
     effect->setTextureFileName(texture);
+    emitInGroupFrame(effect);
     mapEffect[kind].textureFileName = texture;
 }
 
@@ -475,8 +483,12 @@ osgEarth::GeoTransform* ParticleDialog::addGeoTransform(const osgEarth::GeoPoint
         transform->setTerrain(app->_mapNode->getTerrain());
     }
     transform->setPosition(point);
-    // Its particles move every frame until the effect is undone.
-    AnimationFrames::runWhileAlive(transform.get());
+    // Particles are drawn by the fixed pipeline, with their textures: the
+    // scene root's highlight program would draw them as plain squares.
+    transform->getOrCreateStateSet()->setAttributeAndModes(new osg::Program, osg::StateAttribute::ON);
+    // Its particles move every frame until they have all ended or the group
+    // is undone.
+    transform->setCullCallback(new ParticleFrames);
     app->_root->addChild(transform.get());
     return transform.get();
 }
@@ -484,19 +496,45 @@ osgEarth::GeoTransform* ParticleDialog::addGeoTransform(const osgEarth::GeoPoint
 osgParticle::ParticleEffect* ParticleDialog::createEffect(int kind, const osg::Vec3f& position, float scale,
                                                           float intensity)
 {
+    osgParticle::ParticleEffect* effect = nullptr;
     switch (kind) {
     case Explosion:
-        return new osgParticle::ExplosionEffect(position, scale, intensity);
+        effect = new osgParticle::ExplosionEffect(position, scale, intensity);
+        break;
     case ExplosionDebris:
-        return new osgParticle::ExplosionDebrisEffect(position, scale, intensity);
+        effect = new osgParticle::ExplosionDebrisEffect(position, scale, intensity);
+        break;
     case Fire:
-        return new osgParticle::FireEffect(position, scale, intensity);
+        effect = new osgParticle::FireEffect(position, scale, intensity);
+        break;
     case Smoke:
-        return new osgParticle::SmokeEffect(position, scale, intensity);
+        effect = new osgParticle::SmokeEffect(position, scale, intensity);
+        break;
     case SmokeTrail:
-        return new osgParticle::SmokeTrailEffect(position, scale, intensity);
+        effect = new osgParticle::SmokeTrailEffect(position, scale, intensity);
+        break;
     default:
         return nullptr;
+    }
+    emitInGroupFrame(effect);
+    return effect;
+}
+
+void ParticleDialog::emitInGroupFrame(osgParticle::ParticleEffect* effect)
+{
+    // An effect with a local particle system takes its position, wind and
+    // gravity as world coordinates: under the group's geo-transform its
+    // particles landed at the centre of the earth and nothing was seen. Its
+    // emitter and program work in the frame of the geo-transform instead,
+    // where the position and the particle system are.
+    if (!effect) {
+        return;
+    }
+    if (effect->getEmitter()) {
+        effect->getEmitter()->setReferenceFrame(osgParticle::ParticleProcessor::RELATIVE_RF);
+    }
+    if (effect->getProgram()) {
+        effect->getProgram()->setReferenceFrame(osgParticle::ParticleProcessor::RELATIVE_RF);
     }
 }
 

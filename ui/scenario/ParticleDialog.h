@@ -74,6 +74,10 @@ public:
     // A new preset effect of a kind at a position (offset in its group's frame).
     static osgParticle::ParticleEffect* createEffect(int kind, const osg::Vec3f& position, float scale,
                                                      float intensity);
+    // Makes the effect's emitter and program work in the frame of its
+    // group's geo-transform (osgParticle's local systems take world
+    // coordinates); again after every change that sets them up anew.
+    static void emitInGroupFrame(osgParticle::ParticleEffect* effect);
 
     // Read access for the host and tests.
     int getEffectCount() const { return effectCount; }

@@ -1,10 +1,9 @@
 #include <osgEarthFeatures/FeatureModelGraph>
 
-#include <osgEarth/ElevationQuery>
-#include <osgEarth/GeoPoint>
 #include <osgEarth/Map>
 #include <osgEarth/Notify>
 #include <osgEarth/StateSetCache>
+#include <osgEarthFeatures/ElevationResolver>
 #include <osgEarthFeatures/FeatureSourceLayer>
 #include <osgEarthFeatures/Session>
 
@@ -24,29 +23,6 @@ namespace {
 
 // Features compiled in one piece; the worker looks for a cancel between pieces.
 const size_t kBatchSize = 1000;
-
-// Terrain heights from the map's elevation layers, for the worker thread
-// alone (the live terrain belongs to the frame loop).
-class ElevationResolver : public TerrainResolver
-{
-public:
-    explicit ElevationResolver(const Map* map) : _query(map) {}
-
-    bool getHeight(const SpatialReference* srs, double x, double y, double* out_hamsl, double* out_hae) const override
-    {
-        const float h = _query.getElevation(GeoPoint(srs, x, y, 0.0, ALTMODE_ABSOLUTE));
-        if (h == NO_DATA_VALUE)
-            return false;
-        if (out_hamsl)
-            *out_hamsl = h;
-        if (out_hae)
-            *out_hae = h;
-        return true;
-    }
-
-private:
-    mutable ElevationQuery _query;
-};
 
 std::string evalStyleName(Symbology::StringExpression expr, const Feature* feature)
 {

@@ -4,11 +4,16 @@
 
 #include <osgEarth/DeclutterBin>
 #include <osgEarth/DrapeableNode>
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
 #include <osgEarth/Notify>
+#include <osgEarth/Profile>
 #include <osgEarth/SpatialReference>
 #include <osgEarth/StringUtils>
 #include <osgEarth/URI>
 #include <osgEarth/VirtualProgram>
+#include <osgEarthFeatures/ElevationResolver>
 #include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/ExtrusionSymbol>
 #include <osgEarthSymbology/IconSymbol>
@@ -39,6 +44,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace osgEarth {
 namespace Features {
@@ -218,25 +224,36 @@ osg::Vec3d interpolate(const osg::Vec3d& a, const osg::Vec3d& b, double t, GeoIn
 }
 
 // How a line is split: a fixed number of pieces per segment, a longest piece
-// in metres, or a longest piece in degrees of arc (0 = not split).
+// in metres, or a longest piece in degrees of arc (0 = not split). A line
+// clamped to the terrain of a globe has, whatever else is asked, no piece
+// longer than clampDegrees of arc, so that it follows the curve and the
+// relief instead of cutting under them.
 struct Split
 {
     unsigned segments = 0;
     double maxLength = 0.0;
     double maxDegrees = 0.0;
+    double clampDegrees = 0.0;
 };
+
+// The longest piece of a line clamped to the terrain of a globe, in degrees
+// of arc: its chord dips about 2.5 m under the curve, and the terrain is
+// sampled every 11 km or closer.
+constexpr double kClampedPieceDegrees = 0.1;
 
 // Pieces of one segment, at least 1; a length that is not a number gives 1.
 double piecesOf(const osg::Vec3d& a, const osg::Vec3d& b, const Split& split, GeoInterpolation interp)
 {
-    if (split.segments > 0)
-        return split.segments;
     double pieces = 1.0;
     const double len = segmentLength(a, b, interp);
-    if (split.maxLength > 0.0)
+    if (split.segments > 0)
+        pieces = split.segments;
+    else if (split.maxLength > 0.0)
         pieces = std::ceil(len / split.maxLength - 1e-9);
     else if (split.maxDegrees > 0.0)
         pieces = std::ceil(osg::RadiansToDegrees(len / kEarthRadius) / split.maxDegrees - 1e-9);
+    if (split.clampDegrees > 0.0)
+        pieces = std::max(pieces, std::ceil(osg::RadiansToDegrees(len / kEarthRadius) / split.clampDegrees - 1e-9));
     return std::isfinite(pieces) ? std::max(1.0, pieces) : 1.0;
 }
 
@@ -332,6 +349,22 @@ struct TriangleCollector
     }
 };
 
+// The post spacing clamped lines ask of the elevation data: half their
+// longest piece, in the units of the map's first elevation layer with a
+// profile (degrees, or metres for a projected one).
+double elevationResolution(const Map* map)
+{
+    ElevationLayerVector layers;
+    map->getLayers(layers);
+    for (const auto& layer : layers) {
+        const Profile* profile = layer->getProfile();
+        if (profile && profile->getSRS())
+            return profile->getSRS()->isGeographic() ? kClampedPieceDegrees / 2
+                                                     : kClampedPieceDegrees / 2 * kEarthRadius * osg::PI / 180.0;
+    }
+    return kClampedPieceDegrees / 2;
+}
+
 /**
  * One compilation: converts features into world-space pieces (double
  * precision), then builds the scene graph around a local origin.
@@ -347,6 +380,18 @@ public:
             _geocentric = session->isGeocentric();
         }
         _resolver = session ? session->getTerrainResolver() : nullptr;
+        _altitude = options.ignoreAltitudeSymbol().get() ? nullptr : style.get<AltitudeSymbol>();
+        // Clamping "on the GPU" clamps to the elevation data itself, not to
+        // the tiles the live terrain happens to have loaded (from far away
+        // coarse ones, far under the hills that load later). A resolver the
+        // session was given is kept.
+        const MapNode* mapNode = session ? session->getMapNode() : nullptr;
+        if (_altitude && _altitude->isTerrainClamped() &&
+            _altitude->technique().isSetTo(AltitudeSymbol::TECHNIQUE_GPU) && mapNode && session->getMap() &&
+            _resolver == mapNode->getTerrain()) {
+            _elevation = std::make_unique<ElevationResolver>(session->getMap(), elevationResolution(session->getMap()));
+            _resolver = _elevation.get();
+        }
         _dbOptions = context.getDBOptions();
         if (!_dbOptions.valid() && session)
             _dbOptions = session->getDBOptions();
@@ -360,7 +405,6 @@ public:
         _model = style.get<ModelSymbol>();
         _text = style.get<TextSymbol>();
         _render = style.get<RenderSymbol>();
-        _altitude = options.ignoreAltitudeSymbol().get() ? nullptr : style.get<AltitudeSymbol>();
     }
 
     void add(const Feature* feature, const Geometry* geometry, const SpatialReference* srs);
@@ -432,6 +476,7 @@ private:
     osg::ref_ptr<const SpatialReference> _mapSRS;
     bool _geocentric = false;
     const TerrainResolver* _resolver = nullptr;
+    std::unique_ptr<ElevationResolver> _elevation;
     osg::ref_ptr<const osgDB::Options> _dbOptions;
 
     const LineSymbol* _line;
@@ -561,6 +606,8 @@ Split Builder::lineSplit() const
         split.maxLength = _line->tessellationSize()->as(Units::METERS);
     else if (_geocentric && _options.maxGranularity().get() > 0.0)
         split.maxDegrees = _options.maxGranularity().get();
+    if (_geocentric && georeferenced() && _altitude && _altitude->isTerrainClamped() && !draped())
+        split.clampDegrees = kClampedPieceDegrees;
     return split;
 }
 

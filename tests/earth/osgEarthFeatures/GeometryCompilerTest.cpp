@@ -2,7 +2,13 @@
 // extrusions, labels, icons and models, on the globe and on the flat map.
 #include <osgEarthFeatures/GeometryCompiler>
 
+#include "../osgEarthDrivers/DriverFixtures.h"
+
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/Map>
+#include <osgEarth/MapNode>
 #include <osgEarth/SpatialReference>
+#include <osgEarthDrivers/gdal/GDALOptions>
 #include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/ExtrusionSymbol>
 #include <osgEarthSymbology/IconSymbol>
@@ -602,4 +608,85 @@ TEST(GeometryCompiler, ADrapedFillOnTheGlobeStaysOnItsSurface)
     for (size_t i = 0; i + 2 < verts.size(); i += 3)
         lowest = std::min(lowest, toGeo((verts[i] + verts[i + 1] + verts[i + 2]) / 3.0, true).z());
     EXPECT_GT(lowest, -100.0);
+}
+
+TEST(GeometryCompiler, ALineClampedToTheGlobeFollowsItsCurve)
+{
+    // 101E 24N to 120E 46N in five pieces, as the drawing tool asks: chords of
+    // 560 km pass about 6 km under the surface the line is clamped to.
+    // Clamped, no piece is longer than a tenth of a degree.
+    const struct
+    {
+        const char* name;
+        const char* css;
+        bool globe;
+        double lowest; // the lowest chord middle, metres
+        size_t atMost; // vertices
+    } cases[] = {
+        {"clamped on the globe", "altitude-clamping: terrain-gpu;", true, -5.0, 1000},
+        {"clamped, map technique", "altitude-clamping: terrain;", true, -5.0, 1000},
+        {"absolute on the globe", "altitude-clamping: none;", true, -1.0e7, 6},
+        {"clamped on the flat map", "altitude-clamping: terrain-gpu;", false, -1.0e7, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config conf("style", std::string("stroke: #0f57ff; stroke-tessellation-segments: 5; ") + c.css);
+        conf.add("type", "text/css");
+        FlatGround ground(0.0);
+        osg::ref_ptr<osg::Node> node =
+            compileOn(c.globe, lineFeature({{101, 24, 0}, {120, 46, 0}}).get(), Style(conf), &ground);
+        auto* geode = findNamed<osg::Geode>(node.get(), "lines");
+        ASSERT_NE(geode, nullptr);
+        const auto verts = worldVertices(geode->getDrawable(0)->asGeometry(), originOf(node.get()));
+        ASSERT_GE(verts.size(), 6u);
+        EXPECT_LE(verts.size(), c.atMost);
+        if (!c.globe)
+            continue;
+        double lowest = 0.0;
+        for (size_t i = 0; i + 1 < verts.size(); ++i)
+            lowest = std::min(lowest, toGeo((verts[i] + verts[i + 1]) / 2.0, true).z());
+        EXPECT_GT(lowest, c.lowest);
+        if (c.lowest < -1000.0) {
+            EXPECT_LT(lowest, -1000.0) << "the straight chords stay as asked";
+        }
+    }
+}
+
+TEST(GeometryCompiler, ClampingOnTheGpuTakesTheHeightsOfTheElevationData)
+{
+    // A map node seen by no view has only its coarsest tiles: clamped to
+    // them, a line passes under the hill that finer tiles bring. Clamped "on
+    // the GPU" it takes the heights of the elevation data itself.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto hill = [](double lon, double lat) {
+        return 2480.0 * std::exp(-((lon - 110.5) * (lon - 110.5) + (lat - 35.0) * (lat - 35.0)) / 18.0);
+    };
+    const std::string dem = dir.filePath("hill.tif").toStdString();
+    ASSERT_TRUE(quorvia_test::writeHeightTiff(dem, 256, 256, 95, 15, 125, 50,
+                                              [&](double lon, double lat) { return float(hill(lon, lat)); }));
+    Drivers::GDALOptions gdal;
+    gdal.url() = URI(dem);
+    osg::ref_ptr<Map> map = new Map();
+    map->addLayer(new ElevationLayer(ElevationLayerOptions("hill", gdal)));
+    osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+    osg::ref_ptr<Session> s = new Session(mapNode.get());
+
+    Config conf("style", "stroke: #0f57ff; stroke-tessellation-segments: 5; altitude-clamping: terrain-gpu;");
+    conf.add("type", "text/css");
+    GeometryCompiler compiler(GeometryCompilerOptions(), s.get());
+    osg::ref_ptr<Feature> f = lineFeature({{101, 24, 0}, {120, 46, 0}});
+    osg::ref_ptr<osg::Node> node = compiler.compile(f.get(), Style(conf), FilterContext());
+    auto* geode = findNamed<osg::Geode>(node.get(), "lines");
+    ASSERT_NE(geode, nullptr);
+    const auto verts = worldVertices(geode->getDrawable(0)->asGeometry(), originOf(node.get()));
+    ASSERT_GT(verts.size(), 100u);
+    double worst = 0.0, highest = 0.0;
+    for (const osg::Vec3d& v : verts) {
+        const osg::Vec3d geo = toGeo(v, true);
+        worst = std::max(worst, std::abs(geo.z() - hill(geo.x(), geo.y())));
+        highest = std::max(highest, geo.z());
+    }
+    EXPECT_LT(worst, 40.0);
+    EXPECT_GT(highest, 2000.0);
 }

@@ -137,3 +137,20 @@ TEST_F(ColorFilters, NoImageLayerChangesOnlyTheLabel)
     EXPECT_EQ(dialog.label(6)->text(), "-0.5");
     EXPECT_TRUE(panel.writes.isEmpty());
 }
+
+TEST_F(ColorFilters, TheDialogNamesTheLayerItEditsInTheChosenView)
+{
+    // The top-most layer is edited even when it draws nothing (a colour ramp
+    // without elevation): the dialog says which one it is.
+    open({image("Blue Marble"), image("ramp", {{"is2d3d", "map_3d"}})});
+    ColorFiltersDlg dialog(0, "brightness_contrast", &panel);
+    EXPECT_EQ(dialog.targetLabel()->text(), "ramp");
+    dialog.viewBox()->setCurrentIndex(1); // map_2d: the ramp is not in the 2D map's choice
+    EXPECT_EQ(dialog.targetLabel()->text(), "Blue Marble");
+    dialog.viewBox()->setCurrentIndex(2);
+    EXPECT_EQ(dialog.targetLabel()->text(), "ramp");
+
+    open({});
+    ColorFiltersDlg empty(0, "brightness_contrast", &panel);
+    EXPECT_EQ(empty.targetLabel()->text(), "no image layer");
+}

@@ -20,6 +20,7 @@
 #include <osgParticle/FireEffect>
 #include <osgParticle/ModularEmitter>
 #include <osgParticle/ParticleSystemUpdater>
+#include <osgParticle/Program>
 #include <osgParticle/RadialShooter>
 #include <osgParticle/RandomRateCounter>
 #include <osgParticle/SmokeEffect>
@@ -423,4 +424,36 @@ TEST_F(ParticleTool, ReopeningKeepsTheSceneAndForgetsUndo)
         w<QPushButton>("undoButton")->click();
     }
     EXPECT_EQ(rootChildren(), 3u);
+}
+
+TEST_F(ParticleTool, PresetEffectsEmitInTheFrameOfTheirGeoTransform)
+{
+    // osgParticle's effects with a local particle system take their position
+    // as world coordinates: under the group's geo-transform the particles
+    // went to the centre of the earth. Placed, tuned, given a texture or a
+    // new local flag, each effect emits and moves its particles in the frame
+    // of the geo-transform it hangs under.
+    dialog.mapClick(at(10, 45));
+    ASSERT_EQ(dialog.getEffectCount(), 1);
+    const auto expectRelative = [&](const char* after) {
+        for (int k = 0; k < ParticleDialog::KindCount; ++k) {
+            osgParticle::ParticleEffect* e = dialog.currentEffect(k);
+            ASSERT_NE(e, nullptr);
+            ASSERT_NE(e->getEmitter(), nullptr);
+            EXPECT_EQ(e->getEmitter()->getReferenceFrame(), osgParticle::ParticleProcessor::RELATIVE_RF)
+                << after << ", kind " << k;
+            ASSERT_NE(e->getProgram(), nullptr);
+            EXPECT_EQ(e->getProgram()->getReferenceFrame(), osgParticle::ParticleProcessor::RELATIVE_RF)
+                << after << ", kind " << k;
+        }
+    };
+    expectRelative("placed");
+    spin("scaleSpinBox")->setValue(300);
+    expectRelative("scale");
+    dialog.on_useLocalParticleCheckBox_clicked(true);
+    expectRelative("local flag");
+    chooser()->setCurrentIndex(1 + ParticleDialog::Smoke);
+    w<QLineEdit>("textureFileNameEdit")->setText("Images/particle.rgb");
+    dialog.on_textureFileNameEdit_editingFinished();
+    expectRelative("texture");
 }

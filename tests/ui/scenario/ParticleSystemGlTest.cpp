@@ -32,29 +32,34 @@ double brightness(const SimulatedViewer& v, int width, int y0, int y1)
 
 TEST(ParticleSystemGl, ParticlesRiseFromTheClickedPoint)
 {
-    const int size = 128;
-    osgApp app; // no map node: the point's own frame places the system
-    SimulatedViewer viewer(app._root.get(), size, size, 1.0, 1000.0, false);
-    if (!viewer.ok) {
-        GTEST_SKIP() << "no OpenGL context";
-    }
-    // The origin is about 19 rows above the bottom, the view reaches 36 units up.
-    viewer.lookAt(osg::Vec3d(0, -80, 15), osg::Vec3d(0, 0, 15), osg::Vec3d(0, 0, 1));
-    viewer.frameAt(0.0);
-    EXPECT_DOUBLE_EQ(brightness(viewer, size, 0, size), 0.0);
+    // At the origin of the map and far from it: the system hangs under the
+    // point's geo-transform, and its particles must not be moved by it twice.
+    for (const double east : {0.0, 2.0e6}) {
+        SCOPED_TRACE(east);
+        const int size = 128;
+        osgApp app; // no map node: the point's own frame places the system
+        SimulatedViewer viewer(app._root.get(), size, size, 1.0, 1000.0, false);
+        if (!viewer.ok) {
+            GTEST_SKIP() << "no OpenGL context";
+        }
+        // The point is about 19 rows above the bottom, the view reaches 36 units up.
+        viewer.lookAt(osg::Vec3d(east, -80, 15), osg::Vec3d(east, 0, 15), osg::Vec3d(0, 0, 1));
+        viewer.frameAt(0.0);
+        EXPECT_DOUBLE_EQ(brightness(viewer, size, 0, size), 0.0);
 
-    ParticleDialog dialog(nullptr);
-    dialog.initParticleDialog(&app);
-    dialog.findChild<QTabWidget*>("particleTabWidget")->setCurrentIndex(1);
-    dialog.findChild<QLineEdit*>("textureFileNameEditSys")->clear(); // plain quads
-    dialog.mapClick(
-        osgEarth::GeoPoint(osgEarth::SpatialReference::get("spherical-mercator"), 0, 0, 0, osgEarth::ALTMODE_ABSOLUTE));
-    ASSERT_EQ(dialog.getSystemCount(), 1);
-    for (int i = 1; i <= 40; ++i) {
-        viewer.frameAt(i * 0.05);
+        ParticleDialog dialog(nullptr);
+        dialog.initParticleDialog(&app);
+        dialog.findChild<QTabWidget*>("particleTabWidget")->setCurrentIndex(1);
+        dialog.findChild<QLineEdit*>("textureFileNameEditSys")->clear(); // plain quads
+        dialog.mapClick(osgEarth::GeoPoint(osgEarth::SpatialReference::get("spherical-mercator"), east, 0, 0,
+                                           osgEarth::ALTMODE_ABSOLUTE));
+        ASSERT_EQ(dialog.getSystemCount(), 1);
+        for (int i = 1; i <= 40; ++i) {
+            viewer.frameAt(i * 0.05);
+        }
+        const double above = brightness(viewer, size, size / 2, size); // 15 to 36 units up
+        const double below = brightness(viewer, size, 0, 8);           // under the point
+        EXPECT_GT(above, 50.0);
+        EXPECT_DOUBLE_EQ(below, 0.0);
     }
-    const double above = brightness(viewer, size, size / 2, size); // 15 to 36 units up
-    const double below = brightness(viewer, size, 0, 8);           // under the point
-    EXPECT_GT(above, 50.0);
-    EXPECT_DOUBLE_EQ(below, 0.0);
 }
