@@ -3,8 +3,13 @@
 // - `ogrinfo -al -q` reading it (Debian's GDAL), when it is installed;
 // - the host: the import command's path until every placemark is attached
 //   and drawn, with the GUI thread's longest stall (a 5 ms heartbeat);
-// - panning the globe over the placemarks: frame times of the host, and of a
-//   plain OSG scene of the same 10,000 textured quads in one batch.
+// - the host settling (nothing asks for frames any more) after the import,
+//   and its resident size before and after;
+// - panning the globe over the placemarks through the host's own frame
+//   scheduler (the camera turned every 16 ms for 3 s): frames a second and
+//   the GUI thread's longest stall;
+// - panning frame by frame: frame times of the host, and of a plain OSG
+//   scene of the same 10,000 textured quads in one batch.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_kml_import [placemarks]
 #include "BenchSupport.h"
 #include "FrameScheduler.h"
@@ -53,9 +58,10 @@ bool writeKml(const QString& path, int n, const QString& icon)
                   .toUtf8());
     for (int i = 0; i < n; ++i) {
         const osg::Vec2d p = spot(i, n);
-        out.write(QString("<Placemark><name>P%1</name><styleUrl>#pin</styleUrl><Point><coordinates>%2,%3,0"
+        const QString name = qEnvironmentVariableIsSet("NO_NAMES") ? QString() : QString("<name>P%1</name>").arg(i);
+        out.write(QString("<Placemark>%1<styleUrl>#pin</styleUrl><Point><coordinates>%2,%3,0"
                           "</coordinates></Point></Placemark>\n")
-                      .arg(i)
+                      .arg(name)
                       .arg(p.x(), 0, 'f', 5)
                       .arg(p.y(), 0, 'f', 5)
                       .toUtf8());
@@ -175,6 +181,36 @@ FrameTimes plainScene(int n, const QString& icon, int width, int height, int fra
     return times;
 }
 
+// Turns the camera about the earth's axis every 16 ms for `ms` through the
+// running frame scheduler: frames a second and the longest GUI stall.
+void schedulerPan(MainWindow& window, osgGA::CameraManipulator* manip, int ms, const char* what)
+{
+    const osg::Matrixd start = manip->getMatrix();
+    QTimer turn;
+    turn.setInterval(16);
+    int step = 0;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const double angle = osg::DegreesToRadians(2.0 * std::sin(++step * 0.05));
+        manip->setByMatrix(start * osg::Matrixd::rotate(angle, osg::Z_AXIS));
+        window.frameScheduler()->requestFrames(100);
+    });
+    bench::Heartbeat heartbeat;
+    const unsigned before = window.frameScheduler()->framesRendered();
+    QElapsedTimer clock;
+    clock.start();
+    heartbeat.start();
+    turn.start();
+    bench::spinUntil([] { return false; }, ms);
+    turn.stop();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double stall = heartbeat.longestMs();
+    heartbeat.stop();
+    const unsigned frames = window.frameScheduler()->framesRendered() - before;
+    std::printf("%-44s %7.1f frames/s, longest GUI stall %7.1f ms\n", what, frames / seconds, stall);
+    manip->setByMatrix(start);
+    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,6 +254,7 @@ int main(int argc, char** argv)
     bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
 
     SceneWidget* dock = window.sceneWidget();
+    const double residentBefore = bench::residentMb();
     bench::Heartbeat heartbeat;
     heartbeat.start();
     QElapsedTimer clock;
@@ -237,20 +274,33 @@ int main(int argc, char** argv)
     window.frameScheduler()->requestFrames(100);
     bench::spinUntil([&] { return window.frameScheduler()->framesRendered() > framesBefore; }, 60000);
     const double drawnMs = clock.nsecsElapsed() / 1e6;
+    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 600000);
+    const double settledMs = clock.nsecsElapsed() / 1e6;
     bench::spinUntil([] { return false; }, 100);
     const double stall = heartbeat.longestMs();
     heartbeat.stop();
     std::printf("%-44s %9.1f ms\n", "host import: read (worker) and listed", readMs);
     std::printf("%-44s %9.1f ms\n", "host import: all slices attached", attachedMs);
     std::printf("%-44s %9.1f ms\n", "host import: first frame with all of them", drawnMs);
+    std::printf("%-44s %9.1f ms\n", "host import: settled (no frames asked)", settledMs);
     std::printf("%-44s %9.1f ms\n", "host import: longest GUI stall", stall);
+    std::printf("%-44s %9.1f MB (%.1f MB before)\n", "host: resident size with the placemarks", bench::residentMb(),
+                residentBefore);
     if (!dock->kmlNode.valid()) {
         std::fprintf(stderr, "the import gave no scene\n");
         return 1;
     }
 
-    window.setRendering(false);
+    // BENCH_PICTURES=<folder> keeps what both views show with the placemarks.
+    const QString pictures = qEnvironmentVariable("BENCH_PICTURES");
+    if (!pictures.isEmpty()) {
+        window.viewWidget3d()->grabFramebuffer().save(pictures + "/kml_import_3d.png");
+        window.viewWidget2d()->grabFramebuffer().save(pictures + "/kml_import_2d.png");
+    }
     osgGA::CameraManipulator* manip = window.view3d()->getCameraManipulator();
+    schedulerPan(window, manip, 3000, "host: scheduled pan over the placemarks");
+
+    window.setRendering(false);
     const QSize size = window.viewWidget3d()->size();
     printFrames("host: pan over the placemarks", pan(manip, frames, [&] { window.frame(); }));
     dock->removeKml();

@@ -105,6 +105,7 @@ TEST(PicturesJourney, ANewPlaceMarkCarriesItsDefaultIconInBothViews)
 
     for (int v = 0; v < 2; ++v) {
         const size_t before = placesUnder(roots[v]).size();
+        const QImage empty = host.viewImage(v);
         host.expectDialog([&] { host.clickRibbon("Plotting", "point"); },
                           [&](QWidget* dialog) {
                               host.writePng(dialog, "point-dialog");
@@ -118,6 +119,19 @@ TEST(PicturesJourney, ANewPlaceMarkCarriesItsDefaultIconInBothViews)
         const auto places = placesUnder(roots[v]);
         ASSERT_GT(places.size(), before);
         EXPECT_TRUE(hasIconTexture(places.back())) << "the place mark of view " << v << " has no icon";
+        // The icon stands on the clicked point: its lower half shows as well
+        // as its upper half (the ground it stands on does not cut it).
+        const QImage placed = host.viewImage(v);
+        const QPoint at = host.view(v)->rect().center();
+        auto changed = [&](int fromRow, int toRow) {
+            int n = 0;
+            for (int y = at.y() + fromRow; y <= at.y() + toRow; ++y)
+                for (int x = at.x() - 3; x <= at.x() + 3; ++x)
+                    n += placed.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(changed(-8, -2), 10) << "no upper half of the icon in view " << v;
+        EXPECT_GT(changed(2, 8), 10) << "no lower half of the icon in view " << v;
     }
     host.writeViewPngs("placed");
 }

@@ -159,8 +159,14 @@ void DeclutterBin::activate(osg::Node* node, float priority, Grouping grouping)
 {
     if (!node)
         return;
+    activate(node->getOrCreateStateSet(), priority, grouping);
+}
+
+void DeclutterBin::activate(osg::StateSet* ss, float priority, Grouping grouping)
+{
+    if (!ss)
+        return;
     registerBin();
-    osg::StateSet* ss = node->getOrCreateStateSet();
     const int number = ss->useRenderBinDetails() ? ss->getBinNumber() : kDefaultBinNumber;
     ss->setRenderBinDetails(number, binName());
     // One bin for the whole view, wherever the node hangs.
@@ -212,7 +218,8 @@ void DeclutterBin::sortImplementation()
         struct Entry
         {
             const DeclutterTag* tag;
-            const osg::Drawable* drawable;
+            // What tells the units of one tag apart (null: the tag's node).
+            const void* unit;
             size_t seq;
             size_t bin, leaf;
             Rect rect;
@@ -232,22 +239,26 @@ void DeclutterBin::sortImplementation()
                 const Rect rect = windowRect(leaf, window);
                 if (!rect.valid())
                     continue;
-                entries.push_back({tag, tag->grouping == EACH_DRAWABLE ? leaf->getDrawable() : nullptr, entries.size(),
-                                   b, i, rect, leaf->_depth});
+                const void* unit = nullptr;
+                if (tag->grouping == EACH_DRAWABLE)
+                    unit = leaf->getDrawable();
+                else if (tag->grouping == EACH_TRANSFORM)
+                    unit = leaf->_modelview.get();
+                entries.push_back({tag, unit, entries.size(), b, i, rect, leaf->_depth});
             }
         }
         // The leaves of one unit side by side, in the order culled.
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (a.tag != b.tag)
                 return std::less<const DeclutterTag*>()(a.tag, b.tag);
-            if (a.drawable != b.drawable)
-                return std::less<const osg::Drawable*>()(a.drawable, b.drawable);
+            if (a.unit != b.unit)
+                return std::less<const void*>()(a.unit, b.unit);
             return a.seq < b.seq;
         });
         std::vector<Unit> units;
         for (size_t e = 0; e < entries.size(); ++e) {
             const Entry& entry = entries[e];
-            if (e == 0 || entry.tag != entries[e - 1].tag || entry.drawable != entries[e - 1].drawable) {
+            if (e == 0 || entry.tag != entries[e - 1].tag || entry.unit != entries[e - 1].unit) {
                 Unit unit;
                 unit.priority = entry.tag->priority;
                 unit.order = entry.seq;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include <osgEarth/DeclutterBin>
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
 #include <osgEarth/VirtualProgram>
@@ -18,6 +19,7 @@
 
 #include <osg/AutoTransform>
 #include <osg/BlendFunc>
+#include <osg/ClusterCullingCallback>
 #include <osg/CullStack>
 #include <osg/Depth>
 #include <osg/Geode>
@@ -299,22 +301,14 @@ osg::Drawable* makeText(const std::string& text, const Style& style, const osg::
 
 namespace {
 osg::StateSet* iconState(osg::Image* image);
+osg::Drawable* sharedIconQuad(osg::Image* image, float scale);
 } // namespace
 
 osg::Drawable* makeIcon(osg::Image* image, float scale)
 {
     if (!image || image->s() <= 0 || image->t() <= 0)
         return nullptr;
-    const float w = float(image->s()) * scale;
-    const float h = float(image->t()) * scale;
-    osg::ref_ptr<osg::Geometry> quad =
-        osg::createTexturedQuadGeometry(osg::Vec3(-w / 2, -h / 2, 0), osg::Vec3(w, 0, 0), osg::Vec3(0, h, 0));
-    osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
-    (*colors)[0].set(1, 1, 1, 1);
-    quad->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
-    // Every quad of the image draws with one texture and state set.
-    quad->setStateSet(iconState(image));
-    return quad.release();
+    return sharedIconQuad(image, scale);
 }
 
 namespace {
@@ -466,6 +460,81 @@ osg::AutoTransform* makeScreenGroup()
     return at.release();
 }
 
+namespace {
+
+template <typename Map>
+void dropReleased(Map& map, size_t& threshold)
+{
+    if (map.size() < threshold)
+        return;
+    for (auto i = map.begin(); i != map.end();) {
+        if (i->second.released())
+            i = map.erase(i);
+        else
+            ++i;
+    }
+    threshold = std::max<size_t>(64, map.size() * 2);
+}
+
+// One state set per look of screen-facing markers, kept while markers hold it.
+struct MarkerLook
+{
+    bool onTop;
+    bool declutter;
+    float priority;
+    bool operator<(const MarkerLook& o) const
+    {
+        if (onTop != o.onTop)
+            return onTop < o.onTop;
+        if (declutter != o.declutter)
+            return declutter < o.declutter;
+        return priority < o.priority;
+    }
+};
+
+struct MarkerEntry
+{
+    osg::observer_ptr<osg::StateSet> state;
+    bool released() const { return !state.valid(); }
+};
+
+std::mutex s_markerMutex;
+std::map<MarkerLook, MarkerEntry> s_markerStates;
+
+} // namespace
+
+void applyMarkerState(osg::Group* content, bool onTop, bool declutter, float priority)
+{
+    if (!content)
+        return;
+    // The eye below the plane through the point, across the local vertical
+    // (the globe's far side); the same for every marker in its own frame
+    // (the point's, above the screen group, whose own frame faces the eye).
+    static const osg::ref_ptr<osg::ClusterCullingCallback> s_horizon =
+        new osg::ClusterCullingCallback(osg::Vec3(0, 0, 0), osg::Vec3(0, 0, 1), 0.0f);
+    content->setCullCallback(onTop ? nullptr : s_horizon.get());
+
+    static size_t threshold = 64;
+    std::lock_guard<std::mutex> lock(s_markerMutex);
+    MarkerEntry& entry = s_markerStates[MarkerLook{onTop, declutter, priority}];
+    osg::ref_ptr<osg::StateSet> state;
+    if (!entry.state.lock(state)) {
+        state = new osg::StateSet();
+        if (onTop) {
+            state->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+            state->setRenderBinDetails(100, "DepthSortedBin");
+        } else {
+            // Screen-facing: the ground a marker stands on would cut it in half.
+            state->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+        }
+        if (declutter)
+            DeclutterBin::activate(state.get(), priority, DeclutterBin::EACH_TRANSFORM);
+        entry.state = state.get();
+        dropReleased(s_markerStates, threshold);
+    }
+    content->setStateSet(state.get());
+}
+
 bool wantsDeclutter(const Style& style)
 {
     bool anySaid = false, anyYes = false;
@@ -516,6 +585,7 @@ struct IconEntry
     osg::observer_ptr<osg::Image> image;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type changed;
+    bool released() const { return !image.valid(); }
 };
 
 std::mutex s_iconMutex;
@@ -526,6 +596,7 @@ struct IconState
 {
     osg::observer_ptr<osg::Image> image;
     osg::observer_ptr<osg::StateSet> state;
+    bool released() const { return !image.valid(); }
 };
 
 const char* const kIconFunction = "oe_annotation_icon";
@@ -538,20 +609,6 @@ const char* const kIconSource = "uniform sampler2D oe_annotation_icon_tex;\n"
 
 std::mutex s_stateMutex;
 std::map<const osg::Image*, IconState> s_iconStates;
-
-template <typename Map>
-void dropReleased(Map& map, size_t& threshold)
-{
-    if (map.size() < threshold)
-        return;
-    for (auto i = map.begin(); i != map.end();) {
-        if (!i->second.image.valid())
-            i = map.erase(i);
-        else
-            ++i;
-    }
-    threshold = std::max<size_t>(64, map.size() * 2);
-}
 
 osg::StateSet* iconState(osg::Image* image)
 {
@@ -575,6 +632,43 @@ osg::StateSet* iconState(osg::Image* image)
     entry.state = state.get();
     dropReleased(s_iconStates, threshold);
     return state.release();
+}
+
+// The quads of icons by image and scale: every icon of one image and size is
+// the same drawable (one set of buffers) under each of its places.
+struct IconQuad
+{
+    osg::observer_ptr<osg::Image> image;
+    osg::observer_ptr<osg::Drawable> quad;
+    osg::Vec2i size;
+    bool released() const { return !image.valid() || !quad.valid(); }
+};
+
+std::mutex s_quadMutex;
+std::map<std::pair<const osg::Image*, float>, IconQuad> s_iconQuads;
+
+osg::Drawable* sharedIconQuad(osg::Image* image, float scale)
+{
+    static size_t threshold = 64;
+    std::lock_guard<std::mutex> lock(s_quadMutex);
+    IconQuad& entry = s_iconQuads[std::make_pair(image, scale)];
+    osg::ref_ptr<osg::Drawable> quad;
+    if (entry.image.get() == image && entry.quad.lock(quad) && entry.size == osg::Vec2i(image->s(), image->t()))
+        return quad.release();
+    const float w = float(image->s()) * scale;
+    const float h = float(image->t()) * scale;
+    osg::ref_ptr<osg::Geometry> geom =
+        osg::createTexturedQuadGeometry(osg::Vec3(-w / 2, -h / 2, 0), osg::Vec3(w, 0, 0), osg::Vec3(0, h, 0));
+    osg::ref_ptr<osg::Vec4Array> colors = new osg::Vec4Array(1);
+    (*colors)[0].set(1, 1, 1, 1);
+    geom->setColorArray(colors.get(), osg::Array::BIND_OVERALL);
+    // Every quad of the image draws with one texture and state set.
+    geom->setStateSet(iconState(image));
+    entry.image = image;
+    entry.quad = geom.get();
+    entry.size.set(image->s(), image->t());
+    dropReleased(s_iconQuads, threshold);
+    return geom.release();
 }
 
 } // namespace

@@ -71,7 +71,8 @@ osg::Geometry* makePoints(const std::vector<osg::Vec3>& vertices, const osg::Vec
 osg::Drawable* makeText(const std::string& text, const Symbology::Style& style, const osg::Vec3& offset);
 
 // An icon quad of the image's size in pixels (times scale) centred on the
-// anchor, for a screen group; null without image.
+// anchor, for a screen group; null without image. The quad is shared by
+// every icon of that image and scale: callers add it, never change it.
 osg::Drawable* makeIcon(osg::Image* image, float scale);
 
 // A transform whose children face the screen with one unit per pixel.
@@ -83,6 +84,15 @@ osg::AutoTransform* makeScreenGroup();
 // edges, while its own origin is inside the viewport; other traversals see
 // no shift.
 osg::Transform* makeKeepInViewGroup(float margin);
+
+// Gives the group over a screen group (the content of a place or a label,
+// in the frame of its point) the render state
+// of screen-facing markers: drawn whole over the ground they stand on (no
+// depth test; with onTop after everything else) and, unless onTop, hidden
+// while their point is below the eye's horizon (on the globe, the far side).
+// Markers of one look (declutter or not, priority, onTop) share one state
+// set; each screen group stays a unit of its own for decluttering.
+void applyMarkerState(osg::Group* content, bool onTop, bool declutter, float priority);
 
 // Whether a screen-space annotation (a place, a label) declutters: as the
 // style's text and icon symbols say where they set "declutter" (either

@@ -2,6 +2,7 @@
 
 #include "AnnotationDrawing.h"
 
+#include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/StringUtils>
 
@@ -119,8 +120,13 @@ void GeoPositionNode::updateTransform()
     GeoPoint abs = _position;
     MapNode* mapNode = getMapNode();
     if (abs.isRelative()) {
+        // A map without elevation layers has its ground at height 0: no
+        // terrain read (a vertical intersection of the live terrain, on the
+        // thread that places the node) is needed to stand on it.
+        const Map* map = mapNode ? mapNode->getMap() : nullptr;
         double z = abs.z();
-        if (mapNode && mapNode->getTerrain() && abs.transformZ(ALTMODE_ABSOLUTE, mapNode->getTerrain(), z))
+        if (map && map->getNumElevationLayers() > 0 && mapNode->getTerrain() &&
+            abs.transformZ(ALTMODE_ABSOLUTE, mapNode->getTerrain(), z))
             abs.z() = z;
         abs.altitudeMode() = ALTMODE_ABSOLUTE;
     }

@@ -2,8 +2,6 @@
 
 #include "AnnotationDrawing.h"
 
-#include <osgEarth/DeclutterBin>
-
 namespace osgEarth {
 namespace Annotation {
 
@@ -53,9 +51,10 @@ void LabelNode::rebuild()
     if (!_text.empty())
         geode->addDrawable(detail::makeText(_text, _style, osg::Vec3()));
     screen->addChild(geode.get());
-    if (detail::wantsDeclutter(_style))
-        DeclutterBin::activate(screen.get(), detail::declutterPriority(_style));
-    _content = screen;
+    osg::ref_ptr<osg::Group> content = new osg::Group();
+    content->addChild(screen.get());
+    detail::applyMarkerState(content.get(), false, detail::wantsDeclutter(_style), detail::declutterPriority(_style));
+    _content = content;
     pat->addChild(_content.get());
 }
 

@@ -2,10 +2,8 @@
 
 #include "AnnotationDrawing.h"
 
-#include <osgEarth/DeclutterBin>
 #include <osgEarth/StringUtils>
 
-#include <osg/Depth>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReadFile>
@@ -111,15 +109,12 @@ void PlaceNode::rebuild()
     } else {
         screen->addChild(geode.get());
     }
-    if (_onTop) {
-        osg::StateSet* ss = screen->getOrCreateStateSet();
-        ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-        ss->setRenderBinDetails(100, "DepthSortedBin");
-    }
-    // Icon and text declutter together, as one rectangle.
-    if (detail::wantsDeclutter(_style))
-        DeclutterBin::activate(screen.get(), detail::declutterPriority(_style));
-    _content = screen;
+    // Icon and text declutter together, as one rectangle, and are drawn
+    // whole, as every screen-facing marker is.
+    osg::ref_ptr<osg::Group> content = new osg::Group();
+    content->addChild(screen.get());
+    detail::applyMarkerState(content.get(), _onTop, detail::wantsDeclutter(_style), detail::declutterPriority(_style));
+    _content = content;
     pat->addChild(_content.get());
 }
 

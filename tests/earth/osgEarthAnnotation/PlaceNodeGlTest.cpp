@@ -1,11 +1,16 @@
 // A place's icon on screen: drawn at the projected position of its point,
 // following it when the camera moves; a hidden place draws nothing;
 // overlapping decluttered places and labels leave only the one of highest
-// priority; an element made hidden through the registry draws nothing.
+// priority; an element made hidden through the registry draws nothing;
+// icon and text stand whole on the terrain of the globe and of the flat map
+// (the ground does not cut their lower halves), and a place on the globe's
+// far side is not drawn through it.
 
+#include "../osgEarth/TerrainFixtures.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/GeoPoint>
+#include <osgEarth/MapNode>
 #include <osgEarth/SpatialReference>
 #include <osgEarthAnnotation/AnnotationRegistry>
 #include <osgEarthAnnotation/LabelNode>
@@ -251,4 +256,75 @@ TEST(PlaceNodeGl, ElementHiddenThroughTheRegistryDrawsNothing)
     static_cast<AnnotationNode*>(root->getChild(1))->setVisible(true);
     top.redraw();
     EXPECT_TRUE(isRed(top.pixel(top.project(hiddenAt))));
+}
+
+TEST(PlaceNodeGl, IconAndTextStandWholeOnTheTerrainOfBothViews)
+{
+    const float ground = 300.0f;
+    struct Case
+    {
+        const char* name;
+        bool geocentric;
+        double x, y;  // in the map's SRS
+        double range; // of the eye from the point
+        double tilt;  // of the view from the vertical, degrees
+    };
+    const Case cases[] = {
+        {"globe seen from space", true, 10.0, 45.0, 2.0e7, 0.0},
+        {"globe, tilted", true, 10.0, 45.0, 60000.0, 60.0},
+        {"flat map from above", false, 1.0e6, 5.0e5, 60000.0, 0.0},
+        {"flat map, tilted", false, 1.0e6, 5.0e5, 60000.0, 45.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        osg::ref_ptr<Map> map = terrain_test::makeMap(c.geocentric);
+        map->addImageLayer(terrain_test::makeImageLayer("blue", map->getProfile(), [](double, double) {
+                               return osg::Vec4(0, 0, 1, 1);
+                           }).get());
+        map->addElevationLayer(
+            terrain_test::makeElevationLayer("flat", map->getProfile(), [&](double, double) { return ground; }).get());
+        osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
+        terrain_test::pageInTowards(mapNode->getTerrainEngine(), c.x, c.y, 8);
+        const GeoPoint at(map->getSRS(), c.x, c.y, 0.0, ALTMODE_RELATIVE);
+        osg::ref_ptr<PlaceNode> place =
+            new PlaceNode(at, "MMMM", styleOf("text-size: 24; text-fill: #00ff00;"), solid({255, 0, 0, 255}).get());
+        place->setMapNode(mapNode.get());
+        osg::ref_ptr<osg::Group> root = new osg::Group();
+        root->addChild(mapNode.get());
+        root->addChild(place.get());
+
+        IconView view(root.get());
+        if (!view.ok)
+            GTEST_SKIP() << "no OpenGL context";
+        osg::Vec3d point;
+        ASSERT_TRUE(GeoPoint(map->getSRS(), c.x, c.y, ground, ALTMODE_ABSOLUTE).toWorld(point));
+        osg::Vec3d up = c.geocentric ? point : osg::Vec3d(0, 0, 1);
+        up.normalize();
+        const osg::Vec3d north = c.geocentric ? osg::Vec3d(0, 0, 1) - up * up.z() : osg::Vec3d(0, 1, 0);
+        const double tilt = osg::DegreesToRadians(c.tilt);
+        // Tilted towards the south: the eye looks north across the ground.
+        const osg::Vec3d eye =
+            point + (up * std::cos(tilt) - north * (1.0 / north.length()) * std::sin(tilt)) * c.range;
+        view.lookAt(eye, point, c.tilt > 0.0 ? up : north);
+        view.settle();
+        const osg::Vec2 p = view.project(point);
+        ASSERT_NEAR(p.x(), W / 2, 2);
+        ASSERT_NEAR(p.y(), H / 2, 2);
+        // The icon is 16 pixels square about the point: its lower half shows.
+        EXPECT_TRUE(isRed(view.pixel(int(p.x()), int(p.y()) + 5)));
+        EXPECT_TRUE(isRed(view.pixel(int(p.x()), int(p.y()) - 5)));
+        EXPECT_TRUE(isRed(view.pixel(int(p.x()) - 5, int(p.y()) - 6)));
+        // So does the lower half of the text beside it.
+        int greenBelow = 0;
+        for (int y = int(p.y()) - 12; y < int(p.y()); ++y)
+            for (int x = int(p.x()) + 10; x < W && x < int(p.x()) + 90; ++x)
+                greenBelow += isGreen(view.pixel(x, y)) ? 1 : 0;
+        EXPECT_GT(greenBelow, 20);
+        if (!c.geocentric || c.tilt > 0.0)
+            continue;
+        // A place on the far side of the globe is not drawn through it.
+        place->setPosition(GeoPoint(map->getSRS(), c.x - 180.0, -c.y, 0.0, ALTMODE_RELATIVE));
+        view.settle();
+        EXPECT_FALSE(isRed(view.pixel(int(p.x()), int(p.y()))));
+    }
 }
