@@ -17,6 +17,7 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,9 @@ namespace osgEarth {
 namespace Drivers {
 
 namespace {
+
+// See GDALTileSource::setStretchesRows.
+std::atomic<bool> s_stretchRows{true};
 
 struct QuietErrors
 {
@@ -238,6 +242,23 @@ struct GDALTileSource::Raster
                (other == srs.get() || srs->isEquivalentTo(other));
     }
 
+    // Whether tiles in another reference reach the raster along separate
+    // axes, columns by longitude alone and rows by latitude alone: a
+    // north-up geographic raster and Mercator tiles on the same datum, or
+    // the reverse.
+    bool stretchesRowsInto(const SpatialReference* other) const
+    {
+        if (!other || gt[2] != 0.0 || gt[4] != 0.0 || !(gt[1] > 0.0) || !(gt[5] < 0.0))
+            return false;
+        if (!((srs->isGeographic() && other->isSphericalMercator()) ||
+              (srs->isSphericalMercator() && other->isGeographic())))
+            return false;
+        if (!srs->getGeographicSRS()->isHorizEquivalentTo(other->getGeographicSRS()))
+            return false;
+        // Longitudes beyond the antimeridian would need a second window.
+        return !srs->isGeographic() || (extent.west() >= -180.0 - 1e-9 && extent.east() <= 180.0 + 1e-9);
+    }
+
     // The raster's extent in another reference (kept once computed).
     GeoExtent extentIn(const SpatialReference* other)
     {
@@ -417,6 +438,16 @@ GDALDatasetH GDALTileSource::Raster::imageSource(Handle& h, RasterLevel& lv)
 }
 
 GDALTileSource::GDALTileSource(const TileSourceOptions& options) : TileSource(options), _gdalOptions(options) {}
+
+void GDALTileSource::setStretchesRows(bool value)
+{
+    s_stretchRows = value;
+}
+
+bool GDALTileSource::getStretchesRows()
+{
+    return s_stretchRows;
+}
 
 GDALTileSource::~GDALTileSource()
 {
@@ -769,7 +800,45 @@ struct ImageBands
         int has = 0;
         noData = GDALGetRasterNoDataValue(GDALGetRasterBand(src, color[0]), &has);
         hasNoData = has != 0 && alpha == 0;
+        // A no-data value that no byte can hold hits no pixel (and is not
+        // converted to a byte at all).
+        noDataHits = hasNoData && noData >= 0.0 && noData <= 255.0 && noData == std::floor(noData);
+        noDataByte = noDataHits ? static_cast<unsigned char>(noData) : 0;
     }
+
+    // The bands read, in the order of bandMap(): colour, then alpha.
+    std::vector<int> bandMap() const
+    {
+        std::vector<int> map = color;
+        if (alpha > 0)
+            map.push_back(alpha);
+        return map;
+    }
+
+    // Pixels of the bands of bandMap() (grey, grey and alpha, RGB or RGBA)
+    // spread into RGBA; no data is transparent where every colour band
+    // holds it.
+    void toRgba(const unsigned char* in, int n, int count, unsigned char* p) const
+    {
+        if (n == 3) {
+            for (int c = 0; c < count; ++c, in += 3, p += 4) {
+                p[0] = in[0];
+                p[1] = in[1];
+                p[2] = in[2];
+                p[3] = noDataHits && in[0] == noDataByte && in[1] == noDataByte && in[2] == noDataByte ? 0 : 255;
+            }
+        } else if (n == 4) {
+            std::memcpy(p, in, static_cast<size_t>(count) * 4);
+        } else {
+            for (int c = 0; c < count; ++c, in += n, p += 4) {
+                p[0] = p[1] = p[2] = in[0];
+                p[3] = n == 2 ? in[1] : (noDataHits && in[0] == noDataByte ? 0 : 255);
+            }
+        }
+    }
+
+    bool noDataHits = false;
+    unsigned char noDataByte = 0;
 };
 
 bool warpInto(GDALDatasetH src, void* transformer, GDALDatasetH dst, const std::vector<int>& srcBands,
@@ -918,6 +987,175 @@ void composite(const unsigned char* src, unsigned char* dst, size_t pixels)
     }
 }
 
+// A tile whose columns map linearly onto the raster's columns and whose
+// rows each map onto a band of the raster's rows (see
+// Raster::stretchesRowsInto): only the rows' positions are projected. The
+// raster's window is read once at the tile's width and the level's own rows
+// (GDAL resamples along the rows with the interpolation asked for); each
+// tile row is then made from the rows under it: the one under its centre
+// (nearest), the two around its centre where the tile magnifies
+// (bilinear), else their mean weighted by how much of the tile row each
+// covers (alpha weighted). The tile (RGBA, rows from the south) holds the
+// pixels the raster covers, clear elsewhere; `read` says whether it covers
+// any. False when the tile cannot be read so (the caller warps it).
+bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const TileGrid& grid,
+                 const SpatialReference* tileSrs, GDALOptions::Interpolation interp, unsigned char* tile,
+                 std::vector<unsigned char>& pixels, bool& read)
+{
+    read = false;
+    double gt[6];
+    if (GDALGetGeoTransform(src, gt) != CE_None || !(gt[1] > 0.0) || !(gt[5] < 0.0))
+        return false;
+    const int width = GDALGetRasterXSize(src), height = GDALGetRasterYSize(src);
+    const int size = grid.size;
+    // Geographic tiles reach the poles, where Mercator has no value.
+    const auto clampY = [&](double y) { return tileSrs->isGeographic() ? std::clamp(y, -89.9999, 89.9999) : y; };
+    // The tile's west and east edges, then each row's edges and centre, at
+    // the tile's middle column.
+    const double xMid = grid.x0 + grid.px * size / 2;
+    const double yMid = clampY(grid.y0 - grid.py * size / 2);
+    std::vector<osg::Vec3d> points;
+    points.reserve(2 * size + 3);
+    points.emplace_back(grid.x0, yMid, 0.0);
+    points.emplace_back(grid.x0 + grid.px * size, yMid, 0.0);
+    for (int v = 0; v <= 2 * size; ++v)
+        points.emplace_back(xMid, clampY(grid.y0 - grid.py * v / 2), 0.0);
+    if (!tileSrs->transform(points, rasterSrs))
+        return false;
+    for (const osg::Vec3d& p : points) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
+    }
+    // Raster column under tile column coordinate u: a + b u.
+    const double a = (points[0].x() - gt[0]) / gt[1];
+    const double b = ((points[1].x() - gt[0]) / gt[1] - a) / size;
+    if (!(b > 0.0))
+        return false;
+    // Raster row under half-row step v of the tile (even: edges, odd: centres).
+    const auto rowAt = [&](int v) { return (gt[3] - points[2 + v].y()) / -gt[5]; };
+
+    std::memset(tile, 0, static_cast<size_t>(size) * size * 4);
+    const auto index = [&](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::min(std::max(v, 0.0), double(size)));
+    };
+    // Tile columns and rows whose centres lie on the raster.
+    const int c0 = index(std::ceil(-a / b - 0.5 - 1e-9));
+    const int c1 = index(std::floor((width - a) / b - 0.5 + 1e-9) + 1);
+    int j0 = 0;
+    while (j0 < size && !(rowAt(2 * j0 + 1) >= 0.0))
+        ++j0;
+    int j1 = j0;
+    while (j1 < size && rowAt(2 * j1 + 1) < height)
+        ++j1;
+    if (c0 >= c1 || j0 >= j1)
+        return true;
+
+    // The rows under the tile rows, with one more on either side for the
+    // bilinear neighbours; at most four read a tile row (a coarse tile of a
+    // raster without overviews): GDAL then resamples the rows too.
+    const int r0 = std::max(0, static_cast<int>(std::floor(std::min(rowAt(2 * j0), rowAt(2 * j0 + 1) - 1.0))));
+    const int r1 = std::min(height, static_cast<int>(std::ceil(std::max(rowAt(2 * j1), rowAt(2 * j1 - 1) + 1.0))));
+    if (r1 <= r0)
+        return true;
+    const int bw = c1 - c0;
+    const int rows = std::min(r1 - r0, 4 * size);
+    const double rowScale = double(r1 - r0) / rows; // raster rows per row read
+    const ImageBands bands(src);
+    std::vector<int> map = bands.bandMap();
+    const int n = static_cast<int>(map.size());
+    pixels.resize(static_cast<size_t>(bw) * rows * n);
+    // The columns in up to three windows: those wholly on the raster, and a
+    // column at either end whose centre lies on it but not its outer edge
+    // (read from the raster's edge), so no column is shifted.
+    auto snap = [](double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; };
+    const int inner0 = std::clamp(static_cast<int>(std::ceil(-a / b - 1e-9)), c0, c1);
+    const int inner1 = std::clamp(static_cast<int>(std::floor((width - a) / b + 1e-9)), inner0, c1);
+    const int cuts[4] = {c0, inner0, inner1, c1};
+    for (int part = 0; part < 3; ++part) {
+        const int from = cuts[part], to = cuts[part + 1];
+        if (from >= to)
+            continue;
+        Window win;
+        win.x = snap(std::clamp(a + b * from, 0.0, double(width)));
+        win.w = snap(std::clamp(a + b * to, 0.0, double(width))) - win.x;
+        win.y = r0;
+        win.h = r1 - r0;
+        if (!(win.w > 0.0))
+            continue;
+        ReadArgs args(win, width, height, readAlg(interp));
+        if (GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h,
+                                  pixels.data() + static_cast<size_t>(from - c0) * n, to - from, rows, GDT_Byte, n,
+                                  map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) != CE_None)
+            return true;
+    }
+    thread_local std::vector<unsigned char> rgba;
+    rgba.resize(static_cast<size_t>(bw) * rows * 4);
+    for (int k = 0; k < rows; ++k)
+        bands.toRgba(pixels.data() + static_cast<size_t>(k) * bw * n, n, bw,
+                     rgba.data() + static_cast<size_t>(k) * bw * 4);
+    const auto rowRead = [&](int k) { return rgba.data() + static_cast<size_t>(std::clamp(k, 0, rows - 1)) * bw * 4; };
+    // Coverage from an alpha band is averaged; no data leaves a pixel clear
+    // only where none of the rows under it has data.
+    const bool alphaBand = n == 2 || n == 4;
+
+    const double reach = std::max(1.0, (rowAt(2 * j1) - rowAt(2 * j0)) / rowScale / (j1 - j0));
+    std::vector<std::pair<int, double>> weights;
+    std::vector<double> sum(static_cast<size_t>(bw) * 4);
+    for (int j = j0; j < j1; ++j) {
+        unsigned char* out = tile + (static_cast<size_t>(size - 1 - j) * size + c0) * 4;
+        const double top = (rowAt(2 * j) - r0) / rowScale, bottom = (rowAt(2 * j + 2) - r0) / rowScale;
+        const double centre = (rowAt(2 * j + 1) - r0) / rowScale;
+        weights.clear();
+        if (interp == GDALOptions::INTERP_NEAREST || !(bottom > top)) {
+            std::memcpy(out, rowRead(static_cast<int>(std::floor(centre))), static_cast<size_t>(bw) * 4);
+            continue;
+        }
+        if (interp == GDALOptions::INTERP_BILINEAR) {
+            // A tent over the rows around the centre, widened where the
+            // tile shrinks the raster: by the tile's mean row height, as
+            // GDAL's warper widens it for a whole tile.
+            for (int k = static_cast<int>(std::floor(centre - reach)); k <= static_cast<int>(centre + reach); ++k) {
+                const double w = 1.0 - std::fabs(k + 0.5 - centre) / reach;
+                if (w > 0.0)
+                    weights.emplace_back(k, w);
+            }
+        } else {
+            const double lo = std::max(0.0, top), hi = std::min<double>(rows, bottom);
+            for (int k = static_cast<int>(std::floor(lo)); k < hi; ++k) {
+                const double w = std::min<double>(hi, k + 1) - std::max<double>(lo, k);
+                if (w > 0.0)
+                    weights.emplace_back(k, w);
+            }
+            if (weights.empty())
+                weights.emplace_back(static_cast<int>(std::floor(centre)), 1.0);
+        }
+        std::fill(sum.begin(), sum.end(), 0.0);
+        double total = 0.0;
+        for (const auto& [k, w] : weights) {
+            const unsigned char* in = rowRead(k);
+            total += w;
+            for (int c = 0; c < bw; ++c, in += 4) {
+                const double wa = w * in[3];
+                double* px = &sum[static_cast<size_t>(c) * 4];
+                px[0] += wa * in[0];
+                px[1] += wa * in[1];
+                px[2] += wa * in[2];
+                px[3] += wa;
+            }
+        }
+        for (int c = 0; c < bw; ++c, out += 4) {
+            const double* px = &sum[static_cast<size_t>(c) * 4];
+            if (!(px[3] > 0.0))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                out[k] = static_cast<unsigned char>(std::clamp(std::lround(px[k] / px[3]), 0L, 255L));
+            out[3] = alphaBand ? static_cast<unsigned char>(std::clamp(std::lround(px[3] / total), 0L, 255L)) : 255;
+        }
+    }
+    read = true;
+    return true;
+}
+
 } // namespace
 
 osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* progress)
@@ -967,9 +1205,7 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 const ImageBands bands(src);
                 ReadArgs args(win, r->width, r->height, readAlg(interp));
                 const int bw = win.c1 - win.c0, bh = win.r1 - win.r0;
-                std::vector<int> map = bands.color;
-                if (bands.alpha > 0)
-                    map.push_back(bands.alpha);
+                std::vector<int> map = bands.bandMap();
                 // The bands pixel by pixel as the file mostly keeps them
                 // (GDAL copies fastest so), then spread into RGBA.
                 const int n = static_cast<int>(map.size());
@@ -977,44 +1213,30 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 read =
                     GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, pixels.data(), bw, bh, GDT_Byte,
                                           n, map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) == CE_None;
-                // A no-data value that no byte can hold hits no pixel (and
-                // is not converted to a byte at all).
-                const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
-                                        bands.noData == std::floor(bands.noData);
-                const unsigned char noData = noDataHits ? static_cast<unsigned char>(bands.noData) : 0;
-                for (int row = 0; read && row < bh; ++row) {
-                    const unsigned char* in = pixels.data() + static_cast<size_t>(row) * bw * n;
-                    unsigned char* p = rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4;
-                    if (n == 3) {
-                        for (int c = 0; c < bw; ++c, in += 3, p += 4) {
-                            p[0] = in[0];
-                            p[1] = in[1];
-                            p[2] = in[2];
-                            // No data only where every colour band holds it.
-                            p[3] = noDataHits && in[0] == noData && in[1] == noData && in[2] == noData ? 0 : 255;
-                        }
-                    } else if (n == 4) {
-                        std::memcpy(p, in, static_cast<size_t>(bw) * 4);
-                    } else {
-                        // Grey, with or without alpha.
-                        for (int c = 0; c < bw; ++c, in += n, p += 4) {
-                            p[0] = p[1] = p[2] = in[0];
-                            p[3] = n == 2 ? in[1] : (noDataHits && in[0] == noData ? 0 : 255);
-                        }
-                    }
-                }
+                for (int row = 0; read && row < bh; ++row)
+                    bands.toRgba(pixels.data() + static_cast<size_t>(row) * bw * n, n, bw,
+                                 rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4);
             }
         } else {
-            // Warped from the overview that matches the tile's resolution.
+            // From the overview that matches the tile's resolution: rows
+            // stretched where the axes are separate, else warped.
             const GeoExtent inRaster = extent.transform(r->srs.get());
             const int overview =
                 inRaster.isValid() && inRaster.width() > 0.0
                     ? r->overviewFor(std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size, size))
                     : -1;
             RasterLevel* lv = r->level(*lease.handle, overview);
+            bool stretched = false;
+            // A palette is expanded after GDAL resamples the window: its
+            // indices would be averaged, so only nearest reads stretch it.
+            if (lv && s_stretchRows && r->stretchesRowsInto(tileSrs) &&
+                (!r->palette || interp == GDALOptions::INTERP_NEAREST)) {
+                GDALDatasetH src = r->imageSource(*lease.handle, *lv);
+                stretched = stretchRows(src, r->srs.get(), grid, tileSrs, interp, layer.get(), pixels, read);
+            }
             double gt[6];
             grid.geoTransform(gt);
-            void* transformer = lv ? lv->transformerInto(tileSrs, gt) : nullptr;
+            void* transformer = lv && !stretched ? lv->transformerInto(tileSrs, gt) : nullptr;
             GDALDatasetH dst = transformer ? createTarget(grid, tileSrs, 4, GDT_Byte) : nullptr;
             if (dst) {
                 GDALDatasetH src = r->imageSource(*lease.handle, *lv);
