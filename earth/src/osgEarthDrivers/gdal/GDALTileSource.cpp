@@ -1100,7 +1100,7 @@ bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const Tile
 
     const double reach = std::max(1.0, (rowAt(2 * j1) - rowAt(2 * j0)) / rowScale / (j1 - j0));
     std::vector<std::pair<int, double>> weights;
-    std::vector<double> sum(static_cast<size_t>(bw) * 4);
+    std::vector<float> sum(static_cast<size_t>(bw) * 4);
     for (int j = j0; j < j1; ++j) {
         unsigned char* out = tile + (static_cast<size_t>(size - 1 - j) * size + c0) * 4;
         const double top = (rowAt(2 * j) - r0) / rowScale, bottom = (rowAt(2 * j + 2) - r0) / rowScale;
@@ -1129,27 +1129,36 @@ bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const Tile
             if (weights.empty())
                 weights.emplace_back(static_cast<int>(std::floor(centre)), 1.0);
         }
-        std::fill(sum.begin(), sum.end(), 0.0);
-        double total = 0.0;
+        if (weights.size() == 1) {
+            std::memcpy(out, rowRead(weights.front().first), static_cast<size_t>(bw) * 4);
+            continue;
+        }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        float total = 0.0f;
         for (const auto& [k, w] : weights) {
             const unsigned char* in = rowRead(k);
-            total += w;
-            for (int c = 0; c < bw; ++c, in += 4) {
-                const double wa = w * in[3];
-                double* px = &sum[static_cast<size_t>(c) * 4];
+            const float wf = static_cast<float>(w);
+            total += wf;
+            float* px = sum.data();
+            for (int c = 0; c < bw; ++c, in += 4, px += 4) {
+                const float wa = wf * in[3];
                 px[0] += wa * in[0];
                 px[1] += wa * in[1];
                 px[2] += wa * in[2];
                 px[3] += wa;
             }
         }
-        for (int c = 0; c < bw; ++c, out += 4) {
-            const double* px = &sum[static_cast<size_t>(c) * 4];
-            if (!(px[3] > 0.0))
+        // Rounded to the nearest byte (the sums are never negative).
+        const auto toByte = [](float v) { return static_cast<unsigned char>(std::min(255.0f, v + 0.5f)); };
+        const float* px = sum.data();
+        for (int c = 0; c < bw; ++c, out += 4, px += 4) {
+            if (!(px[3] > 0.0f))
                 continue;
-            for (int k = 0; k < 3; ++k)
-                out[k] = static_cast<unsigned char>(std::clamp(std::lround(px[k] / px[3]), 0L, 255L));
-            out[3] = alphaBand ? static_cast<unsigned char>(std::clamp(std::lround(px[3] / total), 0L, 255L)) : 255;
+            const float inv = 1.0f / px[3];
+            out[0] = toByte(px[0] * inv);
+            out[1] = toByte(px[1] * inv);
+            out[2] = toByte(px[2] * inv);
+            out[3] = alphaBand ? toByte(px[3] / total) : 255;
         }
     }
     read = true;
