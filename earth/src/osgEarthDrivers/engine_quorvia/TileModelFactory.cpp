@@ -595,20 +595,33 @@ bool TileModelFactory::composeLayers(const TileKey& key, ProgressCallback* progr
         int i0, i1, j0, j1;
         range(minX, maxX, w, m.x(), m.z(), i0, i1);
         range(minY, maxY, h, m.y(), m.w(), j0, j1);
+        // The columns each output column samples (the same on every row).
+        struct Column
+        {
+            int s0, s1;
+            float ds;
+        };
+        std::vector<Column> columns(static_cast<size_t>(i1 - i0 + 1));
+        for (int i = i0; i <= i1; ++i) {
+            const double s = ((i + 0.5) / size * m.x() + m.z()) * w - 0.5;
+            const double fs = std::clamp(s, 0.0, w - 1.0);
+            const int s0 = std::min(static_cast<int>(fs), w - 1);
+            columns[static_cast<size_t>(i - i0)] = {4 * s0, 4 * std::min(s0 + 1, w - 1), static_cast<float>(fs - s0)};
+        }
         for (int j = j0; j <= j1; ++j) {
             const double t = ((j + 0.5) / size * m.y() + m.w()) * h - 0.5;
             const double ft = std::clamp(t, 0.0, h - 1.0);
             const int t0 = std::min(static_cast<int>(ft), h - 1), t1 = std::min(t0 + 1, h - 1);
             const float dt = static_cast<float>(ft - t0);
+            const unsigned char* row0 = im->data(0, t0);
+            const unsigned char* row1 = im->data(0, t1);
             for (int i = i0; i <= i1; ++i) {
-                const double s = ((i + 0.5) / size * m.x() + m.z()) * w - 0.5;
-                const double fs = std::clamp(s, 0.0, w - 1.0);
-                const int s0 = std::min(static_cast<int>(fs), w - 1), s1 = std::min(s0 + 1, w - 1);
-                const float ds = static_cast<float>(fs - s0);
-                const unsigned char* p00 = im->data(s0, t0);
-                const unsigned char* p10 = im->data(s1, t0);
-                const unsigned char* p01 = im->data(s0, t1);
-                const unsigned char* p11 = im->data(s1, t1);
+                const Column& col = columns[static_cast<size_t>(i - i0)];
+                const float ds = col.ds;
+                const unsigned char* p00 = row0 + col.s0;
+                const unsigned char* p10 = row0 + col.s1;
+                const unsigned char* p01 = row1 + col.s0;
+                const unsigned char* p11 = row1 + col.s1;
                 osg::Vec4f c;
                 for (int k = 0; k < 4; ++k)
                     c[k] = ((p00[k] * (1 - ds) + p10[k] * ds) * (1 - dt) + (p01[k] * (1 - ds) + p11[k] * ds) * dt) /
