@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -169,6 +170,52 @@ TEST_F(GDALDirectReadTest, OwnReferenceTilesAreTheRasterIOOfTheirWindow)
         }
         EXPECT_LE(worst, c.tolerance) << c.interpolation << " " << key.str();
         EXPECT_EQ(opaque, 256 * 256) << key.str();
+    }
+}
+
+TEST_F(GDALDirectReadTest, CoarseTilesOfARasterWithoutOverviewsMatchItsFullResolution)
+{
+    // Tiles that shrink a raster without overviews four times or more read
+    // a copy of it at a quarter of its resolution, made once: they hold the
+    // pixels of a read of the whole window.
+    const std::string path = file("smooth.tif");
+    const auto smooth = [](int col, int row, int band) {
+        return static_cast<unsigned char>(127.5 + 60.0 * std::sin(col * 0.013 + band) + 60.0 * std::cos(row * 0.021));
+    };
+    ASSERT_TRUE(writeRaster(path, 4096, 2048, smooth));
+    const struct Case
+    {
+        const char* interpolation;
+        GDALRIOResampleAlg alg;
+        unsigned level, x, y;
+        int tolerance;
+    } cases[] = {
+        {"average", GRIORA_Average, 0, 1, 0, 1},          {"average", GRIORA_Average, 1, 2, 1, 1},
+        {"average", GRIORA_Average, 2, 5, 2, 1},          {"bilinear", GRIORA_Bilinear, 1, 1, 0, 2},
+        {"nearest", GRIORA_NearestNeighbour, 2, 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        osg::ref_ptr<TileSource> source = openSource(gdalConf(path, c.interpolation));
+        ASSERT_TRUE(source->isOK()) << source->getStatus().toString();
+        // Twice: the first read makes the copy, the second reads it.
+        for (int round = 0; round < 2; ++round) {
+            const TileKey key(c.level, c.x, c.y, source->getProfile());
+            osg::ref_ptr<osg::Image> tile = source->createImage(key);
+            ASSERT_TRUE(tile.valid()) << key.str();
+            const int span = 2048 >> c.level;
+            const std::vector<unsigned char> want =
+                readWindow(path, static_cast<int>(c.x) * span, static_cast<int>(c.y) * span, span, span, 256, c.alg);
+            ASSERT_FALSE(want.empty());
+            int worst = 0;
+            for (int row = 0; row < 256; ++row) {
+                for (int col = 0; col < 256; ++col) {
+                    const Rgba got = pixel(tile.get(), col, 255 - row);
+                    const unsigned char* w = &want[(static_cast<size_t>(row) * 256 + col) * 3];
+                    worst = std::max({worst, std::abs(got.r - w[0]), std::abs(got.g - w[1]), std::abs(got.b - w[2])});
+                }
+            }
+            EXPECT_LE(worst, c.tolerance) << c.interpolation << " " << key.str() << " round " << round;
+        }
     }
 }
 

@@ -230,6 +230,33 @@ struct GDALTileSource::Raster
     std::once_flag scaleOnce;
     std::vector<std::string> scaleArgs;
 
+    // A raster without overviews read for coarse tiles: the image (its Byte
+    // bands as tiles use them) at a quarter of its resolution, kept in
+    // memory and read by every tile that shrinks the raster four times or
+    // more, instead of all of its pixels each time. Made at the first such
+    // read, for rasters of at most kCopyMaxPixels.
+    static constexpr double kCopyFactor = 4.0;
+    static constexpr double kCopyMaxPixels = 4096.0 * 4096.0;
+    std::once_flag copyOnce;
+    bool copyMade = false;
+    std::vector<unsigned char> copyPixels; // the bands interleaved by pixel
+    int copyWidth = 0, copyHeight = 0;
+    double copyGt[6] = {0, 1, 0, 0, 0, -1};
+    std::vector<GDALColorInterp> copyInterp; // one a band
+    bool copyHasNoData = false;
+    double copyNoData = 0.0;
+
+    // Whether tiles that shrink the raster by reduction read the copy.
+    bool copyServes(double reduction) const
+    {
+        return overviewFactors.empty() && reduction >= kCopyFactor * 0.99 && width >= 64 && height >= 64 &&
+               double(width) * height <= kCopyMaxPixels;
+    }
+    // Makes the copy once (true when it is there).
+    bool makeCopy(Handle& h, GDALOptions::Interpolation interp);
+    // A dataset of a handle's own over the copy's pixels.
+    GDALDatasetH copyDataset() const;
+
     std::mutex mutex; // guards what follows
     std::vector<std::unique_ptr<Handle>> pool;
     std::vector<std::pair<osg::ref_ptr<const SpatialReference>, GeoExtent>> extents;
@@ -314,6 +341,14 @@ struct GDALTileSource::Raster
     RasterLevel* level(Handle& h, int overview)
     {
         std::unique_ptr<RasterLevel>& slot = h.levels[overview];
+        if (!slot && overview == kCopyLevel) {
+            GDALDatasetH ds = copyMade ? copyDataset() : nullptr;
+            if (!ds)
+                return nullptr;
+            slot = std::make_unique<RasterLevel>();
+            slot->ds = ds;
+            slot->viewsMade = true; // already the image's Byte bands
+        }
         if (!slot) {
             QuietErrors quiet;
             GDALDatasetH ds = openAt(overview);
@@ -327,6 +362,9 @@ struct GDALTileSource::Raster
 
     // What images are read from at a level: Byte bands.
     GDALDatasetH imageSource(Handle& h, RasterLevel& lv);
+
+    // The level of the in-memory copy (see copyServes).
+    static constexpr int kCopyLevel = -2;
 
     // The overview whose pixels come closest to a resolution (in the
     // raster's units) without being coarser; -1 for the raster itself.
@@ -1167,6 +1205,76 @@ bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const Tile
 
 } // namespace
 
+bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation interp)
+{
+    std::call_once(copyOnce, [&] {
+        RasterLevel* full = level(h, -1);
+        if (!full)
+            return;
+        QuietErrors quiet;
+        GDALDatasetH src = imageSource(h, *full);
+        const ImageBands bands(src);
+        std::vector<int> map = bands.bandMap();
+        const int n = static_cast<int>(map.size());
+        const int w = std::max(1, static_cast<int>(std::lround(width / kCopyFactor)));
+        const int hh = std::max(1, static_cast<int>(std::lround(height / kCopyFactor)));
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * hh * n);
+        GDALRasterIOExtraArg extra;
+        INIT_RASTERIO_EXTRA_ARG(extra);
+        extra.eResampleAlg = readAlg(interp);
+        if (GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels.data(), w, hh, GDT_Byte, n, map.data(), n,
+                                  static_cast<GSpacing>(n) * w, 1, &extra) != CE_None)
+            return;
+        copyInterp.clear();
+        if (n <= 2)
+            copyInterp.push_back(GCI_GrayIndex);
+        else
+            copyInterp.insert(copyInterp.end(), {GCI_RedBand, GCI_GreenBand, GCI_BlueBand});
+        if (n == 2 || n == 4)
+            copyInterp.push_back(GCI_AlphaBand);
+        copyHasNoData = bands.noDataHits;
+        copyNoData = bands.noDataByte;
+        std::copy(gt, gt + 6, copyGt);
+        copyGt[1] = gt[1] * width / w;
+        copyGt[5] = gt[5] * height / hh;
+        copyWidth = w;
+        copyHeight = hh;
+        copyPixels.swap(pixels);
+        copyMade = true;
+    });
+    return copyMade;
+}
+
+GDALDatasetH GDALTileSource::Raster::copyDataset() const
+{
+    GDALDriverH mem = GDALGetDriverByName("MEM");
+    GDALDatasetH ds = mem ? GDALCreate(mem, "", copyWidth, copyHeight, 0, GDT_Byte, nullptr) : nullptr;
+    if (!ds)
+        return nullptr;
+    const int n = static_cast<int>(copyInterp.size());
+    for (int b = 0; b < n; ++b) {
+        char pointer[64];
+        const int len = CPLPrintPointer(pointer, const_cast<unsigned char*>(copyPixels.data()) + b, sizeof(pointer));
+        pointer[std::min<int>(len, sizeof(pointer) - 1)] = '\0';
+        char** options = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
+        options = CSLSetNameValue(options, "PIXELOFFSET", std::to_string(n).c_str());
+        options = CSLSetNameValue(options, "LINEOFFSET", std::to_string(static_cast<long long>(n) * copyWidth).c_str());
+        const CPLErr err = GDALAddBand(ds, GDT_Byte, options);
+        CSLDestroy(options);
+        if (err != CE_None) {
+            GDALClose(ds);
+            return nullptr;
+        }
+        GDALRasterBandH band = GDALGetRasterBand(ds, b + 1);
+        GDALSetRasterColorInterpretation(band, copyInterp[b]);
+        if (copyHasNoData && copyInterp[b] != GCI_AlphaBand)
+            GDALSetRasterNoDataValue(band, copyNoData);
+    }
+    GDALSetGeoTransform(ds, const_cast<double*>(copyGt));
+    GDALSetProjection(ds, wktOf(srs.get()).c_str());
+    return ds;
+}
+
 osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* progress)
 {
     if (!key.valid() || (progress && progress->isCanceled()))
@@ -1202,17 +1310,23 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
         if (!layer)
             layer.reset(new unsigned char[bytes]);
         if (r->readsDirectly(tileSrs)) {
-            // Straight from the raster; GDAL reads the overview that suits.
+            // Straight from the raster; GDAL reads the overview that suits
+            // (or, without overviews, from the coarse copy when it serves).
+            const bool copy =
+                r->copyServes(std::min(grid.px / r->gt[1], grid.py / -r->gt[5])) && r->makeCopy(*lease.handle, interp);
+            const double* rgt = copy ? r->copyGt : r->gt;
+            const int rw = copy ? r->copyWidth : r->width, rh = copy ? r->copyHeight : r->height;
             Window win;
-            RasterLevel* lv =
-                directWindow(r->gt, r->width, r->height, grid, win) ? r->level(*lease.handle, -1) : nullptr;
+            RasterLevel* lv = directWindow(rgt, rw, rh, grid, win)
+                                  ? r->level(*lease.handle, copy ? Raster::kCopyLevel : -1)
+                                  : nullptr;
             if (lv) {
                 // Pixels the raster does not cover stay transparent.
                 if (win.c0 > 0 || win.r0 > 0 || win.c1 < size || win.r1 < size)
                     std::memset(layer.get(), 0, bytes);
                 GDALDatasetH src = r->imageSource(*lease.handle, *lv);
                 const ImageBands bands(src);
-                ReadArgs args(win, r->width, r->height, readAlg(interp));
+                ReadArgs args(win, rw, rh, readAlg(interp));
                 const int bw = win.c1 - win.c0, bh = win.r1 - win.r0;
                 std::vector<int> map = bands.bandMap();
                 // The bands pixel by pixel as the file mostly keeps them
@@ -1230,10 +1344,12 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
             // From the overview that matches the tile's resolution: rows
             // stretched where the axes are separate, else warped.
             const GeoExtent inRaster = extent.transform(r->srs.get());
-            const int overview =
-                inRaster.isValid() && inRaster.width() > 0.0
-                    ? r->overviewFor(std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size, size))
-                    : -1;
+            const double resolution = inRaster.isValid() && inRaster.width() > 0.0
+                                          ? std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size, size)
+                                          : 0.0;
+            int overview = resolution > 0.0 ? r->overviewFor(resolution) : -1;
+            if (overview < 0 && r->copyServes(resolution / r->gt[1]) && r->makeCopy(*lease.handle, interp))
+                overview = Raster::kCopyLevel;
             RasterLevel* lv = r->level(*lease.handle, overview);
             bool stretched = false;
             // A palette is expanded after GDAL resamples the window: its
