@@ -163,13 +163,12 @@ unsigned sourceLevel(const TileKey& key, const TerrainLayer* layer, unsigned siz
 // coarse tile of a region held at one fine level needs a few dozen).
 const size_t s_maxSourceTiles = 64;
 
-// The part of the key's extent, in the layer's profile, where its source
-// says it has data: the key's extent clamped to the profile, cut by each
-// data extent (none: the whole of it).
-std::vector<GeoExtent> partsWithData(const TileKey& key, const TerrainLayer* layer)
+// The parts of an extent of the layer's profile (a key's extent clamped to
+// it) where its source says it has data: the extent cut by each data extent
+// (none: the whole of it).
+std::vector<GeoExtent> partsWithData(const GeoExtent& whole, const TerrainLayer* layer)
 {
     const Profile* lp = layer->getProfile();
-    const GeoExtent whole = lp->clampAndTransformExtent(key.getExtent());
     if (!whole.isValid())
         return {};
     const TileSource* source = layer->getTileSource();
@@ -191,10 +190,16 @@ std::vector<GeoExtent> partsWithData(const TileKey& key, const TerrainLayer* lay
 // Whether the source says where it has data and none of it lies on the
 // key: the tile then takes nothing from the layer, neither its own read nor
 // an ancestor's (whose image would be clear over the tile).
+// A key the layer's profile does not reach at all (a polar tile of the
+// globe over a Mercator profile) is left to the source, which may serve any
+// key.
 bool missesData(const TileKey& key, const TerrainLayer* layer)
 {
     const TileSource* source = layer->getTileSource();
-    return layer->getProfile() && source && !source->getDataExtents().empty() && partsWithData(key, layer).empty();
+    if (!layer->getProfile() || !source || source->getDataExtents().empty())
+        return false;
+    const GeoExtent whole = layer->getProfile()->clampAndTransformExtent(key.getExtent());
+    return whole.isValid() && partsWithData(whole, layer).empty();
 }
 
 // At least as many tiles of a level as an extent of the profile's
@@ -215,7 +220,7 @@ double tilesOver(const Profile* profile, const GeoExtent& extent, unsigned lod)
 std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer, unsigned lod)
 {
     const Profile* lp = layer->getProfile();
-    const std::vector<GeoExtent> parts = partsWithData(key, layer);
+    const std::vector<GeoExtent> parts = partsWithData(lp->clampAndTransformExtent(key.getExtent()), layer);
     double count = 0.0;
     for (const GeoExtent& part : parts)
         count += tilesOver(lp, part, lod);

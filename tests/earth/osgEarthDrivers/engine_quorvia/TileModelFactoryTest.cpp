@@ -607,3 +607,50 @@ TEST(TileModelFactory, ComposedLayersShowTheirColourFilters)
         }
     }
 }
+
+TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
+{
+    // A world GeoTIFF on the Mercator profile ("profile" option), and one
+    // of a small region, on the globe's tiles.
+    QTemporaryDir dir;
+    const std::string world = dir.filePath("world.tif").toStdString();
+    const std::string region = dir.filePath("region.tif").toStdString();
+    ASSERT_TRUE(writeStripes(world));
+    ASSERT_TRUE(quorvia_test::writeWorldTiff(region, 64, 64, 100, 20, 110, 30));
+    const auto layerOf = [](const std::string& path, const char* profile) {
+        Config conf("image");
+        conf.add("name", "layer");
+        conf.add("driver", "gdal");
+        conf.add("url", path);
+        if (profile) {
+            Config p("profile");
+            p.setValue(profile);
+            conf.add(p);
+        }
+        osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+        EXPECT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+        return layer;
+    };
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const struct
+    {
+        const char* name;
+        osg::ref_ptr<ImageLayer> layer;
+        TileKey key;
+        bool shows;
+    } cases[] = {
+        // North of the Mercator profile's reach: the source, which warps
+        // into any key, still serves it.
+        {"polar tile, Mercator profile", layerOf(world, "spherical-mercator"), TileKey(6, 10, 0, geodetic), true},
+        {"tile on the region", layerOf(region, nullptr), TileKey(3, 12, 2, geodetic), true},
+        // North of the region: nothing, not even the image of its ancestor
+        // on the region (clear over the tile).
+        {"tile beside the region", layerOf(region, nullptr), TileKey(5, 50, 9, geodetic), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileModelFactory factory({c.layer}, {});
+        TileModel::ColorLayer cl;
+        EXPECT_EQ(factory.createColorLayer(c.key, 0, nullptr, cl), c.shows);
+    }
+}
