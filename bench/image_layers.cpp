@@ -4,7 +4,9 @@
 // scheduler drawing: opening until the terrain settles, then zooming in to
 // 2,000 km until it settles again; the GUI thread's longest stall (a 5 ms
 // heartbeat: a frame is such a stall) and the resident size.
-// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_image_layers
+// "--layers N" takes N image layers in all (the Blue Marble and N - 1
+// GeoTIFFs), 51 by default.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_image_layers [--layers N]
 #include "FrameScheduler.h"
 #include "HostBenchSupport.h"
 #include "MainWindow.h"
@@ -12,7 +14,10 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gdal_priv.h>
 #include <osgEarth/SpatialReference>
 #include <osgGA/CameraManipulator>
@@ -84,8 +89,14 @@ int main(int argc, char** argv)
     GDALAllRegister();
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    int count = 51;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--layers") == 0) {
+            count = std::max(1, std::atoi(argv[i + 1]));
+        }
+    }
     QString layers;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i + 1 < count; ++i) {
         const QString tif = dir.filePath(QString("layer%1.tif").arg(i));
         const double west = 85.0 + 5.0 * (i % 10), north = 50.0 - 8.0 * (i / 10);
         if (!writeTiff(tif, west, north, 5.0, i)) {
@@ -116,8 +127,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double afterOpen = bench::residentMb();
-    std::printf("open 51 image layers: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f -> %.0f MB\n",
-                open.settled ? "" : "NOT", open.settleMs, open.stallMs, before, afterOpen);
+    std::printf("open %d image layers: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f -> %.0f MB\n",
+                count, open.settled ? "" : "NOT", open.settleMs, open.stallMs, before, afterOpen);
 
     osgGA::CameraManipulator* manip = window.view3d()->getCameraManipulator();
     const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");

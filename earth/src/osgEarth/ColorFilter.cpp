@@ -49,6 +49,20 @@ void ColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet
     (void)stateSet;
 }
 
+bool ColorFilter::filterColor(osg::Vec4f& color) const
+{
+    (void)color;
+    return false;
+}
+
+bool ColorFilter::filterColor(const ColorFilterChain& chain, osg::Vec4f& color)
+{
+    bool all = true;
+    for (const auto& f : chain)
+        all = f->filterColor(color) && all;
+    return all;
+}
+
 namespace {
 
 template <class T>
@@ -67,6 +81,11 @@ float finite(double value)
 }
 
 } // namespace
+
+float ColorFilter::uniformValue(double value)
+{
+    return finite(value);
+}
 
 void ColorFilter::setUniform(osg::StateSet* stateSet, const std::string& name, const char* param, float value)
 {

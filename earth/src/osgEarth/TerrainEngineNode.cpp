@@ -726,8 +726,8 @@ void TerrainEngineNode::installCompositor(const ImageLayerVector& layers)
         return "oe_layer" + std::to_string(slot) + "_parent_" + suffix;
     };
     // One unit a layer; the last one shared by the layers from it onward,
-    // composed into its images (colour filters apply to the units of one
-    // layer).
+    // composed into its images (with their colour filters, applied as they
+    // are composed).
     const unsigned units = std::min<unsigned>(static_cast<unsigned>(layers.size()), MAX_IMAGE_LAYERS);
     const bool composed = layers.size() > MAX_IMAGE_LAYERS;
     for (unsigned slot = 0; fades && slot < units; ++slot) {
@@ -937,12 +937,18 @@ void TerrainEngineNode::syncLayerUniforms()
         syncLayerUniformsLocked(reload);
         layers = _imageLayers;
     }
+    bool composedChanged = false;
     for (unsigned slot = 0; slot < layers.size() && slot < _filterConfigs.size(); ++slot) {
-        if (layers[slot]->options().colorFilters() != _filterConfigs[slot])
+        if (layers[slot]->options().colorFilters() != _filterConfigs[slot]) {
             filtersChanged = true;
+            // The filters of composed layers are in the composed unit's images.
+            composedChanged |= layers.size() > MAX_IMAGE_LAYERS && slot + 1 >= MAX_IMAGE_LAYERS;
+        }
     }
     if (filtersChanged)
         installCompositor(layers);
+    if (composedChanged && std::find(reload.begin(), reload.end(), MAX_IMAGE_LAYERS - 1) == reload.end())
+        reload.push_back(MAX_IMAGE_LAYERS - 1);
     for (unsigned slot : reload)
         reloadSlot(slot);
 }

@@ -1,5 +1,8 @@
 #include <osgEarthUtil/BrightnessContrastColorFilter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace osgEarth {
 namespace Util {
 
@@ -20,6 +23,14 @@ void BrightnessContrastColorFilter::applyUniforms(const std::string& name, osg::
 {
     setUniform(stateSet, name, "b", static_cast<float>(_b));
     setUniform(stateSet, name, "c", static_cast<float>(_c));
+}
+
+bool BrightnessContrastColorFilter::filterColor(osg::Vec4f& color) const
+{
+    const float b = uniformValue(_b), c = uniformValue(_c);
+    for (int k = 0; k < 3; ++k)
+        color[k] = std::clamp(((color[k] - 0.5f) * c + 0.5f) * b, 0.0f, 1.0f);
+    return true;
 }
 
 } // namespace Util

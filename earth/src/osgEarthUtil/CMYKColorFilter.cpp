@@ -1,5 +1,8 @@
 #include <osgEarthUtil/CMYKColorFilter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace osgEarth {
 namespace Util {
 
@@ -29,6 +32,20 @@ std::string CMYKColorFilter::getFunctionSource(const std::string& name) const
 void CMYKColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
 {
     setUniform(stateSet, name, "offset", osg::Vec4f(_offset));
+}
+
+bool CMYKColorFilter::filterColor(osg::Vec4f& color) const
+{
+    float k = 1.0f - std::max(color.r(), std::max(color.g(), color.b()));
+    float cmy[3];
+    for (int i = 0; i < 3; ++i) {
+        cmy[i] = k < 0.9999f ? (1.0f - color[i] - k) / (1.0f - k) : 0.0f;
+        cmy[i] = std::clamp(cmy[i] + uniformValue(_offset[i]), 0.0f, 1.0f);
+    }
+    k = std::clamp(k + uniformValue(_offset.w()), 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        color[i] = (1.0f - cmy[i]) * (1.0f - k);
+    return true;
 }
 
 } // namespace Util

@@ -1,5 +1,8 @@
 #include <osgEarthUtil/ChromaKeyColorFilter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace osgEarth {
 namespace Util {
 
@@ -22,6 +25,14 @@ void ChromaKeyColorFilter::applyUniforms(const std::string& name, osg::StateSet*
 {
     setUniform(stateSet, name, "key", osg::Vec3f(_key));
     setUniform(stateSet, name, "distance", static_cast<float>(_distance));
+}
+
+bool ChromaKeyColorFilter::filterColor(osg::Vec4f& color) const
+{
+    const osg::Vec3f key(uniformValue(_key.x()), uniformValue(_key.y()), uniformValue(_key.z()));
+    if ((osg::Vec3f(color.r(), color.g(), color.b()) - key).length() <= uniformValue(_distance))
+        color.a() = 0.0f;
+    return true;
 }
 
 } // namespace Util

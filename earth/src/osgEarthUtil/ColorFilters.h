@@ -1,5 +1,10 @@
 #pragma once
-// GLSL helpers shared by the colour filters.
+// GLSL helpers shared by the colour filters, and their CPU forms.
+
+#include <osg/Vec3f>
+
+#include <algorithm>
+#include <cmath>
 
 namespace osgEarth {
 namespace Util {
@@ -40,6 +45,48 @@ inline const char* hslFunctions()
            "    float p = 2.0 * c.z - q;\n"
            "    return vec3(NAME_hue(p, q, c.x + 1.0 / 3.0), NAME_hue(p, q, c.x), NAME_hue(p, q, c.x - 1.0 / 3.0));\n"
            "}\n";
+}
+
+// The same conversions on the CPU, step for step as the GLSL above.
+inline osg::Vec3f rgbToHsl(const osg::Vec3f& c)
+{
+    const float mx = std::max(c.x(), std::max(c.y(), c.z()));
+    const float mn = std::min(c.x(), std::min(c.y(), c.z()));
+    const float l = (mx + mn) * 0.5f;
+    float h = 0.0f, s = 0.0f;
+    const float d = mx - mn;
+    if (d > 0.00001f) {
+        s = l > 0.5f ? d / (2.0f - mx - mn) : d / (mx + mn);
+        if (mx == c.x())
+            h = (c.y() - c.z()) / d + (c.y() < c.z() ? 6.0f : 0.0f);
+        else if (mx == c.y())
+            h = (c.z() - c.x()) / d + 2.0f;
+        else
+            h = (c.x() - c.y()) / d + 4.0f;
+        h /= 6.0f;
+    }
+    return osg::Vec3f(h, s, l);
+}
+
+inline float hue(float p, float q, float t)
+{
+    t -= std::floor(t);
+    if (t < 1.0f / 6.0f)
+        return p + (q - p) * 6.0f * t;
+    if (t < 0.5f)
+        return q;
+    if (t < 2.0f / 3.0f)
+        return p + (q - p) * (2.0f / 3.0f - t) * 6.0f;
+    return p;
+}
+
+inline osg::Vec3f hslToRgb(const osg::Vec3f& c)
+{
+    if (c.y() <= 0.0f)
+        return osg::Vec3f(c.z(), c.z(), c.z());
+    const float q = c.z() < 0.5f ? c.z() * (1.0f + c.y()) : c.z() + c.y() - c.z() * c.y();
+    const float p = 2.0f * c.z() - q;
+    return osg::Vec3f(hue(p, q, c.x() + 1.0f / 3.0f), hue(p, q, c.x()), hue(p, q, c.x() - 1.0f / 3.0f));
 }
 
 } // namespace ColorFilterGlsl

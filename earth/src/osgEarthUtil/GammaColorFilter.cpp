@@ -1,5 +1,8 @@
 #include <osgEarthUtil/GammaColorFilter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace osgEarth {
 namespace Util {
 
@@ -21,6 +24,14 @@ std::string GammaColorFilter::getFunctionSource(const std::string& name) const
 void GammaColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
 {
     setUniform(stateSet, name, "gamma", static_cast<float>(_gamma));
+}
+
+bool GammaColorFilter::filterColor(osg::Vec4f& color) const
+{
+    const float exponent = 1.0f / uniformValue(_gamma);
+    for (int k = 0; k < 3; ++k)
+        color[k] = std::pow(std::max(color[k], 0.0f), exponent);
+    return true;
 }
 
 } // namespace Util

@@ -1,5 +1,8 @@
 #include <osgEarthUtil/HSLColorFilter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ColorFilters.h"
 
 namespace osgEarth {
@@ -26,6 +29,18 @@ std::string HSLColorFilter::getFunctionSource(const std::string& name) const
 void HSLColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
 {
     setUniform(stateSet, name, "offset", osg::Vec3f(_offset));
+}
+
+bool HSLColorFilter::filterColor(osg::Vec4f& color) const
+{
+    osg::Vec3f hsl = ColorFilterGlsl::rgbToHsl(osg::Vec3f(color.r(), color.g(), color.b()));
+    const float h = hsl.x() + uniformValue(_offset.x());
+    hsl.x() = h - std::floor(h);
+    hsl.y() = std::clamp(hsl.y() + uniformValue(_offset.y()), 0.0f, 1.0f);
+    hsl.z() = std::clamp(hsl.z() + uniformValue(_offset.z()), 0.0f, 1.0f);
+    const osg::Vec3f rgb = ColorFilterGlsl::hslToRgb(hsl);
+    color.set(rgb.x(), rgb.y(), rgb.z(), color.a());
+    return true;
 }
 
 } // namespace Util

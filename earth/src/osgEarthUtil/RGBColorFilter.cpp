@@ -1,5 +1,8 @@
 #include <osgEarthUtil/RGBColorFilter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace osgEarth {
 namespace Util {
 
@@ -19,6 +22,13 @@ std::string RGBColorFilter::getFunctionSource(const std::string& name) const
 void RGBColorFilter::applyUniforms(const std::string& name, osg::StateSet* stateSet) const
 {
     setUniform(stateSet, name, "offset", osg::Vec3f(_offset));
+}
+
+bool RGBColorFilter::filterColor(osg::Vec4f& color) const
+{
+    for (int k = 0; k < 3; ++k)
+        color[k] = std::clamp(color[k] + uniformValue(_offset[k]), 0.0f, 1.0f);
+    return true;
 }
 
 } // namespace Util

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -124,6 +125,38 @@ std::vector<unsigned char> readWindow(const std::string& path, int x, int y, int
     return err == CE_None ? out : std::vector<unsigned char>();
 }
 
+// A tile read against RasterIO of its window.
+struct WindowCase
+{
+    const char* interpolation;
+    GDALRIOResampleAlg alg;
+    unsigned level, x, y;
+    int tolerance;
+};
+
+// The largest channel difference between a tile of the key (256 pixels, rows
+// from the south) and RasterIO of its window (span raster pixels a side);
+// opaque counts the tile's opaque pixels. -1 when the window cannot be read.
+int worstAgainstWindow(const osg::Image* tile, const std::string& path, const TileKey& key, int span,
+                       GDALRIOResampleAlg alg, int& opaque)
+{
+    const std::vector<unsigned char> want = readWindow(path, static_cast<int>(key.getTileX()) * span,
+                                                       static_cast<int>(key.getTileY()) * span, span, span, 256, alg);
+    if (want.empty())
+        return -1;
+    int worst = 0;
+    opaque = 0;
+    for (int row = 0; row < 256; ++row) {
+        for (int col = 0; col < 256; ++col) {
+            const Rgba got = pixel(tile, col, 255 - row);
+            const unsigned char* w = &want[(static_cast<size_t>(row) * 256 + col) * 3];
+            worst = std::max({worst, std::abs(got.r - w[0]), std::abs(got.g - w[1]), std::abs(got.b - w[2])});
+            opaque += got.a == 255;
+        }
+    }
+    return worst;
+}
+
 class GDALDirectReadTest : public ::testing::Test
 {
 protected:
@@ -137,38 +170,54 @@ TEST_F(GDALDirectReadTest, OwnReferenceTilesAreTheRasterIOOfTheirWindow)
     const std::string path = file("noise.tif");
     ASSERT_TRUE(writeRaster(path, 2048, 1024, noise));
     // Level 2 is 1:1 (256 raster pixels a tile), level 1 halves, level 0 quarters.
-    const struct Case
-    {
-        const char* interpolation;
-        GDALRIOResampleAlg alg;
-        unsigned level, x, y;
-        int tolerance;
-    } cases[] = {
+    const WindowCase cases[] = {
         {"nearest", GRIORA_NearestNeighbour, 2, 3, 1, 0}, {"nearest", GRIORA_NearestNeighbour, 1, 2, 1, 0},
         {"nearest", GRIORA_NearestNeighbour, 0, 1, 0, 0}, {"average", GRIORA_Average, 2, 5, 2, 0},
         {"average", GRIORA_Average, 1, 1, 0, 1},          {"average", GRIORA_Average, 0, 0, 0, 1},
     };
-    for (const Case& c : cases) {
+    for (const WindowCase& c : cases) {
         osg::ref_ptr<TileSource> source = openSource(gdalConf(path, c.interpolation));
         ASSERT_TRUE(source->isOK()) << source->getStatus().toString();
         const TileKey key(c.level, c.x, c.y, source->getProfile());
         osg::ref_ptr<osg::Image> tile = source->createImage(key);
         ASSERT_TRUE(tile.valid()) << key.str();
         const int span = 1024 >> c.level; // raster pixels along a tile's side
-        const std::vector<unsigned char> want =
-            readWindow(path, static_cast<int>(c.x) * span, static_cast<int>(c.y) * span, span, span, 256, c.alg);
-        ASSERT_FALSE(want.empty());
-        int worst = 0, opaque = 0;
-        for (int row = 0; row < 256; ++row) {
-            for (int col = 0; col < 256; ++col) {
-                const Rgba got = pixel(tile.get(), col, 255 - row);
-                const unsigned char* w = &want[(static_cast<size_t>(row) * 256 + col) * 3];
-                worst = std::max({worst, std::abs(got.r - w[0]), std::abs(got.g - w[1]), std::abs(got.b - w[2])});
-                opaque += got.a == 255;
-            }
-        }
+        int opaque = 0;
+        const int worst = worstAgainstWindow(tile.get(), path, key, span, c.alg, opaque);
+        ASSERT_GE(worst, 0);
         EXPECT_LE(worst, c.tolerance) << c.interpolation << " " << key.str();
         EXPECT_EQ(opaque, 256 * 256) << key.str();
+    }
+}
+
+TEST_F(GDALDirectReadTest, CoarseTilesOfARasterWithoutOverviewsMatchItsFullResolution)
+{
+    // Tiles that shrink a raster without overviews four times or more read
+    // a copy of it at a quarter of its resolution, made once: they hold the
+    // pixels of a read of the whole window.
+    const std::string path = file("smooth.tif");
+    const auto smooth = [](int col, int row, int band) {
+        return static_cast<unsigned char>(127.5 + 60.0 * std::sin(col * 0.013 + band) + 60.0 * std::cos(row * 0.021));
+    };
+    ASSERT_TRUE(writeRaster(path, 4096, 2048, smooth));
+    const WindowCase cases[] = {
+        {"average", GRIORA_Average, 0, 1, 0, 1},          {"average", GRIORA_Average, 1, 2, 1, 1},
+        {"average", GRIORA_Average, 2, 5, 2, 1},          {"bilinear", GRIORA_Bilinear, 1, 1, 0, 2},
+        {"nearest", GRIORA_NearestNeighbour, 2, 3, 1, 0},
+    };
+    for (const WindowCase& c : cases) {
+        osg::ref_ptr<TileSource> source = openSource(gdalConf(path, c.interpolation));
+        ASSERT_TRUE(source->isOK()) << source->getStatus().toString();
+        // Twice: the first read makes the copy, the second reads it.
+        for (int round = 0; round < 2; ++round) {
+            const TileKey key(c.level, c.x, c.y, source->getProfile());
+            osg::ref_ptr<osg::Image> tile = source->createImage(key);
+            ASSERT_TRUE(tile.valid()) << key.str();
+            int opaque = 0;
+            const int worst = worstAgainstWindow(tile.get(), path, key, 2048 >> c.level, c.alg, opaque);
+            ASSERT_GE(worst, 0);
+            EXPECT_LE(worst, c.tolerance) << c.interpolation << " " << key.str() << " round " << round;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "TileModelFactory.h"
 
+#include <osgEarth/ColorFilter>
 #include <osgEarth/GeoCommon>
+#include <osgEarth/Notify>
 #include <osgEarth/Progress>
 
 #include <algorithm>
@@ -157,27 +159,79 @@ unsigned sourceLevel(const TileKey& key, const TerrainLayer* layer, unsigned siz
     return deepest;
 }
 
+// A tile that needs very many source tiles is not worth resampling (a
+// coarse tile of a region held at one fine level needs a few dozen).
+const size_t s_maxSourceTiles = 64;
+
+// The parts of an extent of the layer's profile (a key's extent clamped to
+// it) where its source says it has data: the extent cut by each data extent
+// (none: the whole of it).
+std::vector<GeoExtent> partsWithData(const GeoExtent& whole, const TerrainLayer* layer)
+{
+    const Profile* lp = layer->getProfile();
+    if (!whole.isValid())
+        return {};
+    const TileSource* source = layer->getTileSource();
+    if (!source || source->getDataExtents().empty())
+        return {whole};
+    std::vector<GeoExtent> parts;
+    for (const DataExtent& de : source->getDataExtents()) {
+        if (!de.isValid())
+            return {whole};
+        const GeoExtent inProfile =
+            de.getSRS()->isHorizEquivalentTo(lp->getSRS()) ? GeoExtent(de) : lp->clampAndTransformExtent(de);
+        const GeoExtent part = inProfile.isValid() ? whole.intersectionSameSRS(inProfile) : GeoExtent::INVALID;
+        if (part.isValid() && part.width() > 0.0 && part.height() > 0.0)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+// Whether the source says where it has data and none of it lies on the
+// key: the tile then takes nothing from the layer, neither its own read nor
+// an ancestor's (whose image would be clear over the tile).
+// A key the layer's profile does not reach at all (a polar tile of the
+// globe over a Mercator profile) is left to the source, which may serve any
+// key.
+bool missesData(const TileKey& key, const TerrainLayer* layer)
+{
+    const TileSource* source = layer->getTileSource();
+    if (!layer->getProfile() || !source || source->getDataExtents().empty())
+        return false;
+    const GeoExtent whole = layer->getProfile()->clampAndTransformExtent(key.getExtent());
+    return whole.isValid() && partsWithData(whole, layer).empty();
+}
+
+// At least as many tiles of a level as an extent of the profile's
+// reference overlaps (the tiles it touches at either end counted too).
+double tilesOver(const Profile* profile, const GeoExtent& extent, unsigned lod)
+{
+    double w = 0.0, h = 0.0;
+    profile->getTileDimensions(lod, w, h);
+    if (!(w > 0.0) || !(h > 0.0))
+        return 0.0;
+    return (std::floor(extent.width() / w) + 2.0) * (std::floor(extent.height() / h) + 2.0);
+}
+
+// The layer's tiles at a level under a map tile where its source has data;
+// none when there would be more than s_maxSourceTiles. They are counted
+// before they are listed: a coarse tile over a store of one deep level lies
+// over billions of its tiles.
 std::vector<TileKey> sourceKeys(const TileKey& key, const TerrainLayer* layer, unsigned lod)
 {
+    const Profile* lp = layer->getProfile();
+    const std::vector<GeoExtent> parts = partsWithData(lp->clampAndTransformExtent(key.getExtent()), layer);
+    double count = 0.0;
+    for (const GeoExtent& part : parts)
+        count += tilesOver(lp, part, lod);
+    // The count includes a border of touched tiles: listing stops at a
+    // generous bound and the exact list is checked again below.
+    if (count > 16.0 * s_maxSourceTiles + 64.0)
+        return {};
     std::vector<TileKey> keys;
-    layer->getProfile()->getIntersectingTiles(key.getExtent(), lod, keys);
-    // Only the tiles where the source says it has data are read.
-    const TileSource* source = layer->getTileSource();
-    if (source && !source->getDataExtents().empty()) {
-        keys.erase(std::remove_if(keys.begin(), keys.end(),
-                                  [&](const TileKey& k) {
-                                      const GeoExtent& e = k.getExtent();
-                                      for (const DataExtent& de : source->getDataExtents()) {
-                                          if (!de.isValid() || de.intersects(e))
-                                              return false;
-                                      }
-                                      return true;
-                                  }),
-                   keys.end());
-    }
-    // A tile that needs very many source tiles is not worth resampling (a
-    // coarse tile of a region held at one fine level needs a few dozen).
-    if (keys.size() > 64)
+    for (const GeoExtent& part : parts)
+        lp->getIntersectingTiles(part, lod, keys);
+    if (keys.size() > s_maxSourceTiles)
         keys.clear();
     return keys;
 }
@@ -280,6 +334,7 @@ GeoHeightField reprojectHeightField(const TileKey& key, ElevationLayer* layer, P
 }
 
 std::atomic<bool> s_trimImages{true};
+std::atomic<bool> s_warnedGlslFilter{false};
 
 // The columns and rows of an RGBA image (8 bits a channel) that hold
 // pixels other than fully clear (all zero); maxX is -1 where there are none.
@@ -446,7 +501,7 @@ bool TileModelFactory::readLayer(const TileKey& key, unsigned index, ProgressCal
                                  osg::ref_ptr<osg::Image>& out, osg::Vec4d& texMatrix) const
 {
     ImageLayer* layer = _imageLayers[index].get();
-    if (!layer->getEnabled())
+    if (!layer->getEnabled() || missesData(key, layer))
         return false;
     GeoImage image = servesKey(key, layer) && !coarserThanData(key, layer)
                          ? readWithFallback<GeoImage>(key, layer, progress,
@@ -473,6 +528,7 @@ bool TileModelFactory::composeLayers(const TileKey& key, ProgressCallback* progr
         osg::ref_ptr<osg::Image> image; // RGBA, 8 bits a channel
         osg::Vec4d texMatrix;
         float opacity;
+        ColorFilterChain filters; // applied to each sample, as the compositor does
     };
     std::vector<Part> parts;
     int size = 1;
@@ -503,6 +559,14 @@ bool TileModelFactory::composeLayers(const TileKey& key, ProgressCallback* progr
             part.image = rgba;
         }
         part.opacity = opacity;
+        part.filters = ColorFilter::createChain(layer->options().colorFilters());
+        for (const auto& f : part.filters) {
+            if (f->getKey() == "glsl" && !s_warnedGlslFilter.exchange(true))
+                OE_WARN << "The GLSL colour filter of image layer \"" << layer->getName()
+                        << "\" is not applied: it lies beyond the terrain's texture units, where layers are composed "
+                           "on the CPU"
+                        << std::endl;
+        }
         size = std::max(size, tileSizeOf(layer));
         parts.push_back(std::move(part));
     }
@@ -536,24 +600,39 @@ bool TileModelFactory::composeLayers(const TileKey& key, ProgressCallback* progr
         int i0, i1, j0, j1;
         range(minX, maxX, w, m.x(), m.z(), i0, i1);
         range(minY, maxY, h, m.y(), m.w(), j0, j1);
+        // The columns each output column samples (the same on every row).
+        struct Column
+        {
+            int s0, s1;
+            float ds;
+        };
+        std::vector<Column> columns(static_cast<size_t>(i1 - i0 + 1));
+        for (int i = i0; i <= i1; ++i) {
+            const double s = ((i + 0.5) / size * m.x() + m.z()) * w - 0.5;
+            const double fs = std::clamp(s, 0.0, w - 1.0);
+            const int s0 = std::min(static_cast<int>(fs), w - 1);
+            columns[static_cast<size_t>(i - i0)] = {4 * s0, 4 * std::min(s0 + 1, w - 1), static_cast<float>(fs - s0)};
+        }
         for (int j = j0; j <= j1; ++j) {
             const double t = ((j + 0.5) / size * m.y() + m.w()) * h - 0.5;
             const double ft = std::clamp(t, 0.0, h - 1.0);
             const int t0 = std::min(static_cast<int>(ft), h - 1), t1 = std::min(t0 + 1, h - 1);
             const float dt = static_cast<float>(ft - t0);
+            const unsigned char* row0 = im->data(0, t0);
+            const unsigned char* row1 = im->data(0, t1);
             for (int i = i0; i <= i1; ++i) {
-                const double s = ((i + 0.5) / size * m.x() + m.z()) * w - 0.5;
-                const double fs = std::clamp(s, 0.0, w - 1.0);
-                const int s0 = std::min(static_cast<int>(fs), w - 1), s1 = std::min(s0 + 1, w - 1);
-                const float ds = static_cast<float>(fs - s0);
-                const unsigned char* p00 = im->data(s0, t0);
-                const unsigned char* p10 = im->data(s1, t0);
-                const unsigned char* p01 = im->data(s0, t1);
-                const unsigned char* p11 = im->data(s1, t1);
-                float c[4];
+                const Column& col = columns[static_cast<size_t>(i - i0)];
+                const float ds = col.ds;
+                const unsigned char* p00 = row0 + col.s0;
+                const unsigned char* p10 = row0 + col.s1;
+                const unsigned char* p01 = row1 + col.s0;
+                const unsigned char* p11 = row1 + col.s1;
+                osg::Vec4f c;
                 for (int k = 0; k < 4; ++k)
                     c[k] = ((p00[k] * (1 - ds) + p10[k] * ds) * (1 - dt) + (p01[k] * (1 - ds) + p11[k] * ds) * dt) /
                            255.0f;
+                if (!part.filters.empty())
+                    ColorFilter::filterColor(part.filters, c);
                 const float a = std::clamp(c[3] * part.opacity, 0.0f, 1.0f);
                 if (a <= 0.0f)
                     continue;

@@ -17,6 +17,7 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,9 @@ namespace osgEarth {
 namespace Drivers {
 
 namespace {
+
+// See GDALTileSource::setStretchesRows.
+std::atomic<bool> s_stretchRows{true};
 
 struct QuietErrors
 {
@@ -226,6 +230,33 @@ struct GDALTileSource::Raster
     std::once_flag scaleOnce;
     std::vector<std::string> scaleArgs;
 
+    // A raster without overviews read for coarse tiles: the image (its Byte
+    // bands as tiles use them) at a quarter of its resolution, kept in
+    // memory and read by every tile that shrinks the raster four times or
+    // more, instead of all of its pixels each time. Made at the first such
+    // read, for rasters of at most kCopyMaxPixels.
+    static constexpr double kCopyFactor = 4.0;
+    static constexpr double kCopyMaxPixels = 4096.0 * 4096.0;
+    std::once_flag copyOnce;
+    bool copyMade = false;
+    std::vector<unsigned char> copyPixels; // the bands interleaved by pixel
+    int copyWidth = 0, copyHeight = 0;
+    double copyGt[6] = {0, 1, 0, 0, 0, -1};
+    std::vector<GDALColorInterp> copyInterp; // one a band
+    bool copyHasNoData = false;
+    double copyNoData = 0.0;
+
+    // Whether tiles that shrink the raster by reduction read the copy.
+    bool copyServes(double reduction) const
+    {
+        return overviewFactors.empty() && reduction >= kCopyFactor * 0.99 && width >= 64 && height >= 64 &&
+               double(width) * height <= kCopyMaxPixels;
+    }
+    // Makes the copy once (true when it is there).
+    bool makeCopy(Handle& h, GDALOptions::Interpolation interp);
+    // A dataset of a handle's own over the copy's pixels.
+    GDALDatasetH copyDataset() const;
+
     std::mutex mutex; // guards what follows
     std::vector<std::unique_ptr<Handle>> pool;
     std::vector<std::pair<osg::ref_ptr<const SpatialReference>, GeoExtent>> extents;
@@ -236,6 +267,23 @@ struct GDALTileSource::Raster
     {
         return gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && gt[5] < 0.0 && other &&
                (other == srs.get() || srs->isEquivalentTo(other));
+    }
+
+    // Whether tiles in another reference reach the raster along separate
+    // axes, columns by longitude alone and rows by latitude alone: a
+    // north-up geographic raster and Mercator tiles on the same datum, or
+    // the reverse.
+    bool stretchesRowsInto(const SpatialReference* other) const
+    {
+        if (!other || gt[2] != 0.0 || gt[4] != 0.0 || !(gt[1] > 0.0) || !(gt[5] < 0.0))
+            return false;
+        if (!((srs->isGeographic() && other->isSphericalMercator()) ||
+              (srs->isSphericalMercator() && other->isGeographic())))
+            return false;
+        if (!srs->getGeographicSRS()->isHorizEquivalentTo(other->getGeographicSRS()))
+            return false;
+        // Longitudes beyond the antimeridian would need a second window.
+        return !srs->isGeographic() || (extent.west() >= -180.0 - 1e-9 && extent.east() <= 180.0 + 1e-9);
     }
 
     // The raster's extent in another reference (kept once computed).
@@ -293,6 +341,14 @@ struct GDALTileSource::Raster
     RasterLevel* level(Handle& h, int overview)
     {
         std::unique_ptr<RasterLevel>& slot = h.levels[overview];
+        if (!slot && overview == kCopyLevel) {
+            GDALDatasetH ds = copyMade ? copyDataset() : nullptr;
+            if (!ds)
+                return nullptr;
+            slot = std::make_unique<RasterLevel>();
+            slot->ds = ds;
+            slot->viewsMade = true; // already the image's Byte bands
+        }
         if (!slot) {
             QuietErrors quiet;
             GDALDatasetH ds = openAt(overview);
@@ -306,6 +362,9 @@ struct GDALTileSource::Raster
 
     // What images are read from at a level: Byte bands.
     GDALDatasetH imageSource(Handle& h, RasterLevel& lv);
+
+    // The level of the in-memory copy (see copyServes).
+    static constexpr int kCopyLevel = -2;
 
     // The overview whose pixels come closest to a resolution (in the
     // raster's units) without being coarser; -1 for the raster itself.
@@ -417,6 +476,16 @@ GDALDatasetH GDALTileSource::Raster::imageSource(Handle& h, RasterLevel& lv)
 }
 
 GDALTileSource::GDALTileSource(const TileSourceOptions& options) : TileSource(options), _gdalOptions(options) {}
+
+void GDALTileSource::setStretchesRows(bool value)
+{
+    s_stretchRows = value;
+}
+
+bool GDALTileSource::getStretchesRows()
+{
+    return s_stretchRows;
+}
 
 GDALTileSource::~GDALTileSource()
 {
@@ -759,7 +828,45 @@ struct ImageBands
         int has = 0;
         noData = GDALGetRasterNoDataValue(GDALGetRasterBand(src, color[0]), &has);
         hasNoData = has != 0 && alpha == 0;
+        // A no-data value that no byte can hold hits no pixel (and is not
+        // converted to a byte at all).
+        noDataHits = hasNoData && noData >= 0.0 && noData <= 255.0 && noData == std::floor(noData);
+        noDataByte = noDataHits ? static_cast<unsigned char>(noData) : 0;
     }
+
+    // The bands read, in the order of bandMap(): colour, then alpha.
+    std::vector<int> bandMap() const
+    {
+        std::vector<int> map = color;
+        if (alpha > 0)
+            map.push_back(alpha);
+        return map;
+    }
+
+    // Pixels of the bands of bandMap() (grey, grey and alpha, RGB or RGBA)
+    // spread into RGBA; no data is transparent where every colour band
+    // holds it.
+    void toRgba(const unsigned char* in, int n, int count, unsigned char* p) const
+    {
+        if (n == 3) {
+            for (int c = 0; c < count; ++c, in += 3, p += 4) {
+                p[0] = in[0];
+                p[1] = in[1];
+                p[2] = in[2];
+                p[3] = noDataHits && in[0] == noDataByte && in[1] == noDataByte && in[2] == noDataByte ? 0 : 255;
+            }
+        } else if (n == 4) {
+            std::memcpy(p, in, static_cast<size_t>(count) * 4);
+        } else {
+            for (int c = 0; c < count; ++c, in += n, p += 4) {
+                p[0] = p[1] = p[2] = in[0];
+                p[3] = n == 2 ? in[1] : (noDataHits && in[0] == noDataByte ? 0 : 255);
+            }
+        }
+    }
+
+    bool noDataHits = false;
+    unsigned char noDataByte = 0;
 };
 
 bool warpInto(GDALDatasetH src, void* transformer, GDALDatasetH dst, const std::vector<int>& srcBands,
@@ -908,7 +1015,255 @@ void composite(const unsigned char* src, unsigned char* dst, size_t pixels)
     }
 }
 
+// A tile whose columns map linearly onto the raster's columns and whose
+// rows each map onto a band of the raster's rows (see
+// Raster::stretchesRowsInto): only the rows' positions are projected. The
+// raster's window is read once at the tile's width and the level's own rows
+// (GDAL resamples along the rows with the interpolation asked for); each
+// tile row is then made from the rows under it: the one under its centre
+// (nearest), the two around its centre where the tile magnifies
+// (bilinear), else their mean weighted by how much of the tile row each
+// covers (alpha weighted). The tile (RGBA, rows from the south) holds the
+// pixels the raster covers, clear elsewhere; `read` says whether it covers
+// any. False when the tile cannot be read so (the caller warps it).
+bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const TileGrid& grid,
+                 const SpatialReference* tileSrs, GDALOptions::Interpolation interp, unsigned char* tile,
+                 std::vector<unsigned char>& pixels, bool& read)
+{
+    read = false;
+    double gt[6];
+    if (GDALGetGeoTransform(src, gt) != CE_None || !(gt[1] > 0.0) || !(gt[5] < 0.0))
+        return false;
+    const int width = GDALGetRasterXSize(src), height = GDALGetRasterYSize(src);
+    const int size = grid.size;
+    // Geographic tiles reach the poles, where Mercator has no value.
+    const auto clampY = [&](double y) { return tileSrs->isGeographic() ? std::clamp(y, -89.9999, 89.9999) : y; };
+    // The tile's west and east edges, then each row's edges and centre, at
+    // the tile's middle column.
+    const double xMid = grid.x0 + grid.px * size / 2;
+    const double yMid = clampY(grid.y0 - grid.py * size / 2);
+    std::vector<osg::Vec3d> points;
+    points.reserve(2 * size + 3);
+    points.emplace_back(grid.x0, yMid, 0.0);
+    points.emplace_back(grid.x0 + grid.px * size, yMid, 0.0);
+    for (int v = 0; v <= 2 * size; ++v)
+        points.emplace_back(xMid, clampY(grid.y0 - grid.py * v / 2), 0.0);
+    if (!tileSrs->transform(points, rasterSrs))
+        return false;
+    for (const osg::Vec3d& p : points) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
+    }
+    // Raster column under tile column coordinate u: a + b u.
+    const double a = (points[0].x() - gt[0]) / gt[1];
+    const double b = ((points[1].x() - gt[0]) / gt[1] - a) / size;
+    if (!(b > 0.0))
+        return false;
+    // Raster row under half-row step v of the tile (even: edges, odd: centres).
+    const auto rowAt = [&](int v) { return (gt[3] - points[2 + v].y()) / -gt[5]; };
+
+    std::memset(tile, 0, static_cast<size_t>(size) * size * 4);
+    const auto index = [&](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::min(std::max(v, 0.0), double(size)));
+    };
+    // Tile columns and rows whose centres lie on the raster.
+    const int c0 = index(std::ceil(-a / b - 0.5 - 1e-9));
+    const int c1 = index(std::floor((width - a) / b - 0.5 + 1e-9) + 1);
+    int j0 = 0;
+    while (j0 < size && !(rowAt(2 * j0 + 1) >= 0.0))
+        ++j0;
+    int j1 = j0;
+    while (j1 < size && rowAt(2 * j1 + 1) < height)
+        ++j1;
+    if (c0 >= c1 || j0 >= j1)
+        return true;
+
+    // The rows under the tile rows, with one more on either side for the
+    // bilinear neighbours; at most four read a tile row (a coarse tile of a
+    // raster without overviews): GDAL then resamples the rows too.
+    const int r0 = std::max(0, static_cast<int>(std::floor(std::min(rowAt(2 * j0), rowAt(2 * j0 + 1) - 1.0))));
+    const int r1 = std::min(height, static_cast<int>(std::ceil(std::max(rowAt(2 * j1), rowAt(2 * j1 - 1) + 1.0))));
+    if (r1 <= r0)
+        return true;
+    const int bw = c1 - c0;
+    const int rows = std::min(r1 - r0, 4 * size);
+    const double rowScale = double(r1 - r0) / rows; // raster rows per row read
+    const ImageBands bands(src);
+    std::vector<int> map = bands.bandMap();
+    const int n = static_cast<int>(map.size());
+    pixels.resize(static_cast<size_t>(bw) * rows * n);
+    // The columns in up to three windows: those wholly on the raster, and a
+    // column at either end whose centre lies on it but not its outer edge
+    // (read from the raster's edge), so no column is shifted.
+    auto snap = [](double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; };
+    const int inner0 = std::clamp(static_cast<int>(std::ceil(-a / b - 1e-9)), c0, c1);
+    const int inner1 = std::clamp(static_cast<int>(std::floor((width - a) / b + 1e-9)), inner0, c1);
+    const int cuts[4] = {c0, inner0, inner1, c1};
+    for (int part = 0; part < 3; ++part) {
+        const int from = cuts[part], to = cuts[part + 1];
+        if (from >= to)
+            continue;
+        Window win;
+        win.x = snap(std::clamp(a + b * from, 0.0, double(width)));
+        win.w = snap(std::clamp(a + b * to, 0.0, double(width))) - win.x;
+        win.y = r0;
+        win.h = r1 - r0;
+        if (!(win.w > 0.0))
+            continue;
+        ReadArgs args(win, width, height, readAlg(interp));
+        if (GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h,
+                                  pixels.data() + static_cast<size_t>(from - c0) * n, to - from, rows, GDT_Byte, n,
+                                  map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) != CE_None)
+            return true;
+    }
+    thread_local std::vector<unsigned char> rgba;
+    rgba.resize(static_cast<size_t>(bw) * rows * 4);
+    for (int k = 0; k < rows; ++k)
+        bands.toRgba(pixels.data() + static_cast<size_t>(k) * bw * n, n, bw,
+                     rgba.data() + static_cast<size_t>(k) * bw * 4);
+    const auto rowRead = [&](int k) { return rgba.data() + static_cast<size_t>(std::clamp(k, 0, rows - 1)) * bw * 4; };
+    // Coverage from an alpha band is averaged; no data leaves a pixel clear
+    // only where none of the rows under it has data.
+    const bool alphaBand = n == 2 || n == 4;
+
+    const double reach = std::max(1.0, (rowAt(2 * j1) - rowAt(2 * j0)) / rowScale / (j1 - j0));
+    std::vector<std::pair<int, double>> weights;
+    std::vector<float> sum(static_cast<size_t>(bw) * 4);
+    for (int j = j0; j < j1; ++j) {
+        unsigned char* out = tile + (static_cast<size_t>(size - 1 - j) * size + c0) * 4;
+        const double top = (rowAt(2 * j) - r0) / rowScale, bottom = (rowAt(2 * j + 2) - r0) / rowScale;
+        const double centre = (rowAt(2 * j + 1) - r0) / rowScale;
+        weights.clear();
+        if (interp == GDALOptions::INTERP_NEAREST || !(bottom > top)) {
+            std::memcpy(out, rowRead(static_cast<int>(std::floor(centre))), static_cast<size_t>(bw) * 4);
+            continue;
+        }
+        if (interp == GDALOptions::INTERP_BILINEAR) {
+            // A tent over the rows around the centre, widened where the
+            // tile shrinks the raster: by the tile's mean row height, as
+            // GDAL's warper widens it for a whole tile.
+            for (int k = static_cast<int>(std::floor(centre - reach)); k <= static_cast<int>(centre + reach); ++k) {
+                const double w = 1.0 - std::fabs(k + 0.5 - centre) / reach;
+                if (w > 0.0)
+                    weights.emplace_back(k, w);
+            }
+        } else {
+            const double lo = std::max(0.0, top), hi = std::min<double>(rows, bottom);
+            for (int k = static_cast<int>(std::floor(lo)); k < hi; ++k) {
+                const double w = std::min<double>(hi, k + 1) - std::max<double>(lo, k);
+                if (w > 0.0)
+                    weights.emplace_back(k, w);
+            }
+            if (weights.empty())
+                weights.emplace_back(static_cast<int>(std::floor(centre)), 1.0);
+        }
+        if (weights.size() == 1) {
+            std::memcpy(out, rowRead(weights.front().first), static_cast<size_t>(bw) * 4);
+            continue;
+        }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        float total = 0.0f;
+        for (const auto& [k, w] : weights) {
+            const unsigned char* in = rowRead(k);
+            const float wf = static_cast<float>(w);
+            total += wf;
+            float* px = sum.data();
+            for (int c = 0; c < bw; ++c, in += 4, px += 4) {
+                const float wa = wf * in[3];
+                px[0] += wa * in[0];
+                px[1] += wa * in[1];
+                px[2] += wa * in[2];
+                px[3] += wa;
+            }
+        }
+        // Rounded to the nearest byte (the sums are never negative).
+        const auto toByte = [](float v) { return static_cast<unsigned char>(std::min(255.0f, v + 0.5f)); };
+        const float* px = sum.data();
+        for (int c = 0; c < bw; ++c, out += 4, px += 4) {
+            if (!(px[3] > 0.0f))
+                continue;
+            const float inv = 1.0f / px[3];
+            out[0] = toByte(px[0] * inv);
+            out[1] = toByte(px[1] * inv);
+            out[2] = toByte(px[2] * inv);
+            out[3] = alphaBand ? toByte(px[3] / total) : 255;
+        }
+    }
+    read = true;
+    return true;
+}
+
 } // namespace
+
+bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation interp)
+{
+    std::call_once(copyOnce, [&] {
+        RasterLevel* full = level(h, -1);
+        if (!full)
+            return;
+        QuietErrors quiet;
+        GDALDatasetH src = imageSource(h, *full);
+        const ImageBands bands(src);
+        std::vector<int> map = bands.bandMap();
+        const int n = static_cast<int>(map.size());
+        const int w = std::max(1, static_cast<int>(std::lround(width / kCopyFactor)));
+        const int hh = std::max(1, static_cast<int>(std::lround(height / kCopyFactor)));
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * hh * n);
+        GDALRasterIOExtraArg extra;
+        INIT_RASTERIO_EXTRA_ARG(extra);
+        extra.eResampleAlg = readAlg(interp);
+        if (GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels.data(), w, hh, GDT_Byte, n, map.data(), n,
+                                  static_cast<GSpacing>(n) * w, 1, &extra) != CE_None)
+            return;
+        copyInterp.clear();
+        if (n <= 2)
+            copyInterp.push_back(GCI_GrayIndex);
+        else
+            copyInterp.insert(copyInterp.end(), {GCI_RedBand, GCI_GreenBand, GCI_BlueBand});
+        if (n == 2 || n == 4)
+            copyInterp.push_back(GCI_AlphaBand);
+        copyHasNoData = bands.noDataHits;
+        copyNoData = bands.noDataByte;
+        std::copy(gt, gt + 6, copyGt);
+        copyGt[1] = gt[1] * width / w;
+        copyGt[5] = gt[5] * height / hh;
+        copyWidth = w;
+        copyHeight = hh;
+        copyPixels.swap(pixels);
+        copyMade = true;
+    });
+    return copyMade;
+}
+
+GDALDatasetH GDALTileSource::Raster::copyDataset() const
+{
+    GDALDriverH mem = GDALGetDriverByName("MEM");
+    GDALDatasetH ds = mem ? GDALCreate(mem, "", copyWidth, copyHeight, 0, GDT_Byte, nullptr) : nullptr;
+    if (!ds)
+        return nullptr;
+    const int n = static_cast<int>(copyInterp.size());
+    for (int b = 0; b < n; ++b) {
+        char pointer[64];
+        const int len = CPLPrintPointer(pointer, const_cast<unsigned char*>(copyPixels.data()) + b, sizeof(pointer));
+        pointer[std::min<int>(len, sizeof(pointer) - 1)] = '\0';
+        char** options = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
+        options = CSLSetNameValue(options, "PIXELOFFSET", std::to_string(n).c_str());
+        options = CSLSetNameValue(options, "LINEOFFSET", std::to_string(static_cast<long long>(n) * copyWidth).c_str());
+        const CPLErr err = GDALAddBand(ds, GDT_Byte, options);
+        CSLDestroy(options);
+        if (err != CE_None) {
+            GDALClose(ds);
+            return nullptr;
+        }
+        GDALRasterBandH band = GDALGetRasterBand(ds, b + 1);
+        GDALSetRasterColorInterpretation(band, copyInterp[b]);
+        if (copyHasNoData && copyInterp[b] != GCI_AlphaBand)
+            GDALSetRasterNoDataValue(band, copyNoData);
+    }
+    GDALSetGeoTransform(ds, const_cast<double*>(copyGt));
+    GDALSetProjection(ds, wktOf(srs.get()).c_str());
+    return ds;
+}
 
 osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* progress)
 {
@@ -945,21 +1300,25 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
         if (!layer)
             layer.reset(new unsigned char[bytes]);
         if (r->readsDirectly(tileSrs)) {
-            // Straight from the raster; GDAL reads the overview that suits.
+            // Straight from the raster; GDAL reads the overview that suits
+            // (or, without overviews, from the coarse copy when it serves).
+            const bool copy =
+                r->copyServes(std::min(grid.px / r->gt[1], grid.py / -r->gt[5])) && r->makeCopy(*lease.handle, interp);
+            const double* rgt = copy ? r->copyGt : r->gt;
+            const int rw = copy ? r->copyWidth : r->width, rh = copy ? r->copyHeight : r->height;
             Window win;
-            RasterLevel* lv =
-                directWindow(r->gt, r->width, r->height, grid, win) ? r->level(*lease.handle, -1) : nullptr;
+            RasterLevel* lv = directWindow(rgt, rw, rh, grid, win)
+                                  ? r->level(*lease.handle, copy ? Raster::kCopyLevel : -1)
+                                  : nullptr;
             if (lv) {
                 // Pixels the raster does not cover stay transparent.
                 if (win.c0 > 0 || win.r0 > 0 || win.c1 < size || win.r1 < size)
                     std::memset(layer.get(), 0, bytes);
                 GDALDatasetH src = r->imageSource(*lease.handle, *lv);
                 const ImageBands bands(src);
-                ReadArgs args(win, r->width, r->height, readAlg(interp));
+                ReadArgs args(win, rw, rh, readAlg(interp));
                 const int bw = win.c1 - win.c0, bh = win.r1 - win.r0;
-                std::vector<int> map = bands.color;
-                if (bands.alpha > 0)
-                    map.push_back(bands.alpha);
+                std::vector<int> map = bands.bandMap();
                 // The bands pixel by pixel as the file mostly keeps them
                 // (GDAL copies fastest so), then spread into RGBA.
                 const int n = static_cast<int>(map.size());
@@ -967,44 +1326,32 @@ osg::Image* GDALTileSource::createImage(const TileKey& key, ProgressCallback* pr
                 read =
                     GDALDatasetRasterIOEx(src, GF_Read, args.x, args.y, args.w, args.h, pixels.data(), bw, bh, GDT_Byte,
                                           n, map.data(), n, static_cast<GSpacing>(n) * bw, 1, &args.extra) == CE_None;
-                // A no-data value that no byte can hold hits no pixel (and
-                // is not converted to a byte at all).
-                const bool noDataHits = bands.hasNoData && bands.noData >= 0.0 && bands.noData <= 255.0 &&
-                                        bands.noData == std::floor(bands.noData);
-                const unsigned char noData = noDataHits ? static_cast<unsigned char>(bands.noData) : 0;
-                for (int row = 0; read && row < bh; ++row) {
-                    const unsigned char* in = pixels.data() + static_cast<size_t>(row) * bw * n;
-                    unsigned char* p = rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4;
-                    if (n == 3) {
-                        for (int c = 0; c < bw; ++c, in += 3, p += 4) {
-                            p[0] = in[0];
-                            p[1] = in[1];
-                            p[2] = in[2];
-                            // No data only where every colour band holds it.
-                            p[3] = noDataHits && in[0] == noData && in[1] == noData && in[2] == noData ? 0 : 255;
-                        }
-                    } else if (n == 4) {
-                        std::memcpy(p, in, static_cast<size_t>(bw) * 4);
-                    } else {
-                        // Grey, with or without alpha.
-                        for (int c = 0; c < bw; ++c, in += n, p += 4) {
-                            p[0] = p[1] = p[2] = in[0];
-                            p[3] = n == 2 ? in[1] : (noDataHits && in[0] == noData ? 0 : 255);
-                        }
-                    }
-                }
+                for (int row = 0; read && row < bh; ++row)
+                    bands.toRgba(pixels.data() + static_cast<size_t>(row) * bw * n, n, bw,
+                                 rowOf(layer.get(), win.r0 + row) + static_cast<size_t>(win.c0) * 4);
             }
         } else {
-            // Warped from the overview that matches the tile's resolution.
+            // From the overview that matches the tile's resolution: rows
+            // stretched where the axes are separate, else warped.
             const GeoExtent inRaster = extent.transform(r->srs.get());
-            const int overview =
-                inRaster.isValid() && inRaster.width() > 0.0
-                    ? r->overviewFor(std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size, size))
-                    : -1;
+            const double resolution = inRaster.isValid() && inRaster.width() > 0.0
+                                          ? std::hypot(inRaster.width(), inRaster.height()) / std::hypot(size, size)
+                                          : 0.0;
+            int overview = resolution > 0.0 ? r->overviewFor(resolution) : -1;
+            if (overview < 0 && r->copyServes(resolution / r->gt[1]) && r->makeCopy(*lease.handle, interp))
+                overview = Raster::kCopyLevel;
             RasterLevel* lv = r->level(*lease.handle, overview);
+            bool stretched = false;
+            // A palette is expanded after GDAL resamples the window: its
+            // indices would be averaged, so only nearest reads stretch it.
+            if (lv && s_stretchRows && r->stretchesRowsInto(tileSrs) &&
+                (!r->palette || interp == GDALOptions::INTERP_NEAREST)) {
+                GDALDatasetH src = r->imageSource(*lease.handle, *lv);
+                stretched = stretchRows(src, r->srs.get(), grid, tileSrs, interp, layer.get(), pixels, read);
+            }
             double gt[6];
             grid.geoTransform(gt);
-            void* transformer = lv ? lv->transformerInto(tileSrs, gt) : nullptr;
+            void* transformer = lv && !stretched ? lv->transformerInto(tileSrs, gt) : nullptr;
             GDALDatasetH dst = transformer ? createTarget(grid, tileSrs, 4, GDT_Byte) : nullptr;
             if (dst) {
                 GDALDatasetH src = r->imageSource(*lease.handle, *lv);

@@ -10,6 +10,7 @@
 #include <osgEarth/Map>
 #include <osgEarth/Registry>
 #include <osgEarth/SpatialReference>
+#include <osgEarthUtil/MBTiles>
 
 #include <gdal_priv.h>
 
@@ -302,6 +303,77 @@ TEST(TileModelFactory, TilesCoarserThanAStoresOnlyLevelAreMadeFromIt)
     }
 }
 
+TEST(TileModelFactory, CoarseTilesOverAStoreOfOneDeepLevelCountItsTilesBeforeListingThem)
+{
+    // A city orthophoto kept at level 17 only (an MBTiles store converted
+    // without overviews): 3 x 3 red tiles and the bounds they cover.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("city.mbtiles").toStdString();
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    const unsigned level = 17, x0 = 104000, y0 = 52000;
+    {
+        GeoExtent bounds = TileKey(level, x0, y0, mercator).getExtent();
+        bounds.expandToInclude(TileKey(level, x0 + 2, y0 + 2, mercator).getExtent());
+        const GeoExtent ll = bounds.transform(mercator->getSRS()->getGeographicSRS());
+        Util::MBTiles::MetaData meta;
+        meta["format"] = "png";
+        meta["profile"] = "spherical-mercator";
+        meta["bounds"] = std::to_string(ll.west()) + "," + std::to_string(ll.south()) + "," +
+                         std::to_string(ll.east()) + "," + std::to_string(ll.north());
+        Util::MBTiles store(path, meta);
+        ASSERT_TRUE(store.isOpen()) << store.getLastError();
+        osg::ref_ptr<osg::Image> red = new osg::Image();
+        red->allocateImage(256, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        for (int t = 0; t < 256; ++t)
+            for (int s = 0; s < 256; ++s) {
+                unsigned char* px = red->data(s, t);
+                px[0] = px[3] = 255;
+                px[1] = px[2] = 0;
+            }
+        for (unsigned y = y0; y < y0 + 3; ++y)
+            for (unsigned x = x0; x < x0 + 3; ++x)
+                ASSERT_TRUE(store.putImage(TileKey(level, x, y, mercator), red.get()));
+        ASSERT_TRUE(store.flush());
+    }
+    Config conf("image");
+    conf.add("name", "city");
+    conf.add("driver", "mbtiles");
+    conf.add("filename", path);
+    osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+    ASSERT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+    TileModelFactory factory({layer}, {});
+
+    // The tiles over the city from the whole world down: in the 2D map's
+    // profile (the store's own) and in the globe's. Coarse ones would need
+    // billions of the store's tiles, of which nine have data.
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const GeoExtent city = TileKey(level, x0 + 1, y0 + 1, mercator).getExtent();
+    const osg::Vec3d centre(city.getCentroid().x(), city.getCentroid().y(), 0.0);
+    osg::Vec3d lonLat;
+    ASSERT_TRUE(mercator->getSRS()->transform(centre, geodetic->getSRS(), lonLat));
+    for (const Profile* profile : {mercator, geodetic}) {
+        for (unsigned lod = 0; lod <= 14; ++lod) {
+            const osg::Vec3d p = profile == mercator ? centre : lonLat;
+            const TileKey key = profile->createTileKey(p.x(), p.y(), lod);
+            SCOPED_TRACE(key.str() + (profile == mercator ? " mercator" : " geodetic"));
+            TileModel::ColorLayer cl;
+            const bool made = factory.createColorLayer(key, 0, nullptr, cl);
+            // Once the city spans a few pixels of the tile, the tile shows it.
+            if (lod >= 12) {
+                ASSERT_TRUE(made);
+                const GeoExtent& e = key.getExtent();
+                const int s = int((p.x() - e.west()) / e.width() * cl.image->s() * cl.texMatrix.x() +
+                                  cl.texMatrix.z() * cl.image->s());
+                const int t = int((p.y() - e.south()) / e.height() * cl.image->t() * cl.texMatrix.y() +
+                                  cl.texMatrix.w() * cl.image->t());
+                const quorvia_test::Rgba got = quorvia_test::pixel(cl.image.get(), s, t);
+                EXPECT_GT(got.r, 200);
+                EXPECT_GT(got.a, 200);
+            }
+        }
+    }
+}
+
 namespace {
 
 // What a texture unit returns at (u, v) of an image sampled bilinearly and
@@ -460,4 +532,125 @@ TEST(TileModelFactory, LayersFromTheLastUnitOnAreComposedInOrderWithTheirOpacity
         }
     }
     EXPECT_LT(worst, 0.01f);
+}
+
+TEST(TileModelFactory, ComposedLayersShowTheirColourFilters)
+{
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const TileKey key(3, 12, 1, geodetic);
+    const auto filters = [](std::initializer_list<Config> list) {
+        Config chain("color_filters");
+        for (const Config& f : list)
+            chain.add(f);
+        return chain;
+    };
+    const auto filter = [](const char* kind, std::initializer_list<std::pair<const char*, double>> values) {
+        Config f(kind);
+        for (const auto& v : values)
+            f.add(v.first, v.second);
+        return f;
+    };
+    // The layer's colour is (0.2, 0.4, 0.6); each case gives the colour the
+    // compositor's function makes of it.
+    const struct
+    {
+        const char* name;
+        Config chain;
+        osg::Vec4f expected;
+    } cases[] = {
+        {"brightness_contrast", filters({filter("brightness_contrast", {{"b", 1.2}, {"c", 1.5}})}),
+         osg::Vec4f(0.06f, 0.42f, 0.78f, 1.0f)},
+        {"gamma", filters({filter("gamma", {{"rgb", 2.0}})}), osg::Vec4f(0.4472f, 0.6325f, 0.7746f, 1.0f)},
+        {"rgb", filters({filter("rgb", {{"r", 0.1}, {"g", -0.1}, {"b", 0.5}})}), osg::Vec4f(0.3f, 0.3f, 1.0f, 1.0f)},
+        {"hsl", filters({filter("hsl", {{"h", 0.5}})}), osg::Vec4f(0.6f, 0.4f, 0.2f, 1.0f)},
+        {"cmyk", filters({filter("cmyk", {{"c", 0.1}})}), osg::Vec4f(0.14f, 0.4f, 0.6f, 1.0f)},
+        {"chroma_key", filters({filter("chroma_key", {{"r", 0.2}, {"g", 0.4}, {"b", 0.6}, {"distance", 0.1}})}),
+         osg::Vec4f(0, 0, 0, 0)},
+        {"gamma then rgb",
+         filters({filter("gamma", {{"rgb", 2.0}}), filter("rgb", {{"r", 0.1}, {"g", -0.1}, {"b", 0.5}})}),
+         osg::Vec4f(0.5472f, 0.5325f, 1.0f, 1.0f)},
+    };
+    const auto clear = [&] {
+        osg::ref_ptr<ImageLayer> layer =
+            terrain_test::makeImageLayer("clear", geodetic, [](double, double) { return osg::Vec4(0, 0, 0, 0); });
+        EXPECT_TRUE(layer->open().isOK());
+        return layer;
+    };
+    for (const auto& c : cases) {
+        // The filtered layer as the eighth of nine (composed since the ninth
+        // came) and as the ninth of ten.
+        for (const unsigned filtered : {7u, 8u}) {
+            SCOPED_TRACE(std::string(c.name) + ", layer " + std::to_string(filtered + 1));
+            ImageLayerVector layers;
+            for (unsigned i = 0; i <= filtered + 1; ++i) {
+                if (i != filtered) {
+                    layers.push_back(clear());
+                    continue;
+                }
+                Config extra;
+                extra.add(c.chain);
+                layers.push_back(terrain_test::makeImageLayer(
+                    "filtered", geodetic, [](double, double) { return osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f); }, extra));
+                ASSERT_TRUE(layers.back()->open().isOK());
+            }
+            TileModelFactory factory(layers, {}, 17, 8);
+            ASSERT_TRUE(factory.composesLastUnit());
+            TileModel::ColorLayer composed;
+            if (!factory.createColorLayer(key, 7, nullptr, composed)) {
+                // Nothing left to show: only right where the filter clears the layer.
+                EXPECT_EQ(c.expected.a(), 0.0f);
+                continue;
+            }
+            const osg::Vec4 got = sampleLayer(composed, 0.5f, 0.5f);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], c.expected[k], 2.5f / 255.0f) << "channel " << k;
+        }
+    }
+}
+
+TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
+{
+    // A world GeoTIFF on the Mercator profile ("profile" option), and one
+    // of a small region, on the globe's tiles.
+    QTemporaryDir dir;
+    const std::string world = dir.filePath("world.tif").toStdString();
+    const std::string region = dir.filePath("region.tif").toStdString();
+    ASSERT_TRUE(writeStripes(world));
+    ASSERT_TRUE(quorvia_test::writeWorldTiff(region, 64, 64, 100, 20, 110, 30));
+    const auto layerOf = [](const std::string& path, const char* profile) {
+        Config conf("image");
+        conf.add("name", "layer");
+        conf.add("driver", "gdal");
+        conf.add("url", path);
+        if (profile) {
+            Config p("profile");
+            p.setValue(profile);
+            conf.add(p);
+        }
+        osg::ref_ptr<ImageLayer> layer = new ImageLayer(ImageLayerOptions(ConfigOptions(conf)));
+        EXPECT_TRUE(layer->open().isOK()) << layer->getStatus().message();
+        return layer;
+    };
+    const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const struct
+    {
+        const char* name;
+        osg::ref_ptr<ImageLayer> layer;
+        TileKey key;
+        bool shows;
+    } cases[] = {
+        // North of the Mercator profile's reach: the source, which warps
+        // into any key, still serves it.
+        {"polar tile, Mercator profile", layerOf(world, "spherical-mercator"), TileKey(6, 10, 0, geodetic), true},
+        {"tile on the region", layerOf(region, nullptr), TileKey(3, 12, 2, geodetic), true},
+        // North of the region: nothing, not even the image of its ancestor
+        // on the region (clear over the tile).
+        {"tile beside the region", layerOf(region, nullptr), TileKey(5, 50, 9, geodetic), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileModelFactory factory({c.layer}, {});
+        TileModel::ColorLayer cl;
+        EXPECT_EQ(factory.createColorLayer(c.key, 0, nullptr, cl), c.shows);
+    }
 }
