@@ -94,6 +94,19 @@ TEST(FlightViewerProgram, StartsOnASmallMapAndEnds)
     EXPECT_TRUE(process.waitForFinished(10000));
 }
 
+// The orange pixels of a grab of the display's top-left 480x360 pixels.
+static int orangePixels(const QImage& shot)
+{
+    int orange = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            orange += c.red() > 180 && c.green() > 60 && c.green() < 160 && c.blue() < 70;
+        }
+    }
+    return orange;
+}
+
 TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel)
 {
     // A log of this machine's aircraft ("1" lines) over the shipped origin:
@@ -134,6 +147,44 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
         },
         30000);
     EXPECT_TRUE(seen) << (grabbed ? "" : "the X display could not be read\n") << "orange pixels: " << orange << "\n"
+                      << process.readAll().constData();
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(10000));
+}
+
+TEST(FlightViewerProgram, ReplayOfAnotherMachineFliesTheCameraToItsAircraft)
+{
+    // A log of another machine's aircraft ("0" lines): no aircraft tracks
+    // the camera, which leaves the whole globe for the aircraft.
+    QTemporaryDir dir;
+    const QString log = dir.filePath("flight.csv");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        const qint64 start = 1700000000000;
+        for (int i = 0; i < 600; ++i) {
+            file.write(QString("0,0,%1,39.91000000,2000.00,0.00,0.00,0.00,%2\n")
+                           .arg(116.39 + i * 0.000002, 0, 'f', 8)
+                           .arg(start + i * 50)
+                           .toLatin1());
+        }
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program(), {quorvia_test::dataDir() + "/demo_en_offline.earth", "--csvpath=" + log, "--window", "0",
+                              "0", "480", "360"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QImage shot;
+    int orange = 0;
+    const bool seen = quorvia_test::waitUntil(
+        [&] {
+            shot = grabDisplay(0, 0, 480, 360);
+            orange = orangePixels(shot);
+            return orange > 30;
+        },
+        30000);
+    EXPECT_TRUE(seen) << (shot.isNull() ? "the X display could not be read\n" : "") << "orange pixels: " << orange
+                      << "\n"
                       << process.readAll().constData();
     process.terminate();
     EXPECT_TRUE(process.waitForFinished(10000));
