@@ -8,8 +8,6 @@
 
 #include <osgEarth/MapNode>
 #include <osgEarth/SpatialReference>
-#include <osgEarth/Terrain>
-#include <osgEarthQt/ViewWidget>
 
 #include <QAction>
 #include <QToolButton>
@@ -17,27 +15,9 @@
 #include <osg/Geometry>
 #include <osg/NodeVisitor>
 #include <osg/PositionAttitudeTransform>
-#include <osgViewer/View>
+#include <osgEarthQt/ViewWidget>
 
 namespace {
-
-// The geographic point under a position of the globe's widget.
-bool lonLatUnder(const JourneyHost& host, QPoint at, osg::Vec2d& out)
-{
-    osgViewer::View* view = host.window()->view3d();
-    osgEarth::MapNode* mapNode = host.window()->sceneRecord()->_mapNode.get();
-    QWidget* widget = host.view(0);
-    const osg::Viewport* vp = view->getCamera()->getViewport();
-    const double scale = vp->width() / widget->width();
-    osg::Vec3d world;
-    if (!mapNode->getTerrain()->getWorldCoordsUnderMouse(view, float(at.x() * scale),
-                                                         float(vp->height() - at.y() * scale), world))
-        return false;
-    osgEarth::GeoPoint p;
-    p.fromWorld(mapNode->getMapSRS(), world);
-    out.set(p.x(), p.y());
-    return true;
-}
 
 // The corners of the polygons the drawing tools drew (their "polygon"
 // geometries under the draw root), as longitudes and latitudes.
@@ -97,8 +77,7 @@ TEST(MeasureJourney, APolygonsCornersLieUnderItsClicksAlsoAfterADistanceWasMeasu
         ASSERT_NO_FATAL_FAILURE(host.start());
         auto* manip = dynamic_cast<ZRManip*>(host.window()->view3d()->getCameraManipulator());
         ASSERT_NE(manip, nullptr);
-        manip->setViewpoint(osgEarth::Viewpoint("", 116.39, 39.91, 0, 0, -89, 2000000), 0);
-        ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+        ASSERT_NO_FATAL_FAILURE(host.lookDown(116.39, 39.91, 2000000));
         QWidget* view = host.view(0);
         const QPoint c = view->rect().center();
         const QString name = afterDistance ? "after-distance" : "alone";
@@ -132,13 +111,13 @@ TEST(MeasureJourney, APolygonsCornersLieUnderItsClicksAlsoAfterADistanceWasMeasu
         std::vector<osg::Vec2d> expected;
         for (const QPoint& p : clicks) {
             osg::Vec2d g;
-            ASSERT_TRUE(lonLatUnder(host, p, g));
+            ASSERT_TRUE(host.lonLatUnder(0, p, g));
             expected.push_back(g);
             clickAt(host, p);
         }
         const QPoint last = c + QPoint(-60, 100);
         osg::Vec2d g;
-        ASSERT_TRUE(lonLatUnder(host, last, g));
+        ASSERT_TRUE(host.lonLatUnder(0, last, g));
         expected.push_back(g);
         host.moveMouse(view, last);
         host.waitFrames(2);

@@ -4,58 +4,13 @@
 
 #include "AnnotationProperty.h"
 #include "SceneWidget.h"
-#include "ZRManip.h"
-
-#include <osgEarth/MapNode>
-#include <osgEarth/SpatialReference>
-#include <osgEarth/Terrain>
-#include <osgEarthQt/ViewWidget>
 
 #include <QAbstractButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <osgViewer/View>
+#include <osgEarthQt/ViewWidget>
 
 namespace {
-
-// The geographic point under a widget position of the view (null point when
-// the terrain is not under it).
-osg::Vec2d lonLatUnder(const JourneyHost& host, int index, QPoint at)
-{
-    MainWindow* w = host.window();
-    osgViewer::View* view = index == 0 ? w->view3d() : w->view2d();
-    osgEarth::MapNode* mapNode = index == 0 ? w->sceneRecord()->_mapNode.get() : w->sceneRecord()->_mapNode2d.get();
-    QWidget* widget = host.view(index);
-    const osg::Viewport* vp = view->getCamera()->getViewport();
-    const double scale = vp->width() / widget->width();
-    osg::Vec3d world;
-    if (!mapNode->getTerrain()->getWorldCoordsUnderMouse(view, float(at.x() * scale),
-                                                         float(vp->height() - at.y() * scale), world))
-        return osg::Vec2d(-999, -999);
-    osgEarth::GeoPoint p;
-    p.fromWorld(mapNode->getMapSRS(), world);
-    const osgEarth::GeoPoint geo = p.transform(mapNode->getMapSRS()->getGeographicSRS());
-    return osg::Vec2d(geo.x(), geo.y());
-}
-
-// The widget position of a longitude and latitude in the view.
-QPoint onScreen(const JourneyHost& host, int index, const osg::Vec2d& lonLat)
-{
-    MainWindow* w = host.window();
-    osgViewer::View* view = index == 0 ? w->view3d() : w->view2d();
-    osgEarth::MapNode* mapNode = index == 0 ? w->sceneRecord()->_mapNode.get() : w->sceneRecord()->_mapNode2d.get();
-    const osg::Camera* camera = view->getCamera();
-    const osg::Matrixd toWindow =
-        camera->getViewMatrix() * camera->getProjectionMatrix() * camera->getViewport()->computeWindowMatrix();
-    osgEarth::GeoPoint point(osgEarth::SpatialReference::get("wgs84"), lonLat.x(), lonLat.y(), 0.0,
-                             osgEarth::ALTMODE_ABSOLUTE);
-    osg::Vec3d world;
-    if (!point.transform(mapNode->getMapSRS()).toWorld(world))
-        return QPoint(-1, -1);
-    const osg::Vec3d win = world * toWindow;
-    const double scale = host.view(index)->width() / camera->getViewport()->width();
-    return QPoint(int(win.x() * scale), int((camera->getViewport()->height() - win.y()) * scale));
-}
 
 // Longitudes and latitudes of the document's place marks, in element order.
 std::vector<osg::Vec2d> places(AnnotationProperty* panel)
@@ -91,12 +46,7 @@ TEST(MoveJourney, AltDragMovesAndCtrlDragCopiesAPlaceMarkOnTheGlobeAndTheMap)
         JourneyHost host;
         ASSERT_NO_FATAL_FAILURE(host.start());
         // Both views over the same land.
-        for (osgViewer::View* v : {host.window()->view3d(), host.window()->view2d()}) {
-            auto* manip = dynamic_cast<ZRManip*>(v->getCameraManipulator());
-            ASSERT_NE(manip, nullptr);
-            manip->setViewpoint(osgEarth::Viewpoint("", 106.0, 17.0, 0, 0, -89, 6000000), 0);
-        }
-        ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+        ASSERT_NO_FATAL_FAILURE(host.lookDown(106.0, 17.0, 6000000));
         AnnotationProperty* panel = host.window()->sceneWidget()->annotationProperty;
         ASSERT_NE(panel, nullptr);
 
@@ -120,12 +70,12 @@ TEST(MoveJourney, AltDragMovesAndCtrlDragCopiesAPlaceMarkOnTheGlobeAndTheMap)
 
         // Grab the mark's icon (centred on its point) and drag it.
         QWidget* view = host.view(c.view);
-        const QPoint from = onScreen(host, c.view, before);
+        const QPoint from = host.widgetPoint(c.view, before.x(), before.y());
         ASSERT_TRUE(view->rect().contains(from));
         const QPoint to = from + QPoint(90, 50);
-        const osg::Vec2d a = lonLatUnder(host, c.view, from), b = lonLatUnder(host, c.view, to);
-        ASSERT_GT(a.x(), -999);
-        ASSERT_GT(b.x(), -999);
+        osg::Vec2d a, b;
+        ASSERT_TRUE(host.lonLatUnder(c.view, from, a));
+        ASSERT_TRUE(host.lonLatUnder(c.view, to, b));
         host.moveMouse(view, from);
         host.waitFrames(3);
         // The key goes down before the button and comes up after it, as a

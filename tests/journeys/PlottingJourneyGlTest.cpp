@@ -7,16 +7,11 @@
 #include "FeatureNodeStruct.h"
 #include "SceneWidget.h"
 #include "TestSupport.h"
-#include "ZRManip.h"
-
-#include <osgEarth/MapNode>
-#include <osgEarth/SpatialReference>
-#include <osgEarthQt/ViewWidget>
 
 #include <QAbstractButton>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <osgViewer/View>
+#include <osgEarthQt/ViewWidget>
 
 namespace {
 
@@ -34,23 +29,6 @@ int lineColoured(const QImage& image, const QRect& r)
         for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
             n += isLineColour(image.pixel(x, y));
     return n;
-}
-
-// The window point of a longitude and latitude in the view's image.
-QPoint onScreen(const JourneyHost& host, int index, const QImage& image, double lon, double lat)
-{
-    MainWindow* w = host.window();
-    osgViewer::View* view = index == 0 ? w->view3d() : w->view2d();
-    osgEarth::MapNode* mapNode = index == 0 ? w->sceneRecord()->_mapNode.get() : w->sceneRecord()->_mapNode2d.get();
-    const osg::Camera* camera = view->getCamera();
-    const osg::Matrixd toWindow =
-        camera->getViewMatrix() * camera->getProjectionMatrix() * camera->getViewport()->computeWindowMatrix();
-    osgEarth::GeoPoint point(osgEarth::SpatialReference::get("wgs84"), lon, lat, 0.0, osgEarth::ALTMODE_ABSOLUTE);
-    osg::Vec3d world;
-    if (!point.transform(mapNode->getMapSRS()).toWorld(world))
-        return QPoint(-1, -1);
-    const osg::Vec3d win = world * toWindow;
-    return QPoint(int(win.x()), image.height() - int(win.y()));
 }
 
 // Longitude and latitude of each vertex of a WKT text.
@@ -79,12 +57,7 @@ TEST(PlottingJourney, AnAttackArrowClickedOnTheMapIsAnArrowInBothViews)
         JourneyHost host;
         ASSERT_NO_FATAL_FAILURE(host.start());
         // Both views over the same land, looking straight down.
-        for (osgViewer::View* v : {host.window()->view3d(), host.window()->view2d()}) {
-            auto* manip = dynamic_cast<ZRManip*>(v->getCameraManipulator());
-            ASSERT_NE(manip, nullptr);
-            manip->setViewpoint(osgEarth::Viewpoint("", 116.39, 39.91, 0, 0, -89, 3000000), 0);
-        }
-        ASSERT_NO_FATAL_FAILURE(host.waitSettled());
+        ASSERT_NO_FATAL_FAILURE(host.lookDown(116.39, 39.91, 3000000));
         AnnotationProperty* panel = host.window()->sceneWidget()->annotationProperty;
         ASSERT_NE(panel, nullptr);
         const int before = panel->getAnnotationNumber();
@@ -139,8 +112,8 @@ TEST(PlottingJourney, AnAttackArrowClickedOnTheMapIsAnArrowInBothViews)
             SCOPED_TRACE(v == 0 ? "globe" : "2D map");
             const QImage image = host.viewImage(v);
             const osg::Vec2d bend = control[2], end = control.back();
-            const QPoint a = onScreen(host, v, image, bend.x(), bend.y());
-            const QPoint b = onScreen(host, v, image, end.x(), end.y());
+            const QPoint a = host.widgetPoint(v, bend.x(), bend.y());
+            const QPoint b = host.widgetPoint(v, end.x(), end.y());
             const QPoint mid = (a + b) / 2;
             const int reach = std::max(12, (b - a).manhattanLength() / 3);
             host.writePng(image.copy(mid.x() - 2 * reach, mid.y() - 2 * reach, 4 * reach, 4 * reach),

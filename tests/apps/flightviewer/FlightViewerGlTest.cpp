@@ -94,24 +94,12 @@ TEST(FlightViewerProgram, StartsOnASmallMapAndEnds)
     EXPECT_TRUE(process.waitForFinished(10000));
 }
 
-// The orange pixels of a grab of the display's top-left 480x360 pixels.
-static int orangePixels(const QImage& shot)
+// Replays a log of 600 lines of one aircraft over the shipped origin with the
+// shipped settings and model ("1" lines: this machine's, "0": another's),
+// moving `step` degrees east a line, and waits until the display's top-left
+// 480x360 pixels show its orange wings.
+static void replayShowsTheAircraft(const char* machine, double step)
 {
-    int orange = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            orange += c.red() > 180 && c.green() > 60 && c.green() < 160 && c.blue() < 70;
-        }
-    }
-    return orange;
-}
-
-TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel)
-{
-    // A log of this machine's aircraft ("1" lines) over the shipped origin:
-    // the shipped settings give it the shipped model and the tracking camera
-    // shows it, orange wings and all.
     QTemporaryDir dir;
     const QString log = dir.filePath("flight.csv");
     {
@@ -119,8 +107,9 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
         const qint64 start = 1700000000000;
         for (int i = 0; i < 600; ++i) {
-            file.write(QString("1,0,%1,39.91000000,2000.00,0.00,0.00,0.00,%2\n")
-                           .arg(116.39 + i * 0.00001, 0, 'f', 8)
+            file.write(QString("%1,0,%2,39.91000000,2000.00,0.00,0.00,0.00,%3\n")
+                           .arg(machine)
+                           .arg(116.39 + i * step, 0, 'f', 8)
                            .arg(start + i * 50)
                            .toLatin1());
         }
@@ -152,40 +141,16 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
     EXPECT_TRUE(process.waitForFinished(10000));
 }
 
+TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel)
+{
+    // This machine's aircraft: the tracking camera shows it, orange wings and
+    // all.
+    replayShowsTheAircraft("1", 0.00001);
+}
+
 TEST(FlightViewerProgram, ReplayOfAnotherMachineFliesTheCameraToItsAircraft)
 {
-    // A log of another machine's aircraft ("0" lines): no aircraft tracks
-    // the camera, which leaves the whole globe for the aircraft.
-    QTemporaryDir dir;
-    const QString log = dir.filePath("flight.csv");
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        const qint64 start = 1700000000000;
-        for (int i = 0; i < 600; ++i) {
-            file.write(QString("0,0,%1,39.91000000,2000.00,0.00,0.00,0.00,%2\n")
-                           .arg(116.39 + i * 0.000002, 0, 'f', 8)
-                           .arg(start + i * 50)
-                           .toLatin1());
-        }
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program(), {quorvia_test::dataDir() + "/demo_en_offline.earth", "--csvpath=" + log, "--window", "0",
-                              "0", "480", "360"});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    QImage shot;
-    int orange = 0;
-    const bool seen = quorvia_test::waitUntil(
-        [&] {
-            shot = grabDisplay(0, 0, 480, 360);
-            orange = orangePixels(shot);
-            return orange > 30;
-        },
-        30000);
-    EXPECT_TRUE(seen) << (shot.isNull() ? "the X display could not be read\n" : "") << "orange pixels: " << orange
-                      << "\n"
-                      << process.readAll().constData();
-    process.terminate();
-    EXPECT_TRUE(process.waitForFinished(10000));
+    // Another machine's aircraft: nothing tracks it, and the camera leaves
+    // the whole globe for it once it moves.
+    replayShowsTheAircraft("0", 0.000002);
 }
