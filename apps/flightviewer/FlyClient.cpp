@@ -6,23 +6,36 @@
 #include "FlightSettings.h"
 #include "FlyClientUpdater.h"
 #include "WorkThread.h"
+#include "ZRStringUtil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <arpa/inet.h>
 #include <cmath>
 #include <cstring>
 #include <netinet/in.h>
+#include <osgEarth/Viewpoint>
+#include <osgEarthUtil/EarthManipulator>
 #include <osgViewer/Viewer>
 #include <sys/socket.h>
 #include <unistd.h>
 
+static void initFlightViewerResources()
+{
+    Q_INIT_RESOURCE(flightviewer_lang);
+}
+
 namespace flightviewer {
 
 namespace {
+
+// How far and how long the camera flies to an aircraft of another machine.
+constexpr double FramingRange = 800.0;
+constexpr double FramingSeconds = 2.0;
 
 quorvia::AirPlane* makeAirPlane(const QString& id, int index, const QStringList& models, osg::Group* root,
                                 osgViewer::View* view, const FlightData& origin, bool billboard, bool ribbon)
@@ -46,6 +59,24 @@ FlyClient::Options FlyClient::parseOptions(const QStringList& arguments)
     if (options.replay)
         options.csv = options.jsbsim = options.udpserver = false;
     return options;
+}
+
+bool FlyClient::installEnglishTexts()
+{
+    if (ZRStringUtil::isChinese())
+        return true;
+    initFlightViewerResources();
+    static QTranslator* english = nullptr;
+    if (english)
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral(":/flightviewer/lang/quorvia_en.qm"))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    english = translator;
+    return true;
 }
 
 QString FlyClient::senderId(const FlightData& data)
@@ -209,6 +240,7 @@ void FlyClient::recvData(const FlightData& data)
     if (quorvia::AirPlane* plane = getAirPlaneById(id)) {
         plane->recvData(data);
         flyDataLog(plane, data);
+        frameAircraft(plane, data);
         return;
     }
     if (data.index >= 0 && data.index < models_.size()) {
@@ -217,6 +249,24 @@ void FlyClient::recvData(const FlightData& data)
                 setup_.factory(id, data.index, models_, root_.get(), view, origin_, billboard_, ribbon_))
             airPlanes_.append(plane);
     }
+}
+
+void FlyClient::frameAircraft(quorvia::AirPlane* plane, const FlightData& data)
+{
+    if (framing_ || (std::fabs(data.lon) < 0.000001 && std::fabs(data.lat) < 0.000001))
+        return; // framed already, or a record without a position yet
+    for (const quorvia::AirPlane* p : airPlanes_) {
+        if (p->getIsCurrentAirPlane())
+            return; // this machine's aircraft has the camera
+    }
+    if (!plane->getModel())
+        return; // an aircraft without a model shows nothing to look at
+    // Looking down at it from close by, so that the aircraft and its
+    // panel show where it flies instead of the whole globe.
+    framing_ = std::make_unique<osgEarth::Viewpoint>("", data.lon, data.lat, data.alt, 0.0, -45.0, FramingRange);
+    if (auto* manip =
+            viewer_ ? dynamic_cast<osgEarth::Util::EarthManipulator*>(viewer_->getCameraManipulator()) : nullptr)
+        manip->setViewpoint(*framing_, FramingSeconds);
 }
 
 void FlyClient::flyDataLog(quorvia::AirPlane* plane, const FlightData& data)

@@ -24,6 +24,9 @@ class Viewer;
 namespace quorvia {
 class AirPlane;
 }
+namespace osgEarth {
+class Viewpoint;
+}
 
 namespace flightviewer {
 
@@ -42,6 +45,10 @@ public:
         bool udpserver = false;
     };
     static Options parseOptions(const QStringList& arguments);
+    // Installs the English texts of the aircraft panels (their source texts
+    // are Chinese, which the viewer's font cannot show), unless the
+    // interface language is Chinese. False when the catalogue is missing.
+    static bool installEnglishTexts();
 
     // Builds an aircraft under the root (the scene keeps it).
     using AirPlaneFactory =
@@ -91,8 +98,14 @@ public:
         return filter_.dropped();
     }
     WorkThread* worker() const { return worker_.get(); }
+    // Where the camera was sent to show an aircraft of another machine when
+    // no aircraft of this one is in the stream (null until then).
+    const osgEarth::Viewpoint* framing() const { return framing_.get(); }
 
 private:
+    // Sends the camera once to the first aircraft that moves, unless this
+    // machine's aircraft tracks it.
+    void frameAircraft(quorvia::AirPlane* plane, const FlightData& data);
     void initCSVFile();
     void initFlyClient();
     void initSocket();
@@ -120,6 +133,7 @@ private:
     QMutex queueMutex_;
     QList<FlightData> queue_;
     FlightRecordFilter filter_{QStringLiteral("flight viewer")}; // under queueMutex_
+    std::unique_ptr<osgEarth::Viewpoint> framing_;
 };
 
 } // namespace flightviewer

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     QCoreApplication::addLibraryPath(folder + QStringLiteral("/plugins"));
     QCoreApplication::addLibraryPath(folder);
+    flightviewer::FlyClient::installEnglishTexts();
 
     ensureRegistryOptions();
     // Aircraft models named in the flight settings ("system/...") are found

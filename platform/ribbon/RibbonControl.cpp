@@ -3,7 +3,11 @@
 #include <cstdlib>
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 namespace Qtitan {
@@ -70,6 +74,23 @@ void RibbonControl::applyPopupMode()
     const bool hasMenu = action && action->menu();
     // DelayedPopup draws no arrow and, without a menu, acts as a plain button.
     m_button->setPopupMode(hasMenu ? m_menuMode : QToolButton::DelayedPopup);
+    if (hasMenu) {
+        connect(action->menu(), &QMenu::aboutToHide, this, &RibbonControl::menuClosed, Qt::UniqueConnection);
+    }
+}
+
+void RibbonControl::menuClosed()
+{
+    // The menu is still up while it announces its hiding.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_button->underMouse() || m_button->rect().contains(m_button->mapFromGlobal(QCursor::pos()))) {
+            return;
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(m_button, &leave);
+        m_button->setAttribute(Qt::WA_UnderMouse, false);
+        m_button->update();
+    });
 }
 
 RibbonControl::~RibbonControl() = default;

@@ -39,6 +39,10 @@ public:
 
 private:
     void applyPopupMode();
+    // After the button's menu closed: the pointer left the button for the
+    // menu, which took the leave event; a button no longer under the pointer
+    // stops drawing highlighted.
+    void menuClosed();
     void applyLabel();
 
     QToolButton* m_button;

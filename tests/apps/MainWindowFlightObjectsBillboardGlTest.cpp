@@ -33,10 +33,17 @@ TEST(MainWindowFlightObjectsGl, AircraftBillboardIsShownBesideIt)
     EXPECT_NEAR(panel->margin().left(), int(onScreen.x()), 1.0);
     EXPECT_NEAR(panel->margin().top(), int(h - onScreen.y() - 150), 1.0);
     const QImage image = window.viewWidget3d()->grabFramebuffer();
-    // The default background, green at half opacity, over the map (left of
-    // the centred row text).
+    // A dark panel over the map (left of the centred row text), on which the
+    // light row texts read; no longer blue text on green.
     const QColor in =
         quorvia_test::meanColor(image, int(panel->margin().left()) + 12, int(panel->margin().top()) + 15, 2);
-    EXPECT_GT(in.green(), in.red() + 40) << in.name().toStdString();
-    EXPECT_GT(in.green(), in.blue() + 40) << in.name().toStdString();
+    EXPECT_LT(in.red() + in.green() + in.blue(), 150) << in.name().toStdString();
+    int light = 0;
+    for (int y = int(panel->margin().top()); y < int(panel->margin().top()) + 30; ++y) {
+        for (int x = int(panel->margin().left()); x < int(panel->margin().left()) + 200; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            light += c.red() > 180 && c.green() > 150;
+        }
+    }
+    EXPECT_GT(light, 20) << "no light text on the first row";
 }

@@ -101,7 +101,11 @@ TEST_F(MainWindowFlight, ReplaysTheLogNamedOnTheCommandLineAndStops)
     ASSERT_EQ(group->getNumParents(), 1u);
     EXPECT_EQ(group->getParent(0), window.sceneRecord()->_mapNode.get());
     EXPECT_EQ(group->getNumChildren(), 2u);
-    EXPECT_EQ(fly->flightDisplay(), nullptr); // a replay shows no display
+    // The log's local aircraft (its lines start with 1) drives the flight
+    // display as a live flight does.
+    ASSERT_NE(fly->flightDisplay(), nullptr);
+    EXPECT_EQ(fly->flightDisplay()->parentWidget(), window.centralWidget());
+    EXPECT_TRUE(fly->flightDisplay()->isVisible());
     EXPECT_TRUE(launcher.started.isEmpty());
     EXPECT_NE(window.view3d()->getCameraManipulator(), globe); // the local aircraft tracks
 

@@ -6,7 +6,12 @@
 #include "RibbonGroup.h"
 #include "RibbonPage.h"
 #include "TestSupport.h"
+#include "ZRManip.h"
+#include <osgEarth/MapNode>
+#include <osgEarth/SpatialReference>
+#include <osgEarth/Terrain>
 #include <osgEarthQt/ViewWidget>
+#include <osgViewer/View>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -448,6 +453,51 @@ osgEarth::QtGui::ViewWidget* JourneyHost::view(int index) const
 QImage JourneyHost::viewImage(int index) const
 {
     return view(index)->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+void JourneyHost::lookDown(double lon, double lat, double range) const
+{
+    for (osgViewer::View* v : {m_window->view3d(), m_window->view2d()}) {
+        auto* manip = dynamic_cast<ZRManip*>(v->getCameraManipulator());
+        ASSERT_NE(manip, nullptr);
+        manip->setViewpoint(osgEarth::Viewpoint("", lon, lat, 0, 0, -89, range), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(waitSettled());
+}
+
+QPoint JourneyHost::widgetPoint(int index, double lon, double lat) const
+{
+    osgViewer::View* v = index == 0 ? m_window->view3d() : m_window->view2d();
+    osgEarth::MapNode* mapNode =
+        index == 0 ? m_window->sceneRecord()->_mapNode.get() : m_window->sceneRecord()->_mapNode2d.get();
+    const osg::Camera* camera = v->getCamera();
+    const osg::Matrixd toWindow =
+        camera->getViewMatrix() * camera->getProjectionMatrix() * camera->getViewport()->computeWindowMatrix();
+    osgEarth::GeoPoint point(osgEarth::SpatialReference::get("wgs84"), lon, lat, 0.0, osgEarth::ALTMODE_ABSOLUTE);
+    osg::Vec3d world;
+    if (!mapNode || !point.transform(mapNode->getMapSRS()).toWorld(world))
+        return QPoint(-1, -1);
+    const osg::Vec3d win = world * toWindow;
+    const double scale = view(index)->width() / camera->getViewport()->width();
+    return QPoint(int(win.x() * scale), int((camera->getViewport()->height() - win.y()) * scale));
+}
+
+bool JourneyHost::lonLatUnder(int index, QPoint at, osg::Vec2d& out) const
+{
+    osgViewer::View* v = index == 0 ? m_window->view3d() : m_window->view2d();
+    osgEarth::MapNode* mapNode =
+        index == 0 ? m_window->sceneRecord()->_mapNode.get() : m_window->sceneRecord()->_mapNode2d.get();
+    const osg::Viewport* vp = v->getCamera()->getViewport();
+    const double scale = vp->width() / view(index)->width();
+    osg::Vec3d world;
+    if (!mapNode || !mapNode->getTerrain()->getWorldCoordsUnderMouse(v, float(at.x() * scale),
+                                                                     float(vp->height() - at.y() * scale), world))
+        return false;
+    osgEarth::GeoPoint p;
+    p.fromWorld(mapNode->getMapSRS(), world);
+    const osgEarth::GeoPoint geo = p.transform(mapNode->getMapSRS()->getGeographicSRS());
+    out.set(geo.x(), geo.y());
+    return true;
 }
 
 double JourneyHost::meanDifference(const QImage& a, const QImage& b)

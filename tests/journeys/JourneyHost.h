@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <osg/Vec2d>
 #include <vector>
 
 class QAbstractButton;
@@ -131,6 +132,15 @@ public:
     osgEarth::QtGui::ViewWidget* view(int index) const;
     // What the view shows now (its frame buffer).
     QImage viewImage(int index) const;
+    // Points both views straight down at a place from `range` metres and
+    // waits until they settled.
+    void lookDown(double lon, double lat, double range) const;
+    // Where a longitude and latitude (on the ground) stand in the view's
+    // widget; (-1, -1) when the point has no place in its map.
+    QPoint widgetPoint(int index, double lon, double lat) const;
+    // The longitude and latitude of the terrain under a widget position of
+    // the view; false when the terrain is not under it.
+    bool lonLatUnder(int index, QPoint at, osg::Vec2d& out) const;
     // Waits until the view's frame buffer differs from `before` by more than
     // `threshold` in mean absolute channel difference.
     bool waitViewChanged(int index, const QImage& before, double threshold = 2.0, int ms = 30000) const;

@@ -327,8 +327,11 @@ void ScenarioCtrDlg::on_speedUpButton_clicked()
 
 void ScenarioCtrDlg::showRateOnSlider()
 {
+    // The slider is moved without its signal (the rate is applied already),
+    // so the label its signal feeds is set here as well.
     const QSignalBlocker block(ui->rateSlider);
     ui->rateSlider->setValue(int(playbackRate));
+    ui->rateLabel->setNum(ui->rateSlider->value());
 }
 
 void ScenarioCtrDlg::on_speedDownButton_clicked()

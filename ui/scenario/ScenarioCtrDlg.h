@@ -171,7 +171,8 @@ protected:
 
     // The rate of every playable entity's callbacks, keeping their time.
     void applyRate();
-    // The Playback Speed slider shows the rate (without applying it again).
+    // The Playback Speed slider and its label show the rate (without applying
+    // it again).
     void showRateOnSlider();
     void clearScn();
 

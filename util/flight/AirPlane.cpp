@@ -84,9 +84,20 @@ void AirPlane::createAirPlane()
     addChild(outerTransform.get());
 
     if (billboard) {
+        // Light text on a dark panel reads over land, sea and sky alike (the
+        // panels' defaults put blue text on green).
+        const QMap<QString, osg::Vec4f> colours = {{"background_color", osg::Vec4f(0.05f, 0.07f, 0.12f, 0.8f)},
+                                                   {"border_color", osg::Vec4f(0.75f, 0.8f, 0.9f, 1.0f)},
+                                                   {"first_font_color", osg::Vec4f(1.0f, 0.85f, 0.3f, 1.0f)},
+                                                   {"other_font_color", osg::Vec4f(1.0f, 1.0f, 1.0f, 1.0f)},
+                                                   {"active_color", osg::Vec4f(0.35f, 0.55f, 0.95f, 0.8f)}};
+        // The local aircraft stands in the middle of the view under the
+        // flight display's corner: its panel hangs below and to the right of
+        // it, clear of the display; the others' stand above them.
+        const osg::Vec2f offset = isCurrentAirPlane ? osg::Vec2f(40.0f, -40.0f) : osg::Vec2f(0.0f, 150.0f);
         billboardCallback =
-            new BillboardCallback(billboardProperties(), {}, osg::Vec3d(origin.lon, origin.lat, origin.alt), true,
-                                  osg::Vec2f(0.0f, 150.0f), 200, 30, std::string());
+            new BillboardCallback(billboardProperties(), colours, osg::Vec3d(origin.lon, origin.lat, origin.alt), true,
+                                  offset, 200, 30, std::string());
         model->setUpdateCallback(billboardCallback.get());
     }
     if (colorRibbon) {

@@ -60,6 +60,9 @@ BaseFly::BaseFly(osg::Group* group, osgViewer::View* view, bool viewOnly, BaseDi
     }
     initCSVFile();
     initFlyClient();
+    // A replayed log flies the local aircraft as a live flight does, so it
+    // shows the same display.
+    initDisplay();
     if (!replay) {
         initNet();
         initLogFile();
@@ -127,13 +130,16 @@ void BaseFly::setViewPoint(const osg::Vec3d& lonLatAlt, const osg::Vec3d& headin
                         1.0);
 }
 
-void BaseFly::initNet()
+void BaseFly::initDisplay()
 {
     auto* mainWindow = PluginData::get<QMainWindow>(PluginData::MainWindow);
     QWidget* displayParent = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : this;
     pfd = new WidgetPFD(displayParent);
     pfd->show();
+}
 
+void BaseFly::initNet()
+{
     udpSocket = new QUdpSocket;
     const QHostAddress address = localAddress.isNull() ? QHostAddress(QHostAddress::Any) : localAddress;
     if (!udpSocket->bind(address, port)) {

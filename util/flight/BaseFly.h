@@ -105,6 +105,8 @@ private slots:
 
 private:
     void initFlyClient();
+    // The flight display of the local aircraft, over the host's views.
+    void initDisplay();
     void initNet();
     void initLogFile();
     quorvia::AirPlane* getAirPlaneById(const QString& id) const;

@@ -164,9 +164,18 @@ std::vector<osg::Vec3d> FeatureNodeStruct::getTypePoints(std::vector<osg::Vec3d>
         Points outline;
         if (buildOutline(key, ListPointLonLat2Mercator(points), doubleLineWidth, outline)) {
             outline = ListPointMercator2LonLat(outline);
-            // Degenerate control points (coincident, collinear where a circle
-            // is needed) leave the outline undefined; the symbol then shows
-            // its control points rather than coordinates that are no numbers.
+            // A point clicked twice in a row (the press of the double click
+            // that ends a drawing lands on the last click) gives a segment
+            // without direction: the outline is built again from the points
+            // without such repeats.
+            const Points distinct = removeRePointListPoint(points);
+            if (!allFinite(outline) && distinct.size() >= 2 && distinct.size() < points.size() &&
+                buildOutline(key, ListPointLonLat2Mercator(distinct), doubleLineWidth, outline)) {
+                outline = ListPointMercator2LonLat(outline);
+            }
+            // Degenerate control points (collinear where a circle is needed)
+            // leave the outline undefined; the symbol then shows its control
+            // points rather than coordinates that are no numbers.
             if (allFinite(outline) && !outline.empty()) {
                 points = outline;
             }

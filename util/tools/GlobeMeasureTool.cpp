@@ -54,8 +54,11 @@ bool GlobeMeasureTool::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIAction
         return false;
     }
     if (type == osgGA::GUIEventAdapter::RELEASE && ea.getButton() == osgGA::GUIEventAdapter::RIGHT_MOUSE_BUTTON) {
+        // The release goes on to the camera, which saw the press: taken here,
+        // the camera would hold the button down, keep drawing and throw the
+        // view away at the next click.
         MeasureToolbar::isMeasureCancel = true;
-        return true;
+        return false;
     }
     if ((type == osgGA::GUIEventAdapter::MOVE || type == osgGA::GUIEventAdapter::DRAG) && _gotFirstLocation) {
         GeoPoint p;

@@ -94,11 +94,12 @@ TEST(FlightViewerProgram, StartsOnASmallMapAndEnds)
     EXPECT_TRUE(process.waitForFinished(10000));
 }
 
-TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel)
+// Replays a log of 600 lines of one aircraft over the shipped origin with the
+// shipped settings and model ("1" lines: this machine's, "0": another's),
+// moving `step` degrees east a line, and waits until the display's top-left
+// 480x360 pixels show its orange wings.
+static void replayShowsTheAircraft(const char* machine, double step)
 {
-    // A log of this machine's aircraft ("1" lines) over the shipped origin:
-    // the shipped settings give it the shipped model and the tracking camera
-    // shows it, orange wings and all.
     QTemporaryDir dir;
     const QString log = dir.filePath("flight.csv");
     {
@@ -106,8 +107,9 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
         const qint64 start = 1700000000000;
         for (int i = 0; i < 600; ++i) {
-            file.write(QString("1,0,%1,39.91000000,2000.00,0.00,0.00,0.00,%2\n")
-                           .arg(116.39 + i * 0.00001, 0, 'f', 8)
+            file.write(QString("%1,0,%2,39.91000000,2000.00,0.00,0.00,0.00,%3\n")
+                           .arg(machine)
+                           .arg(116.39 + i * step, 0, 'f', 8)
                            .arg(start + i * 50)
                            .toLatin1());
         }
@@ -137,4 +139,18 @@ TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel
                       << process.readAll().constData();
     process.terminate();
     EXPECT_TRUE(process.waitForFinished(10000));
+}
+
+TEST(FlightViewerProgram, ReplaysALogOfThisMachineWithTheShippedSettingsAndModel)
+{
+    // This machine's aircraft: the tracking camera shows it, orange wings and
+    // all.
+    replayShowsTheAircraft("1", 0.00001);
+}
+
+TEST(FlightViewerProgram, ReplayOfAnotherMachineFliesTheCameraToItsAircraft)
+{
+    // Another machine's aircraft: nothing tracks it, and the camera leaves
+    // the whole globe for it once it moves.
+    replayShowsTheAircraft("0", 0.000002);
 }

@@ -5,7 +5,9 @@
 
 #include "AirPlane.h"
 #include "TestSupport.h"
+#include "WorkThread.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +21,9 @@
 #include <osg/Geode>
 #include <osg/ShapeDrawable>
 #include <osgDB/WriteFile>
+#include <osgEarth/Viewpoint>
+#include <osgEarthUtil/EarthManipulator>
+#include <osgViewer/Viewer>
 
 using flightviewer::FlyClient;
 
@@ -27,7 +32,7 @@ namespace {
 FlightData record(const char* id, int index, double lon = 0)
 {
     FlightData data = FlightData::zeroed();
-    std::strncpy(data.id, id, sizeof(data.id));
+    std::memcpy(data.id, id, std::min(std::strlen(id), sizeof(data.id)));
     data.index = index;
     data.lon = lon;
     data.lat = 2;
@@ -176,6 +181,56 @@ TEST_F(FlyClientTest, FirstRecordCreatesLaterRecordsMoveAndAreLogged)
     EXPECT_EQ(lines[0].left(lines[0].lastIndexOf(',')), "0,0,11.00000000,2.00000000,3.00,4.00,5.00,6.00");
     EXPECT_NEAR(double(fields[8].toLongLong()), double(QDateTime::currentMSecsSinceEpoch()), 60000.0);
     EXPECT_TRUE(QRegularExpression("^\\d{14}\\.csv$").match(QFileInfo(client.logFilePath()).fileName()).hasMatch());
+}
+
+TEST_F(FlyClientTest, AnotherMachinesAircraftIsFramedOnceWhenNoneOfThisMachineFlies)
+{
+    writeIni({});
+    osgViewer::Viewer viewer;
+    auto* manip = new osgEarth::Util::EarthManipulator;
+    viewer.setCameraManipulator(manip);
+    FlyClient client(&viewer, root.get(), setup({}));
+    client.recvData(record("peer", 0, 10)); // creates it at the origin
+    EXPECT_EQ(client.framing(), nullptr);
+    FlightData nowhere = record("peer", 0, 0);
+    nowhere.lat = 0; // no position yet
+    client.recvData(nowhere);
+    EXPECT_EQ(client.framing(), nullptr);
+    client.recvData(record("peer", 0, 10)); // its first place
+    ASSERT_NE(client.framing(), nullptr);
+    EXPECT_DOUBLE_EQ(client.framing()->focalPoint()->x(), 10.0);
+    EXPECT_DOUBLE_EQ(client.framing()->focalPoint()->y(), 2.0);
+    EXPECT_TRUE(manip->isSettingViewpoint()); // the camera flies there
+    // Only once: the user's camera is the user's from then on.
+    client.recvData(record("other", 0, 50));
+    client.recvData(record("other", 0, 50));
+    EXPECT_DOUBLE_EQ(client.framing()->focalPoint()->x(), 10.0);
+}
+
+TEST_F(FlyClientTest, ThisMachinesAircraftKeepsTheCameraToItself)
+{
+    writeIni({});
+    FlyClient client(nullptr, root.get(), setup({}));
+    const QByteArray local = ::WorkThread::getHostMAC().toLatin1();
+    FlightData mine = record("me", 0, 10);
+    std::memset(mine.id, 0, sizeof(mine.id));
+    std::memcpy(mine.id, local.constData(), std::min<size_t>(size_t(local.size()), sizeof(mine.id)));
+    client.recvData(mine);
+    ASSERT_EQ(client.aircraft().size(), 1);
+    ASSERT_TRUE(client.aircraft().first()->getIsCurrentAirPlane());
+    client.recvData(record("peer", 0, 10));
+    client.recvData(record("peer", 0, 20));
+    EXPECT_EQ(client.framing(), nullptr);
+}
+
+TEST(FlyClientTexts, TheAircraftPanelsShowEnglishLabels)
+{
+    ASSERT_TRUE(FlyClient::installEnglishTexts());
+    EXPECT_EQ(QCoreApplication::translate("AirPlane", "机型："), QStringLiteral("Type: "));
+    EXPECT_EQ(QCoreApplication::translate("AirPlane", "属性信息[distance time]"),
+              QStringLiteral("Flight[distance time]"));
+    EXPECT_EQ(QCoreApplication::translate("AirPlane", "实时信息[lng lat alt]"),
+              QStringLiteral("Position[lng lat alt]"));
 }
 
 TEST_F(FlyClientTest, EmptyFirstModelMeansNoAircraft)

@@ -5,7 +5,10 @@
 #include "RibbonPage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -143,4 +146,36 @@ TEST(RibbonControl, LargeLabelsBreakIntoTwoLinesAtTheSpaceNearestTheMiddle)
     // A renamed action shows its new label, wrapped again.
     large->setText("add elevation layer");
     EXPECT_EQ(group.buttonByAction(large)->text(), "add elevation\nlayer");
+}
+
+TEST(RibbonControl, AButtonWhoseMenuClosedAwayFromItIsNoLongerHighlighted)
+{
+    // The pointer enters a menu button and opens its menu; an entry chosen
+    // below it closes the menu with the pointer elsewhere. The button sees
+    // no leave of its own (the menu had the pointer), yet is no longer the
+    // one under the pointer, so it draws unhighlighted.
+    QWidget window;
+    window.resize(400, 300);
+    RibbonGroup group(&window, "Weather");
+    auto* menu = new QMenu(&window);
+    QAction* heavy = menu->addAction("Heavy");
+    QAction* rain = group.addAction(QIcon(), "Rain", Qt::ToolButtonTextUnderIcon, menu);
+    QToolButton* button = group.buttonByAction(rain);
+    ASSERT_NE(button, nullptr);
+    window.show();
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(button, &enter);
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    ASSERT_TRUE(button->underMouse());
+
+    QTimer::singleShot(50, menu, [&] {
+        QCursor::setPos(window.mapToGlobal(QPoint(350, 280)));
+        heavy->trigger();
+        menu->hide();
+    });
+    button->showMenu();
+    QApplication::processEvents();
+    EXPECT_FALSE(button->underMouse());
+    EXPECT_FALSE(button->isDown());
 }

@@ -228,11 +228,13 @@ TEST_F(ScenarioPlayback, SpeedButtonsStayWithinOneAndThousand)
     dlg->on_speedUpButton_clicked();
     dlg->on_speedUpButton_clicked();
     EXPECT_FLOAT_EQ(dlg->getPlaybackRate(), 1000.0f);
-    EXPECT_EQ(dlg->slider("rateSlider")->value(), 1000); // the slider shows what the buttons set
+    EXPECT_EQ(dlg->slider("rateSlider")->value(), 1000);       // the slider shows what the buttons set
+    EXPECT_EQ(dlg->text("rateLabel"), QStringLiteral("1000")); // and so does the label beside it
     dlg->on_rateSlider_valueChanged(0);
     EXPECT_FLOAT_EQ(dlg->getPlaybackRate(), 1000.0f);
     dlg->on_speedDownButton_clicked();
     EXPECT_EQ(dlg->slider("rateSlider")->value(), 999);
+    EXPECT_EQ(dlg->text("rateLabel"), QStringLiteral("999"));
 }
 
 TEST_F(ScenarioPlayback, EndOfTimelineShowsAllAndPauses)

@@ -112,7 +112,27 @@ TEST_F(FlightMonitorTest, ReplayAppliesEveryLineAfterTheFirstAndWaitsTheRecorded
     EXPECT_EQ(fly.listeningPort(), 0);                  // a replay listens to nothing,
     EXPECT_EQ(launcher.starts(), QStringList());        // starts no companion
     EXPECT_FALSE(fly.isLogging());                      // and writes no log
-    EXPECT_EQ(fly.flightDisplay(), nullptr);
+}
+
+TEST_F(FlightMonitorTest, ReplayOfTheLocalAircraftDrivesTheFlightDisplay)
+{
+    // Lines starting with 1 are the local aircraft's: the replay shows its
+    // display as the live flight does.
+    // (The first line is never applied, the second creates the aircraft.)
+    writeLog({"1,0,10,10,100,0,0,0,1000", "1,0,15,15,150,0,0,0,1050", "1,0,20,20,250,30,4,5,1100"});
+    recordWaits();
+    setArguments({"--csvpath=" + logPath});
+    UdpFly fly(group.get(), view.get());
+    ASSERT_NE(fly.flightDisplay(), nullptr);
+    EXPECT_TRUE(fly.flightDisplay()->isVisible());
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !fly.workerRunning(); }, 5000));
+    quorvia_test::spin(50);
+    ASSERT_EQ(fly.aircraft().size(), 1);
+    EXPECT_TRUE(fly.aircraft().first()->getIsCurrentAirPlane());
+    qfi_PFD* pfd = fly.flightDisplay()->display();
+    EXPECT_FLOAT_EQ(pfd->altitude(), 250.0f);
+    EXPECT_FLOAT_EQ(pfd->heading(), 30.0f);
+    EXPECT_FLOAT_EQ(pfd->pitch(), 4.0f);
 }
 
 TEST_F(FlightMonitorTest, ReplayOfALogWhoseFirstLineIsShortStartsAtItsFirstRecord)

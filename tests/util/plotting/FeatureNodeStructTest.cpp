@@ -267,6 +267,22 @@ TEST(FeatureNodeStructDispatch, DegenerateInputNeverGivesNonFiniteCoordinates)
     EXPECT_EQ(lune[1], osg::Vec3d(11, 20, 8));
 }
 
+TEST(FeatureNodeStructDispatch, APointClickedTwiceInARowIsDrawnOnce)
+{
+    // The double click that ends an arrow repeats its last point, whose
+    // segment then has no direction: the arrow is the one its distinct
+    // points make, not its control points.
+    for (const char* key : {"arraw_attack", "arraw_attack_area", "arraw_attack_tailled", "arraw_attack_tailled_area",
+                            "arraw_squad_cambat", "arraw_tailed_squad_cambat_area"}) {
+        Vec3s distinct = kControl;
+        Vec3s repeated = kControl;
+        repeated.push_back(kControl.back());
+        const Vec3s expected = FeatureNodeStruct::getTypePoints(distinct, key, -1);
+        ASSERT_GT(expected.size(), 2 * kControl.size()) << key;
+        EXPECT_TRUE(FeatureNodeStruct::getTypePoints(repeated, key, -1) == expected) << key;
+    }
+}
+
 TEST(FeatureNodeStructMercator, ProjectionAndItsInverse)
 {
     const Points m = FeatureNodeStruct::ListPointLonLat2Mercator({{180, 0}, {-90, 0}, {0, 85.05112877980659}});

@@ -108,13 +108,14 @@ TEST_F(GlobeMeasureToolTest, DistanceOnTheGlobeIsTheGreatCircleLength)
     EXPECT_NEAR(rec->last, 1900.3425756147751, 0.05);
     EXPECT_EQ(text(tool->getLabel()), "Distance: 1.90034 km");
 
-    // A release away from its press commits nothing; a right release is taken.
+    // A release away from its press commits nothing; a right release cancels
+    // and goes on to the camera, which saw its press.
     const unsigned vertices = static_cast<unsigned>(tool->getFeature()->getGeometry()->size());
     send(tool.get(), scene.view.get(), GEA::PUSH, 400, 300, GEA::LEFT_MOUSE_BUTTON, 3.0);
     send(tool.get(), scene.view.get(), GEA::RELEASE, 401, 300, GEA::LEFT_MOUSE_BUTTON, 3.1);
     EXPECT_EQ(tool->getFeature()->getGeometry()->size(), vertices);
     EXPECT_FALSE(send(tool.get(), scene.view.get(), GEA::DOUBLECLICK, 400, 300, GEA::LEFT_MOUSE_BUTTON, 3.2));
-    EXPECT_TRUE(send(tool.get(), scene.view.get(), GEA::RELEASE, 400, 300, GEA::RIGHT_MOUSE_BUTTON, 3.3));
+    EXPECT_FALSE(send(tool.get(), scene.view.get(), GEA::RELEASE, 400, 300, GEA::RIGHT_MOUSE_BUTTON, 3.3));
     EXPECT_TRUE(MeasureToolbar::isMeasureCancel);
 
     // Rhumb lines: the same vertices, another length, no new label.
