@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -640,6 +641,11 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
     _error.clear();
     if (!osgDB::fileExists(path)) {
         _error = "no such file: " + path;
+        return nullptr;
+    }
+    // Opening a named pipe waits for a writer, and a device may never end.
+    if (!QFileInfo(QString::fromStdString(path)).isFile()) {
+        _error = "not a regular file: " + path;
         return nullptr;
     }
     const std::string ext = osgDB::getLowerCaseFileExtension(path);

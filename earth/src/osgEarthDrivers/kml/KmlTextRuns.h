@@ -27,7 +27,19 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    enum class State { Content, Lt, LtBang, LtBangDash, Comment, Cdata, Pi, Decl, Tag, TagQuote };
+    enum class State
+    {
+        Content,
+        Lt,
+        LtBang,
+        LtBangDash,
+        Comment,
+        Cdata,
+        Pi,
+        Decl,
+        Tag,
+        TagQuote
+    };
 
     // Decides from the document's first bytes whether it may be split.
     void decide();

@@ -24,7 +24,12 @@
 
 #include <zip.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace osgEarth;
 using namespace osgEarth::Annotation;
@@ -385,7 +390,8 @@ TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
     doc += "</Document></kml>";
     const QString path = dir.filePath("shared.kmz");
     zipEntries(path, {{"doc.kml", doc}, {"icon.png", png}});
-    const auto nodes = annotations(read(path).get());
+    osg::ref_ptr<osg::Node> scene = read(path);
+    const auto nodes = annotations(scene.get());
     ASSERT_EQ(nodes.size(), 50u);
     const osg::Image* first = static_cast<PlaceNode*>(nodes[0])->getIconImage();
     ASSERT_NE(first, nullptr);
@@ -440,6 +446,29 @@ const osg::StateSet* iconState(osg::Node* place)
 }
 
 } // namespace
+
+TEST_F(KMLReaderTest, ANamedPipeIsRefusedWithoutWaitingOnIt)
+{
+    for (const char* name : {"pipe.kml", "pipe.kmz"}) {
+        SCOPED_TRACE(name);
+        const QByteArray fifo = QFile::encodeName(dir.filePath(name));
+        ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+        // Read on a worker with a deadline: opening a named pipe for reading
+        // waits for a writer, which the test gives it should the read hang.
+        std::string message;
+        std::future<bool> read =
+            std::async(std::launch::async, [&] { return this->read(dir.filePath(name), &message).valid(); });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            read.wait();
+            FAIL() << "the read waited on the pipe";
+        }
+        EXPECT_FALSE(read.get());
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+    }
+}
 
 TEST_F(KMLReaderTest, ALargeDocumentCostsLittleMoreThanItsText)
 {
