@@ -45,7 +45,20 @@ HostDocument::Maps HostDocument::read(const QString& path, ProgressCallback* pro
         return maps;
     }
 
-    Config mapConf = root.key() == "map" ? std::move(root) : root.child("map");
+    // The 2D map is made from the same text, taken out of the parsed
+    // document instead of copied (the annotations can be most of it).
+    Config mapConf;
+    if (root.key() == "map") {
+        mapConf = std::move(root);
+    } else {
+        const Config* found = &root.child("map");
+        for (Config& c : root.children()) {
+            if (&c == found) {
+                mapConf = std::move(c);
+                break;
+            }
+        }
+    }
     root = Config();
     mapConf.update("type", "projected");
     Config options = mapConf.child("options");
