@@ -4,15 +4,39 @@
 
 #include <osgEarth/Layer>
 #include <osgEarth/MapDocument>
-#include <osgEarth/XmlUtils>
+#include <osgEarth/Progress>
 
 using namespace osgEarth;
 
-HostDocument::Maps HostDocument::read(const QString& path)
+namespace {
+
+// The status of a read dropped through its progress callback.
+bool cancelled(ProgressCallback* progress, HostDocument::Maps& maps)
+{
+    if (!progress || !progress->isCanceled()) {
+        return false;
+    }
+    maps.map3d = nullptr;
+    maps.map2d = nullptr;
+    maps.status = Status(Status::GeneralError, "The reading of the map document was cancelled");
+    return true;
+}
+
+} // namespace
+
+HostDocument::Maps HostDocument::read(const QString& path, ProgressCallback* progress)
 {
     Maps maps;
     const std::string file = path.toStdString();
-    maps.status = MapDocument::read(file, maps.map3d);
+    // The document is parsed once; both maps are made from its text.
+    Config root;
+    maps.status = MapDocument::readConfig(file, root, progress);
+    if (maps.status.isOK() && !cancelled(progress, maps)) {
+        maps.status = MapDocument::fromConfig(root, maps.map3d);
+    }
+    if (cancelled(progress, maps)) {
+        return maps;
+    }
     if (maps.status.isError() || !maps.map3d) {
         maps.map3d = nullptr;
         if (!maps.status.isError()) {
@@ -21,9 +45,21 @@ HostDocument::Maps HostDocument::read(const QString& path)
         return maps;
     }
 
-    osg::ref_ptr<XmlDocument> xml = XmlDocument::load(file);
-    Config root = xml ? xml->getConfig() : Config();
-    Config mapConf = root.key() == "map" ? root : root.child("map");
+    // The 2D map is made from the same text, taken out of the parsed
+    // document instead of copied (the annotations can be most of it).
+    Config mapConf;
+    if (root.key() == "map") {
+        mapConf = std::move(root);
+    } else {
+        const Config* found = &root.child("map");
+        for (Config& c : root.children()) {
+            if (&c == found) {
+                mapConf = std::move(c);
+                break;
+            }
+        }
+    }
+    root = Config();
     mapConf.update("type", "projected");
     Config options = mapConf.child("options");
     options.setKey("options");
@@ -32,6 +68,9 @@ HostDocument::Maps HostDocument::read(const QString& path)
     options.update("profile", "spherical-mercator");
     mapConf.update(options);
     const Status s2 = MapDocument::fromConfig(mapConf, maps.map2d);
+    if (cancelled(progress, maps)) {
+        return maps;
+    }
     if (s2.isError() || !maps.map2d) {
         maps.map3d = nullptr;
         maps.map2d = nullptr;

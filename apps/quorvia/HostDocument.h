@@ -7,6 +7,7 @@
 #include <osg/ref_ptr>
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
+#include <osgEarth/Progress>
 #include <osgEarth/Status>
 
 class HostDocument
@@ -21,7 +22,10 @@ public:
 
     // Both maps of the document at path, or a status that says why not.
     // Layers whose "is2d3d" leaves out the 2D view are disabled in the 2D map.
-    static Maps read(const QString& path);
+    // The document is parsed once. With progress, a read cancelled through
+    // it stops at its next step (between elements while the text is parsed)
+    // and gives no maps.
+    static Maps read(const QString& path, osgEarth::ProgressCallback* progress = nullptr);
 
     // One line per layer that failed to open, "name: reason" (a layer that
     // failed only in the 2D map says so).

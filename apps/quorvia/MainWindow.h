@@ -104,8 +104,9 @@ public:
     // document that fails to read changes nothing and the user is told why
     // in a window of its own ("openFailure").
     void openDocumentInBackground(const QString& path);
-    // True while a document of openDocumentInBackground is being read.
-    bool readingDocument() const { return m_documentRead != nullptr; }
+    // True while a document of openDocumentInBackground is being read or
+    // waits for a dropped read to stop.
+    bool readingDocument() const;
 
     // The layers of the open document that failed to open, "name: reason".
     QStringList layerFailures() const { return m_layerFailures; }
@@ -173,8 +174,11 @@ private:
     // Puts the maps of a document read from path into both views and the
     // docks (MainWindowOpening.cpp).
     void showDocument(const HostDocument::Maps& maps, const QString& path);
-    // Drops the worker read of openDocumentInBackground, if any.
+    // Drops the worker read of openDocumentInBackground, if any: a read
+    // running stops at its next step, a read waiting does not start.
     void dropDocumentRead();
+    // Starts the worker read of m_readingPath (none may run).
+    void startDocumentRead();
     void documentReadDone();
     void waitForDocumentReads();
     // The scene and property docks (MainWindowDocks.cpp).
@@ -209,11 +213,15 @@ private:
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     FrameScheduler* m_frames = nullptr;
     QString m_documentPath;
-    // The worker read of openDocumentInBackground (null when none runs) and
-    // the document it reads. Dropped reads stay children of the window until
-    // they end; the window waits for them when it goes.
+    // The worker read of openDocumentInBackground (null when none runs), the
+    // cancel it polls between its steps, and the document to show: the
+    // running read's, or when that one was dropped, the one that starts
+    // when it has stopped (m_readWaiting). The window waits for a read still
+    // running when it goes.
     QFutureWatcher<HostDocument::Maps>* m_documentRead = nullptr;
+    osg::ref_ptr<osgEarth::ProgressCallback> m_readCancel;
     QString m_readingPath;
+    bool m_readWaiting = false;
     QStringList m_layerFailures;
     osgApp m_app;
     BaseFly* m_flight = nullptr;

@@ -30,36 +30,54 @@ bool MainWindow::openDocument(const QString& path, QString* error)
 
 void MainWindow::openDocumentInBackground(const QString& path)
 {
+    // One read runs at a time: a read still running is asked to stop at its
+    // next step and this one waits for it, in place of any other waiting.
     dropDocumentRead();
     m_readingPath = path;
+    statusBar()->showMessage(tr("Opening %1 ...").arg(QFileInfo(path).fileName()));
+    if (m_documentRead) {
+        m_readWaiting = true;
+        return;
+    }
+    startDocumentRead();
+}
+
+void MainWindow::startDocumentRead()
+{
+    m_readWaiting = false;
+    m_readCancel = new osgEarth::ProgressCallback;
     m_documentRead = new QFutureWatcher<HostDocument::Maps>(this);
     connect(m_documentRead, &QFutureWatcherBase::finished, this, &MainWindow::documentReadDone);
-    m_documentRead->setFuture(QtConcurrent::run([path] { return HostDocument::read(path); }));
-    statusBar()->showMessage(tr("Opening %1 ...").arg(QFileInfo(path).fileName()));
+    const QString path = m_readingPath;
+    osg::ref_ptr<osgEarth::ProgressCallback> cancel = m_readCancel;
+    m_documentRead->setFuture(QtConcurrent::run([path, cancel] { return HostDocument::read(path, cancel.get()); }));
+}
+
+bool MainWindow::readingDocument() const
+{
+    return m_readWaiting || (m_documentRead && !m_readCancel->isCanceled());
 }
 
 void MainWindow::dropDocumentRead()
 {
-    if (!m_documentRead) {
-        return;
+    if (m_readCancel) {
+        m_readCancel->cancel();
     }
-    // The worker cannot be stopped halfway: its result is let go when it ends.
-    QFutureWatcher<HostDocument::Maps>* dropped = std::exchange(m_documentRead, nullptr);
-    disconnect(dropped, &QFutureWatcherBase::finished, this, &MainWindow::documentReadDone);
-    connect(dropped, &QFutureWatcherBase::finished, dropped, &QObject::deleteLater);
-    if (dropped->isFinished()) {
-        dropped->deleteLater();
+    if (m_readWaiting || m_documentRead) {
+        statusBar()->clearMessage();
     }
-    statusBar()->clearMessage();
+    m_readWaiting = false;
+    m_readingPath.clear();
 }
 
 void MainWindow::waitForDocumentReads()
 {
-    for (auto* read : findChildren<QFutureWatcher<HostDocument::Maps>*>()) {
+    dropDocumentRead();
+    if (QFutureWatcher<HostDocument::Maps>* read = std::exchange(m_documentRead, nullptr)) {
         read->disconnect(this);
         read->waitForFinished();
+        delete read;
     }
-    m_documentRead = nullptr;
 }
 
 void MainWindow::documentReadDone()
@@ -68,8 +86,16 @@ void MainWindow::documentReadDone()
     if (!read) {
         return;
     }
-    const HostDocument::Maps maps = read->result();
+    const bool dropped = m_readCancel->isCanceled();
+    const HostDocument::Maps maps = dropped ? HostDocument::Maps() : read->result();
     read->deleteLater();
+    if (dropped) {
+        // Its result goes with it; the read asked for meanwhile starts.
+        if (m_readWaiting) {
+            startDocumentRead();
+        }
+        return;
+    }
     const QString path = std::exchange(m_readingPath, QString());
     statusBar()->clearMessage();
     if (maps.status.isError()) {

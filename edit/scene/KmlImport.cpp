@@ -5,6 +5,7 @@
 #include <QtConcurrent>
 #include <osgDB/Options>
 #include <osgEarth/MapNode>
+#include <osgEarth/Progress>
 #include <osgEarth/URI>
 #include <osgEarthAnnotation/GeoPositionNode>
 
@@ -37,17 +38,23 @@ KmlImport::KmlImport(QObject* parent) : QObject(parent)
 
 KmlImport::~KmlImport()
 {
-    if (m_watcher) {
-        m_watcher->waitForFinished();
+    // The worker may still run what the caller gave to prepare: every read
+    // is asked to stop and waited for.
+    cancel();
+    for (auto* read : findChildren<QFutureWatcher<Result>*>()) {
+        read->waitForFinished();
     }
 }
 
 osg::ref_ptr<osg::Node> KmlImport::read(const std::string& path, osgEarth::MapNode* mapNode,
-                                        const osgEarth::Drivers::KMLOptions& kml)
+                                        const osgEarth::Drivers::KMLOptions& kml, osgEarth::ProgressCallback* progress)
 {
     osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
     options->setPluginData("osgEarth::MapNode", mapNode);
     options->setPluginData("osgEarth::KMLOptions", const_cast<osgEarth::Drivers::KMLOptions*>(&kml));
+    if (progress) {
+        options->setPluginData("osgEarth::ProgressCallback", progress);
+    }
     return osgEarth::URI(path).readNode(options.get()).getNode();
 }
 
@@ -68,30 +75,26 @@ QString KmlImport::skippedText(const osg::Node* scene)
 void KmlImport::start(const std::string& path, osgEarth::MapNode* mapNode, const osgEarth::Drivers::KMLOptions& kml,
                       ReadHandler onRead, Prepare prepare)
 {
+    // A read still running is not waited for: it stops at its next step and
+    // its result is let go. Each read owns what its worker uses.
     cancel();
-    if (m_watcher) {
-        // A dropped read still running finishes before the next one starts:
-        // it may use the previous map node and settings.
-        m_watcher->waitForFinished();
-    }
+    auto job = std::make_shared<Job>();
+    job->mapNode = mapNode;
     m_mapNode = mapNode;
-    m_kml = kml;
-    m_onRead = std::move(onRead);
-    m_readGeneration = ++m_generation;
-    m_reading = true;
-    if (!m_watcher) {
-        m_watcher = new QFutureWatcher<Result>(this);
-        connect(m_watcher, &QFutureWatcher<Result>::finished, this, &KmlImport::readDone);
-    }
+    job->kml = kml;
     // Places standing on the ground would read the live terrain on the
     // worker: they get their map node as they are attached.
-    m_kml.placesOnMapNode() = false;
-    osgEarth::MapNode* node = m_mapNode.get();
-    const osgEarth::Drivers::KMLOptions* settings = &m_kml;
-    m_watcher->setFuture(QtConcurrent::run([path, node, settings, prepare = std::move(prepare)] {
+    job->kml.placesOnMapNode() = false;
+    job->cancel = new osgEarth::ProgressCallback;
+    m_job = job;
+    m_onRead = std::move(onRead);
+    m_reading = true;
+    m_watcher = new QFutureWatcher<Result>(this);
+    connect(m_watcher, &QFutureWatcher<Result>::finished, this, &KmlImport::readDone);
+    m_watcher->setFuture(QtConcurrent::run([path, job, prepare = std::move(prepare)] {
         Result result;
-        result.scene = read(path, node, *settings);
-        if (prepare) {
+        result.scene = read(path, job->mapNode, job->kml, job->cancel.get());
+        if (prepare && !job->cancel->isCanceled()) {
             result.prepared = prepare(result.scene.get());
         }
         return result;
@@ -100,7 +103,20 @@ void KmlImport::start(const std::string& path, osgEarth::MapNode* mapNode, const
 
 void KmlImport::cancel()
 {
-    ++m_generation;
+    if (m_watcher) {
+        m_job->cancel->cancel();
+        QFutureWatcher<Result>* dropped = std::exchange(m_watcher, nullptr);
+        disconnect(dropped, &QFutureWatcher<Result>::finished, this, &KmlImport::readDone);
+        // The map node and what the dropped read made go with its watcher,
+        // on this thread.
+        connect(dropped, &QFutureWatcher<Result>::finished, dropped,
+                [dropped, mapNode = std::exchange(m_mapNode, nullptr)] { dropped->deleteLater(); });
+        if (dropped->isFinished()) {
+            dropped->deleteLater();
+        }
+    }
+    m_job.reset();
+    m_mapNode = nullptr;
     m_reading = false;
     m_onRead = ReadHandler();
     m_slices.stop();
@@ -111,12 +127,15 @@ void KmlImport::cancel()
 
 void KmlImport::readDone()
 {
-    const Result result = m_watcher->future().result();
+    QFutureWatcher<Result>* read = std::exchange(m_watcher, nullptr);
+    if (!read) {
+        return;
+    }
+    const Result result = read->future().result();
+    read->deleteLater();
     osg::ref_ptr<osg::Node> scene = result.scene;
     osg::ref_ptr<osgEarth::MapNode> mapNode = std::exchange(m_mapNode, nullptr);
-    if (m_readGeneration != m_generation) {
-        return; // replaced or cancelled meanwhile
-    }
+    m_job.reset();
     m_attachTo = mapNode;
     m_reading = false;
     const ReadHandler onRead = std::exchange(m_onRead, ReadHandler());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <osg/Group>
 #include <osg/ref_ptr>
 #include <osgEarthDrivers/kml/KMLOptions>
@@ -17,7 +18,8 @@
 
 namespace osgEarth {
 class MapNode;
-}
+class ProgressCallback;
+} // namespace osgEarth
 
 class KmlImport : public QObject
 {
@@ -33,12 +35,15 @@ public:
     using Prepare = std::function<osg::ref_ptr<osg::Referenced>(osg::Node* scene)>;
 
     explicit KmlImport(QObject* parent = nullptr);
-    // Waits for a read still running.
+    // Stops the reads still running and waits for them (they may run
+    // prepare).
     ~KmlImport() override;
 
     // Reads path for mapNode with the settings kml on a worker; when it is
     // read, hands the scene to onRead and attaches it under mapNode in
-    // slices. Replaces an import in progress, which then attaches no more.
+    // slices. Replaces an import in progress, which then attaches no more:
+    // its read is not waited for, stops at its next step, and nothing of it
+    // is handed on.
     void start(const std::string& path, osgEarth::MapNode* mapNode, const osgEarth::Drivers::KMLOptions& kml,
                ReadHandler onRead, Prepare prepare = Prepare());
     // Stops an import in progress: a read still running is dropped, the
@@ -48,9 +53,10 @@ public:
     bool isRunning() const { return m_reading || !m_pending.empty(); }
 
     // What the worker runs: the scene of path for mapNode (null when it does
-    // not read).
+    // not read, or was cancelled through progress).
     static osg::ref_ptr<osg::Node> read(const std::string& path, osgEarth::MapNode* mapNode,
-                                        const osgEarth::Drivers::KMLOptions& kml);
+                                        const osgEarth::Drivers::KMLOptions& kml,
+                                        osgEarth::ProgressCallback* progress = nullptr);
     // The user's note on what a read's scene leaves out ("2 GroundOverlay,
     // 1 gx:Track"), empty when it left nothing out.
     static QString skippedText(const osg::Node* scene);
@@ -76,15 +82,24 @@ private:
         osg::ref_ptr<osg::Node> scene;
         osg::ref_ptr<osg::Referenced> prepared;
     };
+    // What one read's worker uses, shared with it: a read replaced goes on
+    // with its own settings until it sees its cancel. Its map node is held
+    // on this thread until the read has ended (m_mapNode, then the dropped
+    // read's watcher), so that it never goes on the worker.
+    struct Job
+    {
+        osgEarth::MapNode* mapNode = nullptr;
+        osgEarth::Drivers::KMLOptions kml;
+        osg::ref_ptr<osgEarth::ProgressCallback> cancel;
+    };
+    // The read whose result is wanted (null when none); reads dropped stay
+    // children until their worker ends.
     QFutureWatcher<Result>* m_watcher = nullptr;
+    std::shared_ptr<Job> m_job;
+    osg::ref_ptr<osgEarth::MapNode> m_mapNode;
     QTimer m_slices;
     bool m_reading = false;
-    unsigned m_generation = 0;
-    unsigned m_readGeneration = 0;
     ReadHandler m_onRead;
-    // The map node the read draws for, held while the worker uses it.
-    osg::ref_ptr<osgEarth::MapNode> m_mapNode;
-    osgEarth::Drivers::KMLOptions m_kml;
     // The map node the scene is attached under, while its slices go in.
     osg::ref_ptr<osgEarth::MapNode> m_attachTo;
     // (parent, child) in the scene's order, still to attach.

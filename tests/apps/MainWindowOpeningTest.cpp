@@ -1,20 +1,32 @@
 // Opening a document read on a worker (the Open command's way): it ends as a
-// direct open, a later open wins over a read still running, a document that
-// does not read is reported and changes nothing, a closed window shows none.
+// direct open, a later open wins over a read still running, one read runs at
+// a time, a dropped read stops at its next step, a document that does not
+// read (or is no regular file) is reported and changes nothing, a closed
+// window shows none.
 #include "AnnotatedMap.h"
+#include "HostDocument.h"
 #include "MainWindow.h"
 #include "SceneWidget.h"
 #include "TestSupport.h"
 #include "osgApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <memory>
 #include <osgEarth/MapNode>
+#include <osgEarth/Progress>
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,4 +209,130 @@ TEST(MainWindowOpening, AWindowClosedOrGoneDuringAReadShowsNothingOfIt)
     window->openDocumentInBackground(path);
     window.reset();
     SUCCEED();
+}
+
+TEST(MainWindowOpening, RepeatedOpensReadOneDocumentAtATime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString large = writeMapWithPlaces(dir.path(), "large.earth", 5000);
+    const QString small = writeMapWithPlaces(dir.path(), "small.earth", 1);
+    ASSERT_FALSE(large.isEmpty());
+    ASSERT_FALSE(small.isEmpty());
+    MainWindow window;
+    // The most reads seen running at once.
+    int most = 0;
+    auto reads = [&] {
+        const QList<QFutureWatcherBase*> all = window.findChildren<QFutureWatcherBase*>();
+        most = std::max(most, int(std::count_if(all.begin(), all.end(), [](auto* r) { return !r->isFinished(); })));
+    };
+    for (int i = 0; i < 6; ++i) {
+        window.openDocumentInBackground(large);
+        QCoreApplication::processEvents();
+        reads();
+    }
+    window.openDocumentInBackground(small);
+    EXPECT_TRUE(window.readingDocument());
+    ASSERT_TRUE(quorvia_test::waitUntil(
+        [&] {
+            reads();
+            return readsEnded(window);
+        },
+        60000));
+    EXPECT_EQ(most, 1);
+    // Only the last one asked for is shown.
+    EXPECT_EQ(window.documentPath(), small);
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return !window.sceneWidget()->annotationsReading(); }, 60000));
+    EXPECT_EQ(annotationRows(window.sceneWidget()), QStringList({"area", "mark", "many 0"}));
+}
+
+namespace {
+
+// A cancel that comes after the read has polled it a given number of times;
+// counts the polls.
+class CancelAfter : public osgEarth::ProgressCallback
+{
+public:
+    explicit CancelAfter(int polls) : m_polls(polls) {}
+    bool isCanceled() override
+    {
+        ++polled;
+        return polled > m_polls || osgEarth::ProgressCallback::isCanceled();
+    }
+    std::atomic<int> polled{0};
+
+private:
+    const int m_polls;
+};
+
+} // namespace
+
+TEST(MainWindowOpening, ADroppedReadStopsAtItsNextStep)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString large = writeMapWithPlaces(dir.path(), "large.earth", 5000);
+    ASSERT_FALSE(large.isEmpty());
+    // Polled all through, the read ends as it would without.
+    osg::ref_ptr<CancelAfter> never = new CancelAfter(1 << 30);
+    const HostDocument::Maps whole = HostDocument::read(large, never.get());
+    ASSERT_TRUE(whole.status.isOK()) << whole.status.message();
+    ASSERT_TRUE(whole.map3d.valid() && whole.map2d.valid());
+    const int polls = never->polled;
+    // The parse polls once per element: 5,000 places poll more than 10,000 times.
+    EXPECT_GT(polls, 10000);
+
+    for (const int after : {0, 10, 5000, polls - 1}) {
+        SCOPED_TRACE(after);
+        osg::ref_ptr<CancelAfter> cancel = new CancelAfter(after);
+        const HostDocument::Maps maps = HostDocument::read(large, cancel.get());
+        EXPECT_TRUE(maps.status.isError());
+        EXPECT_EQ(maps.status.message(), "The reading of the map document was cancelled");
+        EXPECT_FALSE(maps.map3d.valid());
+        EXPECT_FALSE(maps.map2d.valid());
+        // It stopped at the first poll that saw the cancel (and the checks
+        // of the steps after it).
+        EXPECT_LE(cancel->polled, after + 4);
+    }
+}
+
+TEST(MainWindowOpening, APathThatIsNoRegularFileIsRefusedWithoutWaitingOnIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("pipe.earth");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder.earth");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString demo = quorvia_test::dataDir() + "/demo_en_offline.earth";
+    for (const QString& path : {fifo, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        // Read on a worker with a deadline: opening a named pipe for reading
+        // waits for a writer, which the test gives it should the read hang.
+        QFuture<HostDocument::Maps> read = QtConcurrent::run([path] { return HostDocument::read(path); });
+        if (!quorvia_test::waitUntil([&] { return read.isFinished(); }, 20000)) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+            read.waitForFinished();
+            FAIL() << "the read waited on the path";
+        }
+        const HostDocument::Maps maps = read.result();
+        ASSERT_TRUE(maps.status.isError());
+        const QString reason = QString::fromStdString(maps.status.message());
+        EXPECT_TRUE(reason.contains("is not a regular file")) << reason.toStdString();
+
+        MainWindow window;
+        ASSERT_TRUE(window.openDocument(demo));
+        QString error;
+        EXPECT_FALSE(window.openDocument(path, &error));
+        EXPECT_EQ(error, reason);
+        window.openDocumentInBackground(path);
+        ASSERT_TRUE(quorvia_test::waitUntil([&] { return readsEnded(window); }, 20000));
+        auto* box = window.findChild<QMessageBox*>("openFailure");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString("Can not open %1:\n%2").arg(path, reason));
+        EXPECT_EQ(window.documentPath(), demo);
+    }
 }

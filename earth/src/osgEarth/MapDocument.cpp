@@ -2,6 +2,7 @@
 
 #include <osgEarth/FileUtils>
 #include <osgEarth/Notify>
+#include <osgEarth/Progress>
 #include <osgEarth/StringUtils>
 #include <osgEarth/XmlUtils>
 
@@ -183,14 +184,36 @@ Status MapDocument::read(std::istream& in, const URIContext& context, osg::ref_p
     return fromConfig(conf, out);
 }
 
-Status MapDocument::read(const std::string& path, osg::ref_ptr<Map>& out)
+Status MapDocument::readConfig(const std::string& path, Config& out, ProgressCallback* progress)
 {
-    out = nullptr;
+    out = Config();
     const std::string full = absolutePath(path);
+    const QFileInfo info(QString::fromStdString(full));
+    // Opening a named pipe waits for a writer, and a device may never end.
+    if (info.exists() && !info.isFile())
+        return Status(Status::ResourceUnavailable, "The map document \"" + path + "\" is not a regular file");
+    if (progress && progress->isCanceled())
+        return Status(Status::GeneralError, "The reading of the map document was cancelled");
     std::ifstream in(full.c_str(), std::ios::binary);
     if (!in.is_open())
         return Status(Status::ResourceUnavailable, "Cannot open the map document \"" + path + "\"");
-    const Status s = read(in, URIContext(full), out);
+    osg::ref_ptr<XmlDocument> doc = XmlDocument::load(in, URIContext(full), false, progress);
+    if (progress && progress->isCanceled())
+        return Status(Status::GeneralError, "The reading of the map document was cancelled");
+    if (!doc.valid())
+        return Status(Status::ConfigurationError, "The map document is not well-formed XML");
+    out = doc->getConfig();
+    out.setReferrer(full);
+    return Status();
+}
+
+Status MapDocument::read(const std::string& path, osg::ref_ptr<Map>& out)
+{
+    out = nullptr;
+    Config conf;
+    Status s = readConfig(path, conf);
+    if (s.isOK())
+        s = fromConfig(conf, out);
     if (s.isError())
         OE_WARN << "Map document \"" << path << "\": " << s.toString() << std::endl;
     return s;

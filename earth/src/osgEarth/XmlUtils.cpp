@@ -1,3 +1,4 @@
+#include <osgEarth/Progress>
 #include <osgEarth/StringUtils>
 #include <osgEarth/XmlUtils>
 
@@ -131,7 +132,10 @@ std::string escapeText(const std::string& in, bool attribute)
 class Parser
 {
 public:
-    Parser(const std::string& text, bool namesToLower) : _s(text), _lower(namesToLower) {}
+    Parser(const std::string& text, bool namesToLower, ProgressCallback* progress = nullptr)
+        : _s(text), _lower(namesToLower), _progress(progress)
+    {
+    }
 
     bool parse(XmlElement* doc)
     {
@@ -198,6 +202,8 @@ public:
                 continue;
             }
             // Start tag.
+            if (_progress && _progress->isCanceled())
+                return false;
             ++_p;
             std::string name;
             if (!readName(name))
@@ -297,6 +303,7 @@ private:
     const std::string& _s;
     std::size_t _p = 0;
     bool _lower;
+    ProgressCallback* _progress;
 };
 
 // A comment as it stands in a written document. A comment read from a
@@ -503,7 +510,8 @@ XmlDocument::XmlDocument(const Config& conf)
 {
 }
 
-XmlDocument* XmlDocument::load(std::istream& in, const URIContext& context, bool namesToLower)
+XmlDocument* XmlDocument::load(std::istream& in, const URIContext& context, bool namesToLower,
+                               ProgressCallback* progress)
 {
     if (!in)
         return nullptr;
@@ -512,7 +520,7 @@ XmlDocument* XmlDocument::load(std::istream& in, const URIContext& context, bool
     const std::string text = buf.str();
 
     osg::ref_ptr<XmlDocument> doc = new XmlDocument();
-    Parser parser(text, namesToLower);
+    Parser parser(text, namesToLower, progress);
     if (!parser.parse(doc.get()))
         return nullptr;
     doc->_sourceURI = URI(context.referrer());

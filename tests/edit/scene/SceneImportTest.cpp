@@ -10,11 +10,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QTimer>
 #include <osgEarthAnnotation/AnnotationData>
 #include <osgEarthAnnotation/PlaceNode>
+
+#include <atomic>
+#include <memory>
 
 using namespace SourceFixtures;
 
@@ -437,4 +442,69 @@ TEST(KmlFileFilter, TheFirstFilterOffersBothKinds)
     for (const char* name : {"places.kml", "places.kmz", "PLACES.KMZ"}) {
         EXPECT_TRUE(QDir::match(patterns.split(' '), name)) << name;
     }
+}
+
+TEST_F(SceneImport, ASecondKmlImportStartsWithoutWaitingForTheFirst)
+{
+    QDir().mkpath(path("import"));
+    write("first.kml", "<kml><Placemark><name>first</name><Point><coordinates>1,2</coordinates></Point></Placemark>"
+                       "</kml>");
+    write("second.kml", "<kml><Placemark><name>second</name><Point><coordinates>3,4</coordinates></Point>"
+                        "</Placemark></kml>");
+    const osgEarth::Drivers::KMLOptions kml = SceneWidget::kmlOptions();
+    // The first read holds its worker until it is let go (or, should the
+    // second start wait for it, for at most 20 s, so the test ends).
+    QSemaphore letGo;
+    std::atomic<bool> firstEntered{false};
+    std::atomic<bool> firstLeft{false};
+    QStringList handed;
+    {
+        KmlImport import;
+        import.start(
+            file("first.kml"), m_app._mapNode.get(), kml,
+            [&](osg::Node* scene, osg::Referenced*) { handed << (scene ? "first" : "first (none)");
+    },
+            [&](osg::Node*) -> osg::ref_ptr<osg::Referenced> {
+        firstEntered = true;
+        letGo.tryAcquire(1, 20000);
+        firstLeft = true;
+        return nullptr;
+            });
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return firstEntered.load(); }, 10000));
+        import.start(file("second.kml"), m_app._mapNode.get(), kml, [&](osg::Node* scene, osg::Referenced*) {
+            handed << (scene && scene->asGroup() && scene->asGroup()->getNumChildren() ? "second" : "second (none)");
+});
+// The second import started while the first read still ran.
+EXPECT_FALSE(firstLeft.load());
+EXPECT_TRUE(import.isRunning());
+ASSERT_TRUE(quorvia_test::waitUntil([&] { return !import.isRunning(); }, 10000));
+EXPECT_EQ(handed, QStringList({"second"}));
+letGo.release();
+ASSERT_TRUE(quorvia_test::waitUntil([&] { return firstLeft.load(); }, 10000));
+// The first read's end hands nothing on.
+QCoreApplication::sendPostedEvents();
+QCoreApplication::processEvents();
+EXPECT_EQ(handed, QStringList({"second"}));
+EXPECT_LE(import.findChildren<QFutureWatcherBase*>().size(), 1);
+}
+// An import that goes while its read runs stops it and waits for it.
+firstEntered = false;
+firstLeft = false;
+{
+    auto import = std::make_unique<KmlImport>();
+        import->start(
+            file("first.kml"), m_app._mapNode.get(), kml, [&](osg::Node*, osg::Referenced*) { handed << "gone";
+},
+            [&](osg::Node*) -> osg::ref_ptr<osg::Referenced> {
+    firstEntered = true;
+    letGo.tryAcquire(1, 500);
+    firstLeft = true;
+    return nullptr;
+            });
+ASSERT_TRUE(quorvia_test::waitUntil([&] { return firstEntered.load(); }, 10000));
+import.reset();
+EXPECT_TRUE(firstLeft.load());
+}
+QCoreApplication::processEvents();
+EXPECT_EQ(handed, QStringList({"second"}));
 }

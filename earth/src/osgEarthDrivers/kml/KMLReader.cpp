@@ -1,8 +1,10 @@
 #include "KMLReader.h"
 
 #include "AnnotationDrawing.h"
+#include "KmlTextRuns.h"
 
 #include <osgEarth/MapNode>
+#include <osgEarth/Progress>
 #include <osgEarth/StringUtils>
 #include <osgEarth/Viewpoint>
 #include <osgEarthAnnotation/AnnotationData>
@@ -14,6 +16,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -57,7 +61,8 @@ struct Element
 {
     std::string name;
     std::map<std::string, std::string> attrs;
-    std::string text;
+    // Mutable so that a long text read once can be moved out (takeChildText).
+    mutable std::string text;
     std::vector<std::unique_ptr<Element>> children;
 
     const Element* child(const char* n) const
@@ -71,6 +76,24 @@ struct Element
     {
         const Element* c = child(n);
         return c ? trim(c->text) : std::string();
+    }
+    // childText, moved out of the child: a description can be most of a
+    // document, and the scene keeps it.
+    std::string takeChildText(const char* n) const
+    {
+        const Element* c = child(n);
+        if (!c)
+            return std::string();
+        static const char* const blanks = " \t\r\n\f\v";
+        std::string& t = c->text;
+        const size_t first = t.find_first_not_of(blanks);
+        if (first == std::string::npos) {
+            t.clear();
+        } else {
+            t.erase(t.find_last_not_of(blanks) + 1);
+            t.erase(0, first);
+        }
+        return std::move(t);
     }
     std::string attr(const char* n) const
     {
@@ -94,15 +117,27 @@ void appendUtf8(std::string& out, const QStringRef& text)
     }
 }
 
-// Parses the device's bytes, which are read (and decoded) a block at a time.
-std::unique_ptr<Element> parse(QIODevice& device, std::string& error)
+const char* const kCancelled = "the KML read was cancelled";
+
+bool isCanceled(ProgressCallback* progress)
 {
-    QXmlStreamReader xml(&device);
+    return progress && progress->isCanceled();
+}
+
+// Parses the device's bytes, which are read (and decoded) a block at a time.
+std::unique_ptr<Element> parse(QIODevice& device, std::string& error, ProgressCallback* progress)
+{
+    KmlTextRuns runs(device);
+    QXmlStreamReader xml(&runs);
     std::unique_ptr<Element> root;
     std::vector<Element*> stack;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            if (isCanceled(progress)) {
+                error = kCancelled;
+                return nullptr;
+            }
             if (stack.size() >= kMaxDepth) {
                 error = Stringify() << "KML nested deeper than " << kMaxDepth << " elements at line "
                                     << xml.lineNumber();
@@ -146,13 +181,13 @@ std::unique_ptr<Element> parse(QIODevice& device, std::string& error)
     return root;
 }
 
-std::unique_ptr<Element> parse(const std::string& text, std::string& error)
+std::unique_ptr<Element> parse(const std::string& text, std::string& error, ProgressCallback* progress)
 {
     // Read through a device over the text itself: no copy of the text.
     QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<int>(text.size()));
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
-    return parse(device, error);
+    return parse(device, error, progress);
 }
 
 #ifdef KML_WITH_ZIP
@@ -236,26 +271,28 @@ class Builder
 {
 public:
     Builder(MapNode* mapNode, const KMLOptions& options, const std::string& referrer, const osgDB::Options* db,
-            const KMLReader::ImageLookup& archiveImages)
-        : _mapNode(mapNode), _options(options), _referrer(referrer), _db(db), _archiveImages(archiveImages)
+            const KMLReader::ImageLookup& archiveImages, ProgressCallback* progress)
+        : _mapNode(mapNode), _options(options), _referrer(referrer), _db(db), _archiveImages(archiveImages),
+          _progress(progress)
     {
         _srs = _mapNode && _mapNode->getMapSRS() ? _mapNode->getMapSRS()->getGeographicSRS()
                                                  : SpatialReference::create("wgs84");
     }
 
+    // The scene of root; null when the read was cancelled meanwhile.
     osg::ref_ptr<osg::Node> build(const Element& root)
     {
         collectStyles(root);
+        osg::ref_ptr<osg::Group> group = new osg::Group();
         if (root.name == "kml") {
-            osg::ref_ptr<osg::Group> group = new osg::Group();
             group->setName("kml");
             for (const auto& c : root.children)
                 addFeature(*c, group.get());
-            noteSkipped(group.get());
-            return group;
+        } else {
+            addFeature(root, group.get());
         }
-        osg::ref_ptr<osg::Group> group = new osg::Group();
-        addFeature(root, group.get());
+        if (isCanceled(_progress))
+            return nullptr;
         noteSkipped(group.get());
         return group;
     }
@@ -328,7 +365,7 @@ private:
     {
         osg::ref_ptr<AnnotationData> data = new AnnotationData();
         data->setName(e.childText("name"));
-        data->setDescription(e.childText("description"));
+        data->setDescription(e.takeChildText("description"));
         if (const Element* look = e.child("LookAt")) {
             const double lon = as<double>(look->childText("longitude"), 0.0);
             const double lat = as<double>(look->childText("latitude"), 0.0);
@@ -346,6 +383,8 @@ private:
 
     void addFeature(const Element& e, osg::Group* parent)
     {
+        if (isCanceled(_progress))
+            return;
         if (e.name == "Document" || e.name == "Folder") {
             osg::ref_ptr<osg::Group> group = new osg::Group();
             addData(e, group.get());
@@ -531,6 +570,7 @@ private:
     std::map<std::string, KmlStyle> _styles;
     std::map<std::string, std::string> _styleMaps;
     std::map<std::string, int> _skipped;
+    ProgressCallback* _progress;
 };
 
 #ifdef KML_WITH_ZIP
@@ -552,9 +592,24 @@ bool readEntry(zip_t* archive, zip_int64_t index, std::string& out)
 }
 #endif
 
+// The scene of a parsed document (null, with the reason in error, when
+// the read was cancelled meanwhile).
+osg::ref_ptr<osg::Node> buildScene(const Element& root, MapNode* mapNode, const KMLOptions& options,
+                                   const std::string& referrer, const osgDB::Options* dbOptions,
+                                   const KMLReader::ImageLookup& archiveImages, ProgressCallback* progress,
+                                   std::string& error)
+{
+    Builder builder(mapNode, options, referrer, dbOptions, archiveImages, progress);
+    osg::ref_ptr<osg::Node> node = builder.build(root);
+    if (!node.valid())
+        error = kCancelled;
+    return node;
+}
+
 } // namespace
 
-KMLReader::KMLReader(MapNode* mapNode, const KMLOptions* options) : _mapNode(mapNode)
+KMLReader::KMLReader(MapNode* mapNode, const KMLOptions* options, ProgressCallback* progress)
+    : _mapNode(mapNode), _progress(progress)
 {
     if (options)
         _options = *options;
@@ -568,11 +623,10 @@ osg::ref_ptr<osg::Node> KMLReader::readText(const std::string& text, const std::
         _error = "the KML text is too large";
         return nullptr;
     }
-    std::unique_ptr<Element> root = parse(text, _error);
+    std::unique_ptr<Element> root = parse(text, _error, _progress);
     if (!root)
         return nullptr;
-    Builder builder(_mapNode, _options, referrer, dbOptions, _archiveImages);
-    return builder.build(*root);
+    return buildScene(*root, _mapNode, _options, referrer, dbOptions, _archiveImages, _progress, _error);
 }
 
 osg::ref_ptr<osg::Node> KMLReader::read(std::istream& in, const std::string& referrer, const osgDB::Options* dbOptions)
@@ -587,6 +641,11 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
     _error.clear();
     if (!osgDB::fileExists(path)) {
         _error = "no such file: " + path;
+        return nullptr;
+    }
+    // Opening a named pipe waits for a writer, and a device may never end.
+    if (!QFileInfo(QString::fromStdString(path)).isFile()) {
+        _error = "not a regular file: " + path;
         return nullptr;
     }
     const std::string ext = osgDB::getLowerCaseFileExtension(path);
@@ -624,7 +683,7 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
         std::unique_ptr<Element> root;
         {
             ZipEntryDevice entryDevice(entryFile);
-            root = parse(entryDevice, _error);
+            root = parse(entryDevice, _error, _progress);
         }
         // Icons the document links by a relative path are taken from the
         // archive, next to the document entry.
@@ -656,8 +715,7 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
         };
         osg::ref_ptr<osg::Node> node;
         if (root) {
-            Builder builder(_mapNode, _options, path, dbOptions, _archiveImages);
-            node = builder.build(*root);
+            node = buildScene(*root, _mapNode, _options, path, dbOptions, _archiveImages, _progress, _error);
         }
         _archiveImages = nullptr;
         zip_close(archive);
@@ -667,12 +725,16 @@ osg::ref_ptr<osg::Node> KMLReader::readFile(const std::string& path, const osgDB
         return nullptr;
 #endif
     }
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
+    // The file is parsed as it is read, never held whole.
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
         _error = "cannot open " + path;
         return nullptr;
     }
-    return read(in, path, dbOptions);
+    std::unique_ptr<Element> root = parse(file, _error, _progress);
+    if (!root)
+        return nullptr;
+    return buildScene(*root, _mapNode, _options, path, dbOptions, _archiveImages, _progress, _error);
 }
 
 } // namespace Drivers

@@ -12,12 +12,15 @@
 
 namespace osgEarth {
 class MapNode;
+class ProgressCallback;
 namespace Drivers {
 
 class KMLReader
 {
 public:
-    KMLReader(MapNode* mapNode, const KMLOptions* options);
+    // With progress, a read cancelled through it stops at its next element
+    // or placemark and gives null.
+    KMLReader(MapNode* mapNode, const KMLOptions* options, ProgressCallback* progress = nullptr);
 
     // The scene of a KML text: a group per document or folder, an
     // annotation node per placemark geometry. Null on malformed text, with
@@ -37,6 +40,7 @@ public:
 
 private:
     MapNode* _mapNode;
+    ProgressCallback* _progress;
     ImageLookup _archiveImages;
     KMLOptions _options;
     std::string _error;

@@ -1,10 +1,13 @@
 // osgDB's reader of KML documents (".kml") and KMZ archives (".kmz").
 // The map node to draw on and the KML settings come as the plug-in data
-// "osgEarth::MapNode" and "osgEarth::KMLOptions" of the read's options.
+// "osgEarth::MapNode" and "osgEarth::KMLOptions" of the read's options; a
+// ProgressCallback as "osgEarth::ProgressCallback" lets the read be
+// cancelled (it stops at its next element or placemark).
 
 #include "KMLReader.h"
 
 #include <osgEarth/MapNode>
+#include <osgEarth/Progress>
 
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
@@ -39,7 +42,7 @@ public:
         const std::string path = osgDB::findDataFile(location, options);
         if (path.empty())
             return ReadResult::FILE_NOT_FOUND;
-        KMLReader reader(mapNodeOf(options), kmlOptionsOf(options));
+        KMLReader reader(mapNodeOf(options), kmlOptionsOf(options), progressOf(options));
         osg::ref_ptr<osg::Node> node = reader.readFile(path, options);
         if (!node.valid())
             return ReadResult(reader.error());
@@ -48,7 +51,7 @@ public:
 
     ReadResult readNode(std::istream& in, const Options* options) const override
     {
-        KMLReader reader(mapNodeOf(options), kmlOptionsOf(options));
+        KMLReader reader(mapNodeOf(options), kmlOptionsOf(options), progressOf(options));
         const std::string referrer = options ? options->getDatabasePathList().empty()
                                                    ? std::string()
                                                    : options->getDatabasePathList().front() + "/doc.kml"
@@ -65,6 +68,13 @@ private:
         if (!options)
             return nullptr;
         return static_cast<MapNode*>(const_cast<void*>(options->getPluginData("osgEarth::MapNode")));
+    }
+
+    static ProgressCallback* progressOf(const Options* options)
+    {
+        if (!options)
+            return nullptr;
+        return static_cast<ProgressCallback*>(const_cast<void*>(options->getPluginData("osgEarth::ProgressCallback")));
     }
 
     static const KMLOptions* kmlOptionsOf(const Options* options)

@@ -24,7 +24,12 @@
 
 #include <zip.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace osgEarth;
 using namespace osgEarth::Annotation;
@@ -385,7 +390,8 @@ TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
     doc += "</Document></kml>";
     const QString path = dir.filePath("shared.kmz");
     zipEntries(path, {{"doc.kml", doc}, {"icon.png", png}});
-    const auto nodes = annotations(read(path).get());
+    osg::ref_ptr<osg::Node> scene = read(path);
+    const auto nodes = annotations(scene.get());
     ASSERT_EQ(nodes.size(), 50u);
     const osg::Image* first = static_cast<PlaceNode*>(nodes[0])->getIconImage();
     ASSERT_NE(first, nullptr);
@@ -441,30 +447,125 @@ const osg::StateSet* iconState(osg::Node* place)
 
 } // namespace
 
-TEST_F(KMLReaderTest, AKmzDocumentCostsAtMostAboutThreeTimesItsText)
+TEST_F(KMLReaderTest, ANamedPipeIsRefusedWithoutWaitingOnIt)
+{
+    for (const char* name : {"pipe.kml", "pipe.kmz"}) {
+        SCOPED_TRACE(name);
+        const QByteArray fifo = QFile::encodeName(dir.filePath(name));
+        ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+        // Read on a worker with a deadline: opening a named pipe for reading
+        // waits for a writer, which the test gives it should the read hang.
+        std::string message;
+        std::future<bool> read =
+            std::async(std::launch::async, [&] { return this->read(dir.filePath(name), &message).valid(); });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            read.wait();
+            FAIL() << "the read waited on the pipe";
+        }
+        EXPECT_FALSE(read.get());
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+    }
+}
+
+TEST_F(KMLReaderTest, ALargeDocumentCostsLittleMoreThanItsText)
 {
     QFile clear("/proc/self/clear_refs");
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         GTEST_SKIP() << "the peak memory of this process cannot be reset here";
     clear.close();
-    // One placemark whose description holds 48 MB of text.
-    const QByteArray text = QByteArray("<kml><Placemark><name>a</name><description>") +
-                            QByteArray(48 * 1024 * 1024, 'x') +
-                            "</description><Point><coordinates>1,2</coordinates></Point></Placemark></kml>";
-    const QString path = dir.filePath("large.kmz");
-    zipEntries(path, {{"doc.kml", text}});
-    const long textKb = long(text.size() / 1024);
+    // One placemark whose description holds 48 MB of text, as text or as
+    // CDATA, in an archive or in a file of its own.
+    const int size = 48 * 1024 * 1024;
+    const struct
     {
-        QFile again("/proc/self/clear_refs");
-        ASSERT_TRUE(again.open(QIODevice::WriteOnly));
-        again.write("5");
+        const char* name;
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"text.kmz", "", ""},
+        {"cdata.kmz", "<![CDATA[", "]]>"},
+        {"text.kml", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        long textKb = 0;
+        const QString path = dir.filePath(c.name);
+        {
+            const QByteArray text = QByteArray("<kml><Placemark><name>a</name><description>") + c.open +
+                                    QByteArray(size, 'x') + c.close +
+                                    "</description><Point><coordinates>1,2</coordinates></Point></Placemark></kml>";
+            if (path.endsWith(".kmz"))
+                zipEntries(path, {{"doc.kml", text}});
+            else
+                writeFile(path, text);
+            textKb = long(text.size() / 1024);
+        }
+        {
+            QFile again("/proc/self/clear_refs");
+            ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+            again.write("5");
+        }
+        const long before = statusKb("VmRSS:");
+        std::string message;
+        osg::ref_ptr<osg::Node> node = read(path, &message);
+        ASSERT_TRUE(node.valid()) << message;
+        const long grown = statusKb("VmHWM:") - before;
+        // The scene keeps the description (once); reading it costs less than
+        // as much again (about 1.4 times the text in a fresh process, up to
+        // twice after other tests have shaped the heap; holding the text and
+        // the parser's copy of it would cost three times and more).
+        EXPECT_LT(grown, textKb * 5 / 2) << grown / 1024 << " MB for " << textKb / 1024 << " MB of text";
+        const std::vector<AnnotationNode*> places = annotations(node.get());
+        ASSERT_EQ(places.size(), 1u);
+        ASSERT_NE(places[0]->getAnnotationData(), nullptr);
+        EXPECT_EQ(places[0]->getAnnotationData()->getDescription().size(), size_t(size));
     }
-    const long before = statusKb("VmRSS:");
-    std::string message;
-    osg::ref_ptr<osg::Node> node = read(path, &message);
-    ASSERT_TRUE(node.valid()) << message;
-    const long grown = statusKb("VmHWM:") - before;
-    EXPECT_LT(grown, textKb * 7 / 2) << grown / 1024 << " MB for " << textKb / 1024 << " MB of text";
+}
+
+TEST_F(KMLReaderTest, ALongTextIsReadWholeWhateverItHolds)
+{
+    // Texts of a few megabytes: characters of one to three bytes, entities,
+    // character references and line ends, as text and as CDATA, so that the
+    // runs the parser is given end at every kind of place.
+    QByteArray text;
+    QByteArray cdata;
+    QByteArray wantText;
+    QByteArray wantCdata;
+    const QByteArray unit = "ab \xC3\xA9 \xE6\xB0\xB4 &amp; &#233; &lt;x&gt;\r\n";
+    const QByteArray decoded = "ab \xC3\xA9 \xE6\xB0\xB4 & \xC3\xA9 <x>\n";
+    const QByteArray cdataUnit = "a]]b \xE6\xB0\xB4 <i>&amp;</i>]\r\n";
+    const QByteArray cdataDecoded = "a]]b \xE6\xB0\xB4 <i>&amp;</i>]\n";
+    for (int i = 0; text.size() < 3 * 1024 * 1024 + 7; ++i) {
+        text += unit + QByteArray(i % 7, 'z');
+        wantText += decoded + QByteArray(i % 7, 'z');
+        cdata += cdataUnit + QByteArray(i % 5, 'y');
+        wantCdata += cdataDecoded + QByteArray(i % 5, 'y');
+    }
+    const QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml><Document><Placemark><name>t</name>"
+                           "<description>" +
+                           text + "</description><Point><coordinates>1,2</coordinates></Point></Placemark>" +
+                           "<Placemark><name>c</name><description><![CDATA[" + cdata +
+                           "]]></description><Point><coordinates>1,2</coordinates></Point></Placemark>"
+                           "</Document></kml>";
+    for (const char* name : {"long.kml", "long.kmz"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        if (path.endsWith(".kmz"))
+            zipEntries(path, {{"doc.kml", doc}});
+        else
+            writeFile(path, doc);
+        std::string message;
+        osg::ref_ptr<osg::Node> node = read(path, &message);
+        ASSERT_TRUE(node.valid()) << message;
+        const std::vector<AnnotationNode*> places = annotations(node.get());
+        ASSERT_EQ(places.size(), 2u);
+        // A description is kept without the blanks around it.
+        EXPECT_TRUE(places[0]->getAnnotationData()->getDescription() == wantText.trimmed().toStdString());
+        EXPECT_TRUE(places[1]->getAnnotationData()->getDescription() == wantCdata.trimmed().toStdString());
+    }
 }
 
 TEST_F(KMLReaderTest, AnIconFileUsedByAThousandPlacesIsDecodedOnce)
