@@ -124,6 +124,22 @@ enum class Kind
     IMAGE
 };
 
+// One read of a kind by a reader: a ReaderWriter over a stream, or the
+// registry over a file.
+template <class Reader, class Input>
+osgDB::ReaderWriter::ReadResult readKind(Reader& reader, Kind kind, Input& input, const osgDB::Options* options)
+{
+    switch (kind) {
+    case Kind::NODE:
+        return reader.readNode(input, options);
+    case Kind::IMAGE:
+        return reader.readImage(input, options);
+    case Kind::OBJECT:
+        break;
+    }
+    return reader.readObject(input, options);
+}
+
 ReadResult fromResponse(const HTTPResponse& response, const std::string& url)
 {
     ReadResult::Code code = ReadResult::RESULT_UNKNOWN_ERROR;
@@ -176,18 +192,7 @@ ReadResult readRemote(const std::string& url, Kind kind, bool asText, const osgD
         return r;
     }
     std::istringstream in(response.getPartAsString(0));
-    osgDB::ReaderWriter::ReadResult rr;
-    switch (kind) {
-    case Kind::NODE:
-        rr = rw->readNode(in, options);
-        break;
-    case Kind::IMAGE:
-        rr = rw->readImage(in, options);
-        break;
-    case Kind::OBJECT:
-        rr = rw->readObject(in, options);
-        break;
-    }
+    osgDB::ReaderWriter::ReadResult rr = readKind(*rw, kind, in, options);
     if (!rr.success() || !rr.getObject()) {
         ReadResult r(ReadResult::RESULT_READER_ERROR);
         r.setErrorDetail("could not decode the answer from " + url);
@@ -203,19 +208,7 @@ ReadResult readLocalObject(const std::string& path, Kind kind, const osgDB::Opti
         r.setErrorDetail("no file " + path);
         return r;
     }
-    osgDB::ReaderWriter::ReadResult rr;
-    osgDB::Registry* reg = osgDB::Registry::instance();
-    switch (kind) {
-    case Kind::NODE:
-        rr = reg->readNode(path, options);
-        break;
-    case Kind::IMAGE:
-        rr = reg->readImage(path, options);
-        break;
-    case Kind::OBJECT:
-        rr = reg->readObject(path, options);
-        break;
-    }
+    osgDB::ReaderWriter::ReadResult rr = readKind(*osgDB::Registry::instance(), kind, path, options);
     osg::Object* obj = nullptr;
     if (kind == Kind::NODE)
         obj = rr.getNode();
