@@ -1,29 +1,17 @@
 #pragma once
 // Editor factory of file-path properties: a line edit with a file chooser.
+#include "QtFilePathEditWidget.h"
 #include "QtFilePathPropertyManager.h"
+#include "QtTypedEditorFactory.h"
 
-class QtFilePathEditorFactoryPrivate;
-
-class QtFilePathEditorFactory : public QtAbstractEditorFactory<QtFilePathPropertyManager>
+class QtFilePathEditorFactory : public QtTypedEditorFactory<QtFilePathPropertyManager, QtFilePathEditWidget>
 {
     Q_OBJECT
 public:
-    explicit QtFilePathEditorFactory(QObject* parent = nullptr);
-    ~QtFilePathEditorFactory() override;
-    using QtAbstractEditorFactory<QtFilePathPropertyManager>::createEditor;
+    using QtTypedEditorFactory::QtTypedEditorFactory;
 
 protected:
-    void connectPropertyManager(QtFilePathPropertyManager* manager) override;
-    QWidget* createEditor(QtFilePathPropertyManager* manager, QtProperty* property, QWidget* parent) override;
-    void disconnectPropertyManager(QtFilePathPropertyManager* manager) override;
-    void forgetProperty(QtProperty* property) override;
-
-private Q_SLOTS:
-    void slotPropertyChanged(QtProperty* property, const QString& value);
-    void slotSetValue(const QString& value);
-    void slotEditorDestroyed(QObject* object);
-    void slotFilterNameChanged(QtProperty* property, const QString& filter);
-
-private:
-    QtFilePathEditorFactoryPrivate* d_ptr;
+    void followManager(QtFilePathPropertyManager* manager) override;
+    QtFilePathEditWidget* makeEditor(QtFilePathPropertyManager* manager, QtProperty* property,
+                                     QWidget* parent) override;
 };

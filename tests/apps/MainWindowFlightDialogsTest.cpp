@@ -6,6 +6,7 @@
 #include "FlightDlg.h"
 #include "FlightScene.h"
 #include "MainWindow.h"
+#include "MeshFile.h"
 #include "ReadFlightFileDlg.h"
 #include "ResourceTreeView.h"
 #include "SceneWidget.h"
@@ -125,36 +126,18 @@ TEST_F(MainWindowFlightDialogs, EachDialogIsReachedFromTheFlightPage)
 TEST_F(MainWindowFlightDialogs, MeshModelsArePlacedWithTheirControlValues)
 {
     // One mesh whose x translation reads control value 2.
-    QFile file(dir.filePath("arm.m3d"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const auto put = [&file](const void* p, size_t n) { file.write(static_cast<const char*>(p), qint64(n)); };
-    const int32_t zero = 0, one = 1, minusOne = -1;
-    put(&zero, 4); // no materials
-    put(&one, 4);  // one mesh
-    char name[32] = "arm";
-    put(name, 32);
-    const float frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    put(frame, sizeof(frame));
-    const float cs[6] = {};
-    put(cs, sizeof(cs));
-    int32_t map[10];
-    std::fill(std::begin(map), std::end(map), -1);
-    map[0] = 1;
-    map[1] = 2;
-    put(map, sizeof(map));
-    for (int i = 0; i < 10; ++i) {
-        put(&minusOne, 4);
-    }
-    put(&minusOne, 4); // no parent
-    put(&zero, 4);     // no children
-    const uint16_t vertices = 0;
-    put(&vertices, 2);
-    put(&zero, 4); // no face groups
-    file.close();
+    quorvia_test::MeshFile file;
+    quorvia_test::MeshFile::Mesh arm;
+    arm.name = "arm";
+    arm.controlMap[0] = 1;
+    arm.controlMap[1] = 2;
+    file.meshes.push_back(arm);
+    const QString path = dir.filePath("arm.m3d");
+    ASSERT_TRUE(file.write(path));
 
     MainWindow window;
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    SimModel* model = window.flightDialogs()->importMeshModel(file.fileName());
+    SimModel* model = window.flightDialogs()->importMeshModel(path);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->controlValueCount(), 3);
     ASSERT_NE(model->ctrlVals, nullptr);

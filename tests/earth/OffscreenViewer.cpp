@@ -7,8 +7,7 @@
 
 namespace gl_test {
 
-OffscreenViewer::OffscreenViewer(osg::Node* scene, int width, int height, double zNear, double zFar,
-                                 bool computeNearFar)
+osg::ref_ptr<osg::GraphicsContext> OffscreenViewer::createContext(int width, int height, bool alpha)
 {
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
     traits->readDISPLAY();
@@ -17,6 +16,8 @@ OffscreenViewer::OffscreenViewer(osg::Node* scene, int width, int height, double
     traits->height = height;
     traits->pbuffer = true;
     traits->red = traits->green = traits->blue = 8;
+    if (alpha)
+        traits->alpha = 8;
     traits->depth = 24;
     osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
     if (!gc.valid()) {
@@ -24,10 +25,17 @@ OffscreenViewer::OffscreenViewer(osg::Node* scene, int width, int height, double
         traits->windowDecoration = false;
         gc = osg::GraphicsContext::createGraphicsContext(traits.get());
     }
+    return gc;
+}
+
+OffscreenViewer::OffscreenViewer(osg::Node* scene, int width, int height, double zNear, double zFar,
+                                 bool computeNearFar)
+{
+    osg::ref_ptr<osg::GraphicsContext> gc = createContext(width, height);
     ok = gc.valid();
     _image = new osg::Image();
-    _viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-    osg::Camera* cam = _viewer.getCamera();
+    _viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    osg::Camera* cam = _viewer->getCamera();
     cam->setGraphicsContext(gc.get());
     cam->setViewport(0, 0, width, height);
     cam->setClearColor(osg::Vec4(0, 0, 0, 1));
@@ -37,16 +45,16 @@ OffscreenViewer::OffscreenViewer(osg::Node* scene, int width, int height, double
     cam->setDrawBuffer(GL_FRONT);
     cam->setReadBuffer(GL_FRONT);
     cam->attach(osg::Camera::COLOR_BUFFER, _image.get());
-    _viewer.setCameraManipulator(nullptr);
-    _viewer.setSceneData(scene);
+    _viewer->setCameraManipulator(nullptr);
+    _viewer->setSceneData(scene);
     // Without a context the viewer would open windows of its own.
     if (ok)
-        _viewer.realize();
+        _viewer->realize();
 }
 
 void OffscreenViewer::lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up)
 {
-    _viewer.getCamera()->setViewMatrixAsLookAt(eye, centre, up);
+    _viewer->getCamera()->setViewMatrixAsLookAt(eye, centre, up);
 }
 
 osg::Vec3 OffscreenViewer::rgb(int x, int y) const
@@ -58,15 +66,15 @@ osg::Vec3 OffscreenViewer::rgb(int x, int y) const
 void OffscreenViewer::settle(int maxFrames)
 {
     for (int i = 0; i < maxFrames; ++i) {
-        _viewer.frame();
-        osgDB::DatabasePager* pager = _viewer.getDatabasePager();
+        _viewer->frame();
+        osgDB::DatabasePager* pager = _viewer->getDatabasePager();
         if (i > 5 && pager && pager->getFileRequestListSize() == 0 && pager->getDataToMergeListSize() == 0 &&
             !pager->getRequestsInProgress())
             break;
         OpenThreads::Thread::microSleep(2000);
     }
-    _viewer.frame();
-    _viewer.frame();
+    _viewer->frame();
+    _viewer->frame();
 }
 
 } // namespace gl_test

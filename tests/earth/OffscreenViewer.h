@@ -4,6 +4,7 @@
 // background and reads the colour buffer back after every frame, so a test
 // can look at the pixels.
 
+#include <osg/GraphicsContext>
 #include <osg/Image>
 #include <osg/Vec3>
 #include <osg/Vec3d>
@@ -24,7 +25,7 @@ public:
     void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up);
 
     // Draws one frame and reads it back.
-    void frame() { _viewer.frame(); }
+    void frame() { _viewer->frame(); }
 
     // Draws frames until the database pager has nothing left to load or
     // merge (at most maxFrames), then two more so merged tiles are drawn.
@@ -36,12 +37,20 @@ public:
     // False when no graphics context could be made: nothing is drawn.
     bool ok = false;
 
+    // A width x height context with 8 bit colour (and alpha when asked) and a
+    // 24 bit depth buffer: a pbuffer, or an undecorated window where pbuffers
+    // are missing; null when neither can be made.
+    static osg::ref_ptr<osg::GraphicsContext> createContext(int width, int height, bool alpha = false);
+
 protected:
-    osgViewer::Viewer& viewer() { return _viewer; }
-    const osgViewer::Viewer& viewer() const { return _viewer; }
+    osgViewer::Viewer& viewer() { return *_viewer; }
+    const osgViewer::Viewer& viewer() const { return *_viewer; }
+    // The colour buffer read back after the last frame.
+    const osg::Image& image() const { return *_image; }
 
 private:
-    osgViewer::Viewer _viewer;
+    // On the heap: what draws in it may hold a reference to it.
+    osg::ref_ptr<osgViewer::Viewer> _viewer = new osgViewer::Viewer;
     osg::ref_ptr<osg::Image> _image;
 };
 

@@ -4,6 +4,7 @@
 // a placed model says, where the user attaches it, that the model stays
 // still; a mesh model imported from the Flight page shows on the globe.
 #include "JourneyHost.h"
+#include "MeshFile.h"
 
 #include "PropertyWidget.h"
 #include "PublicProperty.h"
@@ -173,50 +174,16 @@ double shareAlongPath(const JourneyHost& host, int index, const QImage& image, c
 // `lift` metres above the ground, its vertices in the model's own space.
 bool writeSquareMesh(const QString& path, float half, float lift)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto put = [&file](const void* p, size_t n) { file.write(static_cast<const char*>(p), qint64(n)); };
-    const int32_t one = 1, minusOne = -1, zero = 0;
-    put(&one, 4); // one material
-    char name[32] = "plain";
-    put(name, 32);
-    const float ambient[4] = {0.6f, 0, 0, 1}, diffuse[4] = {1, 0, 0, 1}, specular[4] = {0, 0, 0, 1},
-                emission[4] = {0.4f, 0, 0, 1}, power = 10;
-    put(ambient, 16);
-    put(diffuse, 16);
-    put(specular, 16);
-    put(emission, 16);
-    put(&power, 4);
-    char texture[32] = "null";
-    put(texture, 32);
-    put(&zero, 4); // texture reference id
-
-    put(&one, 4); // one mesh
-    char mesh[32] = "square";
-    put(mesh, 32);
-    const float frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    put(frame, sizeof(frame));
-    const float cs[6] = {};
-    put(cs, sizeof(cs));
-    for (int i = 0; i < 20; ++i) // the data map and the effects: none
-        put(&minusOne, 4);
-    put(&minusOne, 4); // no parent
-    put(&zero, 4);     // no children
-    const uint16_t vertices = 4;
-    put(&vertices, 2);
+    quorvia_test::MeshFile model;
+    model.materials.push_back({"plain", {0.6f, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}, {0.4f, 0, 0, 1}, 10.0f, "null"});
+    quorvia_test::MeshFile::Mesh square;
+    square.name = "square";
     const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
-    for (const auto& c : corners) {
-        const float v[8] = {c[0], c[1], lift, 0, 0, 1, 0, 0};
-        put(v, sizeof(v));
-    }
-    put(&one, 4); // one face group
-    put(&zero, 4);
-    const uint16_t faces = 2;
-    put(&faces, 2);
-    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
-    put(triangles, sizeof(triangles));
-    return file.error() == QFile::NoError;
+    for (const auto& c : corners)
+        square.vertices.push_back({c[0], c[1], lift, 0, 0, 1, 0, 0});
+    square.triangles = {0, 1, 2, 0, 2, 3};
+    model.meshes.push_back(square);
+    return model.write(path);
 }
 
 } // namespace

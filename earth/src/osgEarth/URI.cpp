@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace osgEarth {
@@ -123,6 +124,22 @@ enum class Kind
     IMAGE
 };
 
+// One read of a kind by a reader: a ReaderWriter over a stream, or the
+// registry over a file.
+template <class Reader, class Input>
+osgDB::ReaderWriter::ReadResult readKind(Reader& reader, Kind kind, Input& input, const osgDB::Options* options)
+{
+    switch (kind) {
+    case Kind::NODE:
+        return reader.readNode(input, options);
+    case Kind::IMAGE:
+        return reader.readImage(input, options);
+    case Kind::OBJECT:
+        break;
+    }
+    return reader.readObject(input, options);
+}
+
 ReadResult fromResponse(const HTTPResponse& response, const std::string& url)
 {
     ReadResult::Code code = ReadResult::RESULT_UNKNOWN_ERROR;
@@ -175,18 +192,7 @@ ReadResult readRemote(const std::string& url, Kind kind, bool asText, const osgD
         return r;
     }
     std::istringstream in(response.getPartAsString(0));
-    osgDB::ReaderWriter::ReadResult rr;
-    switch (kind) {
-    case Kind::NODE:
-        rr = rw->readNode(in, options);
-        break;
-    case Kind::IMAGE:
-        rr = rw->readImage(in, options);
-        break;
-    case Kind::OBJECT:
-        rr = rw->readObject(in, options);
-        break;
-    }
+    osgDB::ReaderWriter::ReadResult rr = readKind(*rw, kind, in, options);
     if (!rr.success() || !rr.getObject()) {
         ReadResult r(ReadResult::RESULT_READER_ERROR);
         r.setErrorDetail("could not decode the answer from " + url);
@@ -202,19 +208,7 @@ ReadResult readLocalObject(const std::string& path, Kind kind, const osgDB::Opti
         r.setErrorDetail("no file " + path);
         return r;
     }
-    osgDB::ReaderWriter::ReadResult rr;
-    osgDB::Registry* reg = osgDB::Registry::instance();
-    switch (kind) {
-    case Kind::NODE:
-        rr = reg->readNode(path, options);
-        break;
-    case Kind::IMAGE:
-        rr = reg->readImage(path, options);
-        break;
-    case Kind::OBJECT:
-        rr = reg->readObject(path, options);
-        break;
-    }
+    osgDB::ReaderWriter::ReadResult rr = readKind(*osgDB::Registry::instance(), kind, path, options);
     osg::Object* obj = nullptr;
     if (kind == Kind::NODE)
         obj = rr.getNode();
@@ -389,67 +383,48 @@ Config URI::getConfig() const
 }
 
 namespace {
-// The host's callback, held for the length of one read.
-osg::ref_ptr<URIReadCallback> installedCallback()
+using CallbackRead = ReadResult (URIReadCallback::*)(const std::string&, const osgDB::Options*);
+
+// Every read of a URI goes the same way: nothing for an empty one, then the host's callback (held for
+// the length of one read) unless it says it does not implement that kind, then the network or the disk.
+// An empty `kind` reads text.
+ReadResult readThrough(const URI& uri, CallbackRead viaCallback, const std::optional<Kind>& kind,
+                       const osgDB::Options* options, ProgressCallback* progress)
 {
-    return Registry::instance()->getURIReadCallback();
+    if (uri.empty())
+        return ReadResult(ReadResult::RESULT_NOT_FOUND);
+    const std::string& full = uri.full();
+    if (osg::ref_ptr<URIReadCallback> cb = Registry::instance()->getURIReadCallback()) {
+        ReadResult r = ((*cb).*viaCallback)(full, options);
+        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
+            return r;
+    }
+    if (uri.isRemote())
+        return readRemote(full, kind.value_or(Kind::OBJECT), !kind.has_value(), options, progress);
+    if (kind)
+        return readLocalObject(full, *kind, options);
+    return readLocalString(startsWith(full, "file://") ? full.substr(7) : full);
 }
 } // namespace
 
 ReadResult URI::readObject(const osgDB::Options* options, ProgressCallback* progress) const
 {
-    if (empty())
-        return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
-        ReadResult r = cb->readObject(_fullURI, options);
-        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
-            return r;
-    }
-    return isRemote() ? readRemote(_fullURI, Kind::OBJECT, false, options, progress)
-                      : readLocalObject(_fullURI, Kind::OBJECT, options);
+    return readThrough(*this, &URIReadCallback::readObject, Kind::OBJECT, options, progress);
 }
 
 ReadResult URI::readNode(const osgDB::Options* options, ProgressCallback* progress) const
 {
-    if (empty())
-        return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
-        ReadResult r = cb->readNode(_fullURI, options);
-        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
-            return r;
-    }
-    return isRemote() ? readRemote(_fullURI, Kind::NODE, false, options, progress)
-                      : readLocalObject(_fullURI, Kind::NODE, options);
+    return readThrough(*this, &URIReadCallback::readNode, Kind::NODE, options, progress);
 }
 
 ReadResult URI::readImage(const osgDB::Options* options, ProgressCallback* progress) const
 {
-    if (empty())
-        return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
-        ReadResult r = cb->readImage(_fullURI, options);
-        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
-            return r;
-    }
-    return isRemote() ? readRemote(_fullURI, Kind::IMAGE, false, options, progress)
-                      : readLocalObject(_fullURI, Kind::IMAGE, options);
+    return readThrough(*this, &URIReadCallback::readImage, Kind::IMAGE, options, progress);
 }
 
 ReadResult URI::readString(const osgDB::Options* options, ProgressCallback* progress) const
 {
-    if (empty())
-        return ReadResult(ReadResult::RESULT_NOT_FOUND);
-    if (osg::ref_ptr<URIReadCallback> cb = installedCallback()) {
-        ReadResult r = cb->readString(_fullURI, options);
-        if (r.code() != ReadResult::RESULT_NOT_IMPLEMENTED)
-            return r;
-    }
-    if (isRemote())
-        return readRemote(_fullURI, Kind::OBJECT, true, options, progress);
-    std::string path = _fullURI;
-    if (startsWith(path, "file://"))
-        path = path.substr(7);
-    return readLocalString(path);
+    return readThrough(*this, &URIReadCallback::readString, std::nullopt, options, progress);
 }
 
 } // namespace osgEarth

@@ -1,7 +1,6 @@
 #include <osgEarthUtil/GARSGraticule>
 
 #include "GraticuleStyles.h"
-#include "OptionsWriting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,41 +10,7 @@
 namespace osgEarth {
 namespace Util {
 
-GARSGraticuleOptions::GARSGraticuleOptions(const ConfigOptions& options) : VisibleLayerOptions(options)
-{
-    setDefaultKey("gars_graticule");
-    fromConfig(_conf);
-}
-
-void GARSGraticuleOptions::fromConfig(const Config& conf)
-{
-    _style = conf.child("style");
-}
-
-void GARSGraticuleOptions::mergeConfig(const Config& conf)
-{
-    VisibleLayerOptions::mergeConfig(conf);
-    fromConfig(conf);
-}
-
-void GARSGraticuleOptions::writeConfig(Config& conf) const
-{
-    VisibleLayerOptions::writeConfig(conf);
-    OptionsWriting::writeChildBlock(conf, "style", _style);
-}
-
-GARSGraticule::GARSGraticule(const GARSGraticuleOptions& options)
-    : GraticuleLayer(&_optionsConcrete), _optionsConcrete(options)
-{
-}
-
 namespace {
-
-graticule::Look garsLook(const GARSGraticuleOptions& o)
-{
-    return graticule::lookOf(o.style(),
-                             {osg::Vec4f(1.0f, 0.6f, 0.2f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f, 80.0f});
-}
 
 // The letters of the latitude bands (no I, no O).
 const char* const s_letters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
@@ -76,14 +41,10 @@ std::string GARSGraticule::coverageSource(const std::string& p) const
     return src.str();
 }
 
-std::string GARSGraticule::shaderPrefix() const
-{
-    return "oe_graticule_gars";
-}
-
 GraticuleLayer::Look GARSGraticule::getLook() const
 {
-    return garsLook(options());
+    return graticule::lookOf(options().style(),
+                             {osg::Vec4f(1.0f, 0.6f, 0.2f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f, 80.0f});
 }
 
 std::vector<GraticuleLayer::Label> GARSGraticule::createLabels(double lon, double lat, double range) const

@@ -1,7 +1,6 @@
 #include <osgEarthUtil/MGRSGraticule>
 
 #include "GraticuleStyles.h"
-#include "OptionsWriting.h"
 
 #include <osgEarth/SpatialReference>
 
@@ -11,46 +10,6 @@
 
 namespace osgEarth {
 namespace Util {
-
-MGRSGraticuleOptions::MGRSGraticuleOptions(const ConfigOptions& options) : VisibleLayerOptions(options)
-{
-    setDefaultKey("mgrs_graticule");
-    fromConfig(_conf);
-}
-
-void MGRSGraticuleOptions::fromConfig(const Config& conf)
-{
-    conf.get("sqid_data", _sqidData);
-    _styles = conf.child("styles");
-}
-
-void MGRSGraticuleOptions::mergeConfig(const Config& conf)
-{
-    VisibleLayerOptions::mergeConfig(conf);
-    fromConfig(conf);
-}
-
-void MGRSGraticuleOptions::writeConfig(Config& conf) const
-{
-    VisibleLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "sqid_data", _sqidData);
-    OptionsWriting::writeChildBlock(conf, "styles", _styles);
-}
-
-MGRSGraticule::MGRSGraticule(const MGRSGraticuleOptions& options)
-    : GraticuleLayer(&_optionsConcrete), _optionsConcrete(options)
-{
-}
-
-namespace {
-
-graticule::Look mgrsLook(const MGRSGraticuleOptions& o)
-{
-    return graticule::lookOfSheet(o.styles(),
-                                  {osg::Vec4f(0.6f, 1.0f, 0.6f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f, 80.0f});
-}
-
-} // namespace
 
 // Easting and northing of the fragment in its UTM zone (transverse Mercator
 // on WGS84), and the lines of the finest square size far enough apart.
@@ -88,14 +47,10 @@ std::string MGRSGraticule::coverageSource(const std::string& p) const
     return src.str();
 }
 
-std::string MGRSGraticule::shaderPrefix() const
-{
-    return "oe_graticule_mgrs";
-}
-
 GraticuleLayer::Look MGRSGraticule::getLook() const
 {
-    return mgrsLook(options());
+    return graticule::lookOfSheet(options().styles(),
+                                  {osg::Vec4f(0.6f, 1.0f, 0.6f, 1.0f), 1.5f, osg::Vec4f(1, 1, 1, 1), 14.0f, 80.0f});
 }
 
 std::string MGRSGraticule::squareName(int zone, double easting, double northing)

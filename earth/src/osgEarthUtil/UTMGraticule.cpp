@@ -1,7 +1,6 @@
 #include <osgEarthUtil/UTMGraticule>
 
 #include "GraticuleStyles.h"
-#include "OptionsWriting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,47 +9,9 @@
 namespace osgEarth {
 namespace Util {
 
-UTMGraticuleOptions::UTMGraticuleOptions(const ConfigOptions& options) : VisibleLayerOptions(options), _textScale(1.0f)
-{
-    setDefaultKey("utm_graticule");
-    fromConfig(_conf);
-}
-
-void UTMGraticuleOptions::fromConfig(const Config& conf)
-{
-    conf.get("text_scale", _textScale);
-    _gzdStyle = conf.child("gzd_style");
-}
-
-void UTMGraticuleOptions::mergeConfig(const Config& conf)
-{
-    VisibleLayerOptions::mergeConfig(conf);
-    fromConfig(conf);
-}
-
-void UTMGraticuleOptions::writeConfig(Config& conf) const
-{
-    VisibleLayerOptions::writeConfig(conf);
-    OptionsWriting::writeValue(conf, "text_scale", _textScale);
-    OptionsWriting::writeChildBlock(conf, "gzd_style", _gzdStyle);
-}
-
-UTMGraticule::UTMGraticule(const UTMGraticuleOptions& options)
-    : GraticuleLayer(&_optionsConcrete), _optionsConcrete(options)
-{
-}
-
 namespace {
 
 const char* const s_bands = "CDEFGHJKLMNPQRSTUVWX";
-
-graticule::Look utmLook(const UTMGraticuleOptions& o)
-{
-    const graticule::Look fallback{osg::Vec4f(1, 1, 1, 1), 2.0f, osg::Vec4f(1, 1, 1, 1), 16.0f, 80.0f};
-    graticule::Look look = graticule::lookOf(o.gzdStyle(), fallback);
-    look.labelSize *= o.textScale().get() > 0.0f ? o.textScale().get() : 1.0f;
-    return look;
-}
 
 } // namespace
 
@@ -78,14 +39,12 @@ std::string UTMGraticule::coverageSource(const std::string& p) const
     return src.str();
 }
 
-std::string UTMGraticule::shaderPrefix() const
-{
-    return "oe_graticule_utm";
-}
-
 GraticuleLayer::Look UTMGraticule::getLook() const
 {
-    return utmLook(options());
+    const UTMGraticuleOptions& o = options();
+    Look look = graticule::lookOf(o.gzdStyle(), {osg::Vec4f(1, 1, 1, 1), 2.0f, osg::Vec4f(1, 1, 1, 1), 16.0f, 80.0f});
+    look.labelSize *= o.textScale().get() > 0.0f ? o.textScale().get() : 1.0f;
+    return look;
 }
 
 std::vector<GraticuleLayer::Label> UTMGraticule::createLabels(double lon, double lat, double range) const

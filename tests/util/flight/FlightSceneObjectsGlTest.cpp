@@ -4,6 +4,8 @@
 #include "Billboard.h"
 #include "ScreenCaptureCallback.h"
 
+#include "../../earth/OffscreenViewer.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,55 +19,22 @@ const int W = 400, H = 300;
 
 // A pbuffer view (a window where pbuffers are missing) looking down at
 // (10 E, 45 N) from 2000 km, over an empty scene on black.
-class HudViewer
+class HudViewer : public gl_test::OffscreenViewer
 {
 public:
-    HudViewer()
+    HudViewer() : OffscreenViewer(new osg::Group, W, H, 1.0e4, 1.0e8, false)
     {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
-        traits->readDISPLAY();
-        traits->setUndefinedScreenDetailsToDefaultScreen();
-        traits->width = W;
-        traits->height = H;
-        traits->pbuffer = true;
-        traits->red = traits->green = traits->blue = 8;
-        traits->depth = 24;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (!gc.valid()) {
-            traits->pbuffer = false;
-            traits->windowDecoration = false;
-            gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        }
-        ok = gc.valid();
-        image = new osg::Image;
-        viewer = new osgViewer::Viewer;
-        viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* cam = viewer->getCamera();
-        cam->setGraphicsContext(gc.get());
-        cam->setViewport(0, 0, W, H);
-        cam->setClearColor(osg::Vec4(0, 0, 0, 1));
-        cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
-        cam->setProjectionMatrixAsPerspective(30.0, double(W) / H, 1.0e4, 1.0e8);
-        cam->setDrawBuffer(GL_FRONT);
-        cam->setReadBuffer(GL_FRONT);
-        cam->attach(osg::Camera::COLOR_BUFFER, image.get());
-        viewer->setCameraManipulator(nullptr);
-        viewer->setSceneData(new osg::Group);
-        osg::ref_ptr<quorvia::Billboard> probe = new quorvia::Billboard(viewer.get(), 1, 1, 0, 0, 0);
+        osg::ref_ptr<quorvia::Billboard> probe = new quorvia::Billboard(&viewer(), 1, 1, 0, 0, 0);
         probe->clearBillboard();
         conv = probe;
-        cam->setViewMatrixAsLookAt(conv->LonLatAltToWorld(osg::Vec3d(10, 45, 2.0e6)),
-                                   conv->LonLatAltToWorld(osg::Vec3d(10, 45, 0)), osg::Vec3d(0, 0, 1));
-        if (ok) {
-            viewer->realize();
-        }
+        lookAt(conv->LonLatAltToWorld(osg::Vec3d(10, 45, 2.0e6)), conv->LonLatAltToWorld(osg::Vec3d(10, 45, 0)),
+               osg::Vec3d(0, 0, 1));
     }
+    using OffscreenViewer::image;
+    using OffscreenViewer::viewer;
+
     // Colour of a pixel, canvas coordinates (y down from the top).
-    osg::Vec3 at(int x, int yDown) const
-    {
-        const unsigned char* p = image->data(x, H - 1 - yDown);
-        return osg::Vec3(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f);
-    }
+    osg::Vec3 at(int x, int yDown) const { return rgb(x, H - 1 - yDown); }
     // A globe position whose window point is (x, y), y up.
     osg::Vec3d lonLatAtWindow(double x, double y) const
     {
@@ -75,13 +44,10 @@ public:
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            viewer->frame();
+            frame();
         }
     }
 
-    bool ok = false;
-    osg::ref_ptr<osgViewer::Viewer> viewer;
-    osg::ref_ptr<osg::Image> image;
     osg::ref_ptr<quorvia::Billboard> conv;
 };
 
@@ -100,7 +66,7 @@ TEST(FlightSceneObjectsGl, BillboardBackgroundAndLeaderLine)
     }
     // Panel at left 60, top 50, 200 x 90, three rows; anchor at window
     // (330.5, 40.5), that is canvas (330, 259): P3 (260, 140) is nearest.
-    osg::ref_ptr<quorvia::Billboard> b = new quorvia::Billboard(hv.viewer.get(), 200, 90, 60, 50, 3);
+    osg::ref_ptr<quorvia::Billboard> b = new quorvia::Billboard(&hv.viewer(), 200, 90, 60, 50, 3);
     b->setBackgroundColor(osg::Vec4f(0, 1, 0, 1));
     b->setPostion(hv.lonLatAtWindow(330.5, 40.5));
     b->setLineColor(osg::Vec4f(1, 0, 1, 1));
@@ -147,7 +113,7 @@ TEST(FlightSceneObjectsGl, ScreenCaptureWritesTheFrame)
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    osg::ref_ptr<quorvia::Billboard> b = new quorvia::Billboard(hv.viewer.get(), 120, 60, 30, 40, 2);
+    osg::ref_ptr<quorvia::Billboard> b = new quorvia::Billboard(&hv.viewer(), 120, 60, 30, 40, 2);
     b->setBackgroundColor(osg::Vec4f(0.2f, 0.4f, 1, 1));
 
     QStringList reports;
@@ -155,7 +121,7 @@ TEST(FlightSceneObjectsGl, ScreenCaptureWritesTheFrame)
         [&](const QString& file, bool written) { reports << QString("%1 %2").arg(file).arg(written); });
     const std::string file = (dir.path() + "/capture.png").toStdString();
     osg::ref_ptr<ScreenCaptureCallback> capture = new ScreenCaptureCallback(GL_FRONT, file);
-    hv.viewer->getCamera()->setFinalDrawCallback(capture.get());
+    hv.viewer().getCamera()->setFinalDrawCallback(capture.get());
     hv.frames(2); // one capture only
     EXPECT_TRUE(ScreenCaptureCallback::captured());
     EXPECT_TRUE(reports.isEmpty()); // reported after the frame, from the event loop
@@ -170,7 +136,7 @@ TEST(FlightSceneObjectsGl, ScreenCaptureWritesTheFrame)
     for (int y = 0; y < H; y += 3) {
         for (int x = 0; x < W; x += 3) {
             const unsigned char* a = saved->data(x, y);
-            const unsigned char* e = hv.image->data(x, y);
+            const unsigned char* e = hv.image().data(x, y);
             differing += (a[0] != e[0] || a[1] != e[1] || a[2] != e[2]);
         }
     }
@@ -182,7 +148,7 @@ TEST(FlightSceneObjectsGl, ScreenCaptureWritesTheFrame)
     osg::ref_ptr<ScreenCaptureCallback> bad =
         new ScreenCaptureCallback(GL_FRONT, dir.path().toStdString() + "/no/such/dir/x.png");
     EXPECT_FALSE(ScreenCaptureCallback::captured());
-    hv.viewer->getCamera()->setFinalDrawCallback(bad.get());
+    hv.viewer().getCamera()->setFinalDrawCallback(bad.get());
     hv.frames(1);
     QCoreApplication::processEvents();
     ASSERT_EQ(reports.size(), 2);

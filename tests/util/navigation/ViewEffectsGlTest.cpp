@@ -159,21 +159,7 @@ TEST(ViewEffectsGl, MinimapShowsTheWorldInItsCorner)
 {
     addDataPath();
     const int w = 400, h = 200;
-    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
-    traits->readDISPLAY();
-    traits->setUndefinedScreenDetailsToDefaultScreen();
-    traits->width = w;
-    traits->height = h;
-    traits->pbuffer = true;
-    traits->red = traits->green = traits->blue = 8;
-    traits->alpha = 8;
-    traits->depth = 24;
-    osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-    if (!gc.valid()) {
-        traits->pbuffer = false;
-        traits->windowDecoration = false;
-        gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-    }
+    osg::ref_ptr<osg::GraphicsContext> gc = gl_test::OffscreenViewer::createContext(w, h, true);
     if (!gc.valid()) {
         GTEST_SKIP() << "no OpenGL context";
     }

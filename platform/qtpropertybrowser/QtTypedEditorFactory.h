@@ -1,0 +1,132 @@
+#pragma once
+// The part every editor factory of one manager class and one editor widget
+// class shares: the editors of each property, the manager's change signals
+// carried to them, the editors' edits carried back and the clean-up when an
+// editor, a property or the factory goes. A factory says only how an editor
+// is made (makeEditor) and which of the manager's changes it shows
+// (followManager, through follow and commitOn).
+#include "QtEditorFactoryPrivate.h"
+#include "qtpropertybrowser.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QSignalBlocker>
+
+template <class Manager, class Editor>
+class QtTypedEditorFactory : public QtAbstractEditorFactory<Manager>
+{
+public:
+    explicit QtTypedEditorFactory(QObject* parent = nullptr) : QtAbstractEditorFactory<Manager>(parent) {}
+    using QtAbstractEditorFactory<Manager>::createEditor;
+
+    // Deletes the editors still alive; they send nothing back on the way.
+    ~QtTypedEditorFactory() override { m_editors.deleteEditors(this); }
+
+protected:
+    // Follows the changes of a newly attached manager (with follow).
+    virtual void followManager(Manager* manager) = 0;
+    // An editor of property filled from manager; it connects its edits
+    // (with commitOn or setValueOf) only once filled, so filling sends
+    // nothing back.
+    virtual Editor* makeEditor(Manager* manager, QtProperty* property, QWidget* parent) = 0;
+
+    // Each time manager emits signal, apply(editor, property, arguments...)
+    // runs for every editor of the property.
+    template <class... Args, class Apply>
+    void follow(Manager* manager, void (Manager::*signal)(QtProperty*, Args...), Apply apply)
+    {
+        m_connections[manager].append(
+            QObject::connect(manager, signal, this, [this, apply](QtProperty* property, Args... args) {
+                for (Editor* editor : m_editors.editors(property)) {
+                    apply(editor, property, args...);
+                }
+            }));
+    }
+
+    // The editor's signal sets its value into the property of the editor.
+    template <class Value>
+    void commitOn(Editor* editor, void (Editor::*signal)(Value))
+    {
+        QObject::connect(editor, signal, this, [this, editor](Value value) { setValueOf(editor, value); });
+    }
+
+    // Sets value into the property of editor, when it still has one.
+    template <class Value>
+    void setValueOf(Editor* editor, const Value& value)
+    {
+        QtProperty* property = m_editors.propertyOf(editor);
+        if (Manager* manager = property ? this->propertyManager(property) : nullptr) {
+            manager->setValue(property, value);
+        }
+    }
+
+    // Spin boxes of a bounded number: filled from the manager's value, range,
+    // single step and read-only state (setKeyboardTracking(false): a value is
+    // committed once typed), and following their changes. A range change
+    // shows the value the manager moved inside it.
+    void fillBoundedNumber(Editor* editor, Manager* manager, QtProperty* property)
+    {
+        editor->setSingleStep(manager->singleStep(property));
+        editor->setRange(manager->minimum(property), manager->maximum(property));
+        editor->setValue(manager->value(property));
+        editor->setKeyboardTracking(false);
+        editor->setReadOnly(manager->isReadOnly(property));
+    }
+
+    void followBoundedNumber(Manager* manager)
+    {
+        follow(manager, &Manager::valueChanged,
+               [](Editor* editor, QtProperty*, auto value) { showValue(editor, value); });
+        follow(manager, &Manager::rangeChanged, [this](Editor* editor, QtProperty* property, auto min, auto max) {
+            const QSignalBlocker blocker(editor);
+            editor->setRange(min, max);
+            if (Manager* owner = this->propertyManager(property)) {
+                editor->setValue(owner->value(property));
+            }
+        });
+        follow(manager, &Manager::singleStepChanged,
+               [](Editor* editor, QtProperty*, auto step) { editor->setSingleStep(step); });
+        follow(manager, &Manager::readOnlyChanged,
+               [](Editor* editor, QtProperty*, bool readOnly) { editor->setReadOnly(readOnly); });
+    }
+
+    // Shows value in an editor of value() and setValue() without sending it
+    // back; an editor showing it already is left alone.
+    template <class Value>
+    static void showValue(Editor* editor, const Value& value)
+    {
+        if (editor->value() != value) {
+            const QSignalBlocker blocker(editor);
+            editor->setValue(value);
+        }
+    }
+
+private:
+    void connectPropertyManager(Manager* manager) final
+    {
+        m_connections.remove(manager);
+        followManager(manager);
+    }
+
+    void disconnectPropertyManager(Manager* manager) final
+    {
+        for (const QMetaObject::Connection& connection : m_connections.take(manager)) {
+            QObject::disconnect(connection);
+        }
+    }
+
+    QWidget* createEditor(Manager* manager, QtProperty* property, QWidget* parent) final
+    {
+        Editor* editor = makeEditor(manager, property, parent);
+        m_editors.initializeEditor(property, editor);
+        QObject::connect(editor, &QObject::destroyed, this,
+                         [this](QObject* object) { m_editors.editorDestroyed(object); });
+        return editor;
+    }
+
+    void forgetProperty(QtProperty* property) final { m_editors.forgetProperty(property); }
+
+    QtEditorFactoryPrivate<Editor> m_editors;
+    QHash<Manager*, QList<QMetaObject::Connection>> m_connections;
+};
