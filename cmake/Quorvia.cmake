@@ -20,6 +20,11 @@ if(QUORVIA_SANITIZE)
     list(JOIN QUORVIA_SANITIZE "," sanitizers)
     add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${sanitizers})
+    # GCC's flow analysis sees the sanitizers' checks and warns of values
+    # "maybe used uninitialized" inside the standard library (<regex>).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
 
 # Every folder below ROOT that holds a header, so headers are found by name.
