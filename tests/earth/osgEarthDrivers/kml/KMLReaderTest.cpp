@@ -385,7 +385,10 @@ TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
     doc += "</Document></kml>";
     const QString path = dir.filePath("shared.kmz");
     zipEntries(path, {{"doc.kml", doc}, {"icon.png", png}});
-    const auto nodes = annotations(read(path).get());
+    // The document is held while its places are looked at: a temporary would
+    // free them at the end of the line.
+    const osg::ref_ptr<osg::Node> node = read(path);
+    const auto nodes = annotations(node.get());
     ASSERT_EQ(nodes.size(), 50u);
     const osg::Image* first = static_cast<PlaceNode*>(nodes[0])->getIconImage();
     ASSERT_NE(first, nullptr);
@@ -443,6 +446,9 @@ const osg::StateSet* iconState(osg::Node* place)
 
 TEST_F(KMLReaderTest, AKmzDocumentCostsAtMostAboutThreeTimesItsText)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's red zones and quarantine are part of the peak memory";
+#endif
     QFile clear("/proc/self/clear_refs");
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         GTEST_SKIP() << "the peak memory of this process cannot be reset here";
