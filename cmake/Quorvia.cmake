@@ -11,6 +11,22 @@ if(QUORVIA_WERROR)
     list(APPEND QUORVIA_WARNINGS -Werror)
 endif()
 
+# QUORVIA_SANITIZE: a list of sanitizers ("address;undefined", "thread") that
+# every target of the build is compiled and linked with (CMakePresets.json has
+# the "asan-ubsan" and "tsan" builds). Undefined behaviour is reported and the
+# run goes on; UBSAN_OPTIONS=halt_on_error=1 makes the first report fatal.
+set(QUORVIA_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address;undefined or thread")
+if(QUORVIA_SANITIZE)
+    list(JOIN QUORVIA_SANITIZE "," sanitizers)
+    add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${sanitizers})
+    # GCC's flow analysis sees the sanitizers' checks and warns of values
+    # "maybe used uninitialized" inside the standard library (<regex>).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
+endif()
+
 # Every folder below ROOT that holds a header, so headers are found by name.
 function(quorvia_header_dirs out root)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${root}/*.h")
@@ -83,15 +99,23 @@ endfunction()
 
 # quorvia_osg_plugin(<extension> DIR <folder> [LINKS <targets...>])
 # Builds osgdb_<extension> into the build's own plug-in folder, which the
-# host puts in front of the system's plug-in path.
+# host puts in front of the system's plug-in path. The plug-in's classes (every
+# source but PluginRegistration.cpp, which registers them with osgDB) form the
+# object library osgdb_<extension>_objects, compiled once: the plug-in and the
+# programs that test its classes directly (test_plugins, test_fuzz) link it.
 function(quorvia_osg_plugin ext)
     cmake_parse_arguments(A "" "" "DIR;LINKS" ${ARGN})
     set(name osgdb_${ext})
     quorvia_sources(src ${name} ${A_DIR})
-    add_library(${name} MODULE ${src})
+    set(registration "${A_DIR}/PluginRegistration.cpp")
+    list(REMOVE_ITEM src "${registration}")
+    add_library(${name}_objects OBJECT ${src})
     quorvia_header_dirs(hd "${A_DIR}")
-    target_include_directories(${name} PRIVATE ${hd})
-    target_link_libraries(${name} PRIVATE Quorvia_osg ${A_LINKS})
+    target_include_directories(${name}_objects PUBLIC ${hd})
+    target_link_libraries(${name}_objects PUBLIC Quorvia_osg ${A_LINKS})
+    target_compile_options(${name}_objects PRIVATE ${QUORVIA_WARNINGS})
+    add_library(${name} MODULE ${registration})
+    target_link_libraries(${name} PRIVATE ${name}_objects)
     target_compile_options(${name} PRIVATE ${QUORVIA_WARNINGS})
     set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUORVIA_PLUGIN_DIR})
 endfunction()
@@ -125,6 +149,7 @@ function(quorvia_tests name)
         if(kind STREQUAL "unit")
             set(exe ${name})
             set(platform offscreen)
+            set_property(GLOBAL APPEND PROPERTY QUORVIA_UNIT_TEST_PROGRAMS ${exe})
         else()
             set(exe ${name}_gl)
             set(platform xcb)

@@ -2,18 +2,14 @@
 
 #include "LosMouseHandler.h"
 #include "ZRStringUtil.h"
+#include "ui_LosDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <osg/StateSet>
 #include <osgDB/Registry>
 #include <osgEarth/GeoMath>
@@ -33,114 +29,14 @@ LosDialog::ColorQuestion& colorQuestion()
     static LosDialog::ColorQuestion question;
     return question;
 }
-
-QDoubleSpinBox* spinBox(const char* name, double minimum, double maximum, double value, QWidget* parent)
-{
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    return box;
-}
-
-QPushButton* colorButton(const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
-LosDialog::LosDialog(QString title, QWidget* parent) : BaseLayersProperty(parent)
+LosDialog::LosDialog(QString title, QWidget* parent) : BaseLayersProperty(parent), ui(new Ui::LosDialog)
 {
-    setObjectName("LosDialog");
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto* column = new QVBoxLayout;
-    column->setObjectName("verticalLayout_title");
-    column->setSpacing(12);
-    outer->addLayout(column);
-
-    auto* modes = new QGroupBox(tr("Choose mode"), this);
-    auto* modeRow = new QHBoxLayout(modes);
-    radioButtonRadial = new QRadioButton(tr("Radial"), modes);
-    radioButtonRadial->setObjectName("radioButtonRadial");
-    radioButtonRadial->setChecked(true);
-    radioButtonPTP = new QRadioButton(tr("Point-to-point"), modes);
-    radioButtonPTP->setObjectName("radioButtonPTP");
-    modeRow->addWidget(radioButtonRadial);
-    modeRow->addWidget(radioButtonPTP);
-    column->addWidget(modes);
-
-    auto* angles = new QGridLayout;
-    doubleSpinBoxSpokes = spinBox("doubleSpinBoxSpokes", 3, 10000, 100, this);
-    doubleSpinBoxSpokes->setDecimals(0);
-    headingDoubleSpinBox = spinBox("headingDoubleSpinBox", -180, 180, 0, this);
-    rollSpinBox = spinBox("rollSpinBox", -90, 90, 0, this);
-    pitchSpinBox = spinBox("pitchSpinBox", -90, 90, 0, this);
-    angles->addWidget(new QLabel(tr("Spokes"), this), 0, 0);
-    angles->addWidget(doubleSpinBoxSpokes, 0, 1);
-    angles->addWidget(new QLabel(tr("Heading"), this), 0, 2);
-    angles->addWidget(headingDoubleSpinBox, 0, 3);
-    angles->addWidget(new QLabel(tr("Roll"), this), 1, 0);
-    angles->addWidget(rollSpinBox, 1, 1);
-    angles->addWidget(new QLabel(tr("Pitch"), this), 1, 2);
-    angles->addWidget(pitchSpinBox, 1, 3);
-    column->addLayout(angles);
-
-    auto* heightRow = new QHBoxLayout;
-    checkBoxRelative = new QCheckBox(tr("Relative"), this);
-    checkBoxRelative->setObjectName("checkBoxRelative");
-    checkBoxRelative->setChecked(true);
-    heightSpinBox = spinBox("heightSpinBox", 0.01, 99999, 1.8, this);
-    heightRow->addWidget(checkBoxRelative);
-    heightRow->addWidget(new QLabel(tr("Height"), this));
-    heightRow->addWidget(heightSpinBox);
-    column->addLayout(heightRow);
-
-    goodColorPushButton = colorButton("goodColorPushButton", this);
-    badColorPushButton = colorButton("badColorPushButton", this);
-    fullColorPushButton = colorButton("fullColorPushButton", this);
-    outlineColorPushButton = colorButton("outlineColorPushButton", this);
-    auto* colors = new QGridLayout;
-    colors->addWidget(new QLabel(tr("GoodColor"), this), 0, 0);
-    colors->addWidget(goodColorPushButton, 0, 1);
-    colors->addWidget(new QLabel(tr("BadColor"), this), 0, 2);
-    colors->addWidget(badColorPushButton, 0, 3);
-    colors->addWidget(new QLabel(tr("FullColor"), this), 1, 0);
-    colors->addWidget(fullColorPushButton, 1, 1);
-    colors->addWidget(new QLabel(tr("OutlineColor"), this), 1, 2);
-    colors->addWidget(outlineColorPushButton, 1, 3);
-    column->addLayout(colors);
-
-    auto* alphaRow = new QHBoxLayout;
-    alphaDoubleSpinBox = spinBox("alphaDoubleSpinBox", 0, 1, 0.5, this);
-    alphaDoubleSpinBox->setSingleStep(0.1);
-    alphaRow->addWidget(new QLabel(tr("Alpha"), this));
-    alphaRow->addWidget(alphaDoubleSpinBox);
-    column->addLayout(alphaRow);
-
-    auto* checks = new QHBoxLayout;
-    fillCheckBox = new QCheckBox(tr("Fill"), this);
-    fillCheckBox->setObjectName("fillCheckBox");
-    checkBoxDepthTest = new QCheckBox(tr("Enable depth test"), this);
-    checkBoxDepthTest->setObjectName("checkBoxDepthTest");
-    checks->addWidget(fillCheckBox);
-    checks->addWidget(checkBoxDepthTest);
-    column->addLayout(checks);
-
-    auto* okRow = new QHBoxLayout;
-    okRow->addStretch();
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName("pushButtonOK");
-    okRow->addWidget(ok);
-    column->addLayout(okRow);
-
-    QMetaObject::connectSlotsByName(this);
+    ui->setupUi(this); // also connects the on_<object>_<signal> slots
     initTitle();
     titleLabel->setText(title);
-    setVerticalLayout(column, 0, 10, 5);
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
     resize(350, 361);
     mode = 1;
 }
@@ -151,6 +47,32 @@ LosDialog::~LosDialog()
         view->removeEventHandler(handler.get());
     }
     removeAnalysis();
+    delete ui;
+}
+
+QDoubleSpinBox* LosDialog::heightBox() const
+{
+    return ui->heightSpinBox;
+}
+
+QCheckBox* LosDialog::relativeBox() const
+{
+    return ui->checkBoxRelative;
+}
+
+QRadioButton* LosDialog::ptpButton() const
+{
+    return ui->radioButtonPTP;
+}
+
+QRadioButton* LosDialog::radialButton() const
+{
+    return ui->radioButtonRadial;
+}
+
+QDoubleSpinBox* LosDialog::alphaBox() const
+{
+    return ui->alphaDoubleSpinBox;
 }
 
 void LosDialog::setColorQuestion(ColorQuestion question)
@@ -198,10 +120,10 @@ void LosDialog::init(osg::ref_ptr<osgEarth::MapNode> node, osg::ref_ptr<osg::Gro
     bad = QColor::fromRgbF(1, 0, 0, 0.5);
     full = QColor::fromRgbF(0, 0, 1, 0.5);
     outline = QColor::fromRgbF(1, 1, 1, 0.5);
-    goodColorPushButton->setStyleSheet("background-color: rgba(0, 255, 0,128);");
-    badColorPushButton->setStyleSheet("background-color: rgba(255, 0, 0,128);");
-    fullColorPushButton->setStyleSheet("background-color: rgba(0, 0, 255,128);");
-    outlineColorPushButton->setStyleSheet("background-color: rgba(255, 255, 255,128);");
+    ui->goodColorPushButton->setStyleSheet("background-color: rgba(0, 255, 0,128);");
+    ui->badColorPushButton->setStyleSheet("background-color: rgba(255, 0, 0,128);");
+    ui->fullColorPushButton->setStyleSheet("background-color: rgba(0, 0, 255,128);");
+    ui->outlineColorPushButton->setStyleSheet("background-color: rgba(255, 255, 255,128);");
 }
 
 void LosDialog::removeAnalysis()
@@ -228,7 +150,7 @@ osg::Vec4f LosDialog::toVec(const QColor& color) const
 
 void LosDialog::mapClick(GeoPoint point, bool last)
 {
-    const bool relative = checkBoxRelative->isChecked();
+    const bool relative = ui->checkBoxRelative->isChecked();
     if (clickCount == 0) {
         removeAnalysis();
         if (!mapNode.valid() || !root.valid()) {
@@ -238,10 +160,10 @@ void LosDialog::mapClick(GeoPoint point, bool last)
         osg::StateSet* state = group->getOrCreateStateSet();
         state->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
         state->setMode(GL_DEPTH_TEST,
-                       checkBoxDepthTest->isChecked() ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+                       ui->checkBoxDepthTest->isChecked() ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
         root->addChild(group.get());
         startTerrain = point.z();
-        start = geoAt(point, observerAltitude(relative, point.z(), heightSpinBox->value()), relative);
+        start = geoAt(point, observerAltitude(relative, point.z(), ui->heightSpinBox->value()), relative);
         if (mode == 0) {
             linear = new LinearLineOfSightNode(mapNode.get(), start, start);
             linear->setGoodColor(toVec(good));
@@ -254,12 +176,12 @@ void LosDialog::mapClick(GeoPoint point, bool last)
             radial->setBadColor(toVec(bad));
             radial->setFillColor(toVec(full));
             radial->setOutlineColor(toVec(outline));
-            radial->setFill(fillCheckBox->isChecked());
+            radial->setFill(ui->fillCheckBox->isChecked());
             radial->setCenter(start);
-            radial->setRoll(rollSpinBox->value());
-            radial->setPitch(pitchSpinBox->value());
-            radial->setHeading(headingDoubleSpinBox->value());
-            radial->setNumSpokes(static_cast<int>(doubleSpinBoxSpokes->value()));
+            radial->setRoll(ui->rollSpinBox->value());
+            radial->setPitch(ui->pitchSpinBox->value());
+            radial->setHeading(ui->headingDoubleSpinBox->value());
+            radial->setNumSpokes(static_cast<int>(ui->doubleSpinBoxSpokes->value()));
             radial->setRadius(0);
             group->addChild(radial.get());
             group->addChild(new RadialLineOfSightEditor(radial.get()));
@@ -284,10 +206,10 @@ void LosDialog::restartPlacement(int newMode)
     clickCount = 0;
     mode = newMode;
     const bool radialControls = newMode == 1;
-    fillCheckBox->setEnabled(radialControls);
-    rollSpinBox->setEnabled(radialControls);
-    pitchSpinBox->setEnabled(radialControls);
-    doubleSpinBoxSpokes->setEnabled(radialControls);
+    ui->fillCheckBox->setEnabled(radialControls);
+    ui->rollSpinBox->setEnabled(radialControls);
+    ui->pitchSpinBox->setEnabled(radialControls);
+    ui->doubleSpinBoxSpokes->setEnabled(radialControls);
 }
 
 void LosDialog::on_radioButtonPTP_clicked()
@@ -350,14 +272,14 @@ void LosDialog::on_heightSpinBox_valueChanged(double v)
     }
     // Absolute: above the clicked terrain, not above the old observer height.
     GeoPoint center = start;
-    center.alt() = checkBoxRelative->isChecked() ? v : startTerrain + v;
+    center.alt() = ui->checkBoxRelative->isChecked() ? v : startTerrain + v;
     radial->setCenter(center);
 }
 
 void LosDialog::on_checkBoxRelative_clicked(bool checked)
 {
     const osgEarth::AltitudeMode altMode = checked ? osgEarth::ALTMODE_RELATIVE : osgEarth::ALTMODE_ABSOLUTE;
-    const double height = heightSpinBox->value();
+    const double height = ui->heightSpinBox->value();
     // Both altitudes come from the clicked terrain heights, so switching back
     // and forth never stacks one height on another.
     if (mode == 0 && linear.valid()) {
@@ -388,12 +310,12 @@ void LosDialog::setButtonAlpha(QPushButton* button, QColor color)
 
 float LosDialog::getAlpha() const
 {
-    return static_cast<float>(alphaDoubleSpinBox->value());
+    return static_cast<float>(ui->alphaDoubleSpinBox->value());
 }
 
 int LosDialog::getAlphaInt() const
 {
-    return static_cast<int>(alphaDoubleSpinBox->value() * 255);
+    return static_cast<int>(ui->alphaDoubleSpinBox->value() * 255);
 }
 
 void LosDialog::applyColors()
@@ -423,27 +345,27 @@ void LosDialog::pickColor(QColor& stored, QPushButton* button)
 
 void LosDialog::on_goodColorPushButton_clicked()
 {
-    pickColor(good, goodColorPushButton);
+    pickColor(good, ui->goodColorPushButton);
 }
 void LosDialog::on_badColorPushButton_clicked()
 {
-    pickColor(bad, badColorPushButton);
+    pickColor(bad, ui->badColorPushButton);
 }
 void LosDialog::on_fullColorPushButton_clicked()
 {
-    pickColor(full, fullColorPushButton);
+    pickColor(full, ui->fullColorPushButton);
 }
 void LosDialog::on_outlineColorPushButton_clicked()
 {
-    pickColor(outline, outlineColorPushButton);
+    pickColor(outline, ui->outlineColorPushButton);
 }
 
 void LosDialog::on_alphaDoubleSpinBox_valueChanged(double a)
 {
-    const std::pair<QColor*, QPushButton*> all[] = {{&good, goodColorPushButton},
-                                                    {&bad, badColorPushButton},
-                                                    {&full, fullColorPushButton},
-                                                    {&outline, outlineColorPushButton}};
+    const std::pair<QColor*, QPushButton*> all[] = {{&good, ui->goodColorPushButton},
+                                                    {&bad, ui->badColorPushButton},
+                                                    {&full, ui->fullColorPushButton},
+                                                    {&outline, ui->outlineColorPushButton}};
     for (const auto& c : all) {
         c.first->setAlphaF(a);
         setButtonAlpha(c.second, *c.first);

@@ -12,6 +12,9 @@
 #include <osgEarth/MapNode>
 #include <osgViewer/View>
 
+namespace Ui {
+class LosDialog;
+}
 class LosMouseHandler;
 class QCheckBox;
 class QDoubleSpinBox;
@@ -52,11 +55,11 @@ public:
     osgEarth::Util::RadialLineOfSightNode* radialNode() const { return radial.get(); }
     osg::Group* analysisGroup() const { return group.get(); }
     LosMouseHandler* mouseHandler() const { return handler.get(); }
-    QDoubleSpinBox* heightBox() const { return heightSpinBox; }
-    QCheckBox* relativeBox() const { return checkBoxRelative; }
-    QRadioButton* ptpButton() const { return radioButtonPTP; }
-    QRadioButton* radialButton() const { return radioButtonRadial; }
-    QDoubleSpinBox* alphaBox() const { return alphaDoubleSpinBox; }
+    QDoubleSpinBox* heightBox() const;
+    QCheckBox* relativeBox() const;
+    QRadioButton* ptpButton() const;
+    QRadioButton* radialButton() const;
+    QDoubleSpinBox* alphaBox() const;
     int getMode() const { return mode; }
 
     // Replaces the colour question of the colour buttons (tests).
@@ -92,6 +95,7 @@ private:
     void pickColor(QColor& stored, QPushButton* button);
     osgEarth::GeoPoint geoAt(const osgEarth::GeoPoint& point, double altitude, bool relative) const;
 
+    Ui::LosDialog* ui;
     int mode = 1;
     osg::observer_ptr<osgViewer::View> view; // the viewer may go before the dialog
     osg::ref_ptr<osgEarth::MapNode> mapNode;
@@ -107,20 +111,4 @@ private:
     double endTerrain = 0.0;
     int clickCount = 0;
     QColor good, bad, full, outline;
-
-    QRadioButton* radioButtonRadial = nullptr;
-    QRadioButton* radioButtonPTP = nullptr;
-    QDoubleSpinBox* doubleSpinBoxSpokes = nullptr;
-    QDoubleSpinBox* headingDoubleSpinBox = nullptr;
-    QDoubleSpinBox* rollSpinBox = nullptr;
-    QDoubleSpinBox* pitchSpinBox = nullptr;
-    QCheckBox* checkBoxRelative = nullptr;
-    QDoubleSpinBox* heightSpinBox = nullptr;
-    QPushButton* goodColorPushButton = nullptr;
-    QPushButton* badColorPushButton = nullptr;
-    QPushButton* fullColorPushButton = nullptr;
-    QPushButton* outlineColorPushButton = nullptr;
-    QDoubleSpinBox* alphaDoubleSpinBox = nullptr;
-    QCheckBox* fillCheckBox = nullptr;
-    QCheckBox* checkBoxDepthTest = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ImageLayersProperty.h"
 #include "SceneDock.h"
 #include "ZRStringUtil.h"
+#include "ui_colorramp.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -16,12 +17,10 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <osgEarth/ImageLayer>
 #include <osgEarth/Map>
 
@@ -73,78 +72,32 @@ bool writeFile(const QString& file, const QByteArray& bytes)
     return written;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent, bool autoDefault = false)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(autoDefault);
-    return b;
-}
-
 } // namespace
 
-colorramp::colorramp(QString title, QWidget* parent) : BaseLayersProperty(parent)
+colorramp::colorramp(QString title, QWidget* parent) : BaseLayersProperty(parent), ui(new Ui::colorramp)
 {
-    Q_UNUSED(title); // the editor always shows "Custom Shader"
-    setObjectName("colorramp");
-    resize(442, 515);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName("verticalLayout_2");
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto* column = new QVBoxLayout;
-    column->setObjectName("verticalLayout_title");
-    outer->addLayout(column);
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(tr("Name"), this));
-    nameLineEdit = new QLineEdit(this);
-    nameLineEdit->setObjectName("nameLineEdit");
-    nameRow->addWidget(nameLineEdit);
-    nameRow->addWidget(button(tr("Init From CLR File"), "chooseCLRPushButton", this));
-    column->addLayout(nameRow);
-
-    auto* heightRow = new QHBoxLayout;
-    heightRow->addWidget(new QLabel(tr("Height"), this));
-    heightDoubleSpinBox = new QDoubleSpinBox(this);
-    heightDoubleSpinBox->setObjectName("heightDoubleSpinBox");
-    heightDoubleSpinBox->setRange(-999999, 999999);
-    heightDoubleSpinBox->setDecimals(1);
-    heightDoubleSpinBox->setSingleStep(1);
-    heightDoubleSpinBox->setValue(0);
-    heightRow->addWidget(heightDoubleSpinBox);
-    heightRow->addWidget(new QLabel(tr("Meters"), this));
-    heightRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    heightRow->addWidget(button(tr("Add"), "addHeightPushButton", this));
-    column->addLayout(heightRow);
-
-    treeWidget = new QTreeWidget(this);
-    treeWidget->setObjectName("treeWidget");
-    treeWidget->setMinimumSize(418, 343);
-    treeWidget->setIndentation(0);
-    treeWidget->setColumnCount(2);
-    treeWidget->setHeaderLabels({tr("Color"), tr("Value")});
-    treeWidget->setHeaderHidden(true);
-    column->addWidget(treeWidget);
-
-    auto* editRow = new QHBoxLayout;
-    editRow->addWidget(button(tr("Change Color"), "changeColorPushButton", this));
-    editRow->addWidget(button(tr("Change Value"), "changeValuePushButton", this));
-    editRow->addWidget(button(tr("Delete Value"), "deleteValuePushButton", this));
-    column->addLayout(editRow);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(button(tr("Save CLR"), "saveCLRPushButton", this));
-    fileRow->addWidget(button(tr("Cancel"), "cancelPushButton", this));
-    fileRow->addWidget(button(tr("OK"), "OKPushButton", this, true));
-    column->addLayout(fileRow);
-
-    QMetaObject::connectSlotsByName(this);
+    Q_UNUSED(title);   // the editor always shows "Custom Shader"
+    ui->setupUi(this); // also connects the on_<object>_<signal> slots
     initTitle();
     titleLabel->setText(tr("Custom Shader"));
-    setVerticalLayout(column, 0, 10, 5);
-    nameLineEdit->setText("customShader");
+    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    ui->nameLineEdit->setText("customShader");
 }
 
-colorramp::~colorramp() = default;
+colorramp::~colorramp()
+{
+    delete ui;
+}
+
+QTreeWidget* colorramp::tree() const
+{
+    return ui->treeWidget;
+}
+
+QDoubleSpinBox* colorramp::heightBox() const
+{
+    return ui->heightDoubleSpinBox;
+}
 
 void colorramp::init(ImageLayersProperty* panel, SceneDock* dock, osg::ref_ptr<osgEarth::MapNode> node)
 {
@@ -313,14 +266,14 @@ void colorramp::insertValue(QString height, QColor color)
 
 void colorramp::addValueToTreeWidget()
 {
-    treeWidget->clear();
+    ui->treeWidget->clear();
     for (int i = 0; i < heightList.size(); ++i) {
         auto* item = new QTreeWidgetItem;
         QPixmap swatch(32, 32);
         swatch.fill(colorList[i]);
         item->setIcon(0, QIcon(swatch));
         item->setText(1, heightList[i]);
-        treeWidget->insertTopLevelItem(i, item);
+        ui->treeWidget->insertTopLevelItem(i, item);
     }
 }
 
@@ -392,12 +345,12 @@ void colorramp::on_addHeightPushButton_clicked()
 {
     const QColor color = askColor();
     // C-locale digits: a comma locale's "15,5" would read back as 0.
-    insertValue(QString::number(heightDoubleSpinBox->value(), 'f', 1), color);
+    insertValue(QString::number(ui->heightDoubleSpinBox->value(), 'f', 1), color);
 }
 
 void colorramp::on_changeColorPushButton_clicked()
 {
-    const int index = treeWidget->indexOfTopLevelItem(treeWidget->currentItem());
+    const int index = ui->treeWidget->indexOfTopLevelItem(ui->treeWidget->currentItem());
     if (index < 0 || index >= colorList.size()) {
         return;
     }
@@ -407,7 +360,7 @@ void colorramp::on_changeColorPushButton_clicked()
 
 void colorramp::on_deleteValuePushButton_clicked()
 {
-    const int index = treeWidget->indexOfTopLevelItem(treeWidget->currentItem());
+    const int index = ui->treeWidget->indexOfTopLevelItem(ui->treeWidget->currentItem());
     if (index < 0 || index >= colorList.size()) {
         return;
     }
@@ -418,7 +371,7 @@ void colorramp::on_deleteValuePushButton_clicked()
 
 void colorramp::on_changeValuePushButton_clicked()
 {
-    const int index = treeWidget->indexOfTopLevelItem(treeWidget->currentItem());
+    const int index = ui->treeWidget->indexOfTopLevelItem(ui->treeWidget->currentItem());
     if (index < 0 || index >= colorList.size()) {
         return;
     }

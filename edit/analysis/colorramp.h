@@ -12,10 +12,12 @@
 #include <osg/ref_ptr>
 #include <osgEarth/MapNode>
 
+namespace Ui {
+class colorramp;
+}
 class ImageLayersProperty;
 class QDialog;
 class QDoubleSpinBox;
-class QLineEdit;
 class QTreeWidget;
 
 class colorramp : public BaseLayersProperty
@@ -52,8 +54,8 @@ public:
 
     const QList<QString>& heights() const { return heightList; }
     const QList<QColor>& colors() const { return colorList; }
-    QTreeWidget* tree() const { return treeWidget; }
-    QDoubleSpinBox* heightBox() const { return heightDoubleSpinBox; }
+    QTreeWidget* tree() const;
+    QDoubleSpinBox* heightBox() const;
 
     // Replaces the colour question of "Add" and "Change Color" (tests).
     using ColorQuestion = std::function<QColor(QWidget* parent)>;
@@ -87,6 +89,7 @@ private:
     void showStatus(const QString& text, int ms);
     QColor askColor();
 
+    Ui::colorramp* ui;
     osg::ref_ptr<osgEarth::MapNode> mapNode;
     ImageLayersProperty* imageLayersProperty = nullptr;
     QList<QColor> colorList;
@@ -95,8 +98,4 @@ private:
     QColor editColor;
     QString newValue;
     int currentIndex = 0;
-
-    QLineEdit* nameLineEdit = nullptr;
-    QDoubleSpinBox* heightDoubleSpinBox = nullptr;
-    QTreeWidget* treeWidget = nullptr;
 };

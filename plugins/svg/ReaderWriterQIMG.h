@@ -34,6 +34,6 @@ public:
     static QImage decodeBounded(QImageReader& reader);
     static QImage decodeBounded(const QByteArray& bytes, const char* format = nullptr);
 
-    static const int MaxSize = 64;
+    static constexpr int MaxSize = 64;
     static constexpr qint64 MaxDecodePixels = qint64(8192) * 8192;
 };

@@ -3,7 +3,11 @@
 // with OpenSceneGraph's and the engine's messages in Qt's logging, as the
 // programs have them. Each test program gets a home of its own: ctest runs the
 // cases of one program as parallel processes, and settings written under a
-// shared home by one case would be read or cleared by another.
+// shared home by one case would be read or cleared by another. A slot that
+// a form connects by name and that finds no signal (a renamed widget) fails
+// the test during which the form was set up.
+#include "UnmatchedSlotWatch.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -46,5 +50,9 @@ int main(int argc, char** argv)
     osgEarth::LogNotifyHandler::install();
     app.setOrganizationName("QuorviaTests");
     app.setApplicationName("QuorviaTests");
+    const UnmatchedSlotWatch unmatchedSlots([](const QString& slot) {
+        ADD_FAILURE() << "QMetaObject::connectSlotsByName found no signal for the slot " << slot.toStdString()
+                      << ": a widget of its form was renamed or its signal changed";
+    });
     return RUN_ALL_TESTS();
 }

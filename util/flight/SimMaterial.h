@@ -32,7 +32,7 @@ public:
     int textureRefId;
     osg::ref_ptr<osg::Texture2D> textureObject;
 
-    static const int recordSize = 136;
+    static constexpr int recordSize = 136;
 };
 
 // The process-wide material-name table: the names of the model being read

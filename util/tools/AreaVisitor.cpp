@@ -5,6 +5,7 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/TriangleIndexFunctor>
+#include <osgEarth/GeoMath>
 
 namespace {
 
@@ -36,16 +37,7 @@ AreaVisitor::AreaVisitor(osg::Vec2dArray* boundary, const osg::Matrixd& worldToP
 
 bool AreaVisitor::inside(const osg::Vec2dArray& polygon, double x, double y)
 {
-    bool in = false;
-    const size_t n = polygon.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const osg::Vec2d& bi = polygon[i];
-        const osg::Vec2d& bj = polygon[j];
-        if ((y <= bi.y()) != (y <= bj.y()) && x <= (bj.x() - bi.x()) * (y - bi.y()) / (bj.y() - bi.y()) + bi.x()) {
-            in = !in;
-        }
-    }
-    return in;
+    return osgEarth::GeoMath::ringContains(polygon, x, y, osgEarth::GeoMath::BOUNDARY_UPPER_RIGHT);
 }
 
 void AreaVisitor::apply(osg::Geode& geode)

@@ -16,7 +16,8 @@ public:
 
     void apply(osg::Geode& geode) override;
 
-    // Even-odd crossing test of (x, y) against the polygon.
+    // Even-odd test of (x, y) against the polygon; of its boundary the top
+    // and right edges count as inside (GeoMath::BOUNDARY_UPPER_RIGHT).
     static bool inside(const osg::Vec2dArray& polygon, double x, double y);
 
     double total() const { return _total; }

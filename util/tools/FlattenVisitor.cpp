@@ -7,6 +7,7 @@
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
+#include <osgEarth/GeoMath>
 
 FlattenVisitor::FlattenVisitor(QStringList* fileList, osg::Vec2Array* boundary, double avgHeight)
     : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), _boundary(boundary), _d(static_cast<float>(-avgHeight)),
@@ -20,16 +21,7 @@ bool FlattenVisitor::inBoundary(double x, double y) const
     if (!_boundary.valid() || _boundary->size() < 3) {
         return false;
     }
-    bool in = false;
-    const size_t n = _boundary->size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const osg::Vec2& bi = (*_boundary)[i];
-        const osg::Vec2& bj = (*_boundary)[j];
-        if ((y <= bi.y()) != (y <= bj.y()) && x <= (bj.x() - bi.x()) * (y - bi.y()) / (bj.y() - bi.y()) + bi.x()) {
-            in = !in;
-        }
-    }
-    return in;
+    return osgEarth::GeoMath::ringContains(*_boundary, x, y, osgEarth::GeoMath::BOUNDARY_UPPER_RIGHT);
 }
 
 bool FlattenVisitor::isSafeFileName(const std::string& name)

@@ -26,7 +26,9 @@ public:
     void apply(osg::Group& group) override;
     void apply(osg::PagedLOD& plod) override;
 
-    // Even-odd crossing test of (x, y) against the polygon.
+    // Even-odd test of (x, y) against the boundary (none below 3 points); of
+    // its edges the top and right ones count as inside
+    // (GeoMath::BOUNDARY_UPPER_RIGHT).
     bool inBoundary(double x, double y) const;
     // Whether a tile's file name stays inside its folder (no absolute path,
     // no "..", no URL).

@@ -430,7 +430,7 @@ private:
             ICON,
             MODEL,
             TEXT
-        } kind;
+        } kind = ICON;
         osg::Vec3d world;
         osg::Vec3d mapPoint;
         double heading = 0.0;

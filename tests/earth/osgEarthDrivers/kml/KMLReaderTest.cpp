@@ -472,6 +472,9 @@ TEST_F(KMLReaderTest, ANamedPipeIsRefusedWithoutWaitingOnIt)
 
 TEST_F(KMLReaderTest, ALargeDocumentCostsLittleMoreThanItsText)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's red zones and quarantine are part of the peak memory";
+#endif
     QFile clear("/proc/self/clear_refs");
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         GTEST_SKIP() << "the peak memory of this process cannot be reset here";
