@@ -38,10 +38,15 @@ QColor meanColor(const QImage& image, int x, int y, int r = 2);
 template <class Pred>
 bool quorvia_test::waitUntil(Pred pred, int ms)
 {
+    // The answer is the last one the predicate gave: asking it once more after
+    // the loop could see a state that has passed (a screen grab, a moving
+    // clock) and turn a met condition into a failure.
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < ms) {
+    bool met = pred();
+    while (!met && t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        met = pred();
     }
-    return pred();
+    return met;
 }
