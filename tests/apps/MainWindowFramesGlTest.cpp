@@ -208,10 +208,14 @@ TEST_F(MainWindowFrames, ScenarioPlaysByItsClockAndLetsGoWhenPaused)
     ASSERT_TRUE(waitUntilIdle(300, 60000));
     EXPECT_FALSE(dlg->isDrawing());
 
+    const double paused = dlg->getCurrentTime();
     QElapsedTimer clock;
     clock.start();
     start->click();
     quorvia_test::spin(500);
+    // The time is read at frames: the first reading counts once a frame has
+    // moved it past the paused time (a loaded machine may draw none for a while).
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return dlg->getCurrentTime() != paused; }, 30000));
     const QImage early = window.viewWidget3d()->grabFramebuffer();
     const double first = dlg->getCurrentTime();
     const qint64 firstAt = clock.elapsed();
