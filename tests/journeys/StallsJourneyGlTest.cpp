@@ -1,15 +1,18 @@
 // The longest stall of the GUI thread in each action of a user's session
 // (a 5 ms heartbeat; a frame counts as a stall of its length): opening a
 // document of 1,000 annotations, adding a layer from the ribbon, importing a
-// KML of 2,000 placemarks through its file dialog, and saving. Each action's
+// KML of 2,000 placemarks through its file dialog, saving, and opening and
+// closing a scenario of 500 entities in its playback window. Each action's
 // result is checked; the stalls are printed (and recorded as test
 // properties) for the benchmark figures, not held to a limit, since they
 // follow the machine's load.
 #include "../../bench/HostBenchSupport.h"
 #include "JourneyHost.h"
+#include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTreeWidgetItem>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -39,6 +42,20 @@ QByteArray placemarks(int n)
                "</coordinates></Point></Placemark>";
     }
     return kml + "</Document></kml>";
+}
+
+// n entities of four positions each, in the host's section tags.
+QByteArray scenario(int n)
+{
+    QByteArray text = "[SCEN]demo||title||1||2||1||5||6||7||8||end\n";
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < n; ++i) {
+            text += "[POSI]" + QByteArray::number(t * 10) + "||E" + QByteArray::number(i) + "||" +
+                    (i % 2 ? "RED" : "BLUE") + "||" + QByteArray::number(110 + (i % 25) * 0.1 + t * 0.01) + "||" +
+                    QByteArray::number(20 + (i / 25) * 0.1) + "||100||0||0||0||0||" + (i % 3 ? "SHIP" : "PLANE") + "\n";
+        }
+    }
+    return text;
 }
 
 class Stalls
@@ -106,4 +123,28 @@ TEST(StallsJourney, EachActionIsTimedAndDoesWhatItSays)
     stalls.measure(
         host, "save as", [&] { saved = host.saveAs(host.tempPath("saved.earth")); },
         [&] { return saved.contains("mark 999"); });
+
+    const QString scn = host.tempPath("engagement.txt");
+    {
+        QFile f(scn);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scenario(500));
+    }
+    host.clickRibbon("Tools", "Scenario Playback");
+    ScenarioCtrDlg* playback = nullptr;
+    ASSERT_TRUE(JourneyHost::waitFor([&] { return (playback = dock->findChild<ScenarioCtrDlg*>()) != nullptr; }));
+    ASSERT_TRUE(JourneyHost::waitFor([&] { return playback->isVisible(); }));
+    auto* choose = playback->findChild<QPushButton*>("chooseFilePushButton");
+    ASSERT_NE(choose, nullptr);
+    stalls.measure(
+        host, "open a scenario of 500 entities",
+        [&] {
+            host.expectDialog([&] { host.click(choose); },
+                              [&](QWidget* dialog) { JourneyHost::chooseFile(dialog, scn); });
+        },
+        [&] { return playback->isScenarioLoaded() && playback->entities().size() == 500; });
+    host.writeViewPngs("scenario");
+    stalls.measure(
+        host, "close the scenario window", [&] { playback->close(); },
+        [&] { return !playback->isVisible() && playback->entities().empty() && !playback->isDropping(); });
 }

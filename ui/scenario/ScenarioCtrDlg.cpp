@@ -83,6 +83,7 @@ ScenarioCtrDlg::~ScenarioCtrDlg()
 {
     runClock(false);
     clearScn();
+    dropping.finish();
     lines.reset();
     ui.reset();
     modelCache.clear();
@@ -134,16 +135,31 @@ void ScenarioCtrDlg::on_chooseFilePushButton_clicked()
     store->setValue(QStringLiteral("filePath"), file);
     delete store;
     clearScn();
-    openScn(file);
+    openScnInSlices(file);
 }
 
 void ScenarioCtrDlg::clearScn()
 {
     scenarioLoaded = false;
+    opening.stop();
+    openingFrames.setRunning(false);
+    frames.clear();
+    // The entities' nodes are many: they are let go a slice at a time.
     for (auto& e : entityTable) {
-        delete e.second;
+        dropped.push_back(e.second);
     }
     entityTable.clear();
+    if (!dropped.empty() && !dropping.isRunning()) {
+        dropping.start(
+            [this] {
+                if (!dropped.empty()) {
+                    delete dropped.back();
+                    dropped.pop_back();
+                }
+                return !dropped.empty();
+            },
+            droppingLeastEntities);
+    }
     for (ScnEvent* e : eventRecords) {
         delete e;
     }
@@ -152,7 +168,6 @@ void ScenarioCtrDlg::clearScn()
         delete p;
     }
     positionRecords.clear();
-    frames.clear();
     missingModels.clear();
     iconCache.clear();
     sinkFlags.clear();

@@ -16,6 +16,7 @@
 #include "ScnEvent.h"
 #include "ScnHeader.h"
 #include "ScnPosition.h"
+#include "TimeSlices.h"
 #include "commonFunc.h"
 
 #include <QString>
@@ -64,6 +65,14 @@ public:
 
     // Loads the file and builds the scenario; the result is in the status line.
     void openScn(const QString& path);
+    // The same a slice at a time from the event loop (the first slice now):
+    // the window answers and the views draw the entities as they come. A
+    // clear (another file, the window closed) stops it.
+    void openScnInSlices(const QString& path);
+    // True while a sliced open has steps left.
+    bool isOpening() const { return opening.isRunning(); }
+    // True while entities of the last scenario closed are still let go.
+    bool isDropping() const { return dropping.isRunning(); }
 
     // The rotation the following camera looks at an entity with.
     osg::Quat getOrentQuat(const std::string& name, commonFunc::_tagBseInfo* entity);
@@ -74,8 +83,8 @@ public:
     double getCurrentTime() const { return currentTime; }
     float getPlaybackRate() const { return playbackRate; }
     bool isPaused() const { return paused; }
-    // The host draws while the entities move.
-    bool isDrawing() const { return frames.isRunning(); }
+    // The host draws while the entities move or a sliced open builds them.
+    bool isDrawing() const { return frames.isRunning() || openingFrames.isRunning(); }
     const std::map<std::string, commonFunc::_tagBseInfo*>& entities() const { return entityTable; }
     osg::Group* group3d() const { return scenarioGroup3d.get(); }
     osg::Group* group2d() const { return scenarioGroup2d.get(); }
@@ -119,6 +128,13 @@ protected:
     // Reading and building (ScenarioCtrDlgLoad.cpp).
     bool loadScnRunData(const std::string& path);
     void processBseData();
+    // The explosion, sensor and wake templates every entity copies.
+    void readTemplates();
+    // Builds the entity of the first position line of its name (a later line
+    // of a built entity adds nothing).
+    void addEntity(const ScnPosition& p);
+    // The end of an open: the status line, the host drawing, both views flown.
+    void scenarioOpened();
     void processTrackData();
     void processEventData();
     void createBsePath();
@@ -182,6 +198,15 @@ protected:
     std::unique_ptr<Ui::ScenarioCtrDlg> ui;
     QTimer* playTimer = nullptr;
     AnimationPathFrames frames; // the entities' callbacks, while they move
+    // A sliced open and the host drawing while it builds; the entities of a
+    // scenario cleared, let go a slice at a time.
+    TimeSlices opening;
+    AnimationFrames openingFrames;
+    TimeSlices dropping;
+    std::vector<commonFunc::_tagBseInfo*> dropped;
+    // Steps of at least each slice: a file of a few entities opens at once.
+    static constexpr int openingLeastSteps = 25;
+    static constexpr int droppingLeastEntities = 10;
     osgViewer::View* view3d = nullptr;
     osg::ref_ptr<osgGA::NodeTrackerManipulator> trackManipulator;
     bool scenarioLoaded = false;

@@ -79,15 +79,61 @@ bool usablePosition(const ScnPosition& p)
 
 void ScenarioCtrDlg::openScn(const QString& path)
 {
-    if (!loadScnRunData(path.toUtf8().toStdString())) {
-        ui->labelInfo->setText(tr("Scenario open failure"));
-        return;
-    }
-    processBseData();
-    processTrackData();
-    processEventData();
-    createBsePath();
-    addLastTrackPoint();
+    openScnInSlices(path);
+    opening.finish();
+}
+
+void ScenarioCtrDlg::openScnInSlices(const QString& path)
+{
+    // Reading the file, the shared templates, one position line (a new
+    // entity's nodes, or nothing for an entity already built) a step, then
+    // the tracks, the events and the timeline.
+    enum Stage
+    {
+        Read,
+        Templates,
+        Entities,
+        Tracks
+    };
+    openingFrames.setRunning(true);
+    opening.start(
+        [this, file = path.toUtf8().toStdString(), stage = Read, next = size_t(0)]() mutable {
+            switch (stage) {
+            case Read:
+                if (!loadScnRunData(file)) {
+                    ui->labelInfo->setText(tr("Scenario open failure"));
+                    openingFrames.setRunning(false);
+                    return false;
+                }
+                stage = Templates;
+                return true;
+            case Templates:
+                readTemplates();
+                stage = Entities;
+                return true;
+            case Entities:
+                if (next < positionRecords.size()) {
+                    addEntity(*positionRecords[next++]);
+                    return true;
+                }
+                stage = Tracks;
+                return true;
+            case Tracks:
+                break;
+            }
+            setViewPointList();
+            processTrackData();
+            processEventData();
+            createBsePath();
+            addLastTrackPoint();
+            scenarioOpened();
+            return false;
+        },
+        openingLeastSteps);
+}
+
+void ScenarioCtrDlg::scenarioOpened()
+{
     scenarioLoaded = true;
     // The entities move by themselves from now on: the host draws while any does.
     for (auto& e : entityTable) {
@@ -95,6 +141,7 @@ void ScenarioCtrDlg::openScn(const QString& path)
             frames.watch(node->pathCallback.get());
         }
     }
+    openingFrames.setRunning(false);
     if (skippedLines > 0) {
         ui->labelInfo->setText(tr("Scenario open success") + QStringLiteral("; ") +
                                tr("%1 lines with an invalid time or place were skipped").arg(skippedLines));
@@ -209,6 +256,15 @@ void ScenarioCtrDlg::placeSample(const ScnPosition& p, osg::Vec3d& mapPos, osg::
 
 void ScenarioCtrDlg::processBseData()
 {
+    readTemplates();
+    for (const ScnPosition* p : positionRecords) {
+        addEntity(*p);
+    }
+    setViewPointList();
+}
+
+void ScenarioCtrDlg::readTemplates()
+{
     explosionTemplate = readNode("exp.ive");
     if (!explosionTemplate.valid()) {
         explosionTemplate = commonFunc::createUserParticleNode();
@@ -221,34 +277,34 @@ void ScenarioCtrDlg::processBseData()
     if (!wakeTemplate.valid()) {
         wakeTemplate = new osg::Node;
     }
+}
 
-    for (const ScnPosition* p : positionRecords) {
-        if (entityTable.count(p->name)) {
-            continue;
-        }
-        auto* entity = new commonFunc::_tagBseInfo;
-        entity->name = p->name;
-        entity->typeCode = p->typeCode;
-        entity->red = p->red;
-        entity->state = tr("Activate").toUtf8().toStdString();
-        entity->node2d = new commonFunc::_bseNode;
-        entity->node3d = new commonFunc::_bseNode;
-
-        commonFunc::__bseDeployInfo deploy;
-        deploy.red = p->red;
-        deploy.name = p->name;
-        deploy.typeCode = p->typeCode;
-        placeSample(*p, deploy.mapPosition, deploy.worldPosition, deploy.localAttitude, deploy.worldAttitude);
-        createBseGroup(entity->node2d, &deploy, false);
-        createBseGroup(entity->node3d, &deploy, true);
-        if (ScnPosition::isShipCode(entity->typeCode)) {
-            entity->node3d->wakeHolder->addChild(osg::clone(wakeTemplate.get(), osg::CopyOp(kCopyAll)));
-        }
-        entityTable[p->name] = entity;
-        sinkFlags.push_back(false);
-        sinkDepths.push_back(0.0);
+void ScenarioCtrDlg::addEntity(const ScnPosition& p)
+{
+    if (entityTable.count(p.name)) {
+        return;
     }
-    setViewPointList();
+    auto* entity = new commonFunc::_tagBseInfo;
+    entity->name = p.name;
+    entity->typeCode = p.typeCode;
+    entity->red = p.red;
+    entity->state = tr("Activate").toUtf8().toStdString();
+    entity->node2d = new commonFunc::_bseNode;
+    entity->node3d = new commonFunc::_bseNode;
+
+    commonFunc::__bseDeployInfo deploy;
+    deploy.red = p.red;
+    deploy.name = p.name;
+    deploy.typeCode = p.typeCode;
+    placeSample(p, deploy.mapPosition, deploy.worldPosition, deploy.localAttitude, deploy.worldAttitude);
+    createBseGroup(entity->node2d, &deploy, false);
+    createBseGroup(entity->node3d, &deploy, true);
+    if (ScnPosition::isShipCode(entity->typeCode)) {
+        entity->node3d->wakeHolder->addChild(osg::clone(wakeTemplate.get(), osg::CopyOp(kCopyAll)));
+    }
+    entityTable[p.name] = entity;
+    sinkFlags.push_back(false);
+    sinkDepths.push_back(0.0);
 }
 
 void ScenarioCtrDlg::createBseGroup(commonFunc::_bseNode* node, commonFunc::__bseDeployInfo* deploy, bool is3D)
