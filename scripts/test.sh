@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
+python3 scripts/check-includes.py
 if [ "${CI:-}" = "true" ]; then
     export QUORVIA_WERROR=${QUORVIA_WERROR:-ON}
 fi

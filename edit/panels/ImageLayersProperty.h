@@ -51,7 +51,8 @@ public slots:
     // ("image/..."), or raises the layer of that source when the globe has one.
     void on_addOnLineImage(QString templatePath);
     void on_nightImage();
-    // Colour filter editors of the top-most image layer (ImageLayersPropertyColorFilters.cpp).
+    // Colour filter editors of the top-most image layer
+    // (edit/analysis/ImageLayersPropertyColorFilters.cpp, beside the editor).
     void on_brightnessContrast();
     void on_chromaKey();
     void on_cmyk();

@@ -1,5 +1,6 @@
 // The image layer panel's colour filter commands: each runs a colour filter
-// editor for its filter on the top-most image layer.
+// editor for its filter on the top-most image layer. They sit beside the
+// editor, which writes through the panel, so panels/ never includes analysis/.
 #include "ImageLayersProperty.h"
 
 #include "ColorFiltersDlg.h"
