@@ -443,6 +443,17 @@ protected:
     virtual bool handleKeyboardAction(const Action& action, double duration_s = DBL_MAX);
     virtual bool handleScrollAction(const Action& action, double duration_s = DBL_MAX);
     virtual bool handlePointAction(const Action& action, float mx, float my, osg::View* view);
+    // The phases of handle: the frame's own work, a tether broken by the
+    // bound action, multi-touch gestures, and mouse, key and scroll events
+    // (the action they bind is returned in action).
+    void handleFrame(osgGA::GUIActionAdapter& aa, osg::View* view);
+    void breakTetherOnAction(const osgGA::GUIEventAdapter& ea);
+    bool handleMultiTouch(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa, osg::View* view,
+                          Action& action);
+    bool handleMouseOrKeyEvent(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa, osg::View* view,
+                               Action& action);
+    void handleRelease(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa, osg::View* view, Action& action);
+    void handleDrag(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa, osg::View* view, Action& action);
     void addMouseEvent(const osgGA::GUIEventAdapter& ea);
     void addTouchEvents(const osgGA::GUIEventAdapter& ea);
     bool parseTouchEvents(std::vector<TouchEvent>& output);

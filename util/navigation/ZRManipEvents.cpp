@@ -178,45 +178,7 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
     }
 
     if (ea.getEventType() == GA::FRAME) {
-        osg::ref_ptr<osg::Node> scene;
-        if (_sceneNode.lock(scene)) {
-            osg::ref_ptr<MapNode> mapNode;
-            if (_earthNode.lock(mapNode)) {
-                const osg::NodePathList paths = mapNode->getParentalNodePaths();
-                _mapFrame = paths.empty() ? osg::Matrixd::identity() : osg::computeLocalToWorld(paths.front(), true);
-                _mapFrameInverse = osg::Matrixd::inverse(_mapFrame);
-            }
-            if (_pendingVp.isSet()) {
-                const Viewpoint vp = _pendingVp.get();
-                const double duration = _pendingVpDuration.as(Units::SECONDS);
-                setViewpoint(vp, duration);
-                _pendingVp.unset();
-                aa.requestRedraw();
-            } else if (isSettingViewpoint() && !isTethering() && _frameCount < 2) {
-                // On the clock updateCamera advances flights by: the frame
-                // stamp's reference time may count from another start, and a
-                // flight begun on it would wait that long.
-                _flightStartTime = Duration(osg::Timer::instance()->time_s(), Units::SECONDS);
-            }
-            if (_throwing) {
-                serviceThrow(view);
-            }
-            askContinuous(aa, isSettingViewpoint() || _throwing || _buttonDown);
-            if (_continuousMode) {
-                handleContinuousAction(_prevAction, view);
-                aa.requestRedraw();
-            } else {
-                _continuousDeltaX = _continuousDeltaY = 0.0;
-            }
-            if (_timedMove->type != Task::MOVE_NONE) {
-                if (serviceTask(view)) {
-                    askContinuous(aa, true);
-                } else {
-                    askContinuous(aa, false);
-                    aa.requestRedraw();
-                }
-            }
-        }
+        handleFrame(aa, view);
         ++_frameCount;
         return false;
     }
@@ -227,161 +189,16 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
     Action action = NullAction;
     bool handled = false;
 
-    if (isTethering() && !_settings->getBreakTetherActions().empty()) {
-        const Action* bound;
-        if (ea.getEventType() == GA::RELEASE && isMouseClick(&ea)) {
-            bound =
-                &_settings->getAction(EVENT_MOUSE_CLICK, _pressEvent->getButtonMask(), _pressEvent->getModKeyMask());
-        } else {
-            bound = &_settings->getAction(ea.getEventType(), ea.getButtonMask(), ea.getModKeyMask());
-        }
-        for (ActionType t : _settings->getBreakTetherActions()) {
-            if (t == bound->type) {
-                clearViewpoint();
-                break;
-            }
-        }
-    }
+    breakTetherOnAction(ea);
 
     bool skipEventTypes = false;
     if (ea.isMultiTouchEvent()) {
-        askContinuous(aa, false);
-        _throwing = false;
-        _continuousMode = false;
-        _grabPoint.set(0.0, 0.0, 0.0);
-        addTouchEvents(ea);
-        std::vector<TouchEvent> gestures;
-        if (parseTouchEvents(gestures)) {
-            for (const TouchEvent& g : gestures) {
-                action = _settings->getAction(g.eventType, g.buttonMask, 0);
-                if (action.type == ACTION_NULL) {
-                    continue;
-                }
-                double dx = g.dx * _settings->getMouseSensitivity();
-                double dy = g.dy * _settings->getMouseSensitivity();
-                applyOptionsToDeltas(action, dx, dy);
-                _moveDeltaX = dx;
-                _moveDeltaY = dy;
-                if (action.type == ACTION_GOTO) {
-                    handlePointAction(action, ea.getX(), ea.getY(), view);
-                } else {
-                    handleMovementAction(action.type, dx, dy, view);
-                }
-                aa.requestRedraw();
-            }
-            handled = true;
-        } else {
-            handled = ea.getEventType() != GA::RELEASE;
-            if (ea.getEventType() == GA::PUSH) {
-                _moveDeltaX = _moveDeltaY = 0.0;
-            }
-        }
+        handled = handleMultiTouch(ea, aa, view, action);
         skipEventTypes = handled;
     }
 
     if (!skipEventTypes) {
-        switch (ea.getEventType()) {
-        case GA::PUSH:
-            _buttonDown = true;
-            resetMouse(aa, true);
-            addMouseEvent(ea);
-            _pressEvent = &ea;
-            aa.requestRedraw();
-            handled = true;
-            break;
-
-        case GA::RELEASE:
-            _buttonDown = false;
-            if (_continuousMode) {
-                _continuousMode = false;
-                askContinuous(aa, false);
-            } else {
-                action = _prevAction;
-                if (!startThrow(aa)) {
-                    if (isMouseClick(&ea)) {
-                        addMouseEvent(ea);
-                        if (_pressEvent.valid()) {
-                            action = _settings->getAction(EVENT_MOUSE_CLICK, _pressEvent->getButtonMask(),
-                                                          _pressEvent->getModKeyMask());
-                            if (handlePointAction(action, ea.getX(), ea.getY(), view)) {
-                                aa.requestRedraw();
-                            }
-                        }
-                        resetMouse(aa, true);
-                    } else {
-                        resetMouse(aa, true);
-                        addMouseEvent(ea);
-                    }
-                }
-            }
-            handled = true;
-            break;
-
-        case GA::DOUBLECLICK:
-            _continuousMode = false;
-            _buttonDown = false;
-            addMouseEvent(ea);
-            if (_pressEvent.valid()) {
-                action =
-                    _settings->getAction(GA::DOUBLECLICK, _pressEvent->getButtonMask(), _pressEvent->getModKeyMask());
-                if (handlePointAction(action, ea.getX(), ea.getY(), view)) {
-                    aa.requestRedraw();
-                }
-                resetMouse(aa, true);
-                handled = true;
-            }
-            break;
-
-        case GA::DRAG:
-            if (_buttonDown) {
-                action = _settings->getAction(GA::DRAG, ea.getButtonMask(), ea.getModKeyMask());
-                addMouseEvent(ea);
-                const bool wasContinuous = _continuousMode;
-                _continuousMode = action.getBoolOption(OPTION_CONTINUOUS, false);
-                if (handleMouseAction(action, view)) {
-                    aa.requestRedraw();
-                }
-                if (_continuousMode && !wasContinuous) {
-                    _continuousTime = _frameTime;
-                }
-                askContinuous(aa, _continuousMode);
-                _throwing = false;
-                handled = true;
-            }
-            break;
-
-        case GA::KEYDOWN:
-            if (ea.getKey() <= 0xFFE0) {
-                resetMouse(aa, true);
-                action = _settings->getAction(GA::KEYDOWN, ea.getKey(), ea.getModKeyMask());
-                if (handleKeyboardAction(action, DBL_MAX)) {
-                    aa.requestRedraw();
-                }
-                handled = true;
-            }
-            break;
-
-        case GA::KEYUP:
-            resetMouse(aa, true);
-            _timedMove->type = Task::MOVE_NONE;
-            handled = true;
-            break;
-
-        case GA::SCROLL: {
-            resetMouse(aa, true);
-            addMouseEvent(ea);
-            action = _settings->getAction(GA::SCROLL, ea.getScrollingMotion(), ea.getModKeyMask());
-            const double duration = action.getDoubleOption(OPTION_DURATION, 0.2);
-            if (handleScrollAction(action, duration)) {
-                aa.requestRedraw();
-            }
-            handled = true;
-            break;
-        }
-
-        default:
-            break;
-        }
+        handled = handleMouseOrKeyEvent(ea, aa, view, action);
     }
 
     if (_timedMove->type != Task::MOVE_NONE) {
@@ -392,6 +209,215 @@ bool ZRManip::handle(const GA& ea, osgGA::GUIActionAdapter& aa)
         _prevActionTime = _frameTime;
     }
     return handled;
+}
+
+void ZRManip::handleFrame(osgGA::GUIActionAdapter& aa, osg::View* view)
+{
+    osg::ref_ptr<osg::Node> scene;
+    if (!_sceneNode.lock(scene)) {
+        return;
+    }
+    osg::ref_ptr<MapNode> mapNode;
+    if (_earthNode.lock(mapNode)) {
+        const osg::NodePathList paths = mapNode->getParentalNodePaths();
+        _mapFrame = paths.empty() ? osg::Matrixd::identity() : osg::computeLocalToWorld(paths.front(), true);
+        _mapFrameInverse = osg::Matrixd::inverse(_mapFrame);
+    }
+    if (_pendingVp.isSet()) {
+        const Viewpoint vp = _pendingVp.get();
+        const double duration = _pendingVpDuration.as(Units::SECONDS);
+        setViewpoint(vp, duration);
+        _pendingVp.unset();
+        aa.requestRedraw();
+    } else if (isSettingViewpoint() && !isTethering() && _frameCount < 2) {
+        // On the clock updateCamera advances flights by: the frame
+        // stamp's reference time may count from another start, and a
+        // flight begun on it would wait that long.
+        _flightStartTime = Duration(osg::Timer::instance()->time_s(), Units::SECONDS);
+    }
+    if (_throwing) {
+        serviceThrow(view);
+    }
+    askContinuous(aa, isSettingViewpoint() || _throwing || _buttonDown);
+    if (_continuousMode) {
+        handleContinuousAction(_prevAction, view);
+        aa.requestRedraw();
+    } else {
+        _continuousDeltaX = _continuousDeltaY = 0.0;
+    }
+    if (_timedMove->type != Task::MOVE_NONE) {
+        if (serviceTask(view)) {
+            askContinuous(aa, true);
+        } else {
+            askContinuous(aa, false);
+            aa.requestRedraw();
+        }
+    }
+}
+
+void ZRManip::breakTetherOnAction(const GA& ea)
+{
+    if (!isTethering() || _settings->getBreakTetherActions().empty()) {
+        return;
+    }
+    const Action* bound;
+    if (ea.getEventType() == GA::RELEASE && isMouseClick(&ea)) {
+        bound = &_settings->getAction(EVENT_MOUSE_CLICK, _pressEvent->getButtonMask(), _pressEvent->getModKeyMask());
+    } else {
+        bound = &_settings->getAction(ea.getEventType(), ea.getButtonMask(), ea.getModKeyMask());
+    }
+    for (ActionType t : _settings->getBreakTetherActions()) {
+        if (t == bound->type) {
+            clearViewpoint();
+            break;
+        }
+    }
+}
+
+bool ZRManip::handleMultiTouch(const GA& ea, osgGA::GUIActionAdapter& aa, osg::View* view, Action& action)
+{
+    askContinuous(aa, false);
+    _throwing = false;
+    _continuousMode = false;
+    _grabPoint.set(0.0, 0.0, 0.0);
+    addTouchEvents(ea);
+    std::vector<TouchEvent> gestures;
+    if (!parseTouchEvents(gestures)) {
+        if (ea.getEventType() == GA::PUSH) {
+            _moveDeltaX = _moveDeltaY = 0.0;
+        }
+        return ea.getEventType() != GA::RELEASE;
+    }
+    for (const TouchEvent& g : gestures) {
+        action = _settings->getAction(g.eventType, g.buttonMask, 0);
+        if (action.type == ACTION_NULL) {
+            continue;
+        }
+        double dx = g.dx * _settings->getMouseSensitivity();
+        double dy = g.dy * _settings->getMouseSensitivity();
+        applyOptionsToDeltas(action, dx, dy);
+        _moveDeltaX = dx;
+        _moveDeltaY = dy;
+        if (action.type == ACTION_GOTO) {
+            handlePointAction(action, ea.getX(), ea.getY(), view);
+        } else {
+            handleMovementAction(action.type, dx, dy, view);
+        }
+        aa.requestRedraw();
+    }
+    return true;
+}
+
+bool ZRManip::handleMouseOrKeyEvent(const GA& ea, osgGA::GUIActionAdapter& aa, osg::View* view, Action& action)
+{
+    switch (ea.getEventType()) {
+    case GA::PUSH:
+        _buttonDown = true;
+        resetMouse(aa, true);
+        addMouseEvent(ea);
+        _pressEvent = &ea;
+        aa.requestRedraw();
+        return true;
+
+    case GA::RELEASE:
+        handleRelease(ea, aa, view, action);
+        return true;
+
+    case GA::DOUBLECLICK:
+        _continuousMode = false;
+        _buttonDown = false;
+        addMouseEvent(ea);
+        if (_pressEvent.valid()) {
+            action = _settings->getAction(GA::DOUBLECLICK, _pressEvent->getButtonMask(), _pressEvent->getModKeyMask());
+            if (handlePointAction(action, ea.getX(), ea.getY(), view)) {
+                aa.requestRedraw();
+            }
+            resetMouse(aa, true);
+            return true;
+        }
+        return false;
+
+    case GA::DRAG:
+        if (_buttonDown) {
+            handleDrag(ea, aa, view, action);
+            return true;
+        }
+        return false;
+
+    case GA::KEYDOWN:
+        if (ea.getKey() <= 0xFFE0) {
+            resetMouse(aa, true);
+            action = _settings->getAction(GA::KEYDOWN, ea.getKey(), ea.getModKeyMask());
+            if (handleKeyboardAction(action, DBL_MAX)) {
+                aa.requestRedraw();
+            }
+            return true;
+        }
+        return false;
+
+    case GA::KEYUP:
+        resetMouse(aa, true);
+        _timedMove->type = Task::MOVE_NONE;
+        return true;
+
+    case GA::SCROLL: {
+        resetMouse(aa, true);
+        addMouseEvent(ea);
+        action = _settings->getAction(GA::SCROLL, ea.getScrollingMotion(), ea.getModKeyMask());
+        const double duration = action.getDoubleOption(OPTION_DURATION, 0.2);
+        if (handleScrollAction(action, duration)) {
+            aa.requestRedraw();
+        }
+        return true;
+    }
+
+    default:
+        return false;
+    }
+}
+
+void ZRManip::handleRelease(const GA& ea, osgGA::GUIActionAdapter& aa, osg::View* view, Action& action)
+{
+    _buttonDown = false;
+    if (_continuousMode) {
+        _continuousMode = false;
+        askContinuous(aa, false);
+        return;
+    }
+    action = _prevAction;
+    if (startThrow(aa)) {
+        return;
+    }
+    if (isMouseClick(&ea)) {
+        addMouseEvent(ea);
+        if (_pressEvent.valid()) {
+            action =
+                _settings->getAction(EVENT_MOUSE_CLICK, _pressEvent->getButtonMask(), _pressEvent->getModKeyMask());
+            if (handlePointAction(action, ea.getX(), ea.getY(), view)) {
+                aa.requestRedraw();
+            }
+        }
+        resetMouse(aa, true);
+    } else {
+        resetMouse(aa, true);
+        addMouseEvent(ea);
+    }
+}
+
+void ZRManip::handleDrag(const GA& ea, osgGA::GUIActionAdapter& aa, osg::View* view, Action& action)
+{
+    action = _settings->getAction(GA::DRAG, ea.getButtonMask(), ea.getModKeyMask());
+    addMouseEvent(ea);
+    const bool wasContinuous = _continuousMode;
+    _continuousMode = action.getBoolOption(OPTION_CONTINUOUS, false);
+    if (handleMouseAction(action, view)) {
+        aa.requestRedraw();
+    }
+    if (_continuousMode && !wasContinuous) {
+        _continuousTime = _frameTime;
+    }
+    askContinuous(aa, _continuousMode);
+    _throwing = false;
 }
 
 void ZRManip::applyOptionsToDeltas(const Action& action, double& dx, double& dy)

@@ -162,15 +162,53 @@ std::string MapDownloader::layerFolderName(const std::string& name, std::set<std
     return folder;
 }
 
+// The state of one downloadMaps run shared by its phases.
+struct MapDownloader::ExportRun
+{
+    osgEarth::Map* map = nullptr;
+    std::string destination;
+    std::string extension; // as asked for
+    std::string workExt;   // as written by the current layer (stays changed for those after it)
+    std::string earthPath;
+    osg::ref_ptr<osgEarth::Map> newMap;
+    osgEarth::Util::TMSPackager packager;
+    osg::ref_ptr<osgEarth::TileVisitor> visitor;
+    bool mapProjected = false;
+    const osgEarth::Profile* mapProfile = nullptr;
+    // Every layer writes into a folder of its own below the destination.
+    std::set<std::string> takenFolders;
+};
+
+// What became of one terrain layer of a run.
+enum class MapDownloader::LayerOutcome
+{
+    Exported, // counted; the new document gets its layer
+    Skipped,  // not exported, not counted
+    Stopped   // the run stops
+};
+
 int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& destination,
                                 const std::vector<osgEarth::GeoExtent>& extents, const std::string& earthFile,
                                 bool overwrite, const std::string& extension)
 {
-    using namespace osgEarth;
-    // Every layer writes into a folder of its own below the destination.
-    std::set<std::string> takenFolders;
-    // 1.
-    std::string workExt = extension;
+    ExportRun run;
+    run.destination = destination;
+    run.extension = extension;
+    run.workExt = extension;
+    const osg::Timer_t start = beginRun(mapNode, run);
+    if (!extents.empty())
+        _extent = extents.front();
+    prepareOutput(earthFile, overwrite, run);
+    exportTerrainLayers(run);
+    exportFeatureLayers(run);
+    if (!isCanceled() && run.newMap.valid())
+        writeEarthFile(run.newMap.get(), run.earthPath);
+    finishRun(run, start);
+    return 0;
+}
+
+osg::Timer_t MapDownloader::beginRun(osgEarth::MapNode* mapNode, ExportRun& run)
+{
     OpenThreads::Thread::microSleep(1000000);
     if (_progress.valid())
         _progress->prepareData();
@@ -181,236 +219,274 @@ int MapDownloader::downloadMaps(osgEarth::MapNode* mapNode, const std::string& d
     _stoppedLayer.clear();
     _stoppedTiles = _stoppedTotal = 0.0;
     const osg::Timer_t start = osg::Timer::instance()->tick();
+    run.map = mapNode ? mapNode->getMap() : nullptr;
+    return start;
+}
 
-    Map* map = mapNode ? mapNode->getMap() : nullptr;
-    // 2.
-    if (!extents.empty())
-        _extent = extents.front();
-    // 3. and 4.
-    osg::ref_ptr<Map> newMap;
-    const std::string earthName = earthFileName(earthFile);
-    const std::string earthPath = destination + "/" + earthName;
+void MapDownloader::prepareOutput(const std::string& earthFile, bool overwrite, ExportRun& run)
+{
+    using namespace osgEarth;
+    Map* map = run.map;
+    run.earthPath = run.destination + "/" + earthFileName(earthFile);
     if (!earthFile.empty() && map)
-        newMap = new Map(map->getMapOptions());
-    // 5.
-    if (workExt == "jpg" || workExt == "jpeg")
+        run.newMap = new Map(map->getMapOptions());
+    if (run.workExt == "jpg" || run.workExt == "jpeg")
         _dbOptions = "JPEG_QUALITY 80";
 
-    // 6.
-    Util::TMSPackager packager;
-    osg::ref_ptr<TileVisitor> visitor;
     if (_threadsNum >= 2) {
         _processingMode = MODE_MULTITHREADED;
         osg::ref_ptr<MultithreadedTileVisitor> mt = new MultithreadedTileVisitor;
         mt->setNumThreads(_threadsNum);
-        visitor = mt;
+        run.visitor = mt;
     } else {
         _processingMode = MODE_SINGLE;
-        visitor = new TileVisitor;
+        run.visitor = new TileVisitor;
     }
-    osgDB::makeDirectory(osgDB::getSysTextCode(destination));
-    packager.setDestination(destination);
-    packager.setWriteOptions(new osgDB::Options(_dbOptions));
-    packager.setVisitor(visitor.get());
-    packager.setExtension(workExt);
-    packager.setOverwrite(overwrite);
-    packager.getTileVisitor()->setProgressCallback(_progress.get());
+    osgDB::makeDirectory(osgDB::getSysTextCode(run.destination));
+    run.packager.setDestination(run.destination);
+    run.packager.setWriteOptions(new osgDB::Options(_dbOptions));
+    run.packager.setVisitor(run.visitor.get());
+    run.packager.setExtension(run.workExt);
+    run.packager.setOverwrite(overwrite);
+    run.packager.getTileVisitor()->setProgressCallback(_progress.get());
 
-    const bool mapProjected = map && map->getSRS() && map->getSRS()->isProjected();
-    const Profile* mapProfile = map ? map->getProfile() : nullptr;
+    run.mapProjected = map && map->getSRS() && map->getSRS()->isProjected();
+    run.mapProfile = map ? map->getProfile() : nullptr;
+}
 
-    // 7.
-    std::vector<osg::ref_ptr<TerrainLayer>> layers;
-    if (map)
-        map->getLayers(layers);
-    auto exported = [](TerrainLayer* l) {
-        return l->getVisible() && l->getEnabled() &&
-               l->getTerrainLayerOptions().driver().getDriver() != "features_elevation";
-    };
-    const unsigned n = static_cast<unsigned>(std::count_if(
-        layers.begin(), layers.end(), [&](const osg::ref_ptr<TerrainLayer>& l) { return exported(l.get()); }));
+bool MapDownloader::isExportedTerrainLayer(osgEarth::TerrainLayer* layer)
+{
+    return layer->getVisible() && layer->getEnabled() &&
+           layer->getTerrainLayerOptions().driver().getDriver() != "features_elevation";
+}
 
-    // 8.
+void MapDownloader::exportTerrainLayers(ExportRun& run)
+{
+    std::vector<osg::ref_ptr<osgEarth::TerrainLayer>> layers;
+    if (run.map)
+        run.map->getLayers(layers);
+    const unsigned n = static_cast<unsigned>(
+        std::count_if(layers.begin(), layers.end(),
+                      [](const osg::ref_ptr<osgEarth::TerrainLayer>& l) { return isExportedTerrainLayer(l.get()); }));
     unsigned i = 1;
-    for (const osg::ref_ptr<TerrainLayer>& layer : layers) {
+    for (const osg::ref_ptr<osgEarth::TerrainLayer>& layer : layers) {
         if (_driver == "tfs" || isCanceled())
             break;
-        const Profile* layerProfile = layer->getProfile();
-        if (!layerProfile)
-            continue;
-        double layerMin = 0, layerMax = 0;
-        layerLevels(mapProfile, layerProfile, _minLevel, _maxLevel, layerMin, layerMax);
-        const std::string folderName = layerFolderName(layer->getName(), takenFolders);
-        packager.setLayerName(folderName);
-        if (!exported(layer.get()))
-            continue;
+        const LayerOutcome outcome = exportTerrainLayer(layer.get(), i, n, run);
+        if (outcome == LayerOutcome::Stopped)
+            break;
+        if (outcome == LayerOutcome::Exported)
+            ++i;
+    }
+}
 
-        GeoExtent layerExtent =
-            clampForLayer(_extent, mapProjected, layerProfile->getSRS()).transform(layerProfile->getSRS());
-        applyDataExtents(layer->getDataExtents(), layerExtent, layerMin, layerMax);
+MapDownloader::LayerOutcome MapDownloader::exportTerrainLayer(osgEarth::TerrainLayer* layer, unsigned i, unsigned n,
+                                                              ExportRun& run)
+{
+    using namespace osgEarth;
+    const Profile* layerProfile = layer->getProfile();
+    if (!layerProfile)
+        return LayerOutcome::Skipped;
+    LayerJob job;
+    job.profile = layerProfile;
+    layerLevels(run.mapProfile, layerProfile, _minLevel, _maxLevel, job.minLevel, job.maxLevel);
+    job.folderName = layerFolderName(layer->getName(), run.takenFolders);
+    run.packager.setLayerName(job.folderName);
+    if (!isExportedTerrainLayer(layer))
+        return LayerOutcome::Skipped;
+
+    job.extent = clampForLayer(_extent, run.mapProjected, layerProfile->getSRS()).transform(layerProfile->getSRS());
+    applyDataExtents(layer->getDataExtents(), job.extent, job.minLevel, job.maxLevel);
+    if (!job.extent.isValid())
+        return LayerOutcome::Skipped;
+
+    job.status = layer->getName() + " (" + std::to_string(i) + " of " + std::to_string(n) + ")";
+    if (_progress.valid())
+        _progress->setStatus(" " + job.status);
+
+    ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(layer);
+    if (layer->getConfig().value("driver") == "tdt")
+        run.workExt = "png";
+    if (elevation && run.extension != "osgb")
+        run.workExt = "tif";
+    run.packager.setExtension(run.workExt);
+
+    TileVisitor* visitor = run.visitor.get();
+    visitor->clearExtents();
+    visitor->addExtent(job.extent);
+    if (static_cast<double>(_minLevel) > job.maxLevel)
+        return LayerOutcome::Skipped;
+    visitor->setMinLevel(static_cast<unsigned>(job.minLevel));
+    visitor->setPackagerMinLevel(static_cast<unsigned>(job.minLevel));
+    visitor->setMaxLevel(static_cast<unsigned>(job.maxLevel));
+
+    if (_driver == "tms" || _driver == "tif") {
+        if (!packageTmsLayer(layer, job, run))
+            return LayerOutcome::Stopped;
+    } else if (!writeLayerToStore(layer, job, run)) {
+        return LayerOutcome::Skipped;
+    }
+    addToNewMap(layer, job.folderName, run);
+    return LayerOutcome::Exported;
+}
+
+bool MapDownloader::packageTmsLayer(osgEarth::TerrainLayer* layer, const LayerJob& job, ExportRun& run)
+{
+    using namespace osgEarth;
+    Util::TMSPackager& packager = run.packager;
+    Registry::instance()->clearBlacklist();
+    if (layer->getTileSource())
+        layer->getTileSource()->getBlacklist()->clear();
+    packager.run(layer, run.map);
+    if (_progress.valid())
+        _progress->setcombineTotal();
+    const std::set<std::string> failed = Registry::instance()->getBlacklistedFilenames();
+    if (!failed.empty()) {
+        Registry::instance()->clearBlacklist();
+        if (layer->getTileSource())
+            layer->getTileSource()->getBlacklist()->clear();
+        packager.run(layer, run.map, failed);
+    }
+    if (isCanceled()) {
+        // Its tiles stay (an export that does not overwrite goes on
+        // from them), but no tile map presents them as complete.
+        noteStop(job.status);
+        std::remove(osgDB::getSysTextCode(run.destination + "/" + job.folderName + "/tms.xml").c_str());
+        return false;
+    }
+    packager.writeXML(layer, run.map);
+    if (_driver == "tif")
+        combineLevelMosaics(job, run);
+    return true;
+}
+
+void MapDownloader::combineLevelMosaics(const LayerJob& job, ExportRun& run)
+{
+    const std::string layerFolder = run.destination + "/" + job.folderName + "/";
+    std::vector<TilesBound> bounds = getTilesBounds(layerFolder, run.packager.getExtension(),
+                                                    static_cast<int>(job.minLevel), static_cast<int>(job.maxLevel));
+    const std::string sysFolder = osgDB::getSysTextCode(layerFolder);
+    _combinedTiles = 0;
+    for (const TilesBound& bound : bounds) {
+        if (isCanceled())
+            break;
+        const std::string mosaic = sysFolder + std::to_string(bound.level) + ".tif";
+        std::cout << "tifPath : " << mosaic << std::endl;
+        std::remove(mosaic.c_str());
+        combineTiles(bound, sysFolder, mosaic, run.packager.getExtension(), job.profile);
+    }
+}
+
+bool MapDownloader::writeLayerToStore(osgEarth::TerrainLayer* layer, const LayerJob& job, ExportRun& run)
+{
+    using namespace osgEarth;
+    ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(layer);
+    ImageLayer* image = dynamic_cast<ImageLayer*>(layer);
+    bool ok = true;
+    Config conf;
+    conf.set("driver", _driver);
+    conf.set("format", elevation ? std::string("tif") : run.workExt);
+    if (_driver == "mbtiles")
+        conf.set("filename", run.destination + "/" + job.folderName + (elevation ? "_dem" : "_image") + ".db");
+    conf.set("profile", job.profile->toProfileOptions().getConfig());
+    osg::ref_ptr<TileSource> output = TileSourceFactory::create(TileSourceOptions(ConfigOptions(conf)));
+    if (output.valid()) {
+        output->getDataExtents().push_back(
+            DataExtent(job.extent, static_cast<unsigned>(job.minLevel), static_cast<unsigned>(job.maxLevel)));
+        osg::ref_ptr<osgDB::Options> writeOptions = new osgDB::Options(_dbOptions);
+        ok = !output->open(TileSource::MODE_WRITE | TileSource::MODE_CREATE, writeOptions.get()).isError();
+    } else {
+        ok = false;
+    }
+    if (ok) {
+        TileVisitor* visitor = run.visitor.get();
+        osg::ref_ptr<ImageTileHandler> images;
+        if (elevation)
+            visitor->setTileHandler(new ElevationTileHandler(elevation, output.get(), run.destination));
+        else if (image) {
+            images = new ImageTileHandler(image, output.get(), run.destination);
+            visitor->setTileHandler(images.get());
+        }
+        visitor->run(job.profile);
+        visitor->setTileHandler(nullptr);
+        if (isCanceled())
+            noteStop(job.status);
+        if (images.valid())
+            _failedTiles += images->getNumFailedWrites();
+    }
+    output = nullptr; // closes the store
+    return ok;
+}
+
+void MapDownloader::addToNewMap(osgEarth::TerrainLayer* layer, const std::string& folderName, ExportRun& run)
+{
+    using namespace osgEarth;
+    // The new document's layer over the exported folder.
+    if (!run.newMap.valid())
+        return;
+    URI tmsUrl(folderName + "/tms.xml", URIContext(run.earthPath));
+    Config lc = layer->getConfig();
+    lc.set("driver", "tms");
+    lc.set("url", tmsUrl.full());
+    lc.remove("filename");
+    lc.set("name", layer->getName());
+    if (dynamic_cast<ElevationLayer*>(layer)) {
+        ElevationLayerOptions options{ConfigOptions(lc)};
+        options.cachePolicy() = CachePolicy::NO_CACHE;
+        run.newMap->addLayer(new ElevationLayer(options));
+    } else {
+        ImageLayerOptions options{ConfigOptions(lc)};
+        options.cachePolicy() = CachePolicy::NO_CACHE;
+        run.newMap->addLayer(new ImageLayer(options));
+    }
+}
+
+void MapDownloader::exportFeatureLayers(ExportRun& run)
+{
+    using namespace osgEarth;
+    // Feature layers from tile servers.
+    if (!run.map || (_driver != "tfs" && _driver != "tif"))
+        return;
+    TileVisitor* visitor = run.visitor.get();
+    std::vector<osg::ref_ptr<ModelLayer>> models;
+    run.map->getLayers(models);
+    for (const osg::ref_ptr<ModelLayer>& layer : models) {
+        Config features;
+        osg::ref_ptr<const Profile> tilingProfile = featureTilingProfile(layer.get(), features);
+        if (!tilingProfile.valid())
+            continue;
+        const std::string url = features.value("url"), driver = features.value("driver");
+        const Profile* tiling = tilingProfile.get();
+        double layerMin = 0, layerMax = 0;
+        layerLevels(run.mapProfile, tiling, _minLevel, _maxLevel, layerMin, layerMax);
+        const std::string folderName = layerFolderName(layer->getName(), run.takenFolders);
+        run.packager.setLayerName(folderName);
+        GeoExtent layerExtent = _extent.transform(tiling->getSRS());
+        // Feature sources carry no data extents here: the export extent stands.
         if (!layerExtent.isValid())
             continue;
-
-        const std::string layerStatus = layer->getName() + " (" + std::to_string(i) + " of " + std::to_string(n) + ")";
-        if (_progress.valid())
-            _progress->setStatus(" " + layerStatus);
-
-        ElevationLayer* elevation = dynamic_cast<ElevationLayer*>(layer.get());
-        ImageLayer* image = dynamic_cast<ImageLayer*>(layer.get());
-        if (layer->getConfig().value("driver") == "tdt")
-            workExt = "png";
-        if (elevation && extension != "osgb")
-            workExt = "tif";
-        packager.setExtension(workExt);
-
+        visitor->setMinLevel(static_cast<unsigned>(layerMin));
+        visitor->setMaxLevel(static_cast<unsigned>(layerMax));
+        visitor->setPackagerMinLevel(static_cast<unsigned>(layerMin));
         visitor->clearExtents();
         visitor->addExtent(layerExtent);
-        if (static_cast<double>(_minLevel) > layerMax)
-            continue;
-        visitor->setMinLevel(static_cast<unsigned>(layerMin));
-        visitor->setPackagerMinLevel(static_cast<unsigned>(layerMin));
-        visitor->setMaxLevel(static_cast<unsigned>(layerMax));
-
-        bool ok = true;
-        if (_driver == "tms" || _driver == "tif") {
-            Registry::instance()->clearBlacklist();
-            if (layer->getTileSource())
-                layer->getTileSource()->getBlacklist()->clear();
-            packager.run(layer.get(), map);
-            if (_progress.valid())
-                _progress->setcombineTotal();
-            const std::set<std::string> failed = Registry::instance()->getBlacklistedFilenames();
-            if (!failed.empty()) {
-                Registry::instance()->clearBlacklist();
-                if (layer->getTileSource())
-                    layer->getTileSource()->getBlacklist()->clear();
-                packager.run(layer.get(), map, failed);
-            }
-            if (isCanceled()) {
-                // Its tiles stay (an export that does not overwrite goes on
-                // from them), but no tile map presents them as complete.
-                noteStop(layerStatus);
-                std::remove(osgDB::getSysTextCode(destination + "/" + folderName + "/tms.xml").c_str());
-                break;
-            }
-            packager.writeXML(layer.get(), map);
-            if (_driver == "tif") {
-                const std::string layerFolder = destination + "/" + folderName + "/";
-                std::vector<TilesBound> bounds = getTilesBounds(layerFolder, packager.getExtension(),
-                                                                static_cast<int>(layerMin), static_cast<int>(layerMax));
-                const std::string sysFolder = osgDB::getSysTextCode(layerFolder);
-                _combinedTiles = 0;
-                for (const TilesBound& bound : bounds) {
-                    if (isCanceled())
-                        break;
-                    const std::string mosaic = sysFolder + std::to_string(bound.level) + ".tif";
-                    std::cout << "tifPath : " << mosaic << std::endl;
-                    std::remove(mosaic.c_str());
-                    combineTiles(bound, sysFolder, mosaic, packager.getExtension(), layerProfile);
-                }
-            }
-        } else {
-            Config conf;
-            conf.set("driver", _driver);
-            conf.set("format", elevation ? std::string("tif") : workExt);
-            if (_driver == "mbtiles")
-                conf.set("filename", destination + "/" + folderName + (elevation ? "_dem" : "_image") + ".db");
-            conf.set("profile", layerProfile->toProfileOptions().getConfig());
-            osg::ref_ptr<TileSource> output = TileSourceFactory::create(TileSourceOptions(ConfigOptions(conf)));
-            if (output.valid()) {
-                output->getDataExtents().push_back(
-                    DataExtent(layerExtent, static_cast<unsigned>(layerMin), static_cast<unsigned>(layerMax)));
-                osg::ref_ptr<osgDB::Options> writeOptions = new osgDB::Options(_dbOptions);
-                ok = !output->open(TileSource::MODE_WRITE | TileSource::MODE_CREATE, writeOptions.get()).isError();
-            } else {
-                ok = false;
-            }
-            if (ok) {
-                osg::ref_ptr<ImageTileHandler> images;
-                if (elevation)
-                    visitor->setTileHandler(new ElevationTileHandler(elevation, output.get(), destination));
-                else if (image) {
-                    images = new ImageTileHandler(image, output.get(), destination);
-                    visitor->setTileHandler(images.get());
-                }
-                visitor->run(layerProfile);
-                visitor->setTileHandler(nullptr);
-                if (isCanceled())
-                    noteStop(layerStatus);
-                if (images.valid())
-                    _failedTiles += images->getNumFailedWrites();
-            }
-            output = nullptr; // closes the store
-        }
-        if (!ok)
-            continue;
-
-        // 8.9 The new document's layer over the exported folder.
-        if (newMap.valid()) {
-            URI tmsUrl(folderName + "/tms.xml", URIContext(earthPath));
-            Config lc = layer->getConfig();
-            lc.set("driver", "tms");
-            lc.set("url", tmsUrl.full());
-            lc.remove("filename");
-            lc.set("name", layer->getName());
-            if (elevation) {
-                ElevationLayerOptions options{ConfigOptions(lc)};
-                options.cachePolicy() = CachePolicy::NO_CACHE;
-                newMap->addLayer(new ElevationLayer(options));
-            } else {
-                ImageLayerOptions options{ConfigOptions(lc)};
-                options.cachePolicy() = CachePolicy::NO_CACHE;
-                newMap->addLayer(new ImageLayer(options));
-            }
-        }
-        ++i;
+        const bool invertY = features.value("invert_y") == "true";
+        const std::string folder = run.destination + "/" + folderName + "/";
+        if (driver == "tfs")
+            visitor->setTileHandler(new FeatureTileHandler(url, folder, invertY));
+        else
+            visitor->setTileHandler(new FeatureXYZTileHandler(url, folder, invertY));
+        visitor->run(tiling);
     }
+}
 
-    // 9. Feature layers from tile servers.
-    if (map && (_driver == "tfs" || _driver == "tif")) {
-        std::vector<osg::ref_ptr<ModelLayer>> models;
-        map->getLayers(models);
-        for (const osg::ref_ptr<ModelLayer>& layer : models) {
-            Config features;
-            osg::ref_ptr<const Profile> tilingProfile = featureTilingProfile(layer.get(), features);
-            if (!tilingProfile.valid())
-                continue;
-            const std::string url = features.value("url"), driver = features.value("driver");
-            const Profile* tiling = tilingProfile.get();
-            double layerMin = 0, layerMax = 0;
-            layerLevels(mapProfile, tiling, _minLevel, _maxLevel, layerMin, layerMax);
-            const std::string folderName = layerFolderName(layer->getName(), takenFolders);
-            packager.setLayerName(folderName);
-            GeoExtent layerExtent = _extent.transform(tiling->getSRS());
-            // Feature sources carry no data extents here: the export extent stands.
-            if (!layerExtent.isValid())
-                continue;
-            visitor->setMinLevel(static_cast<unsigned>(layerMin));
-            visitor->setMaxLevel(static_cast<unsigned>(layerMax));
-            visitor->setPackagerMinLevel(static_cast<unsigned>(layerMin));
-            visitor->clearExtents();
-            visitor->addExtent(layerExtent);
-            const bool invertY = features.value("invert_y") == "true";
-            const std::string folder = destination + "/" + folderName + "/";
-            if (driver == "tfs")
-                visitor->setTileHandler(new FeatureTileHandler(url, folder, invertY));
-            else
-                visitor->setTileHandler(new FeatureXYZTileHandler(url, folder, invertY));
-            visitor->run(tiling);
-        }
-    }
-
-    // 10.
-    if (!isCanceled() && newMap.valid())
-        writeEarthFile(newMap.get(), earthPath);
-
-    // 11.
-    _failedTiles += packager.getNumFailedWrites();
+void MapDownloader::finishRun(ExportRun& run, osg::Timer_t start)
+{
+    _failedTiles += run.packager.getNumFailedWrites();
     _exportTime = osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick());
     if (_progress.valid())
         _progress->complete();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(destination)));
-    return 0;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(run.destination)));
 }
 
 void MapDownloader::writeEarthFile(const osgEarth::Map* map, const std::string& path)

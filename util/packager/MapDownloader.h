@@ -11,6 +11,8 @@
 #include <osgEarth/Profile>
 #include <osgEarth/TileKey>
 
+#include <osg/Timer>
+
 #include <QString>
 #include <QStringList>
 
@@ -136,6 +138,34 @@ public:
     void writeEarthFile(const osgEarth::Map* map, const std::string& path);
 
 private:
+    // The phases of downloadMaps, sharing the state of the run.
+    struct ExportRun;
+    enum class LayerOutcome;
+    // One terrain layer's share of a run: its folder, extent, levels and status text.
+    struct LayerJob
+    {
+        const osgEarth::Profile* profile = nullptr;
+        std::string folderName;
+        osgEarth::GeoExtent extent;
+        double minLevel = 0, maxLevel = 0;
+        std::string status;
+    };
+    // Resets the results of the last run; the start time of this one.
+    osg::Timer_t beginRun(osgEarth::MapNode* mapNode, ExportRun& run);
+    // The new document, write options, tile visitor and packager of a run.
+    void prepareOutput(const std::string& earthFile, bool overwrite, ExportRun& run);
+    static bool isExportedTerrainLayer(osgEarth::TerrainLayer* layer);
+    void exportTerrainLayers(ExportRun& run);
+    LayerOutcome exportTerrainLayer(osgEarth::TerrainLayer* layer, unsigned i, unsigned n, ExportRun& run);
+    // TMS folder (and for "tif" the level mosaics); false when cancelled.
+    bool packageTmsLayer(osgEarth::TerrainLayer* layer, const LayerJob& job, ExportRun& run);
+    void combineLevelMosaics(const LayerJob& job, ExportRun& run);
+    // A tile store of the driver (MBTiles and others); false when it cannot be opened.
+    bool writeLayerToStore(osgEarth::TerrainLayer* layer, const LayerJob& job, ExportRun& run);
+    void addToNewMap(osgEarth::TerrainLayer* layer, const std::string& folderName, ExportRun& run);
+    void exportFeatureLayers(ExportRun& run);
+    void finishRun(ExportRun& run, osg::Timer_t start);
+
     bool isCanceled() const;
     // Notes where a cancelled run stopped.
     void noteStop(const std::string& layer);

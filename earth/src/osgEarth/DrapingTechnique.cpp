@@ -137,6 +137,135 @@ osg::BoundingSphered toWorld(const osg::BoundingSphere& local, const osg::Matrix
     return osg::BoundingSphered(c, local.radius() * std::max({sx, sy, sz}));
 }
 
+// Draped nodes with whether a cull traversal of the camera reached them.
+using Candidates = std::vector<std::pair<osg::ref_ptr<DrapeableNode>, bool>>;
+
+// Only nodes in the scene of the terrain count: their paths start where
+// the terrain's do (a node taken out of the scene starts its own).
+std::vector<osg::Node*> sceneRoots(TerrainEngineNode* engine)
+{
+    std::vector<osg::Node*> roots;
+    for (const osg::NodePath& path : engine->getParentalNodePaths())
+        if (!path.empty())
+            roots.push_back(path.front());
+    return roots;
+}
+
+// Whether a node's path shows it under the traversal mask and the
+// "visible" user values below its last camera; e receives the state sets
+// along that part of the path.
+bool shownAlongPath(const osg::NodePath& path, unsigned mask, Entry& e)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i]->asCamera())
+            start = i + 1;
+    bool shown = true;
+    for (size_t i = start; i < path.size() && shown; ++i) {
+        osg::Node* p = path[i];
+        bool visible = true;
+        if ((p->getNodeMask() & mask) == 0 || (p->getUserValue("visible", visible) && !visible))
+            shown = false;
+        else if (p->getStateSet())
+            e.states.push_back(p->getStateSet());
+    }
+    return shown;
+}
+
+// The entries of the shown candidates in the view (the first path in the
+// terrain's scene that shows a node places it), with their joint bounds.
+void collectEntries(const Candidates& nodes, const std::vector<osg::Node*>& roots, osg::Camera* camera, unsigned frame,
+                    unsigned mask, osg::Polytope& frustum, std::vector<Entry>& entries, osg::BoundingSphered& extent)
+{
+    for (const auto& candidate : nodes) {
+        DrapeableNode* node = candidate.first.get();
+        if (!node->getDrapingEnabled() || node->getNumChildren() == 0 ||
+            !(candidate.second || node->wasReached(camera, frame)))
+            continue;
+        for (const osg::NodePath& path : node->getParentalNodePaths()) {
+            if (path.empty() || std::find(roots.begin(), roots.end(), path.front()) == roots.end())
+                continue;
+            Entry e;
+            if (!shownAlongPath(path, mask, e))
+                continue;
+            e.world = osg::computeLocalToWorld(path);
+            const osg::BoundingSphere local = node->getBound();
+            if (!local.valid())
+                break;
+            e.bound = toWorld(local, e.world);
+            if (!frustum.contains(osg::BoundingSphere(osg::Vec3f(e.bound.center()), float(e.bound.radius()))))
+                break;
+            e.node = candidate.first;
+            extent.expandBy(e.bound);
+            entries.push_back(std::move(e));
+            break;
+        }
+    }
+}
+
+// The view of a projection camera looking down the vertical at a target
+// from distance above it.
+osg::Matrixd lookDownAt(const osg::Vec3d& target, double distance, bool geocentric)
+{
+    osg::Vec3d up(0, 0, 1), north(0, 1, 0);
+    if (geocentric) {
+        osg::EllipsoidModel wgs84;
+        up = target.length2() > 1.0 ? wgs84.computeLocalUpVector(target.x(), target.y(), target.z())
+                                    : osg::Vec3d(0, 0, 1);
+        north = osg::Vec3d(0, 0, 1) - up * up.z();
+        if (north.length2() < 1.0e-8)
+            north = osg::Vec3d(0, 1, 0) - up * up.y();
+        north.normalize();
+    }
+    return osg::Matrixd::lookAt(target + up * distance, target, north);
+}
+
+// An extent in a projection camera's view coordinates.
+struct ProjectionExtent
+{
+    double xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
+};
+
+// The entries' extent in the view rv, cut down to the culling camera's
+// frustum (clipToWorld: its clip space to world) up to reach from its near
+// plane, where the two overlap.
+ProjectionExtent fitToView(const std::vector<Entry>& entries, const osg::Matrixd& rv, const osg::Matrixd& clipToWorld,
+                           double reach)
+{
+    ProjectionExtent out;
+    double& xmin = out.xmin;
+    double& xmax = out.xmax;
+    double& ymin = out.ymin;
+    double& ymax = out.ymax;
+    for (const Entry& e : entries) {
+        const osg::Vec3d c = e.bound.center() * rv;
+        xmin = std::min(xmin, c.x() - e.bound.radius());
+        xmax = std::max(xmax, c.x() + e.bound.radius());
+        ymin = std::min(ymin, c.y() - e.bound.radius());
+        ymax = std::max(ymax, c.y() + e.bound.radius());
+    }
+    double fx0 = DBL_MAX, fx1 = -DBL_MAX, fy0 = DBL_MAX, fy1 = -DBL_MAX;
+    bool finite = true;
+    for (double x : {-1.0, 1.0}) {
+        for (double y : {-1.0, 1.0}) {
+            const osg::Vec3d nearPoint = osg::Vec3d(x, y, -1.0) * clipToWorld;
+            osg::Vec3d dir = osg::Vec3d(x, y, 1.0) * clipToWorld - nearPoint;
+            const double length = dir.normalize();
+            for (const osg::Vec3d& p : {nearPoint, nearPoint + dir * std::min(length, reach)}) {
+                const osg::Vec3d q = p * rv;
+                finite = finite && q.valid();
+                fx0 = std::min(fx0, q.x()), fx1 = std::max(fx1, q.x());
+                fy0 = std::min(fy0, q.y()), fy1 = std::max(fy1, q.y());
+            }
+        }
+    }
+    if (finite && std::max(xmin, fx0) < std::min(xmax, fx1) && std::max(ymin, fy0) < std::min(ymax, fy1)) {
+        xmin = std::max(xmin, fx0), xmax = std::min(xmax, fx1);
+        ymin = std::max(ymin, fy0), ymax = std::min(ymax, fy1);
+    }
+    return out;
+}
+
 } // namespace
 
 struct DrapingTechnique::PerCamera : public osg::Referenced
@@ -362,7 +491,7 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
     const unsigned frame = cv->getFrameStamp() ? cv->getFrameStamp()->getFrameNumber() : 0u;
     // The nodes, with whether a cull traversal of the camera reached them;
     // nodes new to the technique count as reached in their first frames.
-    std::vector<std::pair<osg::ref_ptr<DrapeableNode>, bool>> nodes;
+    Candidates nodes;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         for (auto& n : _nodes) {
@@ -384,56 +513,15 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
     frustum.setToUnitFrustum(false, false);
     frustum.transformProvidingInverse(view * (*cv->getProjectionMatrix()));
 
-    // Only nodes in the scene of the terrain count: their paths start where
-    // the terrain's do (a node taken out of the scene starts its own).
     std::vector<osg::Node*> roots;
     {
         osg::ref_ptr<TerrainEngineNode> engine;
         if (_engine.lock(engine))
-            for (const osg::NodePath& path : engine->getParentalNodePaths())
-                if (!path.empty())
-                    roots.push_back(path.front());
+            roots = sceneRoots(engine.get());
     }
-    const unsigned mask = cv->getTraversalMask();
     std::vector<Entry> entries;
     osg::BoundingSphered extent;
-    for (const auto& candidate : nodes) {
-        DrapeableNode* node = candidate.first.get();
-        if (!node->getDrapingEnabled() || node->getNumChildren() == 0 ||
-            !(candidate.second || node->wasReached(camera, frame)))
-            continue;
-        for (const osg::NodePath& path : node->getParentalNodePaths()) {
-            if (path.empty() || std::find(roots.begin(), roots.end(), path.front()) == roots.end())
-                continue;
-            size_t start = 0;
-            for (size_t i = 0; i < path.size(); ++i)
-                if (path[i]->asCamera())
-                    start = i + 1;
-            Entry e;
-            bool shown = true;
-            for (size_t i = start; i < path.size() && shown; ++i) {
-                osg::Node* p = path[i];
-                bool visible = true;
-                if ((p->getNodeMask() & mask) == 0 || (p->getUserValue("visible", visible) && !visible))
-                    shown = false;
-                else if (p->getStateSet())
-                    e.states.push_back(p->getStateSet());
-            }
-            if (!shown)
-                continue;
-            e.world = osg::computeLocalToWorld(path);
-            const osg::BoundingSphere local = node->getBound();
-            if (!local.valid())
-                break;
-            e.bound = toWorld(local, e.world);
-            if (!frustum.contains(osg::BoundingSphere(osg::Vec3f(e.bound.center()), float(e.bound.radius()))))
-                break;
-            e.node = candidate.first;
-            extent.expandBy(e.bound);
-            entries.push_back(std::move(e));
-            break;
-        }
-    }
+    collectEntries(nodes, roots, camera, frame, cv->getTraversalMask(), frustum, entries, extent);
     if (entries.empty() || !extent.valid()) {
         // Nothing to draw: the last content lets its nodes go.
         std::lock_guard<std::mutex> lock(_mutex);
@@ -454,20 +542,7 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
     const double relief = 10000.0;
     const double spread = 2.5 * radius + relief; // from any eye target below to the farthest draped point
     const double distance = 2.0 * spread;
-    auto lookDownAt = [&](const osg::Vec3d& target) {
-        osg::Vec3d up(0, 0, 1), north(0, 1, 0);
-        if (_geocentric) {
-            osg::EllipsoidModel wgs84;
-            up = target.length2() > 1.0 ? wgs84.computeLocalUpVector(target.x(), target.y(), target.z())
-                                        : osg::Vec3d(0, 0, 1);
-            north = osg::Vec3d(0, 0, 1) - up * up.z();
-            if (north.length2() < 1.0e-8)
-                north = osg::Vec3d(0, 1, 0) - up * up.y();
-            north.normalize();
-        }
-        return osg::Matrixd::lookAt(target + up * distance, target, north);
-    };
-    const osg::Matrixd toWorld = osg::Matrixd::inverse(view * (*cv->getProjectionMatrix()));
+    const osg::Matrixd clipToWorld = osg::Matrixd::inverse(view * (*cv->getProjectionMatrix()));
     const osg::Vec3d eye = osg::Vec3d(0, 0, 0) * osg::Matrixd::inverse(view);
     // Draped nodes spread round much of the globe (a line round the equator)
     // have no vertical of their own: their joint bounds centre deep inside
@@ -477,46 +552,18 @@ osg::StateSet* DrapingTechnique::cull(osgUtil::CullVisitor* cv)
     const double globeRadius = osg::WGS_84_RADIUS_EQUATOR;
     const bool wide = _geocentric && centre.length() < 0.5 * globeRadius && eye.length() > 1.0;
     const double reach = (eye - centre).length() + radius;
-    double xmin, xmax, ymin, ymax;
-    auto fit = [&](const osg::Matrixd& rv) {
-        xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
-        for (const Entry& e : entries) {
-            const osg::Vec3d c = e.bound.center() * rv;
-            xmin = std::min(xmin, c.x() - e.bound.radius());
-            xmax = std::max(xmax, c.x() + e.bound.radius());
-            ymin = std::min(ymin, c.y() - e.bound.radius());
-            ymax = std::max(ymax, c.y() + e.bound.radius());
-        }
-        double fx0 = DBL_MAX, fx1 = -DBL_MAX, fy0 = DBL_MAX, fy1 = -DBL_MAX;
-        bool finite = true;
-        for (double x : {-1.0, 1.0}) {
-            for (double y : {-1.0, 1.0}) {
-                const osg::Vec3d nearPoint = osg::Vec3d(x, y, -1.0) * toWorld;
-                osg::Vec3d dir = osg::Vec3d(x, y, 1.0) * toWorld - nearPoint;
-                const double length = dir.normalize();
-                for (const osg::Vec3d& p : {nearPoint, nearPoint + dir * std::min(length, reach)}) {
-                    const osg::Vec3d q = p * rv;
-                    finite = finite && q.valid();
-                    fx0 = std::min(fx0, q.x()), fx1 = std::max(fx1, q.x());
-                    fy0 = std::min(fy0, q.y()), fy1 = std::max(fy1, q.y());
-                }
-            }
-        }
-        if (finite && std::max(xmin, fx0) < std::min(xmax, fx1) && std::max(ymin, fy0) < std::min(ymax, fy1)) {
-            xmin = std::max(xmin, fx0), xmax = std::min(xmax, fx1);
-            ymin = std::max(ymin, fy0), ymax = std::min(ymax, fy1);
-        }
-    };
-    osg::Matrixd rttView = lookDownAt(wide ? eye * (globeRadius / eye.length()) : centre);
-    fit(rttView);
+    osg::Matrixd rttView = lookDownAt(wide ? eye * (globeRadius / eye.length()) : centre, distance, _geocentric);
+    ProjectionExtent fitted = fitToView(entries, rttView, clipToWorld, reach);
     if (_geocentric) {
         // Again down the vertical of the middle of what is seen, so that
         // draped points off the terrain's height move least where it matters.
         const osg::Vec3d middle =
-            osg::Vec3d(0.5 * (xmin + xmax), 0.5 * (ymin + ymax), -distance) * osg::Matrixd::inverse(rttView);
-        rttView = lookDownAt(middle);
-        fit(rttView);
+            osg::Vec3d(0.5 * (fitted.xmin + fitted.xmax), 0.5 * (fitted.ymin + fitted.ymax), -distance) *
+            osg::Matrixd::inverse(rttView);
+        rttView = lookDownAt(middle, distance, _geocentric);
+        fitted = fitToView(entries, rttView, clipToWorld, reach);
     }
+    double xmin = fitted.xmin, xmax = fitted.xmax, ymin = fitted.ymin, ymax = fitted.ymax;
     keepTexelsNoFinerThanPixels(*cv, eye, rttView, distance, xmin, xmax, ymin, ymax);
     // Wide: from the highest relief down to the rim of the facing hemisphere.
     const osg::Matrixd rttProjection =

@@ -208,17 +208,136 @@ unsigned long long keyId(const TileKey& key)
     return (static_cast<unsigned long long>(key.getTileX()) << 32) | key.getTileY();
 }
 
+// The halved tiles of a level are kept until the level above is made:
+// so that they stay within bounds, the walk goes subtree by subtree
+// below the shallowest level whose subtrees hold at most so many tiles
+// of the deepest level (half a gigabyte of halved 256-pixel tiles).
+const size_t kSubtreeBudget = 8192;
+
+// The shallowest level from first on whose subtrees hold at most the budget
+// of deepest tiles (the deepest level when none does).
+int subtreeSplitLevel(const std::vector<std::vector<TileKey>>& levels, int first)
+{
+    const size_t budget = kSubtreeBudget;
+    const int deepest = static_cast<int>(levels.size()) - 1;
+    int split = std::max(first, 0);
+    for (; split < deepest; ++split) {
+        std::unordered_map<unsigned long long, size_t> under;
+        size_t most = 0;
+        for (const TileKey& k : levels[deepest]) {
+            const unsigned shift = static_cast<unsigned>(deepest - split);
+            const unsigned long long id =
+                (static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift);
+            most = std::max(most, ++under[id]);
+        }
+        if (most <= budget)
+            break;
+    }
+    return split;
+}
+
+// The keys of the split level in batches whose subtrees hold at most the
+// budget of deepest tiles: for each level from split down, the indices of
+// its keys under each batch.
+struct SubtreeBatches
+{
+    size_t count = 0;
+    std::vector<std::vector<std::vector<size_t>>> inBatch; // [lod][batch] -> key indices
+};
+
+SubtreeBatches subtreeBatches(const std::vector<std::vector<TileKey>>& levels, int split)
+{
+    const size_t budget = kSubtreeBudget;
+    const int deepest = static_cast<int>(levels.size()) - 1;
+    const std::vector<TileKey>& roots = levels[split];
+    std::unordered_map<unsigned long long, size_t> rootOf;
+    for (size_t r = 0; r < roots.size(); ++r)
+        rootOf[keyId(roots[r])] = r;
+    auto rootIndex = [&](const TileKey& k, int lod) {
+        const unsigned shift = static_cast<unsigned>(lod - split);
+        const auto r =
+            rootOf.find((static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift));
+        return r == rootOf.end() ? roots.size() : r->second;
+    };
+    std::vector<size_t> deepestUnder(roots.size(), 0);
+    for (const TileKey& k : levels[deepest]) {
+        const size_t r = rootIndex(k, deepest);
+        if (r < roots.size())
+            ++deepestUnder[r];
+    }
+    std::vector<size_t> batchOf(roots.size(), 0);
+    size_t batches = 0, filled = 0;
+    for (size_t r = 0; r < roots.size(); ++r) {
+        if (filled > 0 && filled + deepestUnder[r] > budget) {
+            ++batches;
+            filled = 0;
+        }
+        batchOf[r] = batches;
+        filled += deepestUnder[r];
+    }
+    ++batches;
+    SubtreeBatches out;
+    out.count = batches;
+    out.inBatch.resize(levels.size());
+    for (int lod = split; lod <= deepest; ++lod) {
+        out.inBatch[lod].resize(batches);
+        for (size_t i = 0; i < levels[lod].size(); ++i) {
+            const size_t r = rootIndex(levels[lod][i], lod);
+            if (r < roots.size())
+                out.inBatch[lod][batchOf[r]].push_back(i);
+        }
+    }
+    return out;
+}
+
+// A tile of twice the size of its quadrants' halved images, blank where a
+// quadrant has none; null when none has one.
+osg::ref_ptr<osg::Image> joinQuadrants(const osg::Image* const (&quadrants)[4])
+{
+    osg::ref_ptr<osg::Image> image;
+    const osg::Image* sample = nullptr;
+    for (const osg::Image* h : quadrants)
+        sample = sample ? sample : h;
+    if (sample) {
+        image = new osg::Image;
+        image->allocateImage(sample->s() * 2, sample->t() * 2, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::memset(image->data(), 0, image->getTotalSizeInBytes());
+        for (unsigned q = 0; q < 4; ++q)
+            if (quadrants[q])
+                ImageUtils::placeQuadrant(*quadrants[q], q, *image);
+    }
+    return image;
+}
+
+} // namespace
+
 // One level's tiles as the level above needs them.
-struct Built
+struct TileVisitor::PyramidLevel
 {
     std::unordered_map<unsigned long long, size_t> index; // by keyId
     std::vector<Finer> state;
     std::vector<osg::ref_ptr<osg::Image>> halves;
 };
 
-} // namespace
-
 bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handler)
+{
+    const std::vector<std::vector<TileKey>> levels = pyramidLevels(profile, handler);
+    if (levels.empty())
+        return !isCanceled();
+
+    const int deepest = static_cast<int>(levels.size()) - 1;
+    const int first = static_cast<int>(_minLevel);
+    const int split = subtreeSplitLevel(levels, first);
+    PyramidLevel finer;
+    if (split <= deepest)
+        finer = buildPyramidSubtrees(levels, split, handler);
+    // The levels above, whole.
+    for (int lod = split - 1; lod >= first && !isCanceled(); --lod)
+        finer = buildPyramidLevel(lod, levels[lod], finer, false, handler);
+    return !isCanceled();
+}
+
+std::vector<std::vector<TileKey>> TileVisitor::pyramidLevels(const Profile* profile, ImagePyramidHandler& handler) const
 {
     // The keys the walk reaches, level by level.
     std::vector<std::vector<TileKey>> levels;
@@ -237,155 +356,98 @@ bool TileVisitor::runPyramid(const Profile* profile, ImagePyramidHandler& handle
                     level.push_back(k.createChildKey(q));
         levels.push_back(std::move(keys));
     }
+    return levels;
+}
 
-    if (levels.empty())
-        return !isCanceled();
+TileVisitor::PyramidLevel TileVisitor::buildPyramidSubtrees(const std::vector<std::vector<TileKey>>& levels, int split,
+                                                            ImagePyramidHandler& handler)
+{
+    // The split level's keys batch by batch, each batch with the tiles under it.
+    const int deepest = static_cast<int>(levels.size()) - 1;
+    const SubtreeBatches batches = subtreeBatches(levels, split);
+    PyramidLevel finer;
+    for (size_t b = 0; b < batches.count && !isCanceled(); ++b) {
+        PyramidLevel sub;
+        for (int lod = deepest; lod >= split && !isCanceled(); --lod) {
+            std::vector<TileKey> keys;
+            keys.reserve(batches.inBatch[lod][b].size());
+            for (size_t i : batches.inBatch[lod][b])
+                keys.push_back(levels[lod][i]);
+            sub = buildPyramidLevel(lod, keys, sub, lod == deepest, handler);
+        }
+        for (const auto& e : sub.index) {
+            finer.index[e.first] = finer.state.size();
+            finer.state.push_back(sub.state[e.second]);
+            finer.halves.push_back(sub.halves[e.second]);
+        }
+    }
+    return finer;
+}
 
+TileVisitor::PyramidLevel TileVisitor::buildPyramidLevel(int lod, const std::vector<TileKey>& keys,
+                                                         const PyramidLevel& finer, bool deepestLevel,
+                                                         ImagePyramidHandler& handler)
+{
     // One level built from the one under it (none for the deepest level of
     // a walk): every tile made of the four under it when they are known,
     // else read.
-    auto build = [&](int lod, const std::vector<TileKey>& keys, const Built& finer, bool deepestLevel) {
-        Built out;
-        out.state.assign(keys.size(), Finer::Unknown);
-        out.halves.resize(keys.size());
-        auto make = [&](size_t i) {
-            const TileKey& key = keys[i];
-            if (static_cast<unsigned>(lod) < _packagerMinLevel || handler.keepsTile(key)) {
-                reportTile(key);
-                return;
-            }
-            osg::ref_ptr<osg::Image> image;
-            bool fromFiner = !deepestLevel;
-            bool any = false;
-            const osg::Image* quadrants[4] = {nullptr, nullptr, nullptr, nullptr};
-            for (unsigned q = 0; q < 4 && fromFiner; ++q) {
-                const TileKey child = key.createChildKey(q);
-                const auto found = finer.index.find(keyId(child));
-                if (found == finer.index.end()) {
-                    // Not visited: empty where the source has nothing.
-                    fromFiner = !handler.hasData(child);
-                    continue;
-                }
-                any = true;
-                if (finer.state[found->second] == Finer::Unknown)
-                    fromFiner = false;
-                else
-                    quadrants[q] = finer.halves[found->second].get();
-            }
-            if (fromFiner && any) {
-                const osg::Image* sample = nullptr;
-                for (const osg::Image* h : quadrants)
-                    sample = sample ? sample : h;
-                if (sample) {
-                    image = new osg::Image;
-                    image->allocateImage(sample->s() * 2, sample->t() * 2, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-                    std::memset(image->data(), 0, image->getTotalSizeInBytes());
-                    for (unsigned q = 0; q < 4; ++q)
-                        if (quadrants[q])
-                            ImageUtils::placeQuadrant(*quadrants[q], q, *image);
-                }
-            } else {
-                image = handler.readImage(key);
-            }
-            if (image.valid()) {
-                handler.write(key, *image);
-                out.halves[i] = ImageUtils::halve(*image);
-                out.state[i] = out.halves[i].valid() ? Finer::Halved : Finer::Unknown;
-            } else {
-                out.state[i] = Finer::Empty;
-            }
-            reportTile(key);
-        };
-        if (deepestLevel)
-            forEachRow(keys, make);
+    PyramidLevel out;
+    out.state.assign(keys.size(), Finer::Unknown);
+    out.halves.resize(keys.size());
+    auto make = [&](size_t i) { makePyramidTile(lod, keys, i, finer, deepestLevel, handler, out); };
+    if (deepestLevel)
+        forEachRow(keys, make);
+    else
+        forEach(keys.size(), make);
+    for (size_t i = 0; i < keys.size(); ++i)
+        out.index[keyId(keys[i])] = i;
+    return out;
+}
+
+void TileVisitor::makePyramidTile(int lod, const std::vector<TileKey>& keys, size_t i, const PyramidLevel& finer,
+                                  bool deepestLevel, ImagePyramidHandler& handler, PyramidLevel& out)
+{
+    const TileKey& key = keys[i];
+    if (static_cast<unsigned>(lod) < _packagerMinLevel || handler.keepsTile(key)) {
+        reportTile(key);
+        return;
+    }
+    osg::ref_ptr<osg::Image> image;
+    const osg::Image* quadrants[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (finerQuadrants(key, finer, deepestLevel, handler, quadrants))
+        image = joinQuadrants(quadrants);
+    else
+        image = handler.readImage(key);
+    if (image.valid()) {
+        handler.write(key, *image);
+        out.halves[i] = ImageUtils::halve(*image);
+        out.state[i] = out.halves[i].valid() ? Finer::Halved : Finer::Unknown;
+    } else {
+        out.state[i] = Finer::Empty;
+    }
+    reportTile(key);
+}
+
+bool TileVisitor::finerQuadrants(const TileKey& key, const PyramidLevel& finer, bool deepestLevel,
+                                 ImagePyramidHandler& handler, const osg::Image* (&quadrants)[4])
+{
+    bool fromFiner = !deepestLevel;
+    bool any = false;
+    for (unsigned q = 0; q < 4 && fromFiner; ++q) {
+        const TileKey child = key.createChildKey(q);
+        const auto found = finer.index.find(keyId(child));
+        if (found == finer.index.end()) {
+            // Not visited: empty where the source has nothing.
+            fromFiner = !handler.hasData(child);
+            continue;
+        }
+        any = true;
+        if (finer.state[found->second] == Finer::Unknown)
+            fromFiner = false;
         else
-            forEach(keys.size(), make);
-        for (size_t i = 0; i < keys.size(); ++i)
-            out.index[keyId(keys[i])] = i;
-        return out;
-    };
-
-    // The halved tiles of a level are kept until the level above is made:
-    // so that they stay within bounds, the walk goes subtree by subtree
-    // below the shallowest level whose subtrees hold at most so many tiles
-    // of the deepest level (half a gigabyte of halved 256-pixel tiles).
-    const size_t budget = 8192;
-    const int deepest = static_cast<int>(levels.size()) - 1;
-    const int first = static_cast<int>(_minLevel);
-    int split = std::max(first, 0);
-    for (; split < deepest; ++split) {
-        std::unordered_map<unsigned long long, size_t> under;
-        size_t most = 0;
-        for (const TileKey& k : levels[deepest]) {
-            const unsigned shift = static_cast<unsigned>(deepest - split);
-            const unsigned long long id =
-                (static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift);
-            most = std::max(most, ++under[id]);
-        }
-        if (most <= budget)
-            break;
+            quadrants[q] = finer.halves[found->second].get();
     }
-
-    Built finer;
-    if (split <= deepest) {
-        // The keys of the split level, in batches whose subtrees hold at
-        // most the budget of deepest tiles, each batch with the tiles under it.
-        const std::vector<TileKey>& roots = levels[split];
-        std::unordered_map<unsigned long long, size_t> rootOf;
-        for (size_t r = 0; r < roots.size(); ++r)
-            rootOf[keyId(roots[r])] = r;
-        auto rootIndex = [&](const TileKey& k, int lod) {
-            const unsigned shift = static_cast<unsigned>(lod - split);
-            const auto r =
-                rootOf.find((static_cast<unsigned long long>(k.getTileX() >> shift) << 32) | (k.getTileY() >> shift));
-            return r == rootOf.end() ? roots.size() : r->second;
-        };
-        std::vector<size_t> deepestUnder(roots.size(), 0);
-        for (const TileKey& k : levels[deepest]) {
-            const size_t r = rootIndex(k, deepest);
-            if (r < roots.size())
-                ++deepestUnder[r];
-        }
-        std::vector<size_t> batchOf(roots.size(), 0);
-        size_t batches = 0, filled = 0;
-        for (size_t r = 0; r < roots.size(); ++r) {
-            if (filled > 0 && filled + deepestUnder[r] > budget) {
-                ++batches;
-                filled = 0;
-            }
-            batchOf[r] = batches;
-            filled += deepestUnder[r];
-        }
-        ++batches;
-        std::vector<std::vector<std::vector<size_t>>> inBatch(levels.size());
-        for (int lod = split; lod <= deepest; ++lod) {
-            inBatch[lod].resize(batches);
-            for (size_t i = 0; i < levels[lod].size(); ++i) {
-                const size_t r = rootIndex(levels[lod][i], lod);
-                if (r < roots.size())
-                    inBatch[lod][batchOf[r]].push_back(i);
-            }
-        }
-        for (size_t b = 0; b < batches && !isCanceled(); ++b) {
-            Built sub;
-            for (int lod = deepest; lod >= split && !isCanceled(); --lod) {
-                std::vector<TileKey> keys;
-                keys.reserve(inBatch[lod][b].size());
-                for (size_t i : inBatch[lod][b])
-                    keys.push_back(levels[lod][i]);
-                sub = build(lod, keys, sub, lod == deepest);
-            }
-            for (const auto& e : sub.index) {
-                finer.index[e.first] = finer.state.size();
-                finer.state.push_back(sub.state[e.second]);
-                finer.halves.push_back(sub.halves[e.second]);
-            }
-        }
-    }
-    // The levels above, whole.
-    for (int lod = split - 1; lod >= first && !isCanceled(); --lod)
-        finer = build(lod, levels[lod], finer, false);
-    return !isCanceled();
+    return fromFiner && any;
 }
 
 MultithreadedTileVisitor::MultithreadedTileVisitor() : _numThreads(std::max(1u, std::thread::hardware_concurrency())) {}

@@ -461,6 +461,17 @@ private:
     osg::Node* model(const std::string& location);
     osg::Node* iconNode(const Instance& inst, const osg::Vec3d& origin);
     osg::Node* modelNode(const Instance& inst, const osg::Vec3d& origin);
+    // The phases of build: the mesh geodes with their states, the
+    // extrusion (walls and roofs, skinned), and icons, models and labels.
+    osg::Geode* addMeshGeode(const char* name, const std::vector<Mesh>& meshes, const osg::Vec3d& origin,
+                             osg::Group* parent);
+    void applyPointState(osg::StateSet* ss) const;
+    void applyLineState(osg::StateSet* ss, bool draped) const;
+    static void applyColorMaterial(osg::StateSet* ss);
+    osg::Texture2D* skinTexture(const optional<StringExpression>& img);
+    osg::Geode* extrusionGeode(const osg::Vec3d& origin);
+    void addInstanceNodes(const osg::Vec3d& origin, osg::Group* parent);
+    osgText::Text* textDrawable(const Instance& inst, const osg::Vec3d& origin) const;
     void applyRenderState(osg::StateSet* ss) const;
     bool wantsDepthOffset(DepthOffsetOptions& out) const;
     bool draped() const
@@ -1304,106 +1315,140 @@ osg::Node* Builder::build()
         drapedXform = new osg::MatrixTransform(osg::Matrixd::translate(origin));
         drapedXform->setName("local origin");
     }
+    osg::Group* meshParent = drapedXform.valid() ? drapedXform.get() : xform.get();
 
-    auto makeGeode = [&](const char* name, const std::vector<Mesh>& meshes) -> osg::Geode* {
-        if (meshes.empty())
-            return nullptr;
-        auto* geode = new osg::Geode();
-        geode->setName(name);
-        for (const auto& m : meshes)
-            geode->addDrawable(makeGeometry(m, origin));
-        (drapedXform.valid() ? drapedXform.get() : xform.get())->addChild(geode);
-        return geode;
-    };
+    if (osg::Geode* g = addMeshGeode("points", _points, origin, meshParent))
+        applyPointState(g->getOrCreateStateSet());
+    if (osg::Geode* g = addMeshGeode("lines", _lines, origin, meshParent))
+        applyLineState(g->getOrCreateStateSet(), drapedXform.valid());
+    if (osg::Geode* g = addMeshGeode("polygons", _polygons, origin, meshParent))
+        applyColorMaterial(g->getOrCreateStateSet());
+    if (!_walls.empty() || !_roofs.empty())
+        xform->addChild(extrusionGeode(origin));
+    addInstanceNodes(origin, xform.get());
 
-    if (osg::Geode* g = makeGeode("points", _points)) {
+    DepthOffsetOptions dopts;
+    if (drapedXform.valid() && xform->getNumChildren() == 0) {
+        // Nothing but draped geometry.
+    } else if (wantsDepthOffset(dopts)) {
+        auto* offset = new DepthOffsetTransform(dopts);
+        offset->setName("depth offset");
+        offset->addChild(xform.get());
+        root->addChild(offset);
+    } else {
+        root->addChild(xform.get());
+    }
+    if (drapedXform.valid() && drapedXform->getNumChildren() > 0) {
+        auto* drape = new DrapeableNode(_session ? _session->getMapNode() : nullptr);
+        drape->setName("draped");
+        drape->addChild(drapedXform.get());
+        root->addChild(drape);
+    }
+    return root.release();
+}
+
+osg::Geode* Builder::addMeshGeode(const char* name, const std::vector<Mesh>& meshes, const osg::Vec3d& origin,
+                                  osg::Group* parent)
+{
+    if (meshes.empty())
+        return nullptr;
+    auto* geode = new osg::Geode();
+    geode->setName(name);
+    for (const auto& m : meshes)
+        geode->addDrawable(makeGeometry(m, origin));
+    parent->addChild(geode);
+    return geode;
+}
+
+void Builder::applyPointState(osg::StateSet* ss) const
+{
+    const float size = _point && _point->size().isSet() ? _point->size().get() : 1.0f;
+    ss->setAttributeAndModes(new osg::Point(size));
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    if (_point && _point->smooth().get())
+        ss->setMode(GL_POINT_SMOOTH, osg::StateAttribute::ON);
+}
+
+void Builder::applyLineState(osg::StateSet* ss, bool draped) const
+{
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    const Stroke stroke = _line && _line->stroke().isSet() ? _line->stroke().get() : Stroke();
+    // Widths are drawn in pixels whatever their units.
+    const float width = stroke.width().isSet() ? stroke.width().get() : 1.0f;
+    ss->setAttributeAndModes(new osg::LineWidth(std::max(0.1f, width)));
+    if (stroke.stipplePattern().isSet() || stroke.stippleFactor().isSet()) {
+        const unsigned short pattern = stroke.stipplePattern().isSet() ? stroke.stipplePattern().get() : 0xFFFF;
+        const int factor = stroke.stippleFactor().isSet() ? std::clamp<int>(stroke.stippleFactor().get(), 1, 256) : 1;
+        ss->setAttributeAndModes(new osg::LineStipple(factor, pattern));
+    }
+    if (stroke.smooth().get())
+        ss->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
+    // The projection of draped geometry has no depth: lines (a fill's
+    // outline) are drawn after the fills, in a bin nested in theirs.
+    if (draped)
+        ss->setRenderBinDetails(1, "RenderBin");
+}
+
+// Lit surfaces take their colour from the vertices.
+void Builder::applyColorMaterial(osg::StateSet* ss)
+{
+    auto* mat = new osg::Material();
+    mat->setColorMode(osg::Material::AMBIENT_AND_DIFFUSE);
+    ss->setAttributeAndModes(mat);
+}
+
+osg::Texture2D* Builder::skinTexture(const optional<StringExpression>& img)
+{
+    if (!_skin || !img.isSet())
+        return nullptr;
+    osg::Image* im = image(URI(img->eval(), img->uriContext()).full());
+    if (!im)
+        return nullptr;
+    auto* tex = new osg::Texture2D(im);
+    tex->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+    tex->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
+    tex->setResizeNonPowerOfTwoHint(false);
+    return tex;
+}
+
+osg::Geode* Builder::extrusionGeode(const osg::Vec3d& origin)
+{
+    auto* geode = new osg::Geode();
+    geode->setName("extrusion");
+    applyColorMaterial(geode->getOrCreateStateSet());
+    osg::ref_ptr<osg::Texture2D> wallTex = skinTexture(_skin ? _skin->verticalImage() : optional<StringExpression>());
+    osg::ref_ptr<osg::Texture2D> roofTex = skinTexture(_skin ? _skin->horizontalImage() : optional<StringExpression>());
+    // A skin is sampled by a colouring function of its own as well: under
+    // a virtual program (a host's highlight on its scene root) the fixed
+    // pipeline's texturing is gone.
+    auto skin = [](osg::Geometry* g, osg::Texture2D* tex) {
         osg::StateSet* ss = g->getOrCreateStateSet();
-        const float size = _point && _point->size().isSet() ? _point->size().get() : 1.0f;
-        ss->setAttributeAndModes(new osg::Point(size));
-        ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-        if (_point && _point->smooth().get())
-            ss->setMode(GL_POINT_SMOOTH, osg::StateAttribute::ON);
-    }
-
-    if (osg::Geode* g = makeGeode("lines", _lines)) {
-        osg::StateSet* ss = g->getOrCreateStateSet();
-        ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-        const Stroke stroke = _line && _line->stroke().isSet() ? _line->stroke().get() : Stroke();
-        // Widths are drawn in pixels whatever their units.
-        const float width = stroke.width().isSet() ? stroke.width().get() : 1.0f;
-        ss->setAttributeAndModes(new osg::LineWidth(std::max(0.1f, width)));
-        if (stroke.stipplePattern().isSet() || stroke.stippleFactor().isSet()) {
-            const unsigned short pattern = stroke.stipplePattern().isSet() ? stroke.stipplePattern().get() : 0xFFFF;
-            const int factor =
-                stroke.stippleFactor().isSet() ? std::clamp<int>(stroke.stippleFactor().get(), 1, 256) : 1;
-            ss->setAttributeAndModes(new osg::LineStipple(factor, pattern));
-        }
-        if (stroke.smooth().get())
-            ss->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
-        // The projection of draped geometry has no depth: lines (a fill's
-        // outline) are drawn after the fills, in a bin nested in theirs.
-        if (drapedXform.valid())
-            ss->setRenderBinDetails(1, "RenderBin");
-    }
-
-    // Lit surfaces take their colour from the vertices.
-    auto colorMaterial = [](osg::StateSet* ss) {
-        auto* mat = new osg::Material();
-        mat->setColorMode(osg::Material::AMBIENT_AND_DIFFUSE);
-        ss->setAttributeAndModes(mat);
+        ss->setTextureAttributeAndModes(0, tex);
+        ss->addUniform(new osg::Uniform("oe_skin_texture", 0));
+        VirtualProgram::getOrCreate(ss)->setFunction("oe_skin_coloring", skinColoring(),
+                                                     VirtualProgram::LOCATION_FRAGMENT_COLORING, -1.0f);
     };
-    if (osg::Geode* g = makeGeode("polygons", _polygons))
-        colorMaterial(g->getOrCreateStateSet());
-
-    if (!_walls.empty() || !_roofs.empty()) {
-        auto* geode = new osg::Geode();
-        geode->setName("extrusion");
-        colorMaterial(geode->getOrCreateStateSet());
-        auto skinTexture = [&](const optional<StringExpression>& img) -> osg::Texture2D* {
-            if (!_skin || !img.isSet())
-                return nullptr;
-            osg::Image* im = image(URI(img->eval(), img->uriContext()).full());
-            if (!im)
-                return nullptr;
-            auto* tex = new osg::Texture2D(im);
-            tex->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
-            tex->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
-            tex->setResizeNonPowerOfTwoHint(false);
-            return tex;
-        };
-        osg::ref_ptr<osg::Texture2D> wallTex =
-            skinTexture(_skin ? _skin->verticalImage() : optional<StringExpression>());
-        osg::ref_ptr<osg::Texture2D> roofTex =
-            skinTexture(_skin ? _skin->horizontalImage() : optional<StringExpression>());
-        // A skin is sampled by a colouring function of its own as well: under
-        // a virtual program (a host's highlight on its scene root) the fixed
-        // pipeline's texturing is gone.
-        auto skin = [](osg::Geometry* g, osg::Texture2D* tex) {
-            osg::StateSet* ss = g->getOrCreateStateSet();
-            ss->setTextureAttributeAndModes(0, tex);
-            ss->addUniform(new osg::Uniform("oe_skin_texture", 0));
-            VirtualProgram::getOrCreate(ss)->setFunction("oe_skin_coloring", skinColoring(),
-                                                         VirtualProgram::LOCATION_FRAGMENT_COLORING, -1.0f);
-        };
-        for (Mesh m : _walls) {
-            if (wallTex.valid())
-                m.color = osg::Vec4(1, 1, 1, 1);
-            osg::Geometry* g = makeGeometry(m, origin);
-            if (wallTex.valid())
-                skin(g, wallTex.get());
-            geode->addDrawable(g);
-        }
-        for (Mesh m : _roofs) {
-            if (roofTex.valid())
-                m.color = osg::Vec4(1, 1, 1, 1);
-            osg::Geometry* g = makeGeometry(m, origin);
-            if (roofTex.valid())
-                skin(g, roofTex.get());
-            geode->addDrawable(g);
-        }
-        xform->addChild(geode);
+    for (Mesh m : _walls) {
+        if (wallTex.valid())
+            m.color = osg::Vec4(1, 1, 1, 1);
+        osg::Geometry* g = makeGeometry(m, origin);
+        if (wallTex.valid())
+            skin(g, wallTex.get());
+        geode->addDrawable(g);
     }
+    for (Mesh m : _roofs) {
+        if (roofTex.valid())
+            m.color = osg::Vec4(1, 1, 1, 1);
+        osg::Geometry* g = makeGeometry(m, origin);
+        if (roofTex.valid())
+            skin(g, roofTex.get());
+        geode->addDrawable(g);
+    }
+    return geode;
+}
 
+void Builder::addInstanceNodes(const osg::Vec3d& origin, osg::Group* parent)
+{
     osg::ref_ptr<osg::Group> icons = new osg::Group();
     icons->setName("icons");
     icons->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
@@ -1427,63 +1472,47 @@ osg::Node* Builder::build()
             if (osg::Node* n = modelNode(inst, origin))
                 models->addChild(n);
         } else {
-            auto* t = new osgText::Text();
-            t->setText(inst.resource, _text->encoding().isSetTo(TextSymbol::ENCODING_ASCII)
-                                          ? osgText::String::ENCODING_ASCII
-                                          : osgText::String::ENCODING_UTF8);
-            t->setCharacterSizeMode(osgText::Text::SCREEN_COORDS);
-            t->setCharacterSize(static_cast<float>(inst.size));
-            t->setAxisAlignment(osgText::Text::SCREEN);
-            t->setAlignment(_text->alignment().isSet()
-                                ? static_cast<osgText::Text::AlignmentType>(_text->alignment().get())
-                                : osgText::Text::CENTER_CENTER);
-            t->setColor(_text->fill().isSet() ? colorOf(_text->fill()->color()) : osg::Vec4(1, 1, 1, 1));
-            if (_text->font().isSet() && !_text->font()->empty()) {
-                osg::ref_ptr<osgText::Font> font = osgText::readRefFontFile(_text->font().get());
-                if (font.valid())
-                    t->setFont(font.get());
-            }
-            if (_text->halo().isSet()) {
-                t->setBackdropType(_text->haloBackdropType().isSet() ? _text->haloBackdropType().get()
-                                                                     : osgText::Text::OUTLINE);
-                t->setBackdropColor(colorOf(_text->halo()->color()));
-                if (_text->haloOffset().isSet())
-                    t->setBackdropOffset(_text->haloOffset().get());
-                if (_text->haloImplementation().isSet())
-                    t->setBackdropImplementation(_text->haloImplementation().get());
-            }
-            t->setPosition(osg::Vec3(inst.world - origin));
-            texts->addDrawable(t);
+            texts->addDrawable(textDrawable(inst, origin));
         }
     }
     if (_text && _text->declutter().get())
         DeclutterBin::activate(texts.get(), _text->priority().isSet() ? float(_text->priority()->eval()) : 0.0f,
                                DeclutterBin::EACH_DRAWABLE);
     if (icons->getNumChildren() > 0)
-        xform->addChild(icons.get());
+        parent->addChild(icons.get());
     if (models->getNumChildren() > 0)
-        xform->addChild(models.get());
+        parent->addChild(models.get());
     if (texts->getNumDrawables() > 0)
-        xform->addChild(texts.get());
+        parent->addChild(texts.get());
+}
 
-    DepthOffsetOptions dopts;
-    if (drapedXform.valid() && xform->getNumChildren() == 0) {
-        // Nothing but draped geometry.
-    } else if (wantsDepthOffset(dopts)) {
-        auto* offset = new DepthOffsetTransform(dopts);
-        offset->setName("depth offset");
-        offset->addChild(xform.get());
-        root->addChild(offset);
-    } else {
-        root->addChild(xform.get());
+osgText::Text* Builder::textDrawable(const Instance& inst, const osg::Vec3d& origin) const
+{
+    auto* t = new osgText::Text();
+    t->setText(inst.resource, _text->encoding().isSetTo(TextSymbol::ENCODING_ASCII) ? osgText::String::ENCODING_ASCII
+                                                                                    : osgText::String::ENCODING_UTF8);
+    t->setCharacterSizeMode(osgText::Text::SCREEN_COORDS);
+    t->setCharacterSize(static_cast<float>(inst.size));
+    t->setAxisAlignment(osgText::Text::SCREEN);
+    t->setAlignment(_text->alignment().isSet() ? static_cast<osgText::Text::AlignmentType>(_text->alignment().get())
+                                               : osgText::Text::CENTER_CENTER);
+    t->setColor(_text->fill().isSet() ? colorOf(_text->fill()->color()) : osg::Vec4(1, 1, 1, 1));
+    if (_text->font().isSet() && !_text->font()->empty()) {
+        osg::ref_ptr<osgText::Font> font = osgText::readRefFontFile(_text->font().get());
+        if (font.valid())
+            t->setFont(font.get());
     }
-    if (drapedXform.valid() && drapedXform->getNumChildren() > 0) {
-        auto* drape = new DrapeableNode(_session ? _session->getMapNode() : nullptr);
-        drape->setName("draped");
-        drape->addChild(drapedXform.get());
-        root->addChild(drape);
+    if (_text->halo().isSet()) {
+        t->setBackdropType(_text->haloBackdropType().isSet() ? _text->haloBackdropType().get()
+                                                             : osgText::Text::OUTLINE);
+        t->setBackdropColor(colorOf(_text->halo()->color()));
+        if (_text->haloOffset().isSet())
+            t->setBackdropOffset(_text->haloOffset().get());
+        if (_text->haloImplementation().isSet())
+            t->setBackdropImplementation(_text->haloImplementation().get());
     }
-    return root.release();
+    t->setPosition(osg::Vec3(inst.world - origin));
+    return t;
 }
 
 } // namespace
