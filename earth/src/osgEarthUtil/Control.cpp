@@ -204,7 +204,7 @@ void Control::dirty()
 {
     _dirty = true;
     if (ControlCanvas* canvas = getCanvas())
-        canvas->requestRedraw();
+        canvas->requestLayout();
 }
 
 bool Control::intersects(float x, float y) const

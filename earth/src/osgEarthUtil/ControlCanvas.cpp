@@ -41,26 +41,35 @@ Control* deepestAt(Control* c, float x, float y)
     return c->intersects(x, y) ? c : nullptr;
 }
 
-// One walk over a control and its children (a grid of thousands of rows is
-// walked every frame): whether any of them is dirty, and whether a visible
-// one plays a video. Stops once both are known.
-void scan(const Control* c, bool shown, bool& dirty, bool& streams)
+// One walk over a control and its children: whether any of them is dirty,
+// whether a visible one plays a video, and whether any image control shows a
+// stream at all. Stops once all three are known.
+struct Scan
 {
-    dirty = dirty || c->isDirty();
+    bool dirty = false;
+    bool streams = false;
+    bool mayStream = false;
+    bool done(bool shown) const { return dirty && mayStream && (streams || !shown); }
+};
+
+void scan(const Control* c, bool shown, Scan& s)
+{
+    s.dirty = s.dirty || c->isDirty();
     shown = shown && c->visible();
-    if (shown && !streams) {
+    if (!s.streams || !s.mayStream) {
         if (const ImageControl* ic = dynamic_cast<const ImageControl*>(c)) {
             const osg::ImageStream* stream = dynamic_cast<const osg::ImageStream*>(ic->getImage());
-            streams = stream && stream->getStatus() == osg::ImageStream::PLAYING;
+            s.mayStream = s.mayStream || stream;
+            s.streams = s.streams || (shown && stream && stream->getStatus() == osg::ImageStream::PLAYING);
         }
     }
-    for (unsigned i = 0; i < c->getNumChildren() && !(dirty && (streams || !shown)); ++i) {
+    for (unsigned i = 0; i < c->getNumChildren() && !s.done(shown); ++i) {
         // Every control holds its drawing in a geode: no control, passed cheaply.
         const osg::Node* node = c->getChild(i);
         if (node->asGeode())
             continue;
         if (const Control* child = dynamic_cast<const Control*>(node))
-            scan(child, shown, dirty, streams);
+            scan(child, shown, s);
     }
 }
 
@@ -214,6 +223,12 @@ void ControlCanvas::requestRedraw()
         v->requestRedraw();
 }
 
+void ControlCanvas::requestLayout()
+{
+    _contextDirty = true;
+    requestRedraw();
+}
+
 void ControlCanvas::update()
 {
     osg::View* view = _view.get();
@@ -228,20 +243,30 @@ void ControlCanvas::update()
     }
     _context._view = view;
 
-    bool changed = _contextDirty;
-    bool streams = false;
+    // A change of a control asks for the layout (`requestLayout`), so the
+    // controls (a grid of thousands of rows) are walked only then, or every
+    // frame while an image control shows a stream that may be playing.
+    // Controls added as plain children still count.
+    if (getNumChildren() != _laidOutChildren)
+        _contextDirty = true;
+    if (!_contextDirty && !_mayStream)
+        return;
+    Scan found;
+    found.dirty = _contextDirty;
     std::vector<Control*> controls;
     for (unsigned i = 0; i < getNumChildren(); ++i) {
         if (Control* c = dynamic_cast<Control*>(getChild(i))) {
             controls.push_back(c);
-            scan(c, true, changed, streams);
+            scan(c, true, found);
         }
     }
     // A playing video asks for the frames it needs.
-    if (streams)
+    if (found.streams)
         requestRedraw();
-    if (!changed)
+    if (!found.dirty)
         return;
+    _mayStream = found.mayStream;
+    _laidOutChildren = getNumChildren();
     _contextDirty = false;
     const float w = _context.width(), h = _context.height();
     setProjectionMatrix(osg::Matrix::ortho2D(0, w, 0, h));

@@ -501,3 +501,39 @@ TEST(ControlsRender, RowsBelowTheWindowShowOnceALayoutBringsThemIn)
     ASSERT_LT(last->renderPos().y(), float(H));
     EXPECT_TRUE(anyPixel(view, 0, H - 25, W - 1, H - 1, osg::Vec3(1, 0, 0)));
 }
+
+TEST(ControlsRender, ChangesDeepInAListAndPlainChildrenAreLaidOut)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    HudView view(root.get());
+    ASSERT_TRUE(view.ok);
+    ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
+    // A list of rows, each a box holding a label, as the placemark list is.
+    osg::ref_ptr<VBox> list = new VBox();
+    list->setVertAlign(Control::ALIGN_TOP);
+    osg::ref_ptr<LabelControl> deep;
+    for (int i = 0; i < 3; ++i) {
+        osg::ref_ptr<HBox> row = new HBox();
+        deep = new LabelControl("I", 20.0f, osg::Vec4f(0, 1, 0, 1));
+        row->addControl(deep.get());
+        list->addControl(row.get());
+    }
+    canvas->addControl(list.get());
+    view.frame();
+    view.frame();
+    const float narrow = deep->renderSize().x();
+    ASSERT_GT(narrow, 0.0f);
+
+    // A label three levels down changed after frames without changes.
+    deep->setText("IIIIIIIIII");
+    view.frame();
+    EXPECT_GT(deep->renderSize().x(), narrow + 10.0f);
+
+    // A control given to the canvas as a plain child.
+    osg::ref_ptr<LabelControl> plain = new LabelControl("II", 20.0f, osg::Vec4f(1, 0, 0, 1));
+    plain->setVertAlign(Control::ALIGN_BOTTOM);
+    canvas->addChild(plain.get());
+    view.frame();
+    EXPECT_GT(plain->renderSize().x(), 0.0f);
+    EXPECT_TRUE(anyPixel(view, 0, H - 30, W - 1, H - 1, osg::Vec3(1, 0, 0)));
+}
