@@ -96,8 +96,10 @@ TEST(FlightViewerProgram, StartsOnASmallMapAndEnds)
 
 // Replays a log of 600 lines of one aircraft over the shipped origin with the
 // shipped settings and model ("1" lines: this machine's, "0": another's),
-// moving `step` degrees east a line, and waits until the display's top-left
-// 480x360 pixels show its orange wings.
+// moving `step` degrees east a line, and waits until its window of 480x360
+// pixels in the display's bottom-right corner shows its orange wings. The
+// screen is shared with the other programs' tests, whose windows open at the
+// top left and would cover it there.
 static void replayShowsTheAircraft(const char* machine, double step)
 {
     QTemporaryDir dir;
@@ -116,14 +118,14 @@ static void replayShowsTheAircraft(const char* machine, double step)
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program(), {quorvia_test::dataDir() + "/demo_en_offline.earth", "--csvpath=" + log, "--window", "0",
-                              "0", "480", "360"});
+    process.start(program(), {quorvia_test::dataDir() + "/demo_en_offline.earth", "--csvpath=" + log, "--window",
+                              "1440", "720", "480", "360"});
     ASSERT_TRUE(process.waitForStarted(10000));
     int orange = 0;
     bool grabbed = false;
     const bool seen = quorvia_test::waitUntil(
         [&] {
-            const QImage shot = grabDisplay(0, 0, 480, 360);
+            const QImage shot = grabDisplay(1440, 720, 480, 360);
             grabbed = !shot.isNull();
             orange = 0;
             for (int y = 0; y < shot.height(); ++y) {
