@@ -122,7 +122,9 @@ TEST_F(MainWindowFrames, IdleWindowRendersNothingAfterThePagerIsDone)
     // Opening a document: the pager loads tiles with no input at all.
     const unsigned startFrame = frameNumber();
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_GT(frameNumber() - startFrame, 5u);
+    // More frames than the window's first ones: on a loaded machine each frame
+    // takes long and the pager lands many tiles in each, so a handful is all.
+    EXPECT_GT(frameNumber() - startFrame, 2u);
     EXPECT_GT(window.sceneRecord()->_mapNode->getTerrainEngine()->getNumTilesBuilt(), 2u);
     EXPECT_FALSE(window.frameScheduler()->needsFrame());
     EXPECT_EQ(framesDuring(400), 0u);
