@@ -3,6 +3,7 @@
 // test, and the command line Start passes to a recording launcher.
 #include "StartFgDialog.h"
 #include "ChooseAtmosDlg.h"
+#include "ProgramFolder.h"
 #include "ZRStringUtil.h"
 
 #include <QApplication>
@@ -52,6 +53,10 @@ class Launcher : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The language is a value of the program folder's config.ini, which
+        // test programs running beside this one share: each case keeps its own.
+        ASSERT_TRUE(programFolder.isValid());
+        ProgramFolder::setPath(programFolder.path());
         ZRStringUtil::setLanguageName(":/lang/en");
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::applicationName(), "path").clear();
         ASSERT_TRUE(data.isValid());
@@ -74,8 +79,10 @@ protected:
     {
         StartFgDialog::setLauncher(nullptr);
         osgDB::Registry::instance()->setOptions(before.get());
+        ProgramFolder::setPath(QString());
     }
 
+    QTemporaryDir programFolder;
     QTemporaryDir data;
     QStringList started;
     QStringList arguments;
