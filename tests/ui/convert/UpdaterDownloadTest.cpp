@@ -36,6 +36,26 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
+// Trusts the test server's certificate authority and records the files the
+// dialog opens, for one case; both are given back when it ends, also early.
+struct TrustedDownloads
+{
+    TrustedDownloads()
+    {
+        QSslConfiguration trusting = saved;
+        trusting.addCaCertificates(quorvia_test::sourceDir() + QStringLiteral("/tests/data/updater/ca.pem"));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    }
+    ~TrustedDownloads()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QSslConfiguration::setDefaultConfiguration(saved);
+    }
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    OpenRecorder recorder;
+};
+
 // Answers Yes to the new-version box.
 class YesUpdater : public QSimpleUpdater
 {
@@ -111,12 +131,8 @@ TEST(UpdaterDownload, OnlyAVerifiedInstallerIsSavedAndOpened)
     server.serve(QStringLiteral("/pointer"), installerUrl.toUtf8() + "\n");
     server.serve(QStringLiteral("/files/Quorvia-setup.run"), installer);
 
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = saved;
-    trusting.addCaCertificates(quorvia_test::sourceDir() + QStringLiteral("/tests/data/updater/ca.pem"));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    OpenRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    TrustedDownloads trusted;
+    OpenRecorder& recorder = trusted.recorder;
 
     const QString savedPath =
         DownloadDialog::downloadFolder() + QLatin1Char('/') +
@@ -175,9 +191,6 @@ TEST(UpdaterDownload, OnlyAVerifiedInstallerIsSavedAndOpened)
             EXPECT_EQ(label->text(), QLatin1String("Download Error"));
         }
     }
-
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 // An installer that does not fit is no installer: the download ends in the
@@ -198,12 +211,8 @@ TEST(UpdaterDownload, AnInstallerThatCannotBeWrittenEndsInTheError)
     server.serve(QStringLiteral("/pointer"), installerUrl.toUtf8());
     server.serve(QStringLiteral("/files/Quorvia-setup.run"), QByteArray(300 * 1024, 'i'));
     server.serve(QStringLiteral("/files/Quorvia-setup.run.sig"), QByteArray(64, 's'));
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = saved;
-    trusting.addCaCertificates(quorvia_test::sourceDir() + QStringLiteral("/tests/data/updater/ca.pem"));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    OpenRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    TrustedDownloads trusted;
+    OpenRecorder& recorder = trusted.recorder;
 
     DownloadDialog dialog;
     dialog.setVerificationKey(QStringLiteral("any key"));
@@ -215,9 +224,6 @@ TEST(UpdaterDownload, AnInstallerThatCannotBeWrittenEndsInTheError)
     EXPECT_TRUE(recorder.opened.isEmpty());
     EXPECT_TRUE(QDir(DownloadDialog::downloadFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(server.requests.contains(QStringLiteral("/files/Quorvia-setup.run.sig")));
-
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 #include "UpdaterDownloadTest.moc"
