@@ -1,20 +1,9 @@
 #include "ExportProgressCallback.h"
 
+#include "ThreadHandOff.h"
 #include "ZRStringUtil.h"
 
 #include <osgEarth/Notify>
-
-#include <QMetaObject>
-#include <QThread>
-
-namespace {
-
-Qt::ConnectionType connectionFor(const QObject* target)
-{
-    return QThread::currentThread() == target->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
-}
-
-} // namespace
 
 ExportProgressCallback::ExportProgressCallback(QWidget* parent, QProgressDialog* dialog)
     : _parent(parent), _dialog(dialog)
@@ -65,8 +54,8 @@ void ExportProgressCallback::onDialog(const std::function<void(QProgressDialog&)
 {
     QProgressDialog* dialog = _dialog.data();
     if (dialog)
-        QMetaObject::invokeMethod(
-            dialog, [dialog, change] { change(*dialog); }, connectionFor(dialog));
+        ThreadHandOff::invoke(
+            dialog, [dialog, change] { change(*dialog); }, Qt::BlockingQueuedConnection);
 }
 
 void ExportProgressCallback::setMaximum(int maximum)
