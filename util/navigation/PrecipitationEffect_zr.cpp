@@ -193,35 +193,22 @@ PrecipitationEffect_zr::PrecipitationEffect_zr(const PrecipitationEffect_zr& cop
 
 void PrecipitationEffect_zr::rain(float intensity)
 {
-    wind.set(0.0f, 0.0f, 0.0f);
-    particleSpeed = -2.0f - 5.0f * intensity;
-    particleSize = 0.02f + 0.04f * intensity;
-    const float grey = 0.6f - 0.1f * intensity;
-    particleColor.set(grey, grey, grey, 1.0f - intensity);
-    maximumParticleDensity = 8.5f * intensity;
-    const float side = 5.0f / (intensity + 0.25f);
-    cellSize.set(side, side, 5.0f);
-    nearTransition = 25.0f;
-    farTransition = 100.0f - 60.0f * std::sqrt(intensity);
-    if (!fog.valid()) {
-        fog = new osg::Fog;
-    }
-    fog->setMode(osg::Fog::EXP);
-    fog->setDensity(0.005f * intensity);
-    fog->setColor(osg::Vec4(0.5f, 0.5f, 0.5f, 1.0f));
-    useFarLineSegments = false;
-    dirty = true;
-    update();
+    fall({-2.0f, -5.0f, 0.02f, 0.04f, 0.6f, 8.5f, 0.005f, 0.5f}, intensity);
 }
 
 void PrecipitationEffect_zr::snow(float intensity)
 {
+    fall({-0.75f, -0.25f, 0.04f, 0.06f, 0.85f, 8.2f, 0.01f, 0.6f}, intensity);
+}
+
+void PrecipitationEffect_zr::fall(const Fall& look, float intensity)
+{
     wind.set(0.0f, 0.0f, 0.0f);
-    particleSpeed = -0.75f - 0.25f * intensity;
-    particleSize = 0.04f + 0.06f * intensity;
-    const float grey = 0.85f - 0.1f * intensity;
+    particleSpeed = look.speed + look.speedPerIntensity * intensity;
+    particleSize = look.size + look.sizePerIntensity * intensity;
+    const float grey = look.grey - 0.1f * intensity;
     particleColor.set(grey, grey, grey, 1.0f - intensity);
-    maximumParticleDensity = 8.2f * intensity;
+    maximumParticleDensity = look.density * intensity;
     const float side = 5.0f / (intensity + 0.25f);
     cellSize.set(side, side, 5.0f);
     nearTransition = 25.0f;
@@ -230,8 +217,8 @@ void PrecipitationEffect_zr::snow(float intensity)
         fog = new osg::Fog;
     }
     fog->setMode(osg::Fog::EXP);
-    fog->setDensity(0.01f * intensity);
-    fog->setColor(osg::Vec4(0.6f, 0.6f, 0.6f, 1.0f));
+    fog->setDensity(look.fogDensity * intensity);
+    fog->setColor(osg::Vec4(look.fogGrey, look.fogGrey, look.fogGrey, 1.0f));
     useFarLineSegments = false;
     dirty = true;
     update();
