@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <OpenThreads/ScopedLock>
 #include <osg/BlendFunc>
@@ -22,10 +23,11 @@ namespace {
 
 using Lock = OpenThreads::ScopedLock<OpenThreads::Mutex>;
 
-// The particle's phase offset is its z in the unit cube; the start time of its
-// cell comes in texture coordinate 1. A rising phase moves it down through the
-// cell, since the cell's matrix flips z.
-const char* quadVertexShader = R"(#version 120
+// The streaks of the particles, drawn as quads (with QUADS defined) or as
+// lines. The particle's phase offset is its z in the unit cube; the start
+// time of its cell comes in texture coordinate 1. A rising phase moves it
+// down through the cell, since the cell's matrix flips z.
+const char* streakVertexShader = R"(
 uniform float inversePeriod;
 uniform vec4 particleColour;
 uniform float particleSize;
@@ -47,45 +49,22 @@ void main(void)
     vec3 delta = eyeBefore.xyz - eyeNow.xyz;
     vec2 n = normalize(delta.xy);
     delta.xy += n * particleSize;
-    vec2 side = vec2(-n.y, n.x) * particleSize;
     colour = particleColour;
+#ifdef QUADS
+    vec2 side = vec2(-n.y, n.x) * particleSize;
     colour.a = 0.05 + particleSize / length(delta.xy);
     eyeNow.xyz += delta * texCoord.y;
     eyeNow.xy += side * texCoord.x;
-    gl_Position = gl_ProjectionMatrix * eyeNow;
-    gl_ClipVertex = eyeNow;
-}
-)";
-
-const char* lineVertexShader = R"(#version 120
-uniform float inversePeriod;
-uniform vec4 particleColour;
-uniform float particleSize;
-uniform float osg_SimulationTime;
-uniform float osg_DeltaSimulationTime;
-varying vec4 colour;
-varying vec2 texCoord;
-void main(void)
-{
-    float offset = gl_Vertex.z;
-    float startTime = gl_MultiTexCoord1.x;
-    texCoord = gl_MultiTexCoord0.xy;
-    float phase = fract((osg_SimulationTime - startTime) * inversePeriod - offset);
-    vec4 previous = vec4(gl_Vertex.x, gl_Vertex.y, phase, 1.0);
-    vec4 current = previous;
-    current.z += osg_DeltaSimulationTime * inversePeriod;
-    vec4 eyeNow = gl_ModelViewMatrix * current;
-    vec4 eyeBefore = gl_TextureMatrix[0] * previous;
-    vec3 delta = eyeBefore.xyz - eyeNow.xyz;
-    vec2 n = normalize(delta.xy);
-    delta.xy += n * particleSize;
-    colour = particleColour;
+#else
     colour.a = particleSize / length(delta.xy);
     eyeNow.xyz += delta * texCoord.y;
+#endif
     gl_Position = gl_ProjectionMatrix * eyeNow;
     gl_ClipVertex = eyeNow;
 }
 )";
+const std::string quadVertexShader = std::string("#version 120\n#define QUADS\n") + streakVertexShader;
+const std::string lineVertexShader = std::string("#version 120\n") + streakVertexShader;
 
 const char* pointVertexShader = R"(#version 120
 uniform float inversePeriod;
@@ -342,10 +321,12 @@ void PrecipitationEffect_zr::setUpGeometries(unsigned int count)
     }
 
     if (!quadStateSet.valid()) {
-        quadStateSet = makeBlockState(makeProgram("precipitation quads", quadVertexShader, texturedFragmentShader), 13);
+        quadStateSet =
+            makeBlockState(makeProgram("precipitation quads", quadVertexShader.c_str(), texturedFragmentShader), 13);
     }
     if (!lineStateSet.valid()) {
-        lineStateSet = makeBlockState(makeProgram("precipitation lines", lineVertexShader, texturedFragmentShader), 12);
+        lineStateSet =
+            makeBlockState(makeProgram("precipitation lines", lineVertexShader.c_str(), texturedFragmentShader), 12);
     }
     if (!pointStateSet.valid()) {
         pointStateSet = makeBlockState(makeProgram("precipitation points", pointVertexShader, pointFragmentShader), 11);
