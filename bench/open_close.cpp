@@ -3,11 +3,11 @@
 // one window opens a document again each cycle (and is closed at the end).
 // The documents alternate between the bundled map with 100 annotations and
 // the bundled map with 51 image layers ("alternate", the default), or are
-// the bundled map alone ("bundled"). Prints the resident size after each
-// cycle and the mean growth per cycle after the first three (between cycles
-// of the same document, from the first of them after the third cycle to the
-// last). For a heap
-// profile run it under heaptrack with fewer cycles:
+// the bundled map alone ("bundled"). Prints the resident size and the heap
+// in use after each cycle, and the mean growth per cycle after the first
+// three (between cycles of the same document, from the first of them after
+// the third cycle to the last). For a heap profile run it under heaptrack
+// with fewer cycles:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" heaptrack bin/bench_open_close 10 [window|reopen] [alternate|bundled]
 #include "BenchDocuments.h"
 #include "FrameScheduler.h"
@@ -98,8 +98,11 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         malloc_trim(0);
         resident.push_back(bench::residentMb());
-        std::printf("cycle %2d: resident %.1f MB (%s %.1f s)\n", c + 1, resident.back(),
-                    settled ? "settled after" : "NOT settled after", seconds);
+        // The heap in use, whatever malloc could not give back.
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("cycle %2d: resident %.1f MB, heap in use %.1f MB (%s %.1f s)\n", c + 1, resident.back(),
+                    (heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0), settled ? "settled after" : "NOT settled after",
+                    seconds);
         std::fflush(stdout);
     }
     kept.reset();
