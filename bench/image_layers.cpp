@@ -7,6 +7,7 @@
 // "--layers N" takes N image layers in all (the Blue Marble and N - 1
 // GeoTIFFs), 51 by default.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_image_layers [--layers N]
+#include "BenchDocuments.h"
 #include "FrameScheduler.h"
 #include "HostBenchSupport.h"
 #include "MainWindow.h"
@@ -23,35 +24,6 @@
 #include <osgGA/CameraManipulator>
 
 namespace {
-
-bool writeTiff(const QString& path, double west, double north, double size, int shade)
-{
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    const int n = 1024;
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "TILED", "YES");
-    GDALDataset* ds = driver ? driver->Create(path.toUtf8().constData(), n, n, 3, GDT_Byte, options) : nullptr;
-    CSLDestroy(options);
-    if (!ds) {
-        return false;
-    }
-    double geo[6] = {west, size / n, 0.0, north, 0.0, -size / n};
-    ds->SetGeoTransform(geo);
-    ds->SetProjection("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
-                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
-    std::vector<unsigned char> row(n);
-    bool ok = true;
-    for (int b = 1; b <= 3; ++b) {
-        for (int y = 0; y < n && ok; ++y) {
-            for (int x = 0; x < n; ++x) {
-                row[x] = static_cast<unsigned char>((x ^ y) * (b * 37 + shade) >> 4);
-            }
-            ok = ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, n, 1, row.data(), n, 1, GDT_Byte, 0, 0) == CE_None;
-        }
-    }
-    GDALClose(ds);
-    return ok;
-}
 
 struct Phase
 {
@@ -95,20 +67,9 @@ int main(int argc, char** argv)
             count = std::max(1, std::atoi(argv[i + 1]));
         }
     }
-    QString layers;
-    for (int i = 0; i + 1 < count; ++i) {
-        const QString tif = dir.filePath(QString("layer%1.tif").arg(i));
-        const double west = 85.0 + 5.0 * (i % 10), north = 50.0 - 8.0 * (i / 10);
-        if (!writeTiff(tif, west, north, 5.0, i)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(tif));
-            return 1;
-        }
-        layers += QString("<image name=\"layer %1\" driver=\"gdal\"><url>%2</url><is2d3d>map_2d_3d</is2d3d></image>\n")
-                      .arg(i)
-                      .arg(tif);
-    }
     const QString doc = dir.filePath("layers.earth");
-    if (!bench::writeBundledMapWith(doc, layers)) {
+    if (!bench::writeImageLayersDocument(dir.path(), count, doc)) {
+        std::fprintf(stderr, "cannot write the layers' document in %s\n", qPrintable(dir.path()));
         return 1;
     }
     MainWindow window;
