@@ -5,7 +5,6 @@
 
 #include <osgEarth/VirtualProgram>
 
-#include <osg/Depth>
 #include <osgUtil/CullVisitor>
 
 #include <algorithm>
@@ -59,12 +58,7 @@ osg::StateSet* batchState(bool onTop)
     osg::ref_ptr<osg::StateSet>& state = states[onTop ? 1 : 0];
     if (!state.valid()) {
         state = new osg::StateSet();
-        if (onTop) {
-            state->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-            state->setRenderBinDetails(100, "DepthSortedBin");
-        } else {
-            state->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-        }
+        detail::applyMarkerDepth(state.get(), onTop);
         VirtualProgram* vp = VirtualProgram::getOrCreate(state.get());
         vp->setFunction(kIdFunction, kIdSource, VirtualProgram::LOCATION_VERTEX_MODEL);
         vp->setFunction(kScreenFunction, kScreenSource, VirtualProgram::LOCATION_VERTEX_VIEW);

@@ -30,13 +30,6 @@ class BatchView : public gl_test::OffscreenViewer
 public:
     explicit BatchView(osg::Node* scene) : OffscreenViewer(scene, W, H, 1000.0, 1.0e8, false) {}
     osgViewer::Viewer& view() { return viewer(); }
-    osg::Vec2 project(const osg::Vec3d& world) const
-    {
-        const osg::Camera* cam = viewer().getCamera();
-        const osg::Vec3d w =
-            world * cam->getViewMatrix() * cam->getProjectionMatrix() * cam->getViewport()->computeWindowMatrix();
-        return osg::Vec2(float(w.x()), float(w.y()));
-    }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
