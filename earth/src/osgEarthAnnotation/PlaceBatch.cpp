@@ -99,6 +99,16 @@ PlaceBatch::PlaceBatch(osg::Image* image, bool onTop) : _image(image), _onTop(on
     setNumChildrenRequiringUpdateTraversal(getNumChildrenRequiringUpdateTraversal() + 1);
 }
 
+PlaceBatch::~PlaceBatch()
+{
+    // The places' references to the batch are cleared by now.
+    for (Member& m : _members) {
+        osg::ref_ptr<PlaceNode> place;
+        if (m.place.lock(place))
+            place->rebuild();
+    }
+}
+
 unsigned PlaceBatch::getNumPlaces() const
 {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -2,7 +2,8 @@
 // one by one by its place's id; a moved place is drawn and picked at its
 // new point; a place taken out of the scene, hidden or deleted is neither
 // drawn nor picked while the others stay; a place on the globe's far side
-// is not drawn; leaving the batch draws the icon through the place again.
+// is not drawn; leaving the batch, or a batch let go, draws the icon
+// through the place again.
 
 #include "OffscreenViewer.h"
 
@@ -205,4 +206,16 @@ TEST_F(PlaceBatchGl, LeavingTheBatchDrawsTheIconThroughThePlace)
     EXPECT_EQ(batch->getNumDrawn(), 2u);
     EXPECT_TRUE(view->redAt(p1));
     EXPECT_EQ(pickAt(p1), places[1]->getObjectID());
+}
+
+TEST_F(PlaceBatchGl, PlacesOfABatchLetGoDrawTheirIconsThemselves)
+{
+    const osg::Vec2 p0 = screenOf(0), p2 = screenOf(2);
+    root->removeChild(batch.get());
+    batch = nullptr;
+    view->frames(2);
+    EXPECT_EQ(places[0]->getBatch(), nullptr);
+    EXPECT_TRUE(view->redAt(p0));
+    EXPECT_TRUE(view->redAt(p2));
+    EXPECT_EQ(pickAt(p2), places[2]->getObjectID());
 }
