@@ -2,8 +2,8 @@
 // one by one by its place's id; a moved place is drawn and picked at its
 // new point; a place taken out of the scene, hidden or deleted is neither
 // drawn nor picked while the others stay; a place on the globe's far side
-// is not drawn; leaving the batch, or a batch let go, draws the icon
-// through the place again.
+// is not drawn (unless drawn on top); leaving the batch, or a batch let
+// go, draws the icon through the place again.
 
 #include "OffscreenViewer.h"
 
@@ -218,4 +218,23 @@ TEST_F(PlaceBatchGl, PlacesOfABatchLetGoDrawTheirIconsThemselves)
     EXPECT_TRUE(view->redAt(p0));
     EXPECT_TRUE(view->redAt(p2));
     EXPECT_EQ(pickAt(p2), places[2]->getObjectID());
+}
+
+TEST(PlaceBatchOnTopGl, APlaceDrawnOnTopIsDrawnOnTheFarSideToo)
+{
+    osg::ref_ptr<osg::Image> icon = red();
+    osg::ref_ptr<PlaceBatch> batch = new PlaceBatch(icon.get(), true);
+    EXPECT_TRUE(batch->isOnTop());
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    osg::ref_ptr<PlaceNode> place = new PlaceNode(at(10.0 - 180.0, -20.0), "", Symbology::Style(), icon.get(), true);
+    place->setBatch(batch.get());
+    root->addChild(place.get());
+    root->addChild(batch.get());
+    BatchView view(root.get());
+    ASSERT_TRUE(view.ok);
+    const osg::Vec3d centre = world(at(10.0, 20.0));
+    view.lookAt(centre + centre * (1500000.0 / centre.length()), centre, osg::Vec3d(0, 0, 1));
+    view.frames(3);
+    EXPECT_EQ(batch->getNumDrawn(), 1u);
+    EXPECT_TRUE(view.redAt(view.project(world(place->getPosition()))));
 }
