@@ -632,6 +632,8 @@ TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
         return layer;
     };
     const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    const osg::ref_ptr<ImageLayer> regionLayer = layerOf(region, nullptr);
     const struct
     {
         const char* name;
@@ -639,6 +641,15 @@ TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
         TileKey key;
         bool shows;
     } cases[] = {
+        // The 2D map's tiles, tested first far from the data and then, next
+        // to it, exactly (one factory, so the layer's extents are
+        // transformed into the Mercator reference once for all of them).
+        {"Mercator tile far from the region", regionLayer, TileKey(5, 0, 0, mercator), false},
+        {"Mercator tile on the region", regionLayer, TileKey(3, 6, 3, mercator), true},
+        {"Mercator tile on the region's east edge", regionLayer, TileKey(6, 51, 27, mercator), true},
+        {"Mercator tile just east of the region", regionLayer, TileKey(6, 52, 27, mercator), false},
+        {"Mercator tile two tiles east of the region", regionLayer, TileKey(6, 53, 27, mercator), false},
+        {"geodetic tile far from the region", regionLayer, TileKey(4, 0, 0, geodetic), false},
         // North of the Mercator profile's reach: the source, which warps
         // into any key, still serves it.
         {"polar tile, Mercator profile", layerOf(world, "spherical-mercator"), TileKey(6, 10, 0, geodetic), true},
@@ -647,10 +658,15 @@ TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
         // on the region (clear over the tile).
         {"tile beside the region", layerOf(region, nullptr), TileKey(5, 50, 9, geodetic), false},
     };
+    TileModelFactory shared({regionLayer}, {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TileModelFactory factory({c.layer}, {});
         TileModel::ColorLayer cl;
         EXPECT_EQ(factory.createColorLayer(c.key, 0, nullptr, cl), c.shows);
+        if (c.layer == regionLayer && c.key.getProfile() == mercator) {
+            TileModel::ColorLayer again;
+            EXPECT_EQ(shared.createColorLayer(c.key, 0, nullptr, again), c.shows);
+        }
     }
 }
