@@ -32,6 +32,7 @@ namespace {
 
 // See GDALTileSource::setStretchesRows.
 std::atomic<bool> s_stretchRows{true};
+std::atomic<bool> s_sumCopies{true};
 
 struct QuietErrors
 {
@@ -254,6 +255,11 @@ struct GDALTileSource::Raster
     }
     // Makes the copy once (true when it is there).
     bool makeCopy(Handle& h, GDALOptions::Interpolation interp);
+    // Whether the copy is summed from the raster's own pixels (a quarter of
+    // its Byte bands, every pixel valid, averaged) rather than read through
+    // GDAL's resampling: the same pixels, at a fraction of the time.
+    bool sumsCopy(GDALDatasetH src, const std::vector<int>& map, GDALOptions::Interpolation interp, int w, int h) const;
+    bool sumCopy(GDALDatasetH src, const std::vector<int>& map, int w, int h, std::vector<unsigned char>& out) const;
     // A dataset of a handle's own over the copy's pixels.
     GDALDatasetH copyDataset() const;
 
@@ -485,6 +491,16 @@ void GDALTileSource::setStretchesRows(bool value)
 bool GDALTileSource::getStretchesRows()
 {
     return s_stretchRows;
+}
+
+void GDALTileSource::setSumsCopies(bool value)
+{
+    s_sumCopies = value;
+}
+
+bool GDALTileSource::getSumsCopies()
+{
+    return s_sumCopies;
 }
 
 GDALTileSource::~GDALTileSource()
@@ -1209,11 +1225,20 @@ bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation inte
         const int w = std::max(1, static_cast<int>(std::lround(width / kCopyFactor)));
         const int hh = std::max(1, static_cast<int>(std::lround(height / kCopyFactor)));
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * hh * n);
-        GDALRasterIOExtraArg extra;
-        INIT_RASTERIO_EXTRA_ARG(extra);
-        extra.eResampleAlg = readAlg(interp);
-        if (GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels.data(), w, hh, GDT_Byte, n, map.data(), n,
-                                  static_cast<GSpacing>(n) * w, 1, &extra) != CE_None)
+        bool read;
+        if (sumsCopy(src, map, interp, w, hh)) {
+            read = sumCopy(src, map, w, hh, pixels);
+        } else {
+            GDALRasterIOExtraArg extra;
+            INIT_RASTERIO_EXTRA_ARG(extra);
+            extra.eResampleAlg = readAlg(interp);
+            read = GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels.data(), w, hh, GDT_Byte, n,
+                                         map.data(), n, static_cast<GSpacing>(n) * w, 1, &extra) == CE_None;
+        }
+        // The blocks of the whole raster read for the copy are let go (a
+        // few megabytes a raster): finer tiles read their few again.
+        GDALFlushCache(src);
+        if (!read)
             return;
         copyInterp.clear();
         if (n <= 2)
@@ -1233,6 +1258,67 @@ bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation inte
         copyMade = true;
     });
     return copyMade;
+}
+
+bool GDALTileSource::Raster::sumsCopy(GDALDatasetH src, const std::vector<int>& map, GDALOptions::Interpolation interp,
+                                      int w, int h) const
+{
+    if (!s_sumCopies || interp != GDALOptions::INTERP_AVERAGE || palette || wide || width != 4 * w || height != 4 * h)
+        return false;
+    for (int b : map) {
+        GDALRasterBandH band = GDALGetRasterBand(src, b);
+        if (!band || GDALGetRasterDataType(band) != GDT_Byte || GDALGetMaskFlags(band) != GMF_ALL_VALID)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Adds a row of pixels of N bands, four at a time, to the sums of a row of
+// the quarter copy.
+template <int N>
+void addRow(const unsigned char* in, int w, unsigned* sums)
+{
+    for (int x = 0; x < w; ++x, in += 4 * N, sums += N)
+        for (int c = 0; c < N; ++c)
+            sums[c] += in[c] + in[N + c] + in[2 * N + c] + in[3 * N + c];
+}
+
+} // namespace
+
+bool GDALTileSource::Raster::sumCopy(GDALDatasetH src, const std::vector<int>& map, int w, int h,
+                                     std::vector<unsigned char>& out) const
+{
+    // Strips of the raster, each output pixel the rounded mean of its 4 x 4
+    // pixels, as GDAL's average gives them.
+    const int n = static_cast<int>(map.size());
+    if (n < 1 || n > 4)
+        return false;
+    void (*add)(const unsigned char*, int, unsigned*) = n == 1   ? addRow<1>
+                                                        : n == 2 ? addRow<2>
+                                                        : n == 3 ? addRow<3>
+                                                                 : addRow<4>;
+    const size_t rowBytes = static_cast<size_t>(width) * n;
+    const int strip = 64; // rows of the copy read at once
+    std::vector<unsigned char> rows(static_cast<size_t>(4 * strip) * rowBytes);
+    std::vector<unsigned> sums(static_cast<size_t>(w) * n);
+    std::vector<int> bands = map;
+    for (int y0 = 0; y0 < h; y0 += strip) {
+        const int rowsOut = std::min(strip, h - y0);
+        if (GDALDatasetRasterIO(src, GF_Read, 0, 4 * y0, width, 4 * rowsOut, rows.data(), width, 4 * rowsOut, GDT_Byte,
+                                n, bands.data(), n, static_cast<GSpacing>(rowBytes), 1) != CE_None)
+            return false;
+        for (int y = 0; y < rowsOut; ++y) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int r = 0; r < 4; ++r)
+                add(rows.data() + static_cast<size_t>(4 * y + r) * rowBytes, w, sums.data());
+            unsigned char* dst = out.data() + static_cast<size_t>(y0 + y) * w * n;
+            for (size_t i = 0; i < sums.size(); ++i)
+                dst[i] = static_cast<unsigned char>((sums[i] + 8) / 16);
+        }
+    }
+    return true;
 }
 
 GDALDatasetH GDALTileSource::Raster::copyDataset() const
