@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -342,17 +343,23 @@ void contentBounds(const osg::Image* image, int& minX, int& minY, int& maxX, int
 {
     const int w = image->s(), h = image->t();
     minX = w, minY = h, maxX = -1, maxY = -1;
+    // A pixel is clear when its four bytes, read as one word, are zero; each
+    // row is searched from both ends, and only up to what is already known.
+    std::vector<std::uint32_t> px(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        const unsigned char* row = image->data(0, y);
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* px = row + 4 * x;
-            if (px[0] | px[1] | px[2] | px[3]) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
+        std::memcpy(px.data(), image->data(0, y), px.size() * sizeof(std::uint32_t));
+        int first = 0;
+        while (first < w && px[static_cast<size_t>(first)] == 0u)
+            ++first;
+        if (first == w)
+            continue;
+        int last = w - 1;
+        while (last > maxX && px[static_cast<size_t>(last)] == 0u)
+            --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
     }
 }
 

@@ -411,7 +411,8 @@ TEST(TileModelFactory, AnImageCutToItsContentSamplesAsTheWholeImage)
         const char* name;
         double west, south, east, north; // where the layer has colour (clear elsewhere)
         TileKey key;
-        int maxSide; // the largest side the tile's image may keep
+        int maxSide;           // the largest side the tile's image may keep
+        bool triangle = false; // colour only west of the rectangle's diagonal, widening northwards
     };
     const Case cases[] = {
         // A small raster in a corner of a coarse tile (an ancestor's image).
@@ -422,11 +423,15 @@ TEST(TileModelFactory, AnImageCutToItsContentSamplesAsTheWholeImage)
         {"covered tile", -180.0, -90.0, 180.0, 90.0, TileKey(2, 6, 1, geodetic), 32},
         // No colour at all within the tile: one clear pixel.
         {"clear tile", -50.0, -50.0, -40.0, -40.0, TileKey(2, 6, 1, geodetic), 1},
+        // Rows of colour reaching further east the further north they lie.
+        {"triangle in a tile", 95.0, 5.0, 125.0, 35.0, TileKey(2, 6, 1, geodetic), 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         osg::ref_ptr<ImageLayer> layer = terrain_test::makeImageLayer("patch", geodetic, [&](double lon, double lat) {
             if (lon < c.west || lon > c.east || lat < c.south || lat > c.north)
+                return osg::Vec4(0, 0, 0, 0);
+            if (c.triangle && (lon - c.west) / (c.east - c.west) > (lat - c.south) / (c.north - c.south))
                 return osg::Vec4(0, 0, 0, 0);
             return osg::Vec4(float((lon - c.west) / (c.east - c.west)), float((lat - c.south) / 90.0), 0.5f, 1.0f);
         });
