@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -240,7 +241,9 @@ struct GDALTileSource::Raster
     static constexpr double kCopyMaxPixels = 4096.0 * 4096.0;
     std::once_flag copyOnce;
     bool copyMade = false;
-    std::vector<unsigned char> copyPixels; // the bands interleaved by pixel
+    // The bands interleaved by pixel, shared with other sources' rasters over
+    // the same file made alike.
+    std::shared_ptr<const std::vector<unsigned char>> copyPixels;
     int copyWidth = 0, copyHeight = 0;
     double copyGt[6] = {0, 1, 0, 0, 0, -1};
     std::vector<GDALColorInterp> copyInterp; // one a band
@@ -1211,6 +1214,44 @@ bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const Tile
 
 } // namespace
 
+namespace {
+
+// The quarter-resolution copies in use, by what they were made from (the
+// file as it was then, the interpolation, how and from which bands): the
+// globe's and the 2D map's layers over one file read it once.
+std::mutex s_copiesMutex;
+std::map<std::string, std::weak_ptr<const std::vector<unsigned char>>> s_copies;
+
+// The key of a copy; empty where the source cannot be told apart from a
+// changed one (no file to stat).
+std::string copyKey(const std::string& openName, GDALOptions::Interpolation interp, bool summed,
+                    const std::vector<int>& map)
+{
+    // A local file only, told by its size and its time of change to the
+    // nanosecond (a file written anew is another copy).
+    if (openName.rfind("/vsi", 0) == 0 || DriverUtils::isRemote(openName))
+        return std::string();
+    std::error_code ec;
+    const std::filesystem::path path(openName);
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::string();
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::string();
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return std::string();
+    std::string key = std::filesystem::absolute(path, ec).string() + '\n' +
+                      std::to_string(static_cast<long long>(changed.time_since_epoch().count())) + ' ' +
+                      std::to_string(static_cast<unsigned long long>(size)) + ' ' + std::to_string(int(interp)) +
+                      (summed ? " summed" : " resampled");
+    for (int b : map)
+        key += ' ' + std::to_string(b);
+    return key;
+}
+
+} // namespace
+
 bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation interp)
 {
     std::call_once(copyOnce, [&] {
@@ -1224,22 +1265,40 @@ bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation inte
         const int n = static_cast<int>(map.size());
         const int w = std::max(1, static_cast<int>(std::lround(width / kCopyFactor)));
         const int hh = std::max(1, static_cast<int>(std::lround(height / kCopyFactor)));
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * hh * n);
-        bool read;
-        if (sumsCopy(src, map, interp, w, hh)) {
-            read = sumCopy(src, map, w, hh, pixels);
-        } else {
-            GDALRasterIOExtraArg extra;
-            INIT_RASTERIO_EXTRA_ARG(extra);
-            extra.eResampleAlg = readAlg(interp);
-            read = GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels.data(), w, hh, GDT_Byte, n,
-                                         map.data(), n, static_cast<GSpacing>(n) * w, 1, &extra) == CE_None;
+        const bool summed = sumsCopy(src, map, interp, w, hh);
+        const std::string key = copyKey(openName, interp, summed, map);
+        std::shared_ptr<const std::vector<unsigned char>> shared;
+        if (!key.empty()) {
+            std::lock_guard<std::mutex> lock(s_copiesMutex);
+            auto it = s_copies.find(key);
+            if (it != s_copies.end())
+                shared = it->second.lock();
         }
-        // The blocks of the whole raster read for the copy are let go (a
-        // few megabytes a raster): finer tiles read their few again.
-        GDALFlushCache(src);
-        if (!read)
-            return;
+        if (!shared || shared->size() != static_cast<size_t>(w) * hh * n) {
+            auto pixels = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(w) * hh * n);
+            bool read;
+            if (summed) {
+                read = sumCopy(src, map, w, hh, *pixels);
+            } else {
+                GDALRasterIOExtraArg extra;
+                INIT_RASTERIO_EXTRA_ARG(extra);
+                extra.eResampleAlg = readAlg(interp);
+                read = GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels->data(), w, hh, GDT_Byte, n,
+                                             map.data(), n, static_cast<GSpacing>(n) * w, 1, &extra) == CE_None;
+            }
+            // The blocks of the whole raster read for the copy are let go (a
+            // few megabytes a raster): finer tiles read their few again.
+            GDALFlushCache(src);
+            if (!read)
+                return;
+            shared = pixels;
+            if (!key.empty()) {
+                std::lock_guard<std::mutex> lock(s_copiesMutex);
+                for (auto it = s_copies.begin(); it != s_copies.end();)
+                    it = it->second.expired() ? s_copies.erase(it) : std::next(it);
+                s_copies[key] = shared;
+            }
+        }
         copyInterp.clear();
         if (n <= 2)
             copyInterp.push_back(GCI_GrayIndex);
@@ -1254,7 +1313,7 @@ bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation inte
         copyGt[5] = gt[5] * height / hh;
         copyWidth = w;
         copyHeight = hh;
-        copyPixels.swap(pixels);
+        copyPixels = shared;
         copyMade = true;
     });
     return copyMade;
@@ -1330,7 +1389,7 @@ GDALDatasetH GDALTileSource::Raster::copyDataset() const
     const int n = static_cast<int>(copyInterp.size());
     for (int b = 0; b < n; ++b) {
         char pointer[64];
-        const int len = CPLPrintPointer(pointer, const_cast<unsigned char*>(copyPixels.data()) + b, sizeof(pointer));
+        const int len = CPLPrintPointer(pointer, const_cast<unsigned char*>(copyPixels->data()) + b, sizeof(pointer));
         pointer[std::min<int>(len, sizeof(pointer) - 1)] = '\0';
         char** options = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
         options = CSLSetNameValue(options, "PIXELOFFSET", std::to_string(n).c_str());
