@@ -158,6 +158,11 @@ function(quorvia_tests name)
         target_include_directories(${exe} PRIVATE ${hd})
         target_link_libraries(${exe} PRIVATE QuorviaTestSupport ${A_LINKS})
         target_compile_options(${exe} PRIVATE ${QUORVIA_WARNINGS})
+        # Tests reach protected members through an "access" class derived from
+        # the tested one, which they cast the tested object to. The undefined
+        # behaviour sanitizer's dynamic type check (vptr) stops at that cast,
+        # so test code leaves that one check out; the libraries keep it.
+        target_compile_options(${exe} PRIVATE -fno-sanitize=vptr)
         set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         set(extra "")
         set(timeout 300)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: "unit" tests headless, "gl" tests under
 # a virtual X server with Mesa's software OpenGL.
-# Under CI (CI=true) warnings in the project's own code are errors and the fuzz
-# harnesses are built too (not run: test_fuzz runs their corpora once).
+# Under CI (CI=true) warnings in the project's own code are errors, the fuzz
+# harnesses are built too (not run: test_fuzz runs their corpora once) and the
+# unit tests run a second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/asan.sh in the fuzz harnesses' tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,4 +22,7 @@ export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 )
 if [ "${CI:-}" = "true" ]; then
     FUZZ_BUILD_JOBS=$(nproc) bash scripts/fuzz.sh --build-only
+    # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+    # in the fuzz harnesses' tree, whose libraries are built with both.
+    ASAN_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash scripts/asan.sh
 fi

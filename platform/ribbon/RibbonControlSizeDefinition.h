@@ -6,7 +6,7 @@ namespace Qtitan {
 class RibbonControlSizeDefinition
 {
 public:
-    enum GroupSize
+    enum GroupSize : int
     {
         GroupLarge = 0,
         GroupMedium = 1,

@@ -3,7 +3,7 @@
 // and writes, its title and the settings store it keeps its paths in.
 #include <QString>
 
-enum ConvType
+enum ConvType : int
 {
     TmsToMbtiles = 0,
     TfsToMbtiles = 1,

@@ -11,7 +11,7 @@ class TransparentWidget : public QWidget
     Q_OBJECT
 public:
     // Placement against the parent, one value per axis.
-    enum TWidgetPostion
+    enum TWidgetPostion : int
     {
         Left = 0,
         Right = 1,

@@ -9,7 +9,7 @@
 class Animation : public QPropertyAnimation
 {
 public:
-    enum PathType
+    enum PathType : int
     {
         StraightPath = 0,
         EllipsePath = 1

@@ -159,7 +159,7 @@ public:
     // --- Scene builders; plain pointers are new objects nobody holds yet ---
 
     // Shape selector of createShape.
-    enum shapeType
+    enum shapeType : int
     {
         sphere = 0,
         box = 1,
