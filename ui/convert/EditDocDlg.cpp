@@ -29,11 +29,10 @@ EditDocDlg::~EditDocDlg()
 // pitch and the highlighter of the dialog's kind.
 void EditDocDlg::setupEditor()
 {
-    editor = ui->editor;
-    QFont font = editor->font();
+    QFont font = ui->editor->font();
     font.setFixedPitch(true);
-    editor->setFont(font);
-    highlighter = new Highlighter(kind, editor->document());
+    ui->editor->setFont(font);
+    highlighter = new Highlighter(kind, ui->editor->document());
 }
 
 QString EditDocDlg::removeIndentation(const QString& text)
@@ -63,12 +62,12 @@ QString EditDocDlg::removeIndentation(const QString& text)
 
 void EditDocDlg::setEditorString(QString text)
 {
-    editor->setPlainText(removeIndentation(text));
+    ui->editor->setPlainText(removeIndentation(text));
 }
 
 QString EditDocDlg::getEditorString() const
 {
-    return editor->toPlainText();
+    return ui->editor->toPlainText();
 }
 
 void EditDocDlg::closeEvent(QCloseEvent* event)
