@@ -8,9 +8,7 @@
 VectorExportDlg::VectorExportDlg(QString title, QWidget* parent) : BaseDialog(parent), ui(new Ui::VectorExportDlg)
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
 }
 
 VectorExportDlg::~VectorExportDlg()

@@ -83,14 +83,12 @@ stylesPropert::~stylesPropert()
 void stylesPropert::initStylesPropert()
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("edit style"));
+    addTitleRow(tr("edit style"), ui->verticalLayout_title, 0, 0);
+    titleLayout->setContentsMargins(5, 5, 5, 5);
     variantManager = new QtVariantPropertyManager(this);
     connect(variantManager, &QtVariantPropertyManager::valueChanged, this, &stylesPropert::valueChanged);
     auto* factory = new QtVariantEditorFactory(this);
     ui->propertyBrowser->setFactoryForManager(variantManager, factory);
-    titleLayout->setContentsMargins(5, 5, 5, 5);
-    setVerticalLayout(ui->verticalLayout_title, 0, 0, 0);
     // On a screen lower than the browser the rows scroll, not the buttons.
     setButtonRow(ui->horizontalLayout_buttons);
     connect(ui->cancel, &QPushButton::clicked, this, &stylesPropert::on_cancel);

@@ -62,9 +62,7 @@ void AddAnimationPathDlg::build()
     }
     ui->is2d3dComboBox->setCurrentIndex(0);
 
-    initTitle();
-    titleLabel->setText(PublicProperty::getTranslateString("Add Animation Path"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(PublicProperty::getTranslateString("Add Animation Path"), ui->verticalLayout_title, 10, 5);
     ui->doubleLineLabel->hide();
     ui->doubleLineSpinBox->hide();
 

@@ -75,9 +75,7 @@ void BuildingEditDialog::build()
     }
     ui->is2d3dComboBox->setCurrentIndex(1);
 
-    initTitle();
-    titleLabel->setText(PublicProperty::getTranslateString("Building Edit"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(PublicProperty::getTranslateString("Building Edit"), ui->verticalLayout_title, 10, 5);
 
     drawing->addShapes(QStringLiteral("polyline"), true, 0);
     for (const BuildingType& type : buildingTypes) {

@@ -93,9 +93,7 @@ void PlaceModelDialog::buildForm(const QString& title)
 {
     ui->setupUi(this);
     ui->pathComboBox->addItem(QStringLiteral("unknown"));
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
 }
 
 void PlaceModelDialog::connectOrientation(bool on)

@@ -96,8 +96,7 @@ void AddNodeDlg::setUpForm(const QString& title)
 {
     ui = new Ui::AddNodeDlg;
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(title);
+    addTitleRow(title, ui->verticalLayout, 10, 10);
     titleLayout->setContentsMargins(5, 5, 5, 5);
     connect(ui->okButton, &QPushButton::clicked, this, &AddNodeDlg::on_submit);
     connect(ui->cancelButton, &QPushButton::clicked, this, &AddNodeDlg::on_cancel);
@@ -161,7 +160,6 @@ void AddNodeDlg::initLayer()
     } else {
         dropElevationGroup();
     }
-    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
 
     static const char* const words[] = {"imagelayer", "elevationlayer", "featuremodellayer", "featuresourcelayer",
                                         "vectorlayer"};

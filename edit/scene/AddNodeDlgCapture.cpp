@@ -38,7 +38,6 @@ void AddNodeDlg::initViewPoint()
     dropRow(ui->urlRow, ui->urlLabel, ui->urlEdit, ui->chooseButton);
     dropRow(ui->heightSpinRow, ui->heightSpinLabel, ui->heightSpin);
     dropElevationGroup();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
 }
 
 void AddNodeDlg::initialize()

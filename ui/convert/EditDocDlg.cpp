@@ -13,10 +13,8 @@
 EditDocDlg::EditDocDlg(int k, QWidget* parent) : BaseDialog(parent), ui(new Ui::EditDocDlg), kind(k)
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("edit window"));
+    addTitleRow(tr("edit window"), ui->verticalLayout, 10, 10);
     titleLayout->setContentsMargins(5, 5, 5, 5);
-    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
     setupEditor();
 }
 
