@@ -30,43 +30,26 @@
 FlightDialogsHost::FlightDialogsHost(MainWindow* window) : QObject(window), m_window(window)
 {
     Qtitan::RibbonGroup* group = window->ribbonPage(tr("Flight"))->addGroup(tr("Flight dialogs"));
-    const struct
-    {
-        const char* name;
-        const char* text;
-        MainWindow::Command command; // null: the host's own
-    } actions[] = {
-        {"actionReadFlightFile", "Flight File Playback", &HandleSolts::on_readFlightFile},
-        {"actionPathFlight", "Fly Through", &HandleSolts::on_pathFlight},
-        {"actionStartFg", "Start Simulator", &HandleSolts::on_startFg},
-        {"actionAtmosphere", "Atmosphere...", nullptr},
-        {"actionImportMeshModel", "Import Mesh Model...", nullptr},
-    };
-    for (const auto& a : actions) {
-        QAction* action = group->addAction(QIcon(), tr(a.text));
-        action->setObjectName(a.name);
-        if (QByteArray(a.name) == "actionAtmosphere") {
-            action->setToolTip(atmosphereNote());
-            action->setStatusTip(atmosphereNote());
-        }
-        window->addAction(action);
-        if (a.command) {
-            window->connectCommand(action, a.command);
-            continue;
-        }
-        const QByteArray name(a.name);
-        connect(action, &QAction::triggered, this, [this, name] {
-            if (name == "actionAtmosphere") {
-                chooseAtmosphere();
-            } else {
-                const QString path =
-                    QFileDialog::getOpenFileName(m_window, tr("Import Mesh Model"), QString(), tr("Mesh models (*)"));
-                if (!path.isEmpty()) {
-                    importMeshModel(path);
-                }
-            }
+    // The atmosphere and the mesh import are the host's own; the frames
+    // follow what they changed.
+    const auto own = [this](void (FlightDialogsHost::*step)()) {
+        return [this, step] {
+            (this->*step)();
             m_window->frameScheduler()->requestFrames();
+        };
+    };
+    window->addRibbonCommands(
+        group,
+        {
+            {"actionReadFlightFile", tr("Flight File Playback"), &HandleSolts::on_readFlightFile},
+            {"actionPathFlight", tr("Fly Through"), &HandleSolts::on_pathFlight},
+            {"actionStartFg", tr("Start Simulator"), &HandleSolts::on_startFg},
+            {"actionAtmosphere", tr("Atmosphere..."), nullptr, own(&FlightDialogsHost::chooseAtmosphere)},
+            {"actionImportMeshModel", tr("Import Mesh Model..."), nullptr, own(&FlightDialogsHost::chooseMeshModel)},
         });
+    if (QAction* atmosphere = group->findChild<QAction*>(QStringLiteral("actionAtmosphere"))) {
+        atmosphere->setToolTip(atmosphereNote());
+        atmosphere->setStatusTip(atmosphereNote());
     }
     if (HandleSolts* commands = window->commands()) {
         connect(commands, &HandleSolts::readFlightFile, this, [this] { openFlightFile(); });
@@ -193,6 +176,15 @@ StartFgDialog* FlightDialogsHost::openLauncher()
 QString FlightDialogsHost::atmosphereNote()
 {
     return tr("This globe draws its own sky and no ocean whichever mode is chosen: the choice is only kept.");
+}
+
+void FlightDialogsHost::chooseMeshModel()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(m_window, tr("Import Mesh Model"), QString(), tr("Mesh models (*)"));
+    if (!path.isEmpty()) {
+        importMeshModel(path);
+    }
 }
 
 void FlightDialogsHost::chooseAtmosphere()

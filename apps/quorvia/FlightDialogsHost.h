@@ -48,6 +48,9 @@ public:
     void documentClosing();
 
 private:
+    // Asks for a mesh model file and imports it (importMeshModel).
+    void chooseMeshModel();
+
     struct Mesh
     {
         std::unique_ptr<SimModel> model;

@@ -6,7 +6,7 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 #include <QTimer>
-#include <initializer_list>
+#include <functional>
 #include <osg/Uniform>
 #include <osg/ref_ptr>
 #include <osgDB/Options>
@@ -76,6 +76,26 @@ public:
     // The command an action of the ribbon runs; null for the window's own
     // actions and the tools that are not part of this build.
     Command commandOf(const QAction* action) const;
+    // One row of a ribbon command table: the action's object name, its shown
+    // (translated) text and what it runs: a slot of the command object, else
+    // the window's own code; a row with neither is a tool this build lacks,
+    // which waits disabled.
+    struct RibbonCommand
+    {
+        RibbonCommand(QString name, QString text, Command command, std::function<void()> run = {},
+                      QString whatsThis = QString())
+            : name(std::move(name)), text(std::move(text)), command(command), run(std::move(run)),
+              whatsThis(std::move(whatsThis))
+        {
+        }
+        QString name;
+        QString text;
+        Command command;
+        std::function<void()> run;
+        QString whatsThis;
+    };
+    // Adds the rows' actions to the group, in order, as actions of the window.
+    void addRibbonCommands(Qtitan::RibbonGroup* group, const std::vector<RibbonCommand>& rows);
     // The ribbon page of that title, added when there is none yet.
     Qtitan::RibbonPage* ribbonPage(const QString& title);
 
@@ -155,14 +175,7 @@ private:
     void keepScenarioInScene();
     // Terrain analyses and styling (MainWindowAnalysis.cpp).
     void buildAnalysisRibbon();
-    struct AnalysisCommand
-    {
-        const char* name; // the action's object name
-        const char* text;
-        Command command;
-    };
     void wireCommand(QAction* action, Command command);
-    void addAnalysisCommands(Qtitan::RibbonGroup* group, std::initializer_list<AnalysisCommand> commands);
     void applyDocumentEffects();
     void buildFlightObjectsRibbon(Qtitan::RibbonPage* page);
     void installFlightObjects();

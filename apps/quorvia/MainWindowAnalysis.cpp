@@ -23,16 +23,6 @@
 #include <QAction>
 #include <QStatusBar>
 
-void MainWindow::addAnalysisCommands(Qtitan::RibbonGroup* group, std::initializer_list<AnalysisCommand> commands)
-{
-    for (const AnalysisCommand& c : commands) {
-        QAction* action = group->addAction(QIcon(), tr(c.text));
-        action->setObjectName(c.name);
-        addAction(action);
-        connectCommand(action, c.command);
-    }
-}
-
 void MainWindow::buildAnalysisRibbon()
 {
     // "set parameters" on a splat item of the scene tree opens the splat tuning.
@@ -53,23 +43,23 @@ void MainWindow::buildAnalysisRibbon()
         return dialog;
     });
     Qtitan::RibbonPage* page = ribbonPage(ZRStringUtil::getBarTranslate("Analysis"));
-    addAnalysisCommands(page->addGroup(tr("Terrain styling")),
-                        {{"actionContourMap", "Nature Shader", &HandleSolts::on_contourMap},
-                         {"actionVerticalScale", "vertical scale", &HandleSolts::on_verticalScale}});
-    addAnalysisCommands(page->addGroup(tr("Colour ramps")),
-                        {{"actionAtlasShader", "atlas shader", &HandleSolts::on_atlasShader},
-                         {"actionColorRampShader", "colorRamp shader", &HandleSolts::on_colorRampShader},
-                         {"actionContourmapShader", "contourmap shader", &HandleSolts::on_contourmapShader},
-                         {"actionGlobalShader", "global shader", &HandleSolts::on_globalShader},
-                         {"actionGradientShader", "gradient shader", &HandleSolts::on_gradientShader},
-                         {"actionHSVShader", "HSV shader", &HandleSolts::on_HSVShader},
-                         {"actionNDVIShader", "NDVI shader", &HandleSolts::on_NDVIShader},
-                         {"actionNDWIShader", "NDWI shader", &HandleSolts::on_NDWIShader},
-                         {"actionCustomShader", "Custom shader", &HandleSolts::on_customShader}});
-    addAnalysisCommands(page->addGroup(tr("Analyses")),
-                        {{"actionIntervisibility", "line of sight", &HandleSolts::on_intervisibility},
-                         {"actionFlood", "flood analysis", &HandleSolts::on_flood},
-                         {"actionCutFill", "cut-fill analysis", &HandleSolts::on_cutFill}});
+    addRibbonCommands(page->addGroup(tr("Terrain styling")),
+                      {{"actionContourMap", tr("Nature Shader"), &HandleSolts::on_contourMap},
+                       {"actionVerticalScale", tr("vertical scale"), &HandleSolts::on_verticalScale}});
+    addRibbonCommands(page->addGroup(tr("Colour ramps")),
+                      {{"actionAtlasShader", tr("atlas shader"), &HandleSolts::on_atlasShader},
+                       {"actionColorRampShader", tr("colorRamp shader"), &HandleSolts::on_colorRampShader},
+                       {"actionContourmapShader", tr("contourmap shader"), &HandleSolts::on_contourmapShader},
+                       {"actionGlobalShader", tr("global shader"), &HandleSolts::on_globalShader},
+                       {"actionGradientShader", tr("gradient shader"), &HandleSolts::on_gradientShader},
+                       {"actionHSVShader", tr("HSV shader"), &HandleSolts::on_HSVShader},
+                       {"actionNDVIShader", tr("NDVI shader"), &HandleSolts::on_NDVIShader},
+                       {"actionNDWIShader", tr("NDWI shader"), &HandleSolts::on_NDWIShader},
+                       {"actionCustomShader", tr("Custom shader"), &HandleSolts::on_customShader}});
+    addRibbonCommands(page->addGroup(tr("Analyses")),
+                      {{"actionIntervisibility", tr("line of sight"), &HandleSolts::on_intervisibility},
+                       {"actionFlood", tr("flood analysis"), &HandleSolts::on_flood},
+                       {"actionCutFill", tr("cut-fill analysis"), &HandleSolts::on_cutFill}});
     // The image adjustments live on the Image page's "Adjust" group, through
     // the command object like every other command.
 }

@@ -15,7 +15,6 @@ void MainWindow::buildAnnotationCommands()
     BaseLayersProperty::setStyleEditor(&stylesPropert::editStyle);
     Qtitan::RibbonPage* plotting = ribbonPage(ZRStringUtil::getBarTranslate("Plotting"));
     Qtitan::RibbonGroup* group = plotting->addGroup(ZRStringUtil::getBarTranslate("Annotations"));
-    QAction* exportAction = group->addAction(QIcon(), ZRStringUtil::getBarTranslate("export shapefile"));
-    exportAction->setObjectName(QStringLiteral("command_export_shapefile"));
-    connectCommand(exportAction, &HandleSolts::on_exportAnnotations);
+    addRibbonCommands(group, {{"command_export_shapefile", ZRStringUtil::getBarTranslate("export shapefile"),
+                               &HandleSolts::on_exportAnnotations}});
 }

@@ -31,23 +31,27 @@ static void initCommandResources()
 
 namespace {
 
-struct CommandEntry
+// A row of the bar's own tables: the text, in the bar's translation, also
+// names the action ("command_" and the text with underscores).
+MainWindow::RibbonCommand barCommand(const char* text, MainWindow::Command command)
 {
-    const char* text;
-    MainWindow::Command command; // null: the tool is not part of this build
-};
+    const QString key = QString::fromLatin1(text);
+    return {QStringLiteral("command_") + QString(key).replace(' ', '_'),
+            ZRStringUtil::getBarTranslate(key),
+            command,
+            {},
+            QString()};
+}
 
-void addCommands(MainWindow* window, Qtitan::RibbonGroup* group, std::initializer_list<CommandEntry> commands)
+// An online template: the what's-this holds the words of the template path.
+MainWindow::RibbonCommand templateCommand(const char* text, const char* words, MainWindow::Command command)
 {
-    for (const CommandEntry& c : commands) {
-        QAction* action = group->addAction(QIcon(), ZRStringUtil::getBarTranslate(QString::fromLatin1(c.text)));
-        action->setObjectName(QStringLiteral("command_") + QString::fromLatin1(c.text).replace(' ', '_'));
-        if (c.command) {
-            window->connectCommand(action, c.command);
-        } else {
-            action->setEnabled(false);
-        }
-    }
+    const QString path = QString::fromLatin1(words);
+    return {QStringLiteral("template_") + QString(path).replace(' ', '_'),
+            ZRStringUtil::getBarTranslate(QString::fromLatin1(text)),
+            command,
+            {},
+            path};
 }
 
 } // namespace
@@ -57,6 +61,25 @@ void MainWindow::connectCommand(QAction* action, Command command)
     m_commandTable.emplace_back(action, command);
     if (m_commands) {
         wireCommand(action, command);
+    }
+}
+
+void MainWindow::addRibbonCommands(Qtitan::RibbonGroup* group, const std::vector<RibbonCommand>& rows)
+{
+    for (const RibbonCommand& row : rows) {
+        QAction* action = group->addAction(QIcon(), row.text);
+        action->setObjectName(row.name);
+        if (!row.whatsThis.isEmpty()) {
+            action->setWhatsThis(row.whatsThis);
+        }
+        addAction(action);
+        if (row.command) {
+            connectCommand(action, row.command);
+        } else if (row.run) {
+            connect(action, &QAction::triggered, this, row.run);
+        } else {
+            action->setEnabled(false);
+        }
     }
 }
 
@@ -93,96 +116,79 @@ void MainWindow::buildCommands()
     }
 
     Qtitan::RibbonPage* layers = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Layers"));
-    addCommands(this, layers->addGroup(ZRStringUtil::getBarTranslate("Add layer")),
-                {{"add image", &HandleSolts::on_addImage},
-                 {"add elevation", &HandleSolts::on_addElevation},
-                 {"add featuremodel", &HandleSolts::on_addFeatureModel},
-                 {"add featuresource", &HandleSolts::on_addFeatureSource},
-                 {"add vector", &HandleSolts::on_addVector},
-                 {"add other layer", &HandleSolts::on_addOtherLayer},
-                 {"add extensions", &HandleSolts::on_addExtensions},
-                 {"add model", &HandleSolts::on_addSimpleModel}});
-    addCommands(this, layers->addGroup(ZRStringUtil::getBarTranslate("Capture")),
-                {{"add mask", &HandleSolts::on_addMask}, {"add viewpoint", &HandleSolts::on_addViewPoint}});
+    addRibbonCommands(layers->addGroup(ZRStringUtil::getBarTranslate("Add layer")),
+                      {barCommand("add image", &HandleSolts::on_addImage),
+                       barCommand("add elevation", &HandleSolts::on_addElevation),
+                       barCommand("add featuremodel", &HandleSolts::on_addFeatureModel),
+                       barCommand("add featuresource", &HandleSolts::on_addFeatureSource),
+                       barCommand("add vector", &HandleSolts::on_addVector),
+                       barCommand("add other layer", &HandleSolts::on_addOtherLayer),
+                       barCommand("add extensions", &HandleSolts::on_addExtensions),
+                       barCommand("add model", &HandleSolts::on_addSimpleModel)});
+    addRibbonCommands(
+        layers->addGroup(ZRStringUtil::getBarTranslate("Capture")),
+        {barCommand("add mask", &HandleSolts::on_addMask), barCommand("add viewpoint", &HandleSolts::on_addViewPoint)});
     // Online templates: the what's-this holds the words of the template path
     // below ":/earths/image|elevation|model/".
     Qtitan::RibbonGroup* online = layers->addGroup(ZRStringUtil::getBarTranslate("Online"));
-    const struct
-    {
-        const char* text;
-        const char* words;
-        Command command;
-    } templates[] = {{"Blue Marble (offline)", "offline bluemarble", &HandleSolts::on_addOnLineImage},
-                     {"OpenStreetMap", "online openstreetmap", &HandleSolts::on_addOnLineImage},
-                     {"World Imagery", "online worldimagery", &HandleSolts::on_addOnLineImage},
-                     {"Terrain Tiles", "online terrarium", &HandleSolts::on_addOnLineDem},
-                     {"Equator and tropics (offline)", "offline equator", &HandleSolts::on_addOnLineModel}};
-    for (const auto& t : templates) {
-        QAction* action = online->addAction(QIcon(), ZRStringUtil::getBarTranslate(t.text));
-        action->setObjectName(QStringLiteral("template_") + QString::fromLatin1(t.words).replace(' ', '_'));
-        action->setWhatsThis(QString::fromLatin1(t.words));
-        connectCommand(action, t.command);
-    }
-    addCommands(this, layers->addGroup(ZRStringUtil::getBarTranslate("Import")),
-                {{"oblique photograph", &HandleSolts::on_addObliquePhotograph},
-                 {"import KML", &HandleSolts::on_importKml},
-                 {"import VAPS XT", &HandleSolts::on_importVAPS_XT}});
+    addRibbonCommands(
+        online, {templateCommand("Blue Marble (offline)", "offline bluemarble", &HandleSolts::on_addOnLineImage),
+                 templateCommand("OpenStreetMap", "online openstreetmap", &HandleSolts::on_addOnLineImage),
+                 templateCommand("World Imagery", "online worldimagery", &HandleSolts::on_addOnLineImage),
+                 templateCommand("Terrain Tiles", "online terrarium", &HandleSolts::on_addOnLineDem),
+                 templateCommand("Equator and tropics (offline)", "offline equator", &HandleSolts::on_addOnLineModel)});
+    addRibbonCommands(layers->addGroup(ZRStringUtil::getBarTranslate("Import")),
+                      {barCommand("oblique photograph", &HandleSolts::on_addObliquePhotograph),
+                       barCommand("import KML", &HandleSolts::on_importKml),
+                       barCommand("import VAPS XT", &HandleSolts::on_importVAPS_XT)});
 
     Qtitan::RibbonPage* image = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Image"));
-    addCommands(this, image->addGroup(ZRStringUtil::getBarTranslate("Adjust")),
-                {{"brightness contrast", &HandleSolts::on_brightnessContrast},
-                 {"chroma key", &HandleSolts::on_chromaKey},
-                 {"cmyk", &HandleSolts::on_cmyk},
-                 {"gamma", &HandleSolts::on_gamma},
-                 {"hsl", &HandleSolts::on_hsl},
-                 {"rgb", &HandleSolts::on_rgb},
-                 {"glsl", &HandleSolts::on_glsl},
-                 {"night image", nullptr}});
+    addRibbonCommands(image->addGroup(ZRStringUtil::getBarTranslate("Adjust")),
+                      {barCommand("brightness contrast", &HandleSolts::on_brightnessContrast),
+                       barCommand("chroma key", &HandleSolts::on_chromaKey), barCommand("cmyk", &HandleSolts::on_cmyk),
+                       barCommand("gamma", &HandleSolts::on_gamma), barCommand("hsl", &HandleSolts::on_hsl),
+                       barCommand("rgb", &HandleSolts::on_rgb), barCommand("glsl", &HandleSolts::on_glsl),
+                       barCommand("night image", nullptr)});
     // The night image command has nothing to do yet: it stays disabled and says so.
     if (QAction* night = image->findChild<QAction*>(QStringLiteral("command_night_image"))) {
         night->setToolTip(tr("Night image: not available in this version"));
     }
     Qtitan::RibbonPage* plotting = m_ribbon->addPage(ZRStringUtil::getBarTranslate("Plotting"));
-    addCommands(this, plotting->addGroup(ZRStringUtil::getBarTranslate("Shapes")),
-                {{"point", &HandleSolts::on_drawPoint},
-                 {"text", &HandleSolts::on_drawText},
-                 {"line", &HandleSolts::on_drawLine},
-                 {"polygon", &HandleSolts::on_drawPolygon},
-                 {"rectangle", &HandleSolts::on_drawRectangle},
-                 {"circle", &HandleSolts::on_drawCircle},
-                 {"ellipse", &HandleSolts::on_drawEllipse},
-                 {"arc", &HandleSolts::on_drawArc},
-                 {"sector", &HandleSolts::on_drawSector},
-                 {"lune", &HandleSolts::on_drawLune},
-                 {"curve", &HandleSolts::on_drawCurve},
-                 {"closed curve", &HandleSolts::on_drawCurveCloseArea},
-                 {"freehand line", &HandleSolts::on_drawFreehandLine},
-                 {"double curve", &HandleSolts::on_drawDoubleCurve},
-                 {"double polyline", &HandleSolts::on_drawDoublePolyline},
-                 {"picture", &HandleSolts::on_drawPic},
-                 {"model", &HandleSolts::on_drawModel},
-                 {"custom", &HandleSolts::on_drawCustom}});
-    addCommands(this, plotting->addGroup(ZRStringUtil::getBarTranslate("Symbols")),
-                {{"straight arrow", &HandleSolts::on_drawArrowStraight},
-                 {"fine arrow", &HandleSolts::on_drawArrawFine},
-                 {"attack arrow", &HandleSolts::on_drawArrawAttack},
-                 {"tailed attack arrow", &HandleSolts::on_drawArrawAttackTailled},
-                 {"assault direction", &HandleSolts::on_drawArrawAssaultDirection},
-                 {"squad combat arrow", &HandleSolts::on_drawArrawSquadCambat},
-                 {"tailed squad combat arrow", &HandleSolts::on_drawArrawTailedSquadCambat},
-                 {"double arrow", &HandleSolts::on_drawDoubleArraw},
-                 {"three arrows", &HandleSolts::on_drawThreeArrowLine},
-                 {"gather place", &HandleSolts::on_drawGather},
-                 {"parallel search", &HandleSolts::on_drawParallelSearch},
-                 {"sector search", &HandleSolts::on_drawSectorSearch}});
+    addRibbonCommands(
+        plotting->addGroup(ZRStringUtil::getBarTranslate("Shapes")),
+        {barCommand("point", &HandleSolts::on_drawPoint), barCommand("text", &HandleSolts::on_drawText),
+         barCommand("line", &HandleSolts::on_drawLine), barCommand("polygon", &HandleSolts::on_drawPolygon),
+         barCommand("rectangle", &HandleSolts::on_drawRectangle), barCommand("circle", &HandleSolts::on_drawCircle),
+         barCommand("ellipse", &HandleSolts::on_drawEllipse), barCommand("arc", &HandleSolts::on_drawArc),
+         barCommand("sector", &HandleSolts::on_drawSector), barCommand("lune", &HandleSolts::on_drawLune),
+         barCommand("curve", &HandleSolts::on_drawCurve),
+         barCommand("closed curve", &HandleSolts::on_drawCurveCloseArea),
+         barCommand("freehand line", &HandleSolts::on_drawFreehandLine),
+         barCommand("double curve", &HandleSolts::on_drawDoubleCurve),
+         barCommand("double polyline", &HandleSolts::on_drawDoublePolyline),
+         barCommand("picture", &HandleSolts::on_drawPic), barCommand("model", &HandleSolts::on_drawModel),
+         barCommand("custom", &HandleSolts::on_drawCustom)});
+    addRibbonCommands(plotting->addGroup(ZRStringUtil::getBarTranslate("Symbols")),
+                      {barCommand("straight arrow", &HandleSolts::on_drawArrowStraight),
+                       barCommand("fine arrow", &HandleSolts::on_drawArrawFine),
+                       barCommand("attack arrow", &HandleSolts::on_drawArrawAttack),
+                       barCommand("tailed attack arrow", &HandleSolts::on_drawArrawAttackTailled),
+                       barCommand("assault direction", &HandleSolts::on_drawArrawAssaultDirection),
+                       barCommand("squad combat arrow", &HandleSolts::on_drawArrawSquadCambat),
+                       barCommand("tailed squad combat arrow", &HandleSolts::on_drawArrawTailedSquadCambat),
+                       barCommand("double arrow", &HandleSolts::on_drawDoubleArraw),
+                       barCommand("three arrows", &HandleSolts::on_drawThreeArrowLine),
+                       barCommand("gather place", &HandleSolts::on_drawGather),
+                       barCommand("parallel search", &HandleSolts::on_drawParallelSearch),
+                       barCommand("sector search", &HandleSolts::on_drawSectorSearch)});
 
     // The other tools' commands have ribbon groups of their own, next to their
     // subsystems (analysis, placement, scenario, flight dialogs, tile stores,
     // conversions). The terrain section opens the measuring tools' profile;
     // the flight page's two flights start the flight monitor through here.
-    addCommands(
-        this, ribbonPage(ZRStringUtil::getBarTranslate("Analysis"))->addGroup(ZRStringUtil::getBarTranslate("Terrain")),
-        {{"terrain section", &HandleSolts::on_terrainSection}});
+    addRibbonCommands(
+        ribbonPage(ZRStringUtil::getBarTranslate("Analysis"))->addGroup(ZRStringUtil::getBarTranslate("Terrain")),
+        {barCommand("terrain section", &HandleSolts::on_terrainSection)});
     connect(m_commands, &HandleSolts::terrainProfile, this, [this] {
         if (m_measure && m_measure->profileAction()) {
             m_measure->profileAction()->setChecked(true);

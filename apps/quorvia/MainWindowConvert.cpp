@@ -18,40 +18,21 @@ void MainWindow::buildConvertRibbon()
 {
     // A tool is a command of the command object; the about box and the
     // update check run the window's own code.
-    struct Entry
-    {
-        const char* name;
-        const char* text;
-        Command command;
-        std::function<void()> run;
-    };
-    const auto addGroup = [this](Qtitan::RibbonPage* page, const QString& title, const std::vector<Entry>& entries) {
-        Qtitan::RibbonGroup* group = page->addGroup(title);
-        for (const Entry& e : entries) {
-            QAction* action = group->addAction(QIcon(), tr(e.text));
-            action->setObjectName(QLatin1String(e.name));
-            addAction(action);
-            if (e.command) {
-                connectCommand(action, e.command);
-            } else {
-                connect(action, &QAction::triggered, this, e.run);
-            }
-        }
-    };
     Qtitan::RibbonPage* tools = ribbonPage(tr("Tools"));
-    addGroup(tools, tr("Conversion"),
-             {{"actionModelConv", "Model Conversion", &HandleSolts::on_modelConv, {}},
-              {"actionImageConv", "Image Conversion", &HandleSolts::on_imageConv, {}},
-              {"actionVectorCutting", "Vector Cutting", &HandleSolts::on_vectorCutting, {}}});
-    addGroup(tools, tr("Search"), {{"actionLocation", "Location Search", &HandleSolts::on_location, {}}});
+    addRibbonCommands(tools->addGroup(tr("Conversion")),
+                      {{"actionModelConv", tr("Model Conversion"), &HandleSolts::on_modelConv},
+                       {"actionImageConv", tr("Image Conversion"), &HandleSolts::on_imageConv},
+                       {"actionVectorCutting", tr("Vector Cutting"), &HandleSolts::on_vectorCutting}});
+    addRibbonCommands(tools->addGroup(tr("Search")),
+                      {{"actionLocation", tr("Location Search"), &HandleSolts::on_location}});
     Qtitan::RibbonPage* help = m_ribbon->addPage(tr("Help"));
-    addGroup(help, tr("Help"),
-             {{"actionCheckUpdates", "Check for Updates", nullptr, [this] { checkForUpdates(); }},
-              {"actionAbout", "About", nullptr, [this] {
-                   auto* about = new AboutDialog(this);
-                   about->setAttribute(Qt::WA_DeleteOnClose);
-                   about->exec();
-               }}});
+    addRibbonCommands(help->addGroup(tr("Help")),
+                      {{"actionCheckUpdates", tr("Check for Updates"), nullptr, [this] { checkForUpdates(); }},
+                       {"actionAbout", tr("About"), nullptr, [this] {
+                            auto* about = new AboutDialog(this);
+                            about->setAttribute(Qt::WA_DeleteOnClose);
+                            about->exec();
+                        }}});
 }
 
 QSimpleUpdater* MainWindow::checkForUpdates()

@@ -23,27 +23,12 @@ void MainWindow::buildFlightRibbon()
 {
     Qtitan::RibbonPage* page = m_ribbon->addPage(tr("Flight"));
     Qtitan::RibbonGroup* group = page->addGroup(tr("Flight monitor"));
-    const struct
-    {
-        const char* name;
-        const char* text;
-        Command command; // null: stops the flight
-    } actions[] = {
-        // Through the command object, whose signals start the flight.
-        {"actionAddEarthFly", "Earth flight", &HandleSolts::on_addEarthFly},
-        {"actionUdpFlight", "UDP flight", &HandleSolts::on_udpFlight},
-        {"actionStopFlight", "Stop flight", nullptr},
-    };
-    for (const auto& a : actions) {
-        QAction* action = group->addAction(QIcon(), tr(a.text));
-        action->setObjectName(a.name);
-        addAction(action);
-        if (a.command) {
-            connectCommand(action, a.command);
-        } else {
-            connect(action, &QAction::triggered, this, &MainWindow::stopFlight);
-        }
-    }
+    addRibbonCommands(group, {
+                                 // Through the command object, whose signals start the flight.
+                                 {"actionAddEarthFly", tr("Earth flight"), &HandleSolts::on_addEarthFly},
+                                 {"actionUdpFlight", tr("UDP flight"), &HandleSolts::on_udpFlight},
+                                 {"actionStopFlight", tr("Stop flight"), nullptr, [this] { stopFlight(); }},
+                             });
     buildFlightObjectsRibbon(page);
 }
 

@@ -18,16 +18,14 @@
 void MainWindow::buildFlightObjectsRibbon(Qtitan::RibbonPage* page)
 {
     Qtitan::RibbonGroup* group = page->addGroup(tr("Scene"));
-    QAction* capture = group->addAction(QIcon(), tr("Save screen capture..."));
-    capture->setObjectName("actionScreenCapture");
-    addAction(capture);
-    connect(capture, &QAction::triggered, this, [this] {
-        QString path = QFileDialog::getSaveFileName(this, tr("Save screen capture"), QString(),
-                                                    tr("PNG image (*.png);;JPEG image (*.jpg *.jpeg)"));
+    const auto capture = [this] {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save screen capture"), QString(),
+                                                          tr("PNG image (*.png);;JPEG image (*.jpg *.jpeg)"));
         if (!path.isEmpty()) {
             saveScreenCapture(path);
         }
-    });
+    };
+    addRibbonCommands(group, {{"actionScreenCapture", tr("Save screen capture..."), nullptr, capture}});
 }
 
 void MainWindow::installFlightObjects()

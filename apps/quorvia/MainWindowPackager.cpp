@@ -41,10 +41,7 @@ void MainWindow::buildPackagerRibbon()
 {
     Qtitan::RibbonPage* page = ribbonPage(tr("Tools"));
     Qtitan::RibbonGroup* group = page->addGroup(tr("Tile packager"));
-    QAction* action = group->addAction(QIcon(), tr("Export Tiles"));
-    action->setObjectName("actionExportTiles");
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this] { exportTiles(); });
+    addRibbonCommands(group, {{"actionExportTiles", tr("Export Tiles"), nullptr, [this] { exportTiles(); }}});
 }
 
 osgEarth::Bounds MainWindow::visibleGeoBounds() const

@@ -13,8 +13,5 @@ void MainWindow::buildParticleRibbon()
 {
     Qtitan::RibbonPage* page = ribbonPage(tr("View"));
     Qtitan::RibbonGroup* effects = page->addGroup(tr("Effects"));
-    QAction* particles = effects->addAction(QIcon(), tr("Particle Effects"));
-    particles->setObjectName("actionParticle");
-    addAction(particles);
-    connectCommand(particles, &HandleSolts::on_addParticle);
+    addRibbonCommands(effects, {{"actionParticle", tr("Particle Effects"), &HandleSolts::on_addParticle}});
 }

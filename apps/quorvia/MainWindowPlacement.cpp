@@ -15,19 +15,11 @@ void MainWindow::buildPlacementRibbon()
 {
     Qtitan::RibbonGroup* group =
         ribbonPage(ZRStringUtil::getBarTranslate("Plotting"))->addGroup(ZRStringUtil::getBarTranslate("Model"));
-    const struct
-    {
-        const char* name;
-        const char* text;
-        Command command;
-    } actions[] = {{"actionAddModel", "Add model", &HandleSolts::on_addSimpleModel},
-                   {"actionBuildingEdit", "Building edit", &HandleSolts::on_buildingEdit},
-                   {"actionAnimatedPath", "Animated path", &HandleSolts::on_addAnnoPath},
-                   {"actionCameraAnimation", "Camera animation", &HandleSolts::on_addAnimation}};
-    for (const auto& a : actions) {
-        QAction* action = group->addAction(QIcon(), ZRStringUtil::getBarTranslate(a.text));
-        action->setObjectName(a.name);
-        connectCommand(action, a.command);
-    }
+    addRibbonCommands(
+        group,
+        {{"actionAddModel", ZRStringUtil::getBarTranslate("Add model"), &HandleSolts::on_addSimpleModel},
+         {"actionBuildingEdit", ZRStringUtil::getBarTranslate("Building edit"), &HandleSolts::on_buildingEdit},
+         {"actionAnimatedPath", ZRStringUtil::getBarTranslate("Animated path"), &HandleSolts::on_addAnnoPath},
+         {"actionCameraAnimation", ZRStringUtil::getBarTranslate("Camera animation"), &HandleSolts::on_addAnimation}});
     connect(m_sceneWidget, &SceneWidget::addSimpleModel, m_commands, &HandleSolts::on_addSimpleModel);
 }

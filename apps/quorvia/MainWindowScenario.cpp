@@ -37,10 +37,7 @@ void MainWindow::buildScenarioRibbon()
     }
 
     Qtitan::RibbonGroup* group = ribbonPage(tr("Tools"))->addGroup(tr("Simulation"));
-    QAction* action = group->addAction(QIcon(), tr("Scenario Playback"));
-    action->setObjectName(QStringLiteral("actionScenarioPlayback"));
-    addAction(action);
-    connectCommand(action, &HandleSolts::on_scenario);
+    addRibbonCommands(group, {{"actionScenarioPlayback", tr("Scenario Playback"), &HandleSolts::on_scenario}});
 }
 
 void MainWindow::keepScenarioInScene()

@@ -43,8 +43,8 @@ DownLoadFile::DownLoadFile(const QString& name, const QString& curPath, const QS
     notice_.setSingleShot(true);
     notice_.setInterval(UpdaterContext::instance().checkNoticeDelayMs);
     connect(&notice_, &QTimer::timeout, this, [this] {
-        label_->setText(tr("Checking for updates"));
-        progressBar_->setRange(0, 0);
+        ui->label->setText(tr("Checking for updates"));
+        ui->progressBar->setRange(0, 0);
         show();
     });
     notice_.start();
@@ -61,9 +61,6 @@ DownLoadFile::~DownLoadFile()
 void DownLoadFile::initUi()
 {
     ui->setupUi(this);
-    progressBar_ = ui->progressBar;
-    label_ = ui->label;
-    layout_ = ui->layout;
     setWindowFlags(Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(tr("Automatic updates"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -89,12 +86,17 @@ void DownLoadFile::initUi()
 
 QString DownLoadFile::labelText() const
 {
-    return label_->text();
+    return ui->label->text();
+}
+
+QProgressBar* DownLoadFile::progressBar() const
+{
+    return ui->progressBar;
 }
 
 void DownLoadFile::updateLabel()
 {
-    label_->setText(tr("Downloading") + QString::asprintf(" %d/%d ", fileIndex_ + 1, fileCount_) + tr(" file"));
+    ui->label->setText(tr("Downloading") + QString::asprintf(" %d/%d ", fileIndex_ + 1, fileCount_) + tr(" file"));
 }
 
 void DownLoadFile::startDownloads()
@@ -132,8 +134,8 @@ void DownLoadFile::httpDownload(QString name, QString curPath, QString netPath)
     connect(manager_, &QNetworkAccessManager::finished, this, &DownLoadFile::replyFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &DownLoadFile::onDownloadProgress);
     connect(reply, &QNetworkReply::readyRead, this, &DownLoadFile::onReadyRead);
-    progressBar_->setValue(0);
-    progressBar_->show();
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
     stall_.start();
 }
 
@@ -162,8 +164,8 @@ void DownLoadFile::onDownloadProgress(qint64 bytesSent, qint64 bytesTotal)
     qint64 scale = 1;
     while (bytesTotal / scale > INT_MAX || bytesSent / scale > INT_MAX)
         scale *= 2;
-    progressBar_->setMaximum(int(bytesTotal < 0 ? bytesTotal : bytesTotal / scale));
-    progressBar_->setValue(int(bytesSent / scale));
+    ui->progressBar->setMaximum(int(bytesTotal < 0 ? bytesTotal : bytesTotal / scale));
+    ui->progressBar->setValue(int(bytesSent / scale));
 }
 
 void DownLoadFile::replyFinished(QNetworkReply* reply)

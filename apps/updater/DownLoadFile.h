@@ -14,11 +14,9 @@
 #include <QTimer>
 #include <functional>
 
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
-class QVBoxLayout;
 
 namespace Ui {
 class DownLoadFile;
@@ -40,7 +38,7 @@ public:
     bool allDone() const { return allDone_; }
     int fileIndex() const { return fileIndex_; }
     QString labelText() const;
-    QProgressBar* progressBar() const { return progressBar_; }
+    QProgressBar* progressBar() const;
 
 public slots:
     void httpDownload(QString name, QString curPath, QString netPath);
@@ -67,13 +65,10 @@ private:
     int fileCount_ = 0;
     int fileIndex_ = 0;
     UpdateList files_;
-    QProgressBar* progressBar_ = nullptr; // the form's "progressBar"
-    QLabel* label_ = nullptr;             // the form's "label"
     QFile* file_ = nullptr;
     QNetworkAccessManager* manager_ = nullptr;
     QNetworkRequest request_;
     QPointer<QNetworkReply> reply_;
-    QVBoxLayout* layout_ = nullptr; // the form's "layout"
     QTimer stall_;
     QTimer deadline_;
     QTimer notice_;

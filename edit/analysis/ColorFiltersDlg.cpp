@@ -57,8 +57,8 @@ QString ColorFiltersDlg::channelPath(int channel)
 ColorFiltersDlg::ColorFiltersDlg(int filterCode, QString title, ImageLayersProperty* panel, QWidget* parent)
     : BaseLayersProperty(parent), imageLayersProperty(panel)
 {
-    initTitle();
-    titleLabel->setText(title);
+    addTitleRow(title, new QVBoxLayout, 10, 10);
+    titleLayout->setContentsMargins(5, 5, 5, 5);
     initVariable();
     initColorFilter(filterCode);
     initImage3d();
@@ -140,9 +140,8 @@ QVBoxLayout* ColorFiltersDlg::getVBoxLayout_glsl()
 void ColorFiltersDlg::initColorFilter(int code)
 {
     filterType = code;
-    titleLayout->setContentsMargins(5, 5, 5, 5);
-    auto* main = new QVBoxLayout;
-    setVerticalLayout(main, 0, 10, 10);
+    // The dialog's layout, which holds the title row.
+    auto* main = static_cast<QVBoxLayout*>(layout());
     if (code == 6) {
         main->addLayout(getVBoxLayout_glsl());
     } else {

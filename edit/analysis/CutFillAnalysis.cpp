@@ -14,9 +14,7 @@ CutFillAnalysis::CutFillAnalysis(QString title, QWidget* parent)
     : RegionAnalysisDialog(parent), ui(new Ui::CutFillAnalysis)
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
 }
 
 CutFillAnalysis::~CutFillAnalysis()

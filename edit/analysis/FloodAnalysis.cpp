@@ -77,9 +77,7 @@ QSettings& store()
 FloodAnalysis::FloodAnalysis(QString title, QWidget* parent) : RegionAnalysisDialog(parent), ui(new Ui::FloodAnalysis)
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
     initShader();
     {
         // Restoring the stored values must not reset or store anything.

@@ -34,9 +34,7 @@ LosDialog::ColorQuestion& colorQuestion()
 LosDialog::LosDialog(QString title, QWidget* parent) : BaseLayersProperty(parent), ui(new Ui::LosDialog)
 {
     ui->setupUi(this); // also connects the on_<object>_<signal> slots
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
     resize(350, 361);
     mode = 1;
 }

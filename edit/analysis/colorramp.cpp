@@ -78,9 +78,7 @@ colorramp::colorramp(QString title, QWidget* parent) : BaseLayersProperty(parent
 {
     Q_UNUSED(title);   // the editor always shows "Custom Shader"
     ui->setupUi(this); // also connects the on_<object>_<signal> slots
-    initTitle();
-    titleLabel->setText(tr("Custom Shader"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(tr("Custom Shader"), ui->verticalLayout_title, 10, 5);
     ui->nameLineEdit->setText("customShader");
 }
 

@@ -47,9 +47,7 @@ contourMap::contourMap(QString title, QWidget* parent) : BaseLayersProperty(pare
     TerrainEffectControls::addButtonRow(this, column, tr("Reset"), tr("OK"), resetPushButton, OKPushButton);
 
     QMetaObject::connectSlotsByName(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(column, 0, 10, 5);
+    addTitleRow(title, column, 10, 5);
     connect(opacitySlider, &QSlider::valueChanged, this, &contourMap::setOpacityChanged);
     connect(opacitySlider, &QSlider::valueChanged, this, &contourMap::setOpacityLabel);
 }

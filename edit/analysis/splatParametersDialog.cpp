@@ -42,9 +42,7 @@ splatParametersDialog::splatParametersDialog(osg::ref_ptr<osg::Group> root3d, os
     qputenv("OSGEARTH_SPLAT_EDIT", "1");
     qputenv("OSGEARTH_SPLAT_GPU_NOISE", "1");
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("set splat parameters"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(tr("set splat parameters"), ui->verticalLayout_title, 10, 5);
     initSplatParameters();
 }
 

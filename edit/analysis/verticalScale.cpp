@@ -43,9 +43,7 @@ verticalScale::verticalScale(QString title, QWidget* parent) : BaseLayersPropert
     connect(OKPushButton, &QPushButton::clicked, this, &QWidget::close);
 
     QMetaObject::connectSlotsByName(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(column, 0, 10, 5);
+    addTitleRow(title, column, 10, 5);
     connect(scaleSlider, &QSlider::valueChanged, this, &verticalScale::setScaleChanged);
     connect(scaleSlider, &QSlider::valueChanged, this, &verticalScale::setScaleLabel);
 }

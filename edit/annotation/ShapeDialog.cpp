@@ -141,9 +141,7 @@ ShapeDialog::ShapeDialog(QString title, osgApp* record, SceneDock* dock, QWidget
 {
     initProperty(11, record, dock);
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout, 10, 5);
 
     // The drawing groups live under the map nodes while the dialog lives.
     group3d = new osg::Group;

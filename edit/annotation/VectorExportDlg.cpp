@@ -8,9 +8,7 @@
 VectorExportDlg::VectorExportDlg(QString title, QWidget* parent) : BaseDialog(parent), ui(new Ui::VectorExportDlg)
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
 }
 
 VectorExportDlg::~VectorExportDlg()
@@ -40,26 +38,17 @@ QString VectorExportDlg::getPolygonName() const
 
 void VectorExportDlg::setLineEditReadOnly(int kind, bool readOnly)
 {
-    QLineEdit* field = nullptr;
-    QString name;
-    switch (kind) {
-    case 0:
-        field = ui->lineEdit_point;
-        name = QStringLiteral("point.shp");
-        break;
-    case 1:
-        field = ui->lineEdit_line;
-        name = QStringLiteral("line.shp");
-        break;
-    case 2:
-        field = ui->lineEdit_polygon;
-        name = QStringLiteral("polygon.shp");
-        break;
-    default:
+    const struct
+    {
+        QLineEdit* field;
+        const char* name;
+    } kinds[] = {
+        {ui->lineEdit_point, "point.shp"}, {ui->lineEdit_line, "line.shp"}, {ui->lineEdit_polygon, "polygon.shp"}};
+    if (kind < 0 || kind > 2) {
         return;
     }
-    field->setReadOnly(readOnly);
-    field->setText(name);
+    kinds[kind].field->setReadOnly(readOnly);
+    kinds[kind].field->setText(QString::fromLatin1(kinds[kind].name));
 }
 
 QString VectorExportDlg::chooseFolder()

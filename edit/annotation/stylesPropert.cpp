@@ -48,8 +48,7 @@ QString colourText(const QColor& colour)
 } // namespace
 
 stylesPropert::stylesPropert(Config input, QWidget* parent)
-    : BaseDialog(parent), ui(new Ui::stylesPropert), element(input), variantManager(nullptr), propertyBrowser(nullptr),
-      loading(false)
+    : BaseDialog(parent), ui(new Ui::stylesPropert), element(input), variantManager(nullptr), loading(false)
 {
     const PropertyMaps list = StylesPropertMaps::initSymbolPropertyMaps(QStringLiteral("style"), true);
     symbols = UserDefineClass::getQPropertList(QStringLiteral("style"), list);
@@ -64,16 +63,16 @@ stylesPropert::stylesPropert(Config input, QWidget* parent)
 }
 
 stylesPropert::stylesPropert(QString text, QWidget* parent)
-    : BaseDialog(parent), ui(new Ui::stylesPropert), styleText(text), variantManager(nullptr), propertyBrowser(nullptr),
-      loading(false)
+    : BaseDialog(parent), ui(new Ui::stylesPropert), styleText(text), variantManager(nullptr), loading(false)
 {
     initStylesPropert();
 }
 
 stylesPropert::~stylesPropert()
 {
-    delete propertyBrowser;
-    propertyBrowser = nullptr;
+    // The browser goes before the manager whose properties it shows.
+    delete ui->propertyBrowser;
+    ui->propertyBrowser = nullptr;
     delete variantManager;
     delete ui;
 }
@@ -84,15 +83,12 @@ stylesPropert::~stylesPropert()
 void stylesPropert::initStylesPropert()
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("edit style"));
+    addTitleRow(tr("edit style"), ui->verticalLayout_title, 0, 0);
+    titleLayout->setContentsMargins(5, 5, 5, 5);
     variantManager = new QtVariantPropertyManager(this);
     connect(variantManager, &QtVariantPropertyManager::valueChanged, this, &stylesPropert::valueChanged);
     auto* factory = new QtVariantEditorFactory(this);
-    propertyBrowser = ui->propertyBrowser;
-    propertyBrowser->setFactoryForManager(variantManager, factory);
-    titleLayout->setContentsMargins(5, 5, 5, 5);
-    setVerticalLayout(ui->verticalLayout_title, 0, 0, 0);
+    ui->propertyBrowser->setFactoryForManager(variantManager, factory);
     // On a screen lower than the browser the rows scroll, not the buttons.
     setButtonRow(ui->horizontalLayout_buttons);
     connect(ui->cancel, &QPushButton::clicked, this, &stylesPropert::on_cancel);
@@ -130,7 +126,7 @@ void stylesPropert::initStylesList()
     for (auto it = groupOrder.constBegin(); it != groupOrder.constEnd(); ++it) {
         styles->addSubProperty(symbolGroups.value(it.value()));
     }
-    setExpanded(propertyBrowser->addProperty(styles), false, 0);
+    setExpanded(ui->propertyBrowser->addProperty(styles), false, 0);
 }
 
 void stylesPropert::setStylesAllPropert(QString symbol, QString groupKey, QString flagId, PropertyMaps table)
@@ -359,10 +355,15 @@ void stylesPropert::setExpanded(QtBrowserItem* item, bool expanded, int depth)
     if (!item) {
         return;
     }
-    propertyBrowser->setExpanded(item, depth < 2 ? true : expanded);
+    ui->propertyBrowser->setExpanded(item, depth < 2 ? true : expanded);
     for (QtBrowserItem* child : item->children()) {
         setExpanded(child, expanded, depth + 1);
     }
+}
+
+QtTreePropertyBrowser* stylesPropert::browser() const
+{
+    return ui->propertyBrowser;
 }
 
 QtVariantProperty* stylesPropert::flagProperty(const QString& symbol) const

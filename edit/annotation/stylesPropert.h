@@ -42,7 +42,7 @@ public:
 
     // What the dialog holds, for callers that drive it without a user.
     QtVariantPropertyManager* manager() const { return variantManager; }
-    QtTreePropertyBrowser* browser() const { return propertyBrowser; }
+    QtTreePropertyBrowser* browser() const;
     // The row shown for a key, the flag of a symbol ("show-" + name), null
     // when there is none; the group property of a symbol.
     QtVariantProperty* shownRow(const QString& key) const { return shownRows.value(key); }
@@ -89,7 +89,6 @@ private:
     QMap<QtProperty*, QString> propertyToId;
     QMap<QString, QtProperty*> idToProperty;
     QtVariantPropertyManager* variantManager;
-    QtTreePropertyBrowser* propertyBrowser; // the form's "propertyBrowser"
     // Set while the dialog itself sets values, whose change signals are
     // not edits.
     bool loading;

@@ -56,32 +56,18 @@ const QStringList& AddAnimationPathDlg::pathTypeKeys()
 void AddAnimationPathDlg::build()
 {
     ui->setupUi(this);
-    nameLineEdit = ui->nameLineEdit;
-    militarytypeComboBox = ui->militarytypeComboBox;
-    is2d3dComboBox = ui->is2d3dComboBox;
-    modelComboBox = ui->modelComboBox;
-    seedSpinBox = ui->seedSpinBox;
-    heightSpinBox = ui->heightSpinBox;
-    clampToTerrainCheckBox = ui->clampToTerrainCheckBox;
-    doubleLineLabel = ui->doubleLineLabel;
-    doubleLineSpinBox = ui->doubleLineSpinBox;
-    cancelPushButton = ui->cancelPushButton;
-    nextPushButton = ui->nextPushButton;
-    oKPushButton = ui->oKPushButton;
     // The view names pass through the property-key translation, as the shape dialog reads them.
     for (const char* item : {"map_2d_3d", "map_3d", "map_2d"}) {
-        is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
+        ui->is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
     }
-    is2d3dComboBox->setCurrentIndex(0);
+    ui->is2d3dComboBox->setCurrentIndex(0);
 
-    initTitle();
-    titleLabel->setText(PublicProperty::getTranslateString("Add Animation Path"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
-    doubleLineLabel->hide();
-    doubleLineSpinBox->hide();
+    addTitleRow(PublicProperty::getTranslateString("Add Animation Path"), ui->verticalLayout_title, 10, 5);
+    ui->doubleLineLabel->hide();
+    ui->doubleLineSpinBox->hide();
 
     initMilitarytype();
-    militarytypeComboBox->setCurrentIndex(0);
+    ui->militarytypeComboBox->setCurrentIndex(0);
     on_militarytypeComboBox_currentIndexChanged(0);
 }
 
@@ -89,10 +75,10 @@ void AddAnimationPathDlg::initMilitarytype()
 {
     keys = pathTypeKeys();
     // Filling selects the first type; the constructor starts it once afterwards.
-    const QSignalBlocker blocker(militarytypeComboBox);
-    militarytypeComboBox->clear();
+    const QSignalBlocker blocker(ui->militarytypeComboBox);
+    ui->militarytypeComboBox->clear();
     for (const QString& key : keys) {
-        militarytypeComboBox->addItem(PublicProperty::getTranslateString(key));
+        ui->militarytypeComboBox->addItem(PublicProperty::getTranslateString(key));
     }
 }
 
@@ -134,20 +120,20 @@ QStringList AddAnimationPathDlg::getSimpleLayersName()
 
 void AddAnimationPathDlg::initModelList()
 {
-    modelComboBox->clear();
-    modelComboBox->insertItems(0, getSimpleLayersName());
-    modelComboBox->setCurrentIndex(modelComboBox->count() > 0 ? 0 : -1);
+    ui->modelComboBox->clear();
+    ui->modelComboBox->insertItems(0, getSimpleLayersName());
+    ui->modelComboBox->setCurrentIndex(ui->modelComboBox->count() > 0 ? 0 : -1);
 }
 
 void AddAnimationPathDlg::initAddAnimationPath()
 {
-    const int remembered = militarytypeComboBox->currentIndex();
-    clampToTerrainCheckBox->setChecked(true);
-    heightSpinBox->setEnabled(false);
-    militarytypeComboBox->setCurrentIndex(0);
-    militarytypeComboBox->setCurrentIndex(militarytypeComboBox->count() - 1);
-    militarytypeComboBox->setCurrentIndex(remembered);
-    nameLineEdit->setText(drawing->getCurrentShapeName());
+    const int remembered = ui->militarytypeComboBox->currentIndex();
+    ui->clampToTerrainCheckBox->setChecked(true);
+    ui->heightSpinBox->setEnabled(false);
+    ui->militarytypeComboBox->setCurrentIndex(0);
+    ui->militarytypeComboBox->setCurrentIndex(ui->militarytypeComboBox->count() - 1);
+    ui->militarytypeComboBox->setCurrentIndex(remembered);
+    ui->nameLineEdit->setText(drawing->getCurrentShapeName());
     initModelList();
 }
 
@@ -161,10 +147,10 @@ void AddAnimationPathDlg::on_militarytypeComboBox_currentIndexChanged(int index)
     }
     const QString key = keys.at(index);
     const bool doubleLine = key == QLatin1String("double_polyline") || key == QLatin1String("double_curve");
-    doubleLineLabel->setVisible(doubleLine);
-    doubleLineSpinBox->setVisible(doubleLine);
+    ui->doubleLineLabel->setVisible(doubleLine);
+    ui->doubleLineSpinBox->setVisible(doubleLine);
     drawing->addShapes(key, false, 1);
-    nameLineEdit->setText(drawing->getCurrentShapeName());
+    ui->nameLineEdit->setText(drawing->getCurrentShapeName());
     drawing->setBuildingStyle(0);
 }
 
@@ -181,7 +167,7 @@ void AddAnimationPathDlg::on_doubleLineSpinBox_valueChanged(double value)
 void AddAnimationPathDlg::on_clampToTerrainCheckBox_clicked(bool checked)
 {
     drawing->setClampToTerrain(checked);
-    heightSpinBox->setEnabled(!checked);
+    ui->heightSpinBox->setEnabled(!checked);
 }
 
 void AddAnimationPathDlg::on_cancelPushButton_clicked()
@@ -191,32 +177,32 @@ void AddAnimationPathDlg::on_cancelPushButton_clicked()
 
 void AddAnimationPathDlg::on_nextPushButton_clicked()
 {
-    drawing->setCurrentShapeName(nameLineEdit->text());
-    drawing->setIs2d3d(is2d3dComboBox->currentText());
+    drawing->setCurrentShapeName(ui->nameLineEdit->text());
+    drawing->setIs2d3d(ui->is2d3dComboBox->currentText());
     const bool saved = drawing->saveCurrentShape();
-    const int model = modelComboBox->currentIndex();
+    const int model = ui->modelComboBox->currentIndex();
     if (saved && model >= 0 && model < modelIndices.size() && panel) {
         QStringList names;
         panel->setPathName(names);
-        const int position = names.indexOf(nameLineEdit->text()) + 1;
+        const int position = names.indexOf(ui->nameLineEdit->text()) + 1;
         // The layer's own panel index, not its place in the filtered list.
         const int layerIndex = modelIndices.at(model);
         panel->editSimpleLayer(QStringLiteral("model+animation+path_name"), layerIndex, position);
-        panel->editSimpleLayer(QStringLiteral("model+animation+speed"), layerIndex, seedSpinBox->value());
+        panel->editSimpleLayer(QStringLiteral("model+animation+speed"), layerIndex, ui->seedSpinBox->value());
         panel->editSimpleLayer(QStringLiteral("model+animation+clamp_to_terrain"), layerIndex,
-                               clampToTerrainCheckBox->isChecked());
-        panel->editSimpleLayer(QStringLiteral("model+animation+height"), layerIndex, heightSpinBox->value());
+                               ui->clampToTerrainCheckBox->isChecked());
+        panel->editSimpleLayer(QStringLiteral("model+animation+height"), layerIndex, ui->heightSpinBox->value());
         // The globe engine keeps the animation options but moves no model
         // along its path: the user is told so where the path is attached.
         if (auto* window = PluginData::get<QMainWindow>(PluginData::MainWindow)) {
             window->statusBar()->showMessage(
                 tr("The path is attached to %1 and saved with the document; the model does not move along it "
                    "in this version.")
-                    .arg(modelComboBox->currentText()),
+                    .arg(ui->modelComboBox->currentText()),
                 10000);
         }
     }
-    nameLineEdit->setText(drawing->getCurrentShapeName());
+    ui->nameLineEdit->setText(drawing->getCurrentShapeName());
 }
 
 void AddAnimationPathDlg::on_oKPushButton_clicked()

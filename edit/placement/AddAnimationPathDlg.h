@@ -11,12 +11,6 @@
 #include <osgEarth/Config>
 
 class ModelPanelLink;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class SceneDock;
 class ShapeDrawingLink;
 class osgApp;
@@ -75,19 +69,4 @@ private:
     QStringList keys;
     QList<int> modelIndices;
     Ui::AddAnimationPathDlg* ui;
-
-public:
-    // The form's controls.
-    QLineEdit* nameLineEdit = nullptr;
-    QComboBox* militarytypeComboBox = nullptr;
-    QComboBox* is2d3dComboBox = nullptr;
-    QComboBox* modelComboBox = nullptr;
-    QDoubleSpinBox* seedSpinBox = nullptr;
-    QDoubleSpinBox* heightSpinBox = nullptr;
-    QCheckBox* clampToTerrainCheckBox = nullptr;
-    QLabel* doubleLineLabel = nullptr;
-    QDoubleSpinBox* doubleLineSpinBox = nullptr;
-    QPushButton* cancelPushButton = nullptr;
-    QPushButton* nextPushButton = nullptr;
-    QPushButton* oKPushButton = nullptr;
 };

@@ -56,9 +56,7 @@ AnimationDialog::~AnimationDialog()
 void AnimationDialog::buildForm()
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("Add Animation"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(tr("Add Animation"), ui->verticalLayout_title, 10, 5);
 }
 
 void AnimationDialog::showTime(QTimeEdit* edit, const QTime& time)

@@ -69,71 +69,49 @@ void BuildingEditDialog::setTextureChooser(FileChooser chooser)
 void BuildingEditDialog::build()
 {
     ui->setupUi(this);
-    nameLineEdit = ui->nameLineEdit;
-    is2d3dComboBox = ui->is2d3dComboBox;
-    buildingTypeComboBox = ui->buildingTypeComboBox;
-    buildingStyleComboBox = ui->buildingStyleComboBox;
-    workgroupLineEdit = ui->workgroupLineEdit;
-    wallWidthLabel = ui->wallWidthLabel;
-    wallWidthSpinBox = ui->wallWidthSpinBox;
-    heightSpinBox = ui->heightSpinBox;
-    tiledCheckBox = ui->tiledCheckBox;
-    wallTexWidthSpinBox = ui->wallTexWidthSpinBox;
-    wallTexHeightSpinBox = ui->wallTexHeightSpinBox;
-    wallTexLineEdit = ui->wallTexLineEdit;
-    chooseWallTexButton = ui->chooseWallTexButton;
-    topTexWidthSpinBox = ui->topTexWidthSpinBox;
-    topTexHeightSpinBox = ui->topTexHeightSpinBox;
-    topTexLineEdit = ui->topTexLineEdit;
-    chooseTopTexButton = ui->chooseTopTexButton;
-    undoPushButton = ui->undoPushButton;
-    nextPushButton = ui->nextPushButton;
-    okPushButton = ui->okPushButton;
     // The view names pass through the property-key translation, as the shape dialog reads them.
     for (const char* item : {"map_2d_3d", "map_3d", "map_2d"}) {
-        is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
+        ui->is2d3dComboBox->addItem(PublicProperty::getTranslateString(item));
     }
-    is2d3dComboBox->setCurrentIndex(1);
+    ui->is2d3dComboBox->setCurrentIndex(1);
 
-    initTitle();
-    titleLabel->setText(PublicProperty::getTranslateString("Building Edit"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(PublicProperty::getTranslateString("Building Edit"), ui->verticalLayout_title, 10, 5);
 
     drawing->addShapes(QStringLiteral("polyline"), true, 0);
     for (const BuildingType& type : buildingTypes) {
         keys << QString::fromLatin1(type.key);
-        buildingTypeComboBox->addItem(tr(type.text));
+        ui->buildingTypeComboBox->addItem(tr(type.text));
     }
-    buildingTypeComboBox->setCurrentIndex(2);
-    drawing->setDoubleLineWidth(wallWidthSpinBox->value());
+    ui->buildingTypeComboBox->setCurrentIndex(2);
+    drawing->setDoubleLineWidth(ui->wallWidthSpinBox->value());
 
     const QStringList styles = drawing->getBuildingStyle();
     wallStyles = styles.mid(0, wallStyleCount);
     buildingStyles = styles.mid(wallStyleCount);
     // The first style's values only show here; preparing the dialog applies them.
-    const QSignalBlocker height(heightSpinBox), wallWidth(wallTexWidthSpinBox), wallHeight(wallTexHeightSpinBox),
-        topWidth(topTexWidthSpinBox), topHeight(topTexHeightSpinBox);
-    buildingStyleComboBox->addItems(wallStyles);
+    const QSignalBlocker height(ui->heightSpinBox), wallWidth(ui->wallTexWidthSpinBox),
+        wallHeight(ui->wallTexHeightSpinBox), topWidth(ui->topTexWidthSpinBox), topHeight(ui->topTexHeightSpinBox);
+    ui->buildingStyleComboBox->addItems(wallStyles);
 }
 
 QString BuildingEditDialog::currentKey() const
 {
-    const int index = buildingTypeComboBox->currentIndex();
+    const int index = ui->buildingTypeComboBox->currentIndex();
     return index >= 0 && index < keys.size() ? keys.at(index) : QString();
 }
 
 bool BuildingEditDialog::isWall() const
 {
-    return buildingTypeComboBox->currentIndex() <= 1;
+    return ui->buildingTypeComboBox->currentIndex() <= 1;
 }
 
 void BuildingEditDialog::initBuildingEdit()
 {
-    const int remembered = buildingTypeComboBox->currentIndex();
-    buildingTypeComboBox->setCurrentIndex(0);
-    buildingTypeComboBox->setCurrentIndex(buildingTypeComboBox->count() - 1);
-    buildingTypeComboBox->setCurrentIndex(remembered);
-    nameLineEdit->setText(getBuildingName());
+    const int remembered = ui->buildingTypeComboBox->currentIndex();
+    ui->buildingTypeComboBox->setCurrentIndex(0);
+    ui->buildingTypeComboBox->setCurrentIndex(ui->buildingTypeComboBox->count() - 1);
+    ui->buildingTypeComboBox->setCurrentIndex(remembered);
+    ui->nameLineEdit->setText(getBuildingName());
     startNumber = drawing->getAnnotationNumber();
     saved.clear();
 }
@@ -141,7 +119,7 @@ void BuildingEditDialog::initBuildingEdit()
 QString BuildingEditDialog::getBuildingName() const
 {
     QString name = drawing->getCurrentShapeName();
-    name.replace(PublicProperty::getTranslateString(currentKey()), buildingTypeComboBox->currentText(),
+    name.replace(PublicProperty::getTranslateString(currentKey()), ui->buildingTypeComboBox->currentText(),
                  Qt::CaseSensitive);
     return name;
 }
@@ -155,16 +133,16 @@ void BuildingEditDialog::on_buildingTypeComboBox_currentIndexChanged(int index)
         on_nextPushButton_clicked();
     }
     drawing->addShapes(keys.at(index), false, 1);
-    nameLineEdit->setText(getBuildingName());
-    buildingStyleComboBox->clear();
+    ui->nameLineEdit->setText(getBuildingName());
+    ui->buildingStyleComboBox->clear();
     const bool wall = index <= 1;
-    wallWidthLabel->setVisible(wall);
-    wallWidthSpinBox->setVisible(wall);
+    ui->wallWidthLabel->setVisible(wall);
+    ui->wallWidthSpinBox->setVisible(wall);
     if (wall) {
-        drawing->setDoubleLineWidth(wallWidthSpinBox->value());
+        drawing->setDoubleLineWidth(ui->wallWidthSpinBox->value());
     }
-    buildingStyleComboBox->addItems(wall ? wallStyles : buildingStyles);
-    buildingStyleComboBox->setCurrentIndex(buildingStyleComboBox->count() > 0 ? 0 : -1);
+    ui->buildingStyleComboBox->addItems(wall ? wallStyles : buildingStyles);
+    ui->buildingStyleComboBox->setCurrentIndex(ui->buildingStyleComboBox->count() > 0 ? 0 : -1);
 }
 
 void BuildingEditDialog::on_buildingStyleComboBox_currentIndexChanged(int index)
@@ -180,14 +158,14 @@ void BuildingEditDialog::setBuildingValue()
 {
     const QString key = currentKey();
     const QStringList& style = styleKeys();
-    heightSpinBox->setValue(drawing->getBuildingValue(key, style.at(0)).toDouble());
-    tiledCheckBox->setChecked(drawing->getBuildingValue(key, style.at(1)).toBool());
-    wallTexLineEdit->setText(drawing->getBuildingValue(key, style.at(2)).toString());
-    wallTexWidthSpinBox->setValue(drawing->getBuildingValue(key, style.at(3)).toDouble());
-    wallTexHeightSpinBox->setValue(drawing->getBuildingValue(key, style.at(4)).toDouble());
-    topTexLineEdit->setText(drawing->getBuildingValue(key, style.at(5)).toString());
-    topTexWidthSpinBox->setValue(drawing->getBuildingValue(key, style.at(6)).toDouble());
-    topTexHeightSpinBox->setValue(drawing->getBuildingValue(key, style.at(7)).toDouble());
+    ui->heightSpinBox->setValue(drawing->getBuildingValue(key, style.at(0)).toDouble());
+    ui->tiledCheckBox->setChecked(drawing->getBuildingValue(key, style.at(1)).toBool());
+    ui->wallTexLineEdit->setText(drawing->getBuildingValue(key, style.at(2)).toString());
+    ui->wallTexWidthSpinBox->setValue(drawing->getBuildingValue(key, style.at(3)).toDouble());
+    ui->wallTexHeightSpinBox->setValue(drawing->getBuildingValue(key, style.at(4)).toDouble());
+    ui->topTexLineEdit->setText(drawing->getBuildingValue(key, style.at(5)).toString());
+    ui->topTexWidthSpinBox->setValue(drawing->getBuildingValue(key, style.at(6)).toDouble());
+    ui->topTexHeightSpinBox->setValue(drawing->getBuildingValue(key, style.at(7)).toDouble());
 }
 
 void BuildingEditDialog::editStyle(const char* styleKey, const QVariant& value)
@@ -232,12 +210,12 @@ void BuildingEditDialog::on_tiledCheckBox_clicked(bool checked)
 
 void BuildingEditDialog::on_wallTexLineEdit_editingFinished()
 {
-    editStyle("skin-vertical-img", wallTexLineEdit->text());
+    editStyle("skin-vertical-img", ui->wallTexLineEdit->text());
 }
 
 void BuildingEditDialog::on_topTexLineEdit_editingFinished()
 {
-    editStyle("skin-horizontal-img", topTexLineEdit->text());
+    editStyle("skin-horizontal-img", ui->topTexLineEdit->text());
 }
 
 void BuildingEditDialog::chooseTexture(QLineEdit* edit, void (BuildingEditDialog::*written)())
@@ -255,24 +233,24 @@ void BuildingEditDialog::chooseTexture(QLineEdit* edit, void (BuildingEditDialog
 
 void BuildingEditDialog::on_chooseWallTexButton_clicked()
 {
-    chooseTexture(wallTexLineEdit, &BuildingEditDialog::on_wallTexLineEdit_editingFinished);
+    chooseTexture(ui->wallTexLineEdit, &BuildingEditDialog::on_wallTexLineEdit_editingFinished);
 }
 
 void BuildingEditDialog::on_chooseTopTexButton_clicked()
 {
-    chooseTexture(topTexLineEdit, &BuildingEditDialog::on_topTexLineEdit_editingFinished);
+    chooseTexture(ui->topTexLineEdit, &BuildingEditDialog::on_topTexLineEdit_editingFinished);
 }
 
 void BuildingEditDialog::on_nextPushButton_clicked()
 {
-    drawing->setCurrentShapeName(nameLineEdit->text());
-    drawing->setIs2d3d(is2d3dComboBox->currentText());
-    drawing->setWorkGroup(workgroupLineEdit->text());
+    drawing->setCurrentShapeName(ui->nameLineEdit->text());
+    drawing->setIs2d3d(ui->is2d3dComboBox->currentText());
+    drawing->setWorkGroup(ui->workgroupLineEdit->text());
     if (drawing->saveCurrentShape()) {
         const int count = drawing->getAnnotationNumber();
         saved.append(drawing->annotationText(count - 1));
     }
-    nameLineEdit->setText(getBuildingName());
+    ui->nameLineEdit->setText(getBuildingName());
 }
 
 void BuildingEditDialog::on_okPushButton_clicked()

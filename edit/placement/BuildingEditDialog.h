@@ -13,12 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class SceneDock;
 class ShapeDrawingLink;
 class osgApp;
@@ -90,27 +85,4 @@ private:
     // The texts of the buildings this dialog saved since it was prepared, oldest first.
     QStringList saved;
     Ui::BuildingEditDialog* ui;
-
-public:
-    // The form's controls.
-    QLineEdit* nameLineEdit = nullptr;
-    QComboBox* is2d3dComboBox = nullptr;
-    QComboBox* buildingTypeComboBox = nullptr;
-    QComboBox* buildingStyleComboBox = nullptr;
-    QLineEdit* workgroupLineEdit = nullptr;
-    QLabel* wallWidthLabel = nullptr;
-    QDoubleSpinBox* wallWidthSpinBox = nullptr;
-    QDoubleSpinBox* heightSpinBox = nullptr;
-    QCheckBox* tiledCheckBox = nullptr;
-    QDoubleSpinBox* wallTexWidthSpinBox = nullptr;
-    QDoubleSpinBox* wallTexHeightSpinBox = nullptr;
-    QLineEdit* wallTexLineEdit = nullptr;
-    QPushButton* chooseWallTexButton = nullptr;
-    QDoubleSpinBox* topTexWidthSpinBox = nullptr;
-    QDoubleSpinBox* topTexHeightSpinBox = nullptr;
-    QLineEdit* topTexLineEdit = nullptr;
-    QPushButton* chooseTopTexButton = nullptr;
-    QPushButton* undoPushButton = nullptr;
-    QPushButton* nextPushButton = nullptr;
-    QPushButton* okPushButton = nullptr;
 };

@@ -65,13 +65,13 @@ PlaceModelDialog::PlaceModelDialog(int number, QString title, osg::ref_ptr<osgEa
     firstNum = nextNum = number;
     handler = new ModelListMouseHandler(this, mapNode);
 
-    connect(userPathButton, &QToolButton::clicked, this, &PlaceModelDialog::openDir);
-    connect(modelPath, &QLineEdit::textChanged, this, &PlaceModelDialog::setModelList);
-    connect(modelList, &QTreeWidget::itemPressed, this, &PlaceModelDialog::setFilePath);
-    connect(undoButton, &QPushButton::clicked, this, &PlaceModelDialog::removeLastNode);
+    connect(ui->userPathButton, &QToolButton::clicked, this, &PlaceModelDialog::openDir);
+    connect(ui->modelPath, &QLineEdit::textChanged, this, &PlaceModelDialog::setModelList);
+    connect(ui->modelList, &QTreeWidget::itemPressed, this, &PlaceModelDialog::setFilePath);
+    connect(ui->undoButton, &QPushButton::clicked, this, &PlaceModelDialog::removeLastNode);
     connectOrientation(true);
 
-    modelPath->setText(storedModelFolder());
+    ui->modelPath->setText(storedModelFolder());
 }
 
 PlaceModelDialog::~PlaceModelDialog()
@@ -92,46 +92,8 @@ PlaceModelDialog::~PlaceModelDialog()
 void PlaceModelDialog::buildForm(const QString& title)
 {
     ui->setupUi(this);
-    modelPath = ui->modelPath;
-    userPathButton = ui->userPathButton;
-    modelList = ui->modelList;
-    rotateXSpin = ui->rotateXSpin;
-    rotateYSpin = ui->rotateYSpin;
-    rotateZSpin = ui->rotateZSpin;
-    scaleXSpin = ui->scaleXSpin;
-    scaleYSpin = ui->scaleYSpin;
-    scaleZSpin = ui->scaleZSpin;
-    posXSpin = ui->posXSpin;
-    posYSpin = ui->posYSpin;
-    posZSpin = ui->posZSpin;
-    workGroupLineEdit = ui->workGroupLineEdit;
-    IntegrationCheckBox = ui->IntegrationCheckBox;
-    snapNormalCheckBox = ui->snapNormalCheckBox;
-    autoScaleCheckBox = ui->autoScaleCheckBox;
-    autoRotateCheckBox = ui->autoRotateCheckBox;
-    autoNumberCheckBox = ui->autoNumberCheckBox;
-    pageCheckBox = ui->pageCheckBox;
-    minRangeSpin = ui->minRangeSpin;
-    maxRangeSpin = ui->maxRangeSpin;
-    iconGroup = ui->iconGroup;
-    minIconRangeSpin = ui->minIconRangeSpin;
-    maxIconRangeSpin = ui->maxIconRangeSpin;
-    iconPathEdit = ui->iconPathEdit;
-    iconPathBtn = ui->iconPathBtn;
-    AnimationGroup = ui->AnimationGroup;
-    clampToTerrainCheckBox = ui->clampToTerrainCheckBox;
-    turningRadiusSpin = ui->turningRadiusSpin;
-    startTimeSpin = ui->startTimeSpin;
-    speedSpin = ui->speedSpin;
-    endSpeedSpin = ui->endSpeedSpin;
-    initialSpeedSpin = ui->initialSpeedSpin;
-    pathComboBox = ui->pathComboBox;
-    undoButton = ui->undoButton;
-    okButton = ui->okButton;
-    pathComboBox->addItem(QStringLiteral("unknown"));
-    initTitle();
-    titleLabel->setText(title);
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    ui->pathComboBox->addItem(QStringLiteral("unknown"));
+    addTitleRow(title, ui->verticalLayout_title, 10, 5);
 }
 
 void PlaceModelDialog::connectOrientation(bool on)
@@ -140,9 +102,9 @@ void PlaceModelDialog::connectOrientation(bool on)
     {
         QDoubleSpinBox* box;
         void (PlaceModelDialog::*slot)(double);
-    } links[] = {{rotateXSpin, &PlaceModelDialog::setPitch},   {rotateYSpin, &PlaceModelDialog::setRotate},
-                 {rotateZSpin, &PlaceModelDialog::setHeading}, {scaleXSpin, &PlaceModelDialog::setScaleX},
-                 {scaleYSpin, &PlaceModelDialog::setScaleY},   {scaleZSpin, &PlaceModelDialog::setScaleZ}};
+    } links[] = {{ui->rotateXSpin, &PlaceModelDialog::setPitch},   {ui->rotateYSpin, &PlaceModelDialog::setRotate},
+                 {ui->rotateZSpin, &PlaceModelDialog::setHeading}, {ui->scaleXSpin, &PlaceModelDialog::setScaleX},
+                 {ui->scaleYSpin, &PlaceModelDialog::setScaleY},   {ui->scaleZSpin, &PlaceModelDialog::setScaleZ}};
     for (const auto& l : links) {
         if (on) {
             connect(l.box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, l.slot);
@@ -194,13 +156,13 @@ void PlaceModelDialog::initHandler(int number)
         view->removeEventHandler(handler.get());
         view->addEventHandler(handler.get());
     }
-    pathComboBox->clear();
+    ui->pathComboBox->clear();
     QStringList names;
     names << QStringLiteral("unknown");
     if (panel) {
         panel->setPathName(names);
     }
-    pathComboBox->addItems(names);
+    ui->pathComboBox->addItems(names);
 }
 
 void PlaceModelDialog::setMapNode(osg::ref_ptr<osgEarth::MapNode> node)
@@ -241,18 +203,18 @@ void PlaceModelDialog::closeEvent(QCloseEvent* event)
 void PlaceModelDialog::openDir()
 {
     const QString dir = QFileDialog::getExistingDirectory(this, PublicProperty::getTranslateString("Open Directory"),
-                                                          modelPath->text(), QFileDialog::ShowDirsOnly);
+                                                          ui->modelPath->text(), QFileDialog::ShowDirsOnly);
     if (dir.isEmpty()) {
         return;
     }
     const QString folder = dir + QStringLiteral("/");
-    modelPath->setText(folder);
+    ui->modelPath->setText(folder);
     storeModelFolder(folder);
 }
 
 void PlaceModelDialog::setModelList(QString path)
 {
-    modelList->clear();
+    ui->modelList->clear();
     QDir dir(resolveFolder(path));
     if (!dir.exists()) {
         return;
@@ -261,19 +223,19 @@ void PlaceModelDialog::setModelList(QString path)
     const QStringList names =
         dir.entryList(modelPatterns(), QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
-        modelList->addTopLevelItem(new QTreeWidgetItem(QStringList(name)));
+        ui->modelList->addTopLevelItem(new QTreeWidgetItem(QStringList(name)));
     }
 }
 
 void PlaceModelDialog::setFilePath()
 {
-    QString base = modelPath->text();
+    QString base = ui->modelPath->text();
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!base.endsWith(QLatin1Char('/'))) {
         base += QLatin1Char('/');
     }
     files.clear();
-    for (QTreeWidgetItem* item : modelList->selectedItems()) {
+    for (QTreeWidgetItem* item : ui->modelList->selectedItems()) {
         files.append(base + item->text(0));
     }
 }
@@ -283,26 +245,26 @@ void PlaceModelDialog::on_iconPathBtn_clicked()
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open icon File"), QString(), "icon files (*.png)");
     if (!path.isEmpty()) {
-        iconPathEdit->setText(path);
+        ui->iconPathEdit->setText(path);
     }
 }
 
 void PlaceModelDialog::on_IntegrationCheckBox_clicked(bool checked)
 {
-    pageCheckBox->setChecked(false);
-    maxRangeSpin->setValue(checked ? 1000000.0 : 10000.0);
+    ui->pageCheckBox->setChecked(false);
+    ui->maxRangeSpin->setValue(checked ? 1000000.0 : 10000.0);
 }
 
 void PlaceModelDialog::on_pageCheckBox_clicked(bool)
 {
-    IntegrationCheckBox->setChecked(false);
+    ui->IntegrationCheckBox->setChecked(false);
 }
 
 void PlaceModelDialog::mapMove(osgEarth::GeoPoint point)
 {
-    posXSpin->setValue(point.x());
-    posYSpin->setValue(point.y());
-    posZSpin->setValue(point.z());
+    ui->posXSpin->setValue(point.x());
+    ui->posYSpin->setValue(point.y());
+    ui->posZSpin->setValue(point.z());
 }
 
 void PlaceModelDialog::mapClick(osgEarth::GeoPoint point, osg::Vec3d n, osg::Vec3d u)
@@ -310,7 +272,7 @@ void PlaceModelDialog::mapClick(osgEarth::GeoPoint point, osg::Vec3d n, osg::Vec
     normal = osg::Vec3f(n);
     up = osg::Vec3f(u);
     mapMove(point);
-    positionTexts = QStringList{posXSpin->text(), posYSpin->text(), posZSpin->text()};
+    positionTexts = QStringList{ui->posXSpin->text(), ui->posYSpin->text(), ui->posZSpin->text()};
     if (files.isEmpty()) {
         const QString text = PublicProperty::getTranslateString("Please select at least one model file");
         if (warning()) {
@@ -328,18 +290,19 @@ QStringList PlaceModelDialog::optionList(const QString& file) const
 {
     QStringList values;
     values << PublicProperty::getTranslateString("model") + QString::number(nextNum) << file;
-    values << (positionTexts.size() == 3 ? positionTexts
-                                         : QStringList{posXSpin->text(), posYSpin->text(), posZSpin->text()});
-    values << minRangeSpin->text() << maxRangeSpin->text() << boolText(pageCheckBox->isChecked());
-    values << scaleXSpin->text() << scaleYSpin->text() << scaleZSpin->text();
-    values << rotateZSpin->text() << rotateXSpin->text() << rotateYSpin->text();
-    values << minIconRangeSpin->text() << maxIconRangeSpin->text();
-    values << (iconGroup->isChecked() ? iconPathEdit->text() : QStringLiteral("Invalid"));
-    values << turningRadiusSpin->text() << startTimeSpin->text() << speedSpin->text() << endSpeedSpin->text()
-           << initialSpeedSpin->text();
-    values << (AnimationGroup->isChecked() ? pathComboBox->currentText() : QStringLiteral("Invalid"));
-    values << boolText(clampToTerrainCheckBox->isChecked()) << boolText(IntegrationCheckBox->isChecked());
-    values << workGroupLineEdit->text();
+    values << (positionTexts.size() == 3
+                   ? positionTexts
+                   : QStringList{ui->posXSpin->text(), ui->posYSpin->text(), ui->posZSpin->text()});
+    values << ui->minRangeSpin->text() << ui->maxRangeSpin->text() << boolText(ui->pageCheckBox->isChecked());
+    values << ui->scaleXSpin->text() << ui->scaleYSpin->text() << ui->scaleZSpin->text();
+    values << ui->rotateZSpin->text() << ui->rotateXSpin->text() << ui->rotateYSpin->text();
+    values << ui->minIconRangeSpin->text() << ui->maxIconRangeSpin->text();
+    values << (ui->iconGroup->isChecked() ? ui->iconPathEdit->text() : QStringLiteral("Invalid"));
+    values << ui->turningRadiusSpin->text() << ui->startTimeSpin->text() << ui->speedSpin->text()
+           << ui->endSpeedSpin->text() << ui->initialSpeedSpin->text();
+    values << (ui->AnimationGroup->isChecked() ? ui->pathComboBox->currentText() : QStringLiteral("Invalid"));
+    values << boolText(ui->clampToTerrainCheckBox->isChecked()) << boolText(ui->IntegrationCheckBox->isChecked());
+    values << ui->workGroupLineEdit->text();
     return values;
 }
 
@@ -372,27 +335,27 @@ void PlaceModelDialog::addSimpleLayer()
 void PlaceModelDialog::setModelParam()
 {
     connectOrientation(false);
-    if (autoScaleCheckBox->isChecked()) {
+    if (ui->autoScaleCheckBox->isChecked()) {
         const float s = float(30 + int(nextRandom() % 200u)) / 100.0f;
-        for (QDoubleSpinBox* box : {scaleXSpin, scaleYSpin, scaleZSpin}) {
+        for (QDoubleSpinBox* box : {ui->scaleXSpin, ui->scaleYSpin, ui->scaleZSpin}) {
             box->setValue(s);
         }
     }
-    if (autoRotateCheckBox->isChecked()) {
-        rotateXSpin->setValue(0.0);
-        rotateYSpin->setValue(0.0);
-        rotateZSpin->setValue(double(nextRandom() % 360u));
+    if (ui->autoRotateCheckBox->isChecked()) {
+        ui->rotateXSpin->setValue(0.0);
+        ui->rotateYSpin->setValue(0.0);
+        ui->rotateZSpin->setValue(double(nextRandom() % 360u));
     }
-    if (snapNormalCheckBox->isChecked()) {
+    if (ui->snapNormalCheckBox->isChecked()) {
         osg::Vec3d n(normal), u(up);
         n.normalize();
         u.normalize();
         const osg::Vec3d hpr = ZRCommon::getNormalHPRDegrees(n, u);
-        if (!autoRotateCheckBox->isChecked()) {
-            rotateZSpin->setValue(hpr.x());
+        if (!ui->autoRotateCheckBox->isChecked()) {
+            ui->rotateZSpin->setValue(hpr.x());
         }
-        rotateXSpin->setValue(hpr.y());
-        rotateYSpin->setValue(hpr.z());
+        ui->rotateXSpin->setValue(hpr.y());
+        ui->rotateYSpin->setValue(hpr.z());
     }
     connectOrientation(true);
 }

@@ -21,14 +21,6 @@
 #include <osgViewer/View>
 #include <random>
 
-class QCheckBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QTreeWidget;
 class SimpleLayersProperty;
 struct ModelListMouseHandler;
 
@@ -126,43 +118,4 @@ private:
     // The layers placed since the dialog was opened, oldest first.
     QList<ModelPanelLink::LayerId> placed;
     std::mt19937 random;
-
-public:
-    // The form's controls.
-    QLineEdit* modelPath = nullptr;
-    QToolButton* userPathButton = nullptr;
-    QTreeWidget* modelList = nullptr;
-    QDoubleSpinBox* rotateXSpin = nullptr;
-    QDoubleSpinBox* rotateYSpin = nullptr;
-    QDoubleSpinBox* rotateZSpin = nullptr;
-    QDoubleSpinBox* scaleXSpin = nullptr;
-    QDoubleSpinBox* scaleYSpin = nullptr;
-    QDoubleSpinBox* scaleZSpin = nullptr;
-    QDoubleSpinBox* posXSpin = nullptr;
-    QDoubleSpinBox* posYSpin = nullptr;
-    QDoubleSpinBox* posZSpin = nullptr;
-    QLineEdit* workGroupLineEdit = nullptr;
-    QCheckBox* IntegrationCheckBox = nullptr;
-    QCheckBox* snapNormalCheckBox = nullptr;
-    QCheckBox* autoScaleCheckBox = nullptr;
-    QCheckBox* autoRotateCheckBox = nullptr;
-    QCheckBox* autoNumberCheckBox = nullptr;
-    QCheckBox* pageCheckBox = nullptr;
-    QDoubleSpinBox* minRangeSpin = nullptr;
-    QDoubleSpinBox* maxRangeSpin = nullptr;
-    QGroupBox* iconGroup = nullptr;
-    QDoubleSpinBox* minIconRangeSpin = nullptr;
-    QDoubleSpinBox* maxIconRangeSpin = nullptr;
-    QLineEdit* iconPathEdit = nullptr;
-    QPushButton* iconPathBtn = nullptr;
-    QGroupBox* AnimationGroup = nullptr;
-    QCheckBox* clampToTerrainCheckBox = nullptr;
-    QDoubleSpinBox* turningRadiusSpin = nullptr;
-    QDoubleSpinBox* startTimeSpin = nullptr;
-    QDoubleSpinBox* speedSpin = nullptr;
-    QDoubleSpinBox* endSpeedSpin = nullptr;
-    QDoubleSpinBox* initialSpeedSpin = nullptr;
-    QComboBox* pathComboBox = nullptr;
-    QPushButton* undoButton = nullptr;
-    QPushButton* okButton = nullptr;
 };

@@ -96,24 +96,32 @@ void AddNodeDlg::setUpForm(const QString& title)
 {
     ui = new Ui::AddNodeDlg;
     ui->setupUi(this);
-    rowsLayout = ui->rowsLayout;
-    initTitle();
-    titleLabel->setText(title);
+    addTitleRow(title, ui->verticalLayout, 10, 10);
     titleLayout->setContentsMargins(5, 5, 5, 5);
     connect(ui->okButton, &QPushButton::clicked, this, &AddNodeDlg::on_submit);
     connect(ui->cancelButton, &QPushButton::clicked, this, &AddNodeDlg::on_cancel);
 }
 
-void AddNodeDlg::dropRows(std::initializer_list<QHBoxLayout*> rows)
+void AddNodeDlg::deleteRow(QHBoxLayout* row)
 {
-    for (QHBoxLayout* row : rows) {
-        while (QLayoutItem* item = row->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        rowsLayout->removeItem(row);
-        delete row;
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
+    ui->rowsLayout->removeItem(row);
+    delete row;
+}
+
+void AddNodeDlg::dropElevationGroup()
+{
+    delete ui->elevationGroup;
+    ui->elevationGroup = nullptr;
+    ui->elevationRows = nullptr;
+    ui->elevationNameRow = ui->elevationDriverRow = ui->elevationUrlRow = nullptr;
+    ui->elevationNameLabel = ui->elevationDriverLabel = ui->elevationUrlLabel = nullptr;
+    ui->elevationNameEdit = ui->elevationUrlEdit = nullptr;
+    ui->elevationDriverCombo = nullptr;
+    ui->chooseEleButton = nullptr;
 }
 
 QString AddNodeDlg::translated(const char* text) const
@@ -124,22 +132,25 @@ QString AddNodeDlg::translated(const char* text) const
 void AddNodeDlg::initLayer()
 {
     const bool keyChoice = category == 6 || category == 8;
-    // A row the category has not leaves the form, and its member stays null.
-    auto keep = [this](bool kept, QHBoxLayout* row, auto* field) -> decltype(field) {
-        if (kept) {
-            return field;
+    // A row the category has not leaves the form, and the form's pointers to it become null.
+    auto keep = [this](bool kept, QHBoxLayout*& row, auto*&... widgets) {
+        if (!kept) {
+            dropRow(row, widgets...);
         }
-        dropRows({row});
-        return nullptr;
     };
-    dropRows({ui->longRow, ui->latRow, ui->heightRow, ui->headingRow, ui->pitchRow, ui->rangeRow});
-    nameEdit = keep(!keyChoice, ui->nameRow, ui->nameEdit);
-    driverCombo = keep(category != 2 && category != 9, ui->driverRow, ui->driverCombo);
-    is2d3dCombo = keep(category == 0 || category == 2 || category == 4, ui->viewRow, ui->is2d3dCombo);
-    workGroupEdit = keep(!keyChoice, ui->workGroupRow, ui->workGroupEdit);
-    urlEdit = keep(!keyChoice && category != 9, ui->urlRow, ui->urlEdit);
-    heightSpin = keep(category == 9, ui->heightSpinRow, ui->heightSpin);
-    if (urlEdit) {
+    dropRow(ui->longRow, ui->longLabel, ui->longEdit);
+    dropRow(ui->latRow, ui->latLabel, ui->latEdit);
+    dropRow(ui->heightRow, ui->heightLabel, ui->heightEdit);
+    dropRow(ui->headingRow, ui->headingLabel, ui->headingEdit);
+    dropRow(ui->pitchRow, ui->pitchLabel, ui->pitchEdit);
+    dropRow(ui->rangeRow, ui->rangeLabel, ui->rangeEdit);
+    keep(!keyChoice, ui->nameRow, ui->nameLabel, ui->nameEdit);
+    keep(category != 2 && category != 9, ui->driverRow, ui->driverLabel, ui->driverCombo);
+    keep(category == 0 || category == 2 || category == 4, ui->viewRow, ui->viewLabel, ui->is2d3dCombo);
+    keep(!keyChoice, ui->workGroupRow, ui->workGroupLabel, ui->workGroupEdit);
+    keep(!keyChoice && category != 9, ui->urlRow, ui->urlLabel, ui->urlEdit, ui->chooseButton);
+    keep(category == 9, ui->heightSpinRow, ui->heightSpinLabel, ui->heightSpin);
+    if (ui->urlEdit) {
         connect(ui->chooseButton, &QPushButton::clicked, this, &AddNodeDlg::on_choose);
     }
     // The colour-ramp elevation box waits hidden at the end of the rows
@@ -147,42 +158,40 @@ void AddNodeDlg::initLayer()
     if (category == 0) {
         ui->elevationGroup->hide();
     } else {
-        delete ui->elevationGroup;
-        ui->elevationGroup = nullptr;
+        dropElevationGroup();
     }
-    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
 
     static const char* const words[] = {"imagelayer", "elevationlayer", "featuremodellayer", "featuresourcelayer",
                                         "vectorlayer"};
     if (category >= 0 && category <= 4) {
-        nameEdit->setText(translated(words[category]) + QString::number(count));
+        ui->nameEdit->setText(translated(words[category]) + QString::number(count));
     }
 
     switch (category) {
     case 0:
-        fillCombo(driverCombo, imageDrivers, "gdal");
+        fillCombo(ui->driverCombo, imageDrivers, "gdal");
         break;
     case 1:
-        fillCombo(driverCombo, elevationDrivers, "gdal");
+        fillCombo(ui->driverCombo, elevationDrivers, "gdal");
         break;
     case 3:
     case 4:
-        fillCombo(driverCombo, vectorDrivers, "ogr");
+        fillCombo(ui->driverCombo, vectorDrivers, "ogr");
         break;
     case 6:
     case 8:
         for (const QString& key : category == 6 ? otherKeys : extensionKeys) {
-            driverCombo->addItem(PublicProperty::getTranslateString(key));
+            ui->driverCombo->addItem(PublicProperty::getTranslateString(key));
         }
-        driverCombo->setCurrentIndex(0);
+        ui->driverCombo->setCurrentIndex(0);
         break;
     default:
         break;
     }
     // Connected only now, so the defaults above do not reach the slot.
-    if (driverCombo) {
-        connect(driverCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                [this](int index) { on_driverCurrentIndexChanged(driverCombo->itemText(index)); });
+    if (ui->driverCombo) {
+        connect(ui->driverCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this](int index) { on_driverCurrentIndexChanged(ui->driverCombo->itemText(index)); });
     }
     elevationGroupBuilt = false;
 }
@@ -193,15 +202,11 @@ void AddNodeDlg::on_driverCurrentIndexChanged(QString driver)
         return;
     }
     if (!elevationGroupBuilt) {
-        elevationGroup = ui->elevationGroup;
-        elevationNameEdit = ui->elevationNameEdit;
-        elevationDriverCombo = ui->elevationDriverCombo;
-        fillCombo(elevationDriverCombo, rampElevationDrivers, "tms");
-        elevationUrlEdit = ui->elevationUrlEdit;
+        fillCombo(ui->elevationDriverCombo, rampElevationDrivers, "tms");
         connect(ui->chooseEleButton, &QPushButton::clicked, this, &AddNodeDlg::on_chooseEle);
         elevationGroupBuilt = true;
     }
-    elevationGroup->setVisible(driver == QLatin1String("colorramp"));
+    ui->elevationGroup->setVisible(driver == QLatin1String("colorramp"));
     if (layout()) {
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
@@ -209,7 +214,7 @@ void AddNodeDlg::on_driverCurrentIndexChanged(QString driver)
 
 void AddNodeDlg::on_choose()
 {
-    const QString driver = driverCombo ? driverCombo->currentText() : QString();
+    const QString driver = ui->driverCombo ? ui->driverCombo->currentText() : QString();
     QString chosen;
     if (driver == QLatin1String("bgc")) {
         chosen = QFileDialog::getExistingDirectory(this, translated("Choose Directory"), QString(),
@@ -224,12 +229,12 @@ void AddNodeDlg::on_choose()
         chosen = QFileDialog::getOpenFileName(this, translated("choose file"), QString(), filter);
     }
     // A cancelled chooser gives an empty text, which replaces the field.
-    urlEdit->setText(chosen);
+    ui->urlEdit->setText(chosen);
 }
 
 void AddNodeDlg::on_chooseEle()
 {
-    elevationUrlEdit->setText(
+    ui->elevationUrlEdit->setText(
         QFileDialog::getOpenFileName(this, translated("choose file"), QString(), QString::fromLatin1(fileFilter)));
 }
 
@@ -241,63 +246,66 @@ void AddNodeDlg::on_cancel()
 
 QString AddNodeDlg::url() const
 {
-    return urlEdit ? QString(urlEdit->text()).replace(QLatin1String("&amp;"), QLatin1String("&")) : QString();
+    return ui->urlEdit ? QString(ui->urlEdit->text()).replace(QLatin1String("&amp;"), QLatin1String("&")) : QString();
 }
 
 QString AddNodeDlg::elevationUrl() const
 {
-    return elevationUrlEdit ? QString(elevationUrlEdit->text()).replace(QLatin1String("&amp;"), QLatin1String("&"))
-                            : QString();
+    return elevationGroupBuilt
+               ? QString(ui->elevationUrlEdit->text()).replace(QLatin1String("&amp;"), QLatin1String("&"))
+               : QString();
 }
 
 std::vector<std::string> AddNodeDlg::imageValues() const
 {
-    const QString driver = driverCombo->currentText();
-    std::vector<std::string> values{utf8(nameEdit->text()), utf8(driver), utf8(url()),
-                                    utf8(is2d3dCombo->currentText())};
+    const QString driver = ui->driverCombo->currentText();
+    std::vector<std::string> values{utf8(ui->nameEdit->text()), utf8(driver), utf8(url()),
+                                    utf8(ui->is2d3dCombo->currentText())};
     if (driver == QLatin1String("colorramp") && elevationGroupBuilt) {
-        values.push_back(utf8(elevationNameEdit->text()));
-        values.push_back(utf8(elevationDriverCombo->currentText()));
+        values.push_back(utf8(ui->elevationNameEdit->text()));
+        values.push_back(utf8(ui->elevationDriverCombo->currentText()));
         values.push_back(utf8(elevationUrl()));
     }
-    values.push_back(utf8(workGroupEdit->text()));
+    values.push_back(utf8(ui->workGroupEdit->text()));
     return values;
 }
 
 std::vector<std::string> AddNodeDlg::elevationValues() const
 {
-    return {utf8(nameEdit->text()), utf8(driverCombo->currentText()), utf8(url()), "map_3d",
-            utf8(workGroupEdit->text())};
+    return {utf8(ui->nameEdit->text()), utf8(ui->driverCombo->currentText()), utf8(url()), "map_3d",
+            utf8(ui->workGroupEdit->text())};
 }
 
 std::vector<std::string> AddNodeDlg::featureModelValues() const
 {
-    return {utf8(nameEdit->text()), utf8(url()), utf8(is2d3dCombo->currentText()), utf8(workGroupEdit->text())};
+    return {utf8(ui->nameEdit->text()), utf8(url()), utf8(ui->is2d3dCombo->currentText()),
+            utf8(ui->workGroupEdit->text())};
 }
 
 std::vector<std::string> AddNodeDlg::featureSourceValues() const
 {
-    return {utf8(nameEdit->text()), utf8(driverCombo->currentText()), utf8(url()), utf8(workGroupEdit->text())};
+    return {utf8(ui->nameEdit->text()), utf8(ui->driverCombo->currentText()), utf8(url()),
+            utf8(ui->workGroupEdit->text())};
 }
 
 std::vector<std::string> AddNodeDlg::vectorValues() const
 {
-    return {utf8(nameEdit->text()), utf8(driverCombo->currentText()), utf8(url()), utf8(is2d3dCombo->currentText()),
-            utf8(workGroupEdit->text())};
+    return {utf8(ui->nameEdit->text()), utf8(ui->driverCombo->currentText()), utf8(url()),
+            utf8(ui->is2d3dCombo->currentText()), utf8(ui->workGroupEdit->text())};
 }
 
 QString AddNodeDlg::chosenKey() const
 {
     // By index: the combo shows translated labels in the keys' order.
     const QStringList& keys = category == 6 ? otherKeys : extensionKeys;
-    const int index = driverCombo ? driverCombo->currentIndex() : -1;
+    const int index = ui->driverCombo ? ui->driverCombo->currentIndex() : -1;
     return index >= 0 && index < keys.size() ? keys.at(index) : QString();
 }
 
 void AddNodeDlg::addImageLayer(ImageLayersProperty* panel)
 {
     const std::string source = utf8(url());
-    if (!panel || !isValidFormat(this, source, utf8(driverCombo->currentText()))) {
+    if (!panel || !isValidFormat(this, source, utf8(ui->driverCombo->currentText()))) {
         return;
     }
     panel->addImageLayer(imageValues(), getShapeType(this, source, 0));

@@ -12,7 +12,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <initializer_list>
 #include <osg/Image>
 #include <osg/ref_ptr>
 #include <osgEarth/GeoData>
@@ -35,12 +34,7 @@ class osgApp;
 struct MaskLayerMouseHandler;
 struct ViewPointMouseHandler;
 
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
 class QHBoxLayout;
-class QLineEdit;
-class QVBoxLayout;
 
 namespace Ui {
 class AddNodeDlg;
@@ -102,12 +96,8 @@ public:
     MaskLayerMouseHandler* getMaskHandler() const { return maskHandler.get(); }
     osgEarth::Annotation::PlaceNode* getMarker3D() const { return marker3D.get(); }
     osgEarth::Annotation::PlaceNode* getMarker2D() const { return marker2D.get(); }
-
-    QLineEdit* nameEdit = nullptr;
-    QComboBox* driverCombo = nullptr;
-    QComboBox* is2d3dCombo = nullptr;
-    QLineEdit* urlEdit = nullptr;
-    QDoubleSpinBox* heightSpin = nullptr;
+    // Whether the colour-ramp elevation box of an image dialog has been set up.
+    bool elevationGroupBuilt = false;
 
 public slots:
     void on_submit();
@@ -123,9 +113,18 @@ private:
     // Sets up the form, the title bar and the OK and cancel buttons.
     void setUpForm(const QString& title);
     void initLayer();
-    // Takes rows of the form out of rowsLayout and deletes their label, field
-    // and button; the form's pointers to them are not used afterwards.
-    void dropRows(std::initializer_list<QHBoxLayout*> rows);
+    // Takes a row of the form out of its rows layout, deletes its label,
+    // field and button and clears the form's pointers to them.
+    template <class... Widgets>
+    void dropRow(QHBoxLayout*& row, Widgets*&... widgets)
+    {
+        deleteRow(row);
+        row = nullptr;
+        ((widgets = nullptr), ...);
+    }
+    void deleteRow(QHBoxLayout* row);
+    // Deletes the colour-ramp elevation box and clears the form's pointers into it.
+    void dropElevationGroup();
     void initViewPoint();
     void removeViewHandlers();
     void initialize();
@@ -135,30 +134,9 @@ private:
 
     int category;
     int count;
-    QVBoxLayout* rowsLayout = nullptr;
-
-public:
-    QGroupBox* elevationGroup = nullptr;
-    QLineEdit* elevationNameEdit = nullptr;
-    QComboBox* elevationDriverCombo = nullptr;
-    QLineEdit* elevationUrlEdit = nullptr;
-    bool elevationGroupBuilt = false;
-
-private:
     QString maskWkt;
     osg::ref_ptr<MaskLayerMouseHandler> maskHandler;
     MaskLayersProperty* maskProperty = nullptr;
-
-public:
-    QLineEdit* longEdit = nullptr;
-    QLineEdit* latEdit = nullptr;
-    QLineEdit* heightEdit = nullptr;
-    QLineEdit* headingEdit = nullptr;
-    QLineEdit* pitchEdit = nullptr;
-    QLineEdit* rangeEdit = nullptr;
-    QLineEdit* workGroupEdit = nullptr;
-
-private:
     ViewPointProperty* viewPointProperty = nullptr;
     osgEarth::Symbology::Style markerStyle;
     osg::ref_ptr<osg::Image> markerImage;

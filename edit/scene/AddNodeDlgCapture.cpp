@@ -33,18 +33,11 @@ QString number15(double value)
 
 void AddNodeDlg::initViewPoint()
 {
-    nameEdit = ui->nameEdit;
-    longEdit = ui->longEdit;
-    latEdit = ui->latEdit;
-    heightEdit = ui->heightEdit;
-    headingEdit = ui->headingEdit;
-    pitchEdit = ui->pitchEdit;
-    rangeEdit = ui->rangeEdit;
-    workGroupEdit = ui->workGroupEdit;
-    dropRows({ui->driverRow, ui->viewRow, ui->urlRow, ui->heightSpinRow});
-    delete ui->elevationGroup;
-    ui->elevationGroup = nullptr;
-    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
+    dropRow(ui->driverRow, ui->driverLabel, ui->driverCombo);
+    dropRow(ui->viewRow, ui->viewLabel, ui->is2d3dCombo);
+    dropRow(ui->urlRow, ui->urlLabel, ui->urlEdit, ui->chooseButton);
+    dropRow(ui->heightSpinRow, ui->heightSpinLabel, ui->heightSpin);
+    dropElevationGroup();
 }
 
 void AddNodeDlg::initialize()
@@ -74,7 +67,7 @@ void AddNodeDlg::initHandler(int newCount)
     view3D = PluginData::get<osgViewer::View>(PluginData::View3d);
     view2D = PluginData::get<osgViewer::View>(PluginData::View2d);
     if (category == 10) {
-        nameEdit->setText(translated("viewpoint") + QString::number(count));
+        ui->nameEdit->setText(translated("viewpoint") + QString::number(count));
         // A view takes a handler once; these are the same objects each time.
         for (auto pair : {std::make_pair(view3D, viewHandler3D.get()), std::make_pair(view2D, viewHandler2D.get())}) {
             if (pair.first && pair.second) {
@@ -95,7 +88,7 @@ void AddNodeDlg::initHandler(int newCount)
             }
         }
         maskHandler = new MaskLayerMouseHandler(this, app ? app->_mapNode : nullptr);
-        nameEdit->setText(translated("masklayer") + QString::number(count));
+        ui->nameEdit->setText(translated("masklayer") + QString::number(count));
         if (view3D) {
             view3D->addEventHandler(maskHandler.get());
         }
@@ -138,26 +131,26 @@ void AddNodeDlg::mapClick(osgEarth::GeoPoint point, osgViewer::View* view, osg::
         const osgEarth::GeoPoint flat(app->_mapNode2d->getMapSRS(), point.x(), point.y(), 0.0);
         point = flat.transform(app->_mapNode->getMapSRS());
     }
-    longEdit->setText(number15(point.x()));
-    latEdit->setText(number15(point.y()));
-    heightEdit->setText(number15(point.z()));
-    headingEdit->setText(number15(vp.heading()->as(osgEarth::Units::DEGREES)));
-    pitchEdit->setText(number15(vp.pitch()->as(osgEarth::Units::DEGREES)));
-    rangeEdit->setText(number15(vp.range()->as(osgEarth::Units::METERS)));
+    ui->longEdit->setText(number15(point.x()));
+    ui->latEdit->setText(number15(point.y()));
+    ui->heightEdit->setText(number15(point.z()));
+    ui->headingEdit->setText(number15(vp.heading()->as(osgEarth::Units::DEGREES)));
+    ui->pitchEdit->setText(number15(vp.pitch()->as(osgEarth::Units::DEGREES)));
+    ui->rangeEdit->setText(number15(vp.range()->as(osgEarth::Units::METERS)));
 }
 
 QStringList AddNodeDlg::maskValues() const
 {
     // The height in the C locale with the box's two decimals, whatever the
     // interface's decimal separator: the text becomes part of the WKT.
-    const QString height = QString::number(heightSpin ? heightSpin->value() : 0.0, 'f', 2);
-    return {nameEdit->text(), QString(maskWkt).replace(QLatin1String("height"), height), workGroupEdit->text()};
+    const QString height = QString::number(ui->heightSpin ? ui->heightSpin->value() : 0.0, 'f', 2);
+    return {ui->nameEdit->text(), QString(maskWkt).replace(QLatin1String("height"), height), ui->workGroupEdit->text()};
 }
 
 QStringList AddNodeDlg::viewPointValues() const
 {
-    return {nameEdit->text(),    longEdit->text(),  latEdit->text(),   heightEdit->text(),
-            headingEdit->text(), pitchEdit->text(), rangeEdit->text(), workGroupEdit->text()};
+    return {ui->nameEdit->text(),    ui->longEdit->text(),  ui->latEdit->text(),   ui->heightEdit->text(),
+            ui->headingEdit->text(), ui->pitchEdit->text(), ui->rangeEdit->text(), ui->workGroupEdit->text()};
 }
 
 void AddNodeDlg::addMaskLayer(MaskLayersProperty* panel)

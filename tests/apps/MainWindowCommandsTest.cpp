@@ -195,7 +195,7 @@ TEST(MainWindowCommands, TheDocksInsertOpensTheAddImageDialogBesideTheDock)
     QTimer::singleShot(0, [&] {
         if (auto* dlg = qobject_cast<AddNodeDlg*>(QApplication::activeModalWidget())) {
             pos = dlg->pos();
-            name = dlg->nameEdit->text();
+            name = quorvia_test::formChild<QLineEdit>(*dlg, "nameEdit")->text();
             dlg->reject();
         }
     });

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the test programs.
 #include <QImage>
+#include <QObject>
 #include <QSize>
 #include <QString>
+#include <gtest/gtest.h>
 
 class QWidget;
 
@@ -27,6 +29,10 @@ void spin(int ms);
 // returns its frame size, which a dialog keeps within a 1600 x 1000 screen.
 QSize showAndPicture(QWidget& widget, const QString& name);
 
+// The widget of a form by its object name; a missing one fails the test.
+template <class W>
+W* formChild(const QObject& owner, const char* name);
+
 // Mean colour of the square of side 2*r+1 around (x, y), clipped to the image.
 QColor meanColor(const QImage& image, int x, int y, int r = 2);
 
@@ -49,4 +55,12 @@ bool quorvia_test::waitUntil(Pred pred, int ms)
         met = pred();
     }
     return met;
+}
+
+template <class W>
+W* quorvia_test::formChild(const QObject& owner, const char* name)
+{
+    W* found = owner.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no " << name << " in the form";
+    return found;
 }

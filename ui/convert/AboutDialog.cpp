@@ -52,9 +52,7 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::About
     ui->setupUi(this);
     connect(ui->pushButton, &QPushButton::clicked, this, &QWidget::close);
 
-    initTitle();
-    titleLabel->setText(tr("about"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(tr("about"), ui->verticalLayout_title, 10, 5);
 
     ui->_versionlabel->setText(productName() + QCoreApplication::applicationVersion() + QStringLiteral("_") +
                                QString::number(64) + QStringLiteral("bit"));

@@ -39,9 +39,7 @@ AttributeEditDlg::~AttributeEditDlg()
 void AttributeEditDlg::buildForm()
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("Attribute Edit"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(tr("Attribute Edit"), ui->verticalLayout_title, 10, 5);
 }
 
 void AttributeEditDlg::initChangeDlg()

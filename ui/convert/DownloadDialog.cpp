@@ -30,9 +30,7 @@ DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui:
 {
     ui->setupUi(this);
     setModal(false);
-    initTitle();
-    titleLabel->setText(tr("Software Updater"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 0, 5);
+    addTitleRow(tr("Software Updater"), ui->verticalLayout_title, 0, 5);
     setWindowIcon(QIcon());
     connect(ui->openButton, &QPushButton::clicked, this, &DownloadDialog::installUpdate);
     connect(ui->stopButton, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);

@@ -13,10 +13,8 @@
 EditDocDlg::EditDocDlg(int k, QWidget* parent) : BaseDialog(parent), ui(new Ui::EditDocDlg), kind(k)
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("edit window"));
+    addTitleRow(tr("edit window"), ui->verticalLayout, 10, 10);
     titleLayout->setContentsMargins(5, 5, 5, 5);
-    setVerticalLayout(ui->verticalLayout, 0, 10, 10);
     setupEditor();
 }
 
@@ -29,11 +27,10 @@ EditDocDlg::~EditDocDlg()
 // pitch and the highlighter of the dialog's kind.
 void EditDocDlg::setupEditor()
 {
-    editor = ui->editor;
-    QFont font = editor->font();
+    QFont font = ui->editor->font();
     font.setFixedPitch(true);
-    editor->setFont(font);
-    highlighter = new Highlighter(kind, editor->document());
+    ui->editor->setFont(font);
+    highlighter = new Highlighter(kind, ui->editor->document());
 }
 
 QString EditDocDlg::removeIndentation(const QString& text)
@@ -63,12 +60,12 @@ QString EditDocDlg::removeIndentation(const QString& text)
 
 void EditDocDlg::setEditorString(QString text)
 {
-    editor->setPlainText(removeIndentation(text));
+    ui->editor->setPlainText(removeIndentation(text));
 }
 
 QString EditDocDlg::getEditorString() const
 {
-    return editor->toPlainText();
+    return ui->editor->toPlainText();
 }
 
 void EditDocDlg::closeEvent(QCloseEvent* event)

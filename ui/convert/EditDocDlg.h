@@ -4,7 +4,6 @@
 #include "BaseDialog.h"
 
 class Highlighter;
-class QTextEdit;
 
 namespace Ui {
 class EditDocDlg;
@@ -31,7 +30,6 @@ private:
     void setupEditor();
 
     Ui::EditDocDlg* ui;
-    QTextEdit* editor = nullptr; // the form's "editor"
     Highlighter* highlighter = nullptr;
     int kind;
 };

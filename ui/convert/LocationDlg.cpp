@@ -45,9 +45,7 @@ void LocationDlg::buildForm()
 {
     ui->setupUi(this);
     connect(ui->cancelPushButton, &QPushButton::clicked, this, &QWidget::close);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
-    titleLabel->setText(tr("Location Search"));
+    addTitleRow(tr("Location Search"), ui->verticalLayout, 10, 5);
 }
 
 QString LocationDlg::getDMS(double x)

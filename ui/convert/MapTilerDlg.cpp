@@ -48,9 +48,7 @@ QString foundPath(const QString& text)
 MapTilerDlg::MapTilerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::MapTilerDlg)
 {
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
-    titleLabel->setText(tr("MapTiler"));
+    addTitleRow(tr("MapTiler"), ui->verticalLayout, 10, 5);
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Quorvia", "MapTiler");
     // The last text that opened; it opens again off the GUI thread.
     ui->urlLineEdit->setText(settings.value("InUrl").toString());

@@ -74,8 +74,7 @@ void OsgConvDlg::buildForm()
     connect(ui->outputTextureCheckBox, &QCheckBox::toggled, ui->outputDDSCheckBox, &QWidget::setEnabled);
     connect(ui->outputTextureCheckBox, &QCheckBox::toggled, ui->ddsFlipCheckBox, &QWidget::setEnabled);
     connect(ui->outputDDSCheckBox, &QCheckBox::toggled, ui->ddsFlipCheckBox, &QWidget::setEnabled);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
+    addTitleRow(QString(), ui->verticalLayout, 10, 5);
 }
 
 QString OsgConvDlg::titleText() const

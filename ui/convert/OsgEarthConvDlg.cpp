@@ -49,8 +49,7 @@ OsgEarthConvDlg::OsgEarthConvDlg(ConvType mode, QWidget* parent)
 {
     (void)kTitles;
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
+    addTitleRow(QString(), ui->verticalLayout, 10, 5);
     formats = QStringList{"jpg", "png", "tif"};
     ui->formatComboBox->clear();
     ui->formatComboBox->addItems(formats);

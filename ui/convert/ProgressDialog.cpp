@@ -8,9 +8,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui:
 {
     ui->setupUi(this);
     setModal(false);
-    initTitle();
-    titleLabel->setText(tr("Software Updater"));
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
+    addTitleRow(tr("Software Updater"), ui->verticalLayout_title, 10, 5);
     setWindowIcon(QIcon());
     connect(ui->ui_cancel_button, &QPushButton::clicked, this, &ProgressDialog::cancel);
 }

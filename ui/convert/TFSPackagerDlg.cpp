@@ -36,9 +36,7 @@ QString resolved(const QString& text)
 TFSPackagerDlg::TFSPackagerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::TFSPackagerDlg)
 {
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
-    titleLabel->setText(tr("Vector Tiler"));
+    addTitleRow(tr("Vector Tiler"), ui->verticalLayout, 10, 5);
     ui->progressBar->hide();
     ui->vectorPathLineEdit->setText(settingsStore().value("shpPath", "/shps/chinashp.shp").toString());
     packagerThread = new TFSPackagerThread(this);

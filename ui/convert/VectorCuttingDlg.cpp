@@ -32,9 +32,7 @@ QSettings* store()
 VectorCuttingDlg::VectorCuttingDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::VectorCuttingDlg)
 {
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
-    titleLabel->setText(tr("Vector Cutting"));
+    addTitleRow(tr("Vector Cutting"), ui->verticalLayout, 10, 5);
 
     thread = new VectorCuttingThread(this);
     connect(thread, &VectorCuttingThread::endVectorCuttingThread, this, &VectorCuttingDlg::onCutEnded);

@@ -32,9 +32,7 @@ FlightDlg::FlightDlg(osg::ref_ptr<osg::Group> r, std::vector<osg::Vec3d> p, QWid
     view = PluginData::get<osgViewer::View>(PluginData::View3d);
     ui->setupUi(this);
     pointCount = int(points.size());
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
-    titleLabel->setText(tr("Flight"));
+    addTitleRow(tr("Flight"), ui->verticalLayout, 10, 5);
     pointModel = createMailModel(this);
     ui->treeViewPoint->setModel(pointModel);
     ui->lineEditPath->setText("model_flight/J10.ive");

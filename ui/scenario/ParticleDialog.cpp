@@ -42,9 +42,7 @@ ParticleDialog::ParticleDialog(osgApp* record, QWidget* parent)
 {
     view = PluginData::get<osgViewer::View>(PluginData::View3d);
     form->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("add particle"));
-    setVerticalLayout(form->verticalLayout_title, 0, 0, 5);
+    addTitleRow(tr("add particle"), form->verticalLayout_title, 0, 5);
 
     initMapEffect();
     form->chooseParticleComboBox->addItems(

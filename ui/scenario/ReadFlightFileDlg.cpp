@@ -27,9 +27,7 @@ ReadFlightFileDlg::ReadFlightFileDlg(osg::Group* g, osgViewer::View* v, BaseFly*
     : BaseFly(g, v, true, parent), ui(new Ui::ReadFlightFileDlg), group(g), view(v)
 {
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
-    titleLabel->setText(tr("Read Flight File"));
+    addTitleRow(tr("Read Flight File"), ui->verticalLayout, 10, 5);
     QSettings settings = store();
     ui->modelPathLineEdit->setText(settings.value("modelPath", "/model_flight/J10.ive").toString());
     ui->filePathLineEdit->setText(settings.value("filePath", "../samples/fly.csv").toString());

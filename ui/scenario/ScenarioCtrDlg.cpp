@@ -44,9 +44,7 @@ ScenarioCtrDlg::ScenarioCtrDlg(osg::Group* root, osgEarth::MapNode* mapNode3d, o
       scenarioGroup2d(new osg::Group), sceneRoot(root)
 {
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
-    titleLabel->setText(tr("Scenario Playback"));
+    addTitleRow(tr("Scenario Playback"), ui->verticalLayout_title, 10, 5);
 
     view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
     trackManipulator = new osgGA::NodeTrackerManipulator;

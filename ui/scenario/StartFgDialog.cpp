@@ -57,9 +57,7 @@ StartFgDialog::StartFgDialog(QString earth, QWidget* parent)
     : BaseDialog(parent), ui(new Ui::StartFgDialog), earthFile(earth), airport("ZBAA"), aircraft("f16")
 {
     ui->setupUi(this);
-    initTitle();
-    titleLabel->setText(tr("start zrfg"));
-    setVerticalLayout(ui->verticalLayout, 0, 10, 5);
+    addTitleRow(tr("start zrfg"), ui->verticalLayout, 10, 5);
     language = ZRStringUtil::getLanguageName().section('/', -1);
     initStartFgDialog();
 }

@@ -23,9 +23,7 @@ QIcon typeIcon(const std::string& code)
 ViewPointDialog::ViewPointDialog(QWidget* parent) : BaseDialog(parent), ui(std::make_unique<Ui::ViewPointDialog>())
 {
     ui->setupUi(this);
-    initTitle();
-    setVerticalLayout(ui->verticalLayout_title, 0, 10, 5);
-    titleLabel->setText(tr("视点设置"));
+    addTitleRow(tr("视点设置"), ui->verticalLayout_title, 10, 5);
     view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
     if (view3d) {
         earthManipulator = dynamic_cast<ZRManip*>(view3d->getCameraManipulator());

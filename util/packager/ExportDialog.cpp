@@ -73,9 +73,7 @@ ExportDialog::ExportDialog(osgEarth::MapNode* mapNode, const std::string& initia
 
     updateEstimate();
 
-    initTitle();
-    titleLabel->setText(tr("Export Dialog"));
-    setVerticalLayout(_ui->verticalLayout_title, 0, 8, 5);
+    addTitleRow(tr("Export Dialog"), _ui->verticalLayout_title, 8, 5);
 
     _ui->exportPathEdit->setText(pathSettings().value("ExportPath", defaultExportPath()).toString());
 }

@@ -60,6 +60,13 @@ void BaseDialog::initTitle()
     connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
 }
 
+void BaseDialog::addTitleRow(const QString& title, QVBoxLayout* layout, int spacing, int margin)
+{
+    initTitle();
+    titleLabel->setText(title);
+    setVerticalLayout(layout, 0, spacing, margin);
+}
+
 void BaseDialog::setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing, int margin)
 {
     if (!layout) {

@@ -3,14 +3,16 @@
 // the title and an image close button, the skin picture behind the title bar and
 // a plain body below it. Escape closes the dialog.
 //
-// A derived dialog's constructor builds its form, calls initTitle, sets the text
-// of titleLabel and calls setVerticalLayout with the form's outermost layout.
+// A derived dialog's constructor builds its form and calls addTitleRow with its
+// title and the form's outermost layout: initTitle, the text of titleLabel and
+// setVerticalLayout in one step.
 #include "DropShadowWidget.h"
 
 class PushButton;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QString;
 class QVBoxLayout;
 
 class BaseDialog : public DropShadowWidget
@@ -23,6 +25,10 @@ public:
 protected:
     void initTitle();
     void setVerticalLayout(QVBoxLayout* layout, int stretch, int spacing, int margin);
+    // The title row in one step: builds it (initTitle), shows the title in it
+    // and puts it on top of layout (setVerticalLayout with stretch 0 and the
+    // given spacing and margin). The row's margins may change afterwards.
+    void addTitleRow(const QString& title, QVBoxLayout* layout, int spacing, int margin);
 
     // Enter in a path field (a line edit named for a path or a file name)
     // finishes the field without accepting the dialog.

@@ -2,6 +2,7 @@
 // settings kept in a temporary store.
 #include "AddModelDialog.h"
 #include "AddPicDialog.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,17 +19,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class W>
-W* child(QWidget* w, const char* name)
-{
-    W* found = w->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-} // namespace
+using quorvia_test::formChild;
 
 class Pickers : public ::testing::Test
 {
@@ -53,10 +44,10 @@ protected:
         QStandardPaths::setTestModeEnabled(false);
     }
     // The model picker listing the test's model folder.
-    void list(AddModelDialog& d) { child<QLineEdit>(&d, "modelPath")->setText(m_models); }
+    void list(AddModelDialog& d) { formChild<QLineEdit>(d, "modelPath")->setText(m_models); }
     void pick(AddModelDialog& d, const QString& name)
     {
-        QTreeWidget* tree = child<QTreeWidget>(&d, "modelList");
+        QTreeWidget* tree = formChild<QTreeWidget>(d, "modelList");
         const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         tree->setCurrentItem(items.first());
@@ -70,9 +61,9 @@ protected:
 TEST_F(Pickers, TheModelFolderListsModelFilesByName)
 {
     AddModelDialog d;
-    EXPECT_EQ(child<QLineEdit>(&d, "modelPath")->text(), "/models/");
+    EXPECT_EQ(formChild<QLineEdit>(d, "modelPath")->text(), "/models/");
     list(d);
-    QTreeWidget* tree = child<QTreeWidget>(&d, "modelList");
+    QTreeWidget* tree = formChild<QTreeWidget>(d, "modelList");
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "a.osgb");
     EXPECT_EQ(tree->topLevelItem(1)->text(0), "b.OSGB");
@@ -86,13 +77,13 @@ TEST_F(Pickers, ModelPathsAndStylesFollowScaleAndAutoScale)
     AddModelDialog d;
     list(d);
     pick(d, "trees1.osgb");
-    child<QSpinBox>(&d, "scaleSpinBox")->setValue(45);
+    formChild<QSpinBox>(d, "scaleSpinBox")->setValue(45);
     EXPECT_EQ(QString::fromStdString(d.getModelPath()), m_models + "trees1.osgb.45.scale");
     EXPECT_EQ(d.getModelStyle(), "model:\"" + m_models + "trees1.osgb.45.scale\";model-scale: auto;");
-    child<QSpinBox>(&d, "scaleSpinBox")->setValue(1);
+    formChild<QSpinBox>(d, "scaleSpinBox")->setValue(1);
     EXPECT_EQ(QString::fromStdString(d.getModelPath()), m_models + "trees1.osgb");
-    child<QSpinBox>(&d, "scaleSpinBox")->setValue(45);
-    child<QCheckBox>(&d, "autoScaleCheckBox")->setChecked(false);
+    formChild<QSpinBox>(d, "scaleSpinBox")->setValue(45);
+    formChild<QCheckBox>(d, "autoScaleCheckBox")->setChecked(false);
     EXPECT_EQ(QString::fromStdString(d.getModelPath()), m_models + "trees1.osgb");
     EXPECT_EQ(d.getModelStyle(), "model:\"" + m_models + "trees1.osgb\";model-scale:45;");
     // The scale is remembered.
@@ -108,7 +99,7 @@ TEST_F(Pickers, AModelPathNeedsAListedEntry)
     // Listed but nothing picked with the mouse: the current entry, else the first.
     list(d);
     EXPECT_EQ(QString::fromStdString(d.getModelPath()), m_models + "a.osgb");
-    QTreeWidget* tree = child<QTreeWidget>(&d, "modelList");
+    QTreeWidget* tree = formChild<QTreeWidget>(d, "modelList");
     tree->setCurrentItem(tree->topLevelItem(1));
     EXPECT_EQ(QString::fromStdString(d.getModelPath()), m_models + "b.OSGB");
 }
@@ -117,20 +108,20 @@ TEST_F(Pickers, AModelStyleIsLoadedBackIntoTheForm)
 {
     AddModelDialog d;
     d.setModelStyle("model:\"" + m_models + "trees1.osgb.45.scale\";model-scale: auto;");
-    EXPECT_EQ(child<QSpinBox>(&d, "scaleSpinBox")->value(), 45);
+    EXPECT_EQ(formChild<QSpinBox>(d, "scaleSpinBox")->value(), 45);
     EXPECT_TRUE(d.getAutoScale());
-    EXPECT_EQ(child<QLineEdit>(&d, "modelPath")->text(), m_models);
-    EXPECT_EQ(child<QTreeWidget>(&d, "modelList")->currentItem()->text(0), "trees1.osgb");
+    EXPECT_EQ(formChild<QLineEdit>(d, "modelPath")->text(), m_models);
+    EXPECT_EQ(formChild<QTreeWidget>(d, "modelList")->currentItem()->text(0), "trees1.osgb");
     EXPECT_EQ(QSettings("Quorvia", "AddModelDialog").value("modelPathDir").toString(), m_models);
     EXPECT_EQ(QString::fromStdString(d.getModelPath()), m_models + "trees1.osgb.45.scale");
     // From now on the scale is not remembered.
-    child<QSpinBox>(&d, "scaleSpinBox")->setValue(7);
+    formChild<QSpinBox>(d, "scaleSpinBox")->setValue(7);
     EXPECT_NE(QSettings("Quorvia", "AddModelDialog").value("modelScale").toInt(), 7);
     // The folder is cut at the last "/", even when the file name also
     // stands in a folder name.
     QDir().mkpath(m_dir.filePath("x.osgb/"));
     d.setModelStyle("model:\"" + m_dir.filePath("x.osgb/x.osgb") + "\";model-scale:3;");
-    EXPECT_EQ(child<QLineEdit>(&d, "modelPath")->text(), m_dir.filePath("x.osgb/"));
+    EXPECT_EQ(formChild<QLineEdit>(d, "modelPath")->text(), m_dir.filePath("x.osgb/"));
     EXPECT_FALSE(d.getAutoScale());
     EXPECT_EQ(d.getScale(), 3);
 }
@@ -138,8 +129,8 @@ TEST_F(Pickers, AModelStyleIsLoadedBackIntoTheForm)
 TEST_F(Pickers, RandomOptionsGiveWholeScalesAndAUnitRotation)
 {
     AddModelDialog d;
-    child<QCheckBox>(&d, "randomScaleCheckBox")->setChecked(true);
-    child<QCheckBox>(&d, "autoRotateCheckBox")->setChecked(true);
+    formChild<QCheckBox>(d, "randomScaleCheckBox")->setChecked(true);
+    formChild<QCheckBox>(d, "autoRotateCheckBox")->setChecked(true);
     for (int i = 0; i < 50; ++i) {
         d.setModelParam();
         EXPECT_GE(d.getScale(), 1);
@@ -169,19 +160,19 @@ TEST_F(Pickers, PicturesAreListedByTypeAndTheFirstShownIsChosen)
     ASSERT_TRUE(image.save(folder + "/b.PNG", "PNG"));
     ASSERT_TRUE(image.save(folder + "/c.jpg", "JPG"));
     AddPicDialog d;
-    EXPECT_EQ(child<QLineEdit>(&d, "picPath")->text(), "/imgs/");
-    child<QLineEdit>(&d, "picPath")->setText(folder); // no trailing "/"
-    QComboBox* types = child<QComboBox>(&d, "comboBoxType");
+    EXPECT_EQ(formChild<QLineEdit>(d, "picPath")->text(), "/imgs/");
+    formChild<QLineEdit>(d, "picPath")->setText(folder); // no trailing "/"
+    QComboBox* types = formChild<QComboBox>(d, "comboBoxType");
     ASSERT_EQ(types->count(), 4);
     EXPECT_EQ(types->itemText(1), "png");
     EXPECT_EQ(types->itemText(2), "PNG");
     EXPECT_EQ(types->itemText(3), "jpg");
-    EXPECT_EQ(child<QListWidget>(&d, "listWidget")->count(), 3);
+    EXPECT_EQ(formChild<QListWidget>(d, "listWidget")->count(), 3);
     EXPECT_EQ(d.getPicQPath(), folder + "/a.png");
     types->setCurrentIndex(2);
-    EXPECT_EQ(child<QListWidget>(&d, "listWidget")->count(), 1);
+    EXPECT_EQ(formChild<QListWidget>(d, "listWidget")->count(), 1);
     EXPECT_EQ(d.getPicQPath(), folder + "/b.PNG");
-    QListWidget* list = child<QListWidget>(&d, "listWidget");
+    QListWidget* list = formChild<QListWidget>(d, "listWidget");
     types->setCurrentIndex(0);
     emit list->itemClicked(list->item(2));
     EXPECT_EQ(d.getPicQPath(), folder + "/c.jpg");
@@ -189,7 +180,7 @@ TEST_F(Pickers, PicturesAreListedByTypeAndTheFirstShownIsChosen)
     EXPECT_EQ(d.getPicPath(), "/elsewhere/x.png");
     // An empty folder: nothing chosen, only "All".
     QDir().mkpath(m_dir.filePath("empty"));
-    child<QLineEdit>(&d, "picPath")->setText(m_dir.filePath("empty"));
+    formChild<QLineEdit>(d, "picPath")->setText(m_dir.filePath("empty"));
     EXPECT_TRUE(d.getPicQPath().isEmpty());
     EXPECT_EQ(types->count(), 1);
 }

@@ -6,6 +6,7 @@
 #include "AnnotationFixture.h"
 #include "ShapeDialog.h"
 #include "StylePropertyWidget.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 
@@ -37,8 +38,6 @@ public:
     template <class W>
     static W* widget(QWidget* dialog, const char* name)
     {
-        W* w = dialog->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return quorvia_test::formChild<W>(*dialog, name);
     }
 };

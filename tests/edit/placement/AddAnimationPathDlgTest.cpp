@@ -4,6 +4,7 @@
 #include "AddAnimationPathDlg.h"
 #include "PlacementFakes.h"
 #include "PluginData.h"
+#include "TestSupport.h"
 #include "osgApp.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/ModelLayer>
+
+using quorvia_test::formChild;
 
 namespace {
 
@@ -59,8 +62,8 @@ protected:
     QStringList models() const
     {
         QStringList items;
-        for (int i = 0; i < dialog->modelComboBox->count(); ++i) {
-            items << dialog->modelComboBox->itemText(i);
+        for (int i = 0; i < formChild<QComboBox>(*dialog, "modelComboBox")->count(); ++i) {
+            items << formChild<QComboBox>(*dialog, "modelComboBox")->itemText(i);
         }
         return items;
     }
@@ -97,19 +100,19 @@ TEST_F(AddAnimationPathDlgTest, TheModelBoxListsSimpleModelsOfAFileWithTheirPane
 {
     EXPECT_EQ(models(), (QStringList{"car", "truck"}));
     EXPECT_EQ(dialog->modelLayerIndices(), (QList<int>{0, 4}));
-    EXPECT_EQ(dialog->modelComboBox->currentIndex(), 0);
+    EXPECT_EQ(formChild<QComboBox>(*dialog, "modelComboBox")->currentIndex(), 0);
 }
 
 TEST_F(AddAnimationPathDlgTest, NextAttachesTheSavedPathToTheChosenLayer)
 {
     panel.pathNames = QStringList{"river", "route", "route"};
-    dialog->modelComboBox->setCurrentIndex(1); // "truck", the panel's layer 4
-    dialog->nameLineEdit->setText("route");
-    dialog->seedSpinBox->setValue(250);
-    dialog->clampToTerrainCheckBox->click(); // unclamped: the height counts
-    dialog->heightSpinBox->setValue(800);
+    formChild<QComboBox>(*dialog, "modelComboBox")->setCurrentIndex(1); // "truck", the panel's layer 4
+    formChild<QLineEdit>(*dialog, "nameLineEdit")->setText("route");
+    formChild<QDoubleSpinBox>(*dialog, "seedSpinBox")->setValue(250);
+    formChild<QCheckBox>(*dialog, "clampToTerrainCheckBox")->click(); // unclamped: the height counts
+    formChild<QDoubleSpinBox>(*dialog, "heightSpinBox")->setValue(800);
     drawing.hasPoints = true;
-    dialog->nextPushButton->click();
+    formChild<QPushButton>(*dialog, "nextPushButton")->click();
     EXPECT_EQ(drawing.annotations.last(), "route");
     ASSERT_EQ(panel.edits.size(), 4u);
     const struct
@@ -126,14 +129,14 @@ TEST_F(AddAnimationPathDlgTest, NextAttachesTheSavedPathToTheChosenLayer)
         EXPECT_EQ(panel.edits[i].value, expected[i].value) << expected[i].path;
     }
     // The name proposed for the next path.
-    EXPECT_EQ(dialog->nameLineEdit->text(), drawing.getCurrentShapeName());
+    EXPECT_EQ(formChild<QLineEdit>(*dialog, "nameLineEdit")->text(), drawing.getCurrentShapeName());
 
     // A path without points writes nothing; an unknown name is position 0.
-    dialog->nextPushButton->click();
+    formChild<QPushButton>(*dialog, "nextPushButton")->click();
     EXPECT_EQ(panel.edits.size(), 4u);
     drawing.hasPoints = true;
-    dialog->nameLineEdit->setText("elsewhere");
-    dialog->nextPushButton->click();
+    formChild<QLineEdit>(*dialog, "nameLineEdit")->setText("elsewhere");
+    formChild<QPushButton>(*dialog, "nextPushButton")->click();
     ASSERT_EQ(panel.edits.size(), 8u);
     EXPECT_EQ(panel.edits[4].value.toInt(), 0);
 }
@@ -145,9 +148,9 @@ TEST_F(AddAnimationPathDlgTest, AttachingSaysTheModelDoesNotMoveAlongThePath)
     osg::ref_ptr<osgDB::Options> options = before.valid() ? new osgDB::Options(*before) : new osgDB::Options;
     options->setPluginData(PluginData::MainWindow, &window);
     osgDB::Registry::instance()->setOptions(options.get());
-    dialog->nameLineEdit->setText("route");
+    formChild<QLineEdit>(*dialog, "nameLineEdit")->setText("route");
     drawing.hasPoints = true;
-    dialog->nextPushButton->click();
+    formChild<QPushButton>(*dialog, "nextPushButton")->click();
     osgDB::Registry::instance()->setOptions(before.get());
     EXPECT_TRUE(window.statusBar()->currentMessage().contains("does not move along it"))
         << window.statusBar()->currentMessage().toStdString();
@@ -155,47 +158,49 @@ TEST_F(AddAnimationPathDlgTest, AttachingSaysTheModelDoesNotMoveAlongThePath)
 
 TEST_F(AddAnimationPathDlgTest, PathTypesDoubleLinesAndTheClampBox)
 {
-    EXPECT_EQ(dialog->militarytypeComboBox->count(), 25);
+    EXPECT_EQ(formChild<QComboBox>(*dialog, "militarytypeComboBox")->count(), 25);
     EXPECT_EQ(AddAnimationPathDlg::pathTypeKeys().at(24), "curve_close_line");
     const int dialogs = drawing.dialogs;
     for (int i = 0; i < 25; ++i) {
-        dialog->militarytypeComboBox->setCurrentIndex(i);
+        formChild<QComboBox>(*dialog, "militarytypeComboBox")->setCurrentIndex(i);
         const QString key = AddAnimationPathDlg::pathTypeKeys().at(i);
         const bool doubleLine = key == "double_polyline" || key == "double_curve";
-        EXPECT_EQ(dialog->doubleLineSpinBox->isVisibleTo(dialog.get()), doubleLine) << key.toStdString();
-        EXPECT_EQ(dialog->doubleLineLabel->isVisibleTo(dialog.get()), doubleLine) << key.toStdString();
+        EXPECT_EQ(formChild<QDoubleSpinBox>(*dialog, "doubleLineSpinBox")->isVisibleTo(dialog.get()), doubleLine)
+            << key.toStdString();
+        EXPECT_EQ(formChild<QLabel>(*dialog, "doubleLineLabel")->isVisibleTo(dialog.get()), doubleLine)
+            << key.toStdString();
     }
     EXPECT_EQ(drawing.dialogs, dialogs + 24);
     EXPECT_EQ(drawing.modes.back(), 1);
     EXPECT_EQ(drawing.styleIndices.back(), 0);
-    dialog->militarytypeComboBox->setCurrentIndex(7);
-    dialog->doubleLineSpinBox->setValue(4);
+    formChild<QComboBox>(*dialog, "militarytypeComboBox")->setCurrentIndex(7);
+    formChild<QDoubleSpinBox>(*dialog, "doubleLineSpinBox")->setValue(4);
     EXPECT_EQ(drawing.widths.back(), 4);
 
-    EXPECT_TRUE(dialog->clampToTerrainCheckBox->isChecked());
-    EXPECT_FALSE(dialog->heightSpinBox->isEnabled());
-    dialog->clampToTerrainCheckBox->click();
-    EXPECT_TRUE(dialog->heightSpinBox->isEnabled());
-    dialog->clampToTerrainCheckBox->click();
-    EXPECT_FALSE(dialog->heightSpinBox->isEnabled());
+    EXPECT_TRUE(formChild<QCheckBox>(*dialog, "clampToTerrainCheckBox")->isChecked());
+    EXPECT_FALSE(formChild<QDoubleSpinBox>(*dialog, "heightSpinBox")->isEnabled());
+    formChild<QCheckBox>(*dialog, "clampToTerrainCheckBox")->click();
+    EXPECT_TRUE(formChild<QDoubleSpinBox>(*dialog, "heightSpinBox")->isEnabled());
+    formChild<QCheckBox>(*dialog, "clampToTerrainCheckBox")->click();
+    EXPECT_FALSE(formChild<QDoubleSpinBox>(*dialog, "heightSpinBox")->isEnabled());
     EXPECT_EQ(drawing.clamps, (std::vector<bool>{false, true}));
-    dialog->heightSpinBox->setValue(123);
+    formChild<QDoubleSpinBox>(*dialog, "heightSpinBox")->setValue(123);
     EXPECT_EQ(drawing.heights.back(), 123);
 }
 
 TEST_F(AddAnimationPathDlgTest, CancelDiscardsThePathAndKeepsTheForm)
 {
-    dialog->militarytypeComboBox->setCurrentIndex(2);
-    dialog->nameLineEdit->setText("my path");
+    formChild<QComboBox>(*dialog, "militarytypeComboBox")->setCurrentIndex(2);
+    formChild<QLineEdit>(*dialog, "nameLineEdit")->setText("my path");
     drawing.hasPoints = true;
-    dialog->cancelPushButton->click();
+    formChild<QPushButton>(*dialog, "cancelPushButton")->click();
     EXPECT_EQ(drawing.discards, 1);
     EXPECT_FALSE(drawing.hasPoints);
-    EXPECT_EQ(dialog->militarytypeComboBox->currentIndex(), 2);
-    EXPECT_EQ(dialog->nameLineEdit->text(), "my path");
+    EXPECT_EQ(formChild<QComboBox>(*dialog, "militarytypeComboBox")->currentIndex(), 2);
+    EXPECT_EQ(formChild<QLineEdit>(*dialog, "nameLineEdit")->text(), "my path");
     // A type change with points saves the path first; closing ends the drawing.
     drawing.hasPoints = true;
-    dialog->militarytypeComboBox->setCurrentIndex(3);
+    formChild<QComboBox>(*dialog, "militarytypeComboBox")->setCurrentIndex(3);
     EXPECT_EQ(drawing.annotations.last(), "my path");
     dialog->show();
     dialog->close();

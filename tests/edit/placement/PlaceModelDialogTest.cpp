@@ -31,6 +31,8 @@
 #include <osgEarth/MapNode>
 #include <set>
 
+using quorvia_test::formChild;
+
 namespace {
 
 class PlaceModelDialogTest : public ::testing::Test
@@ -59,7 +61,7 @@ protected:
     {
         auto d = std::make_unique<PlaceModelDialog>(number, "add model", nullptr, nullptr, nullptr,
                                                     static_cast<ModelPanelLink*>(&panel));
-        d->modelPath->setText(models());
+        formChild<QLineEdit>(*d, "modelPath")->setText(models());
         return d;
     }
     QString models() const { return dir.filePath("models") + "/"; }
@@ -72,9 +74,10 @@ protected:
     // Selects the named files of the list as a press would.
     void choose(PlaceModelDialog& d, const QStringList& names)
     {
-        d.modelList->clearSelection();
-        for (int i = 0; i < d.modelList->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = d.modelList->topLevelItem(i);
+        QTreeWidget* list = formChild<QTreeWidget>(d, "modelList");
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
             item->setSelected(names.contains(item->text(0)));
         }
         d.setFilePath();
@@ -109,11 +112,11 @@ TEST_F(PlaceModelDialogTest, EachClickHandsThePanelTheTwentySixEntries)
     // The icon and the animation path when their groups are checked.
     panel.pathNames = QStringList{"route"};
     dialog->initHandler(dialog->nextNumber());
-    dialog->iconGroup->setChecked(true);
-    dialog->AnimationGroup->setChecked(true);
-    dialog->pathComboBox->setCurrentIndex(1);
-    dialog->workGroupLineEdit->setText("blocks");
-    dialog->IntegrationCheckBox->click();
+    formChild<QGroupBox>(*dialog, "iconGroup")->setChecked(true);
+    formChild<QGroupBox>(*dialog, "AnimationGroup")->setChecked(true);
+    formChild<QComboBox>(*dialog, "pathComboBox")->setCurrentIndex(1);
+    formChild<QLineEdit>(*dialog, "workGroupLineEdit")->setText("blocks");
+    formChild<QCheckBox>(*dialog, "IntegrationCheckBox")->click();
     click(*dialog);
     ASSERT_EQ(panel.layerCount(), 2);
     const QStringList second = panel.layerList[1].values;
@@ -132,7 +135,7 @@ TEST_F(PlaceModelDialogTest, AClickWithoutAChosenFileWarnsAndPlacesNothing)
     click(*dialog, 11, 21, 5);
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_EQ(panel.layerCount(), 0);
-    EXPECT_DOUBLE_EQ(dialog->posXSpin->value(), 11); // the point is still shown
+    EXPECT_DOUBLE_EQ(formChild<QDoubleSpinBox>(*dialog, "posXSpin")->value(), 11); // the point is still shown
     // A file that is no model: nothing placed, the number kept.
     std::ofstream((models() + "broken.osgt").toStdString()) << "no model here";
     dialog->setModelList(models());
@@ -168,26 +171,26 @@ TEST_F(PlaceModelDialogTest, UndoTakesBackOnlyThisDialogsModelsNewestFirst)
 
 TEST_F(PlaceModelDialogTest, TheLastModelFollowsOrientationAndScaleEdits)
 {
-    dialog->rotateZSpin->setValue(15); // nothing placed yet: nothing happens
+    formChild<QDoubleSpinBox>(*dialog, "rotateZSpin")->setValue(15); // nothing placed yet: nothing happens
     EXPECT_TRUE(panel.deletions.empty());
     choose(*dialog, {"a.osgt"});
     click(*dialog);
     panel.addElsewhere("user");
-    dialog->rotateZSpin->setValue(42);
+    formChild<QDoubleSpinBox>(*dialog, "rotateZSpin")->setValue(42);
     ASSERT_EQ(panel.deletions, std::vector<int>{0});
     EXPECT_EQ(panel.names(), (QStringList{"user", name(3)}));
     EXPECT_EQ(panel.layerList[1].values[11], "42.000000");
     EXPECT_EQ(panel.layerList[1].values[2], "10.000000");
-    dialog->scaleYSpin->setValue(3);
+    formChild<QDoubleSpinBox>(*dialog, "scaleYSpin")->setValue(3);
     EXPECT_EQ(panel.layerList[1].values[9], "3.000000");
     EXPECT_EQ(dialog->nextNumber(), 4);
     // A range edit waits for the next placement.
-    dialog->maxRangeSpin->setValue(500);
+    formChild<QDoubleSpinBox>(*dialog, "maxRangeSpin")->setValue(500);
     EXPECT_EQ(panel.deletions.size(), 2u);
     EXPECT_EQ(panel.layerList[1].values[6], "10000.0");
     // A model file gone from the disk: the placed model stays as it is.
     ASSERT_TRUE(QFile::remove(models() + "a.osgt"));
-    dialog->rotateXSpin->setValue(5);
+    formChild<QDoubleSpinBox>(*dialog, "rotateXSpin")->setValue(5);
     EXPECT_EQ(panel.deletions.size(), 2u);
     EXPECT_EQ(panel.names(), (QStringList{"user", name(3)}));
 }
@@ -196,8 +199,8 @@ TEST_F(PlaceModelDialogTest, RandomSizesHeadingsAndTheNormalAlignment)
 {
     choose(*dialog, {"a.osgt", "b.osgt"});
     dialog->setRandomSeed(7);
-    dialog->autoScaleCheckBox->setChecked(true);
-    dialog->autoRotateCheckBox->setChecked(true);
+    formChild<QCheckBox>(*dialog, "autoScaleCheckBox")->setChecked(true);
+    formChild<QCheckBox>(*dialog, "autoRotateCheckBox")->setChecked(true);
     std::set<QString> files;
     int ones = 0;
     const int count = 90;
@@ -231,11 +234,11 @@ TEST_F(PlaceModelDialogTest, RandomSizesHeadingsAndTheNormalAlignment)
     auto placeOnce = [&](bool randomRotation) {
         FakePanel fresh;
         PlaceModelDialog d(1, "add model", nullptr, nullptr, nullptr, static_cast<ModelPanelLink*>(&fresh));
-        d.modelPath->setText(models());
+        formChild<QLineEdit>(d, "modelPath")->setText(models());
         choose(d, {"a.osgt"});
         d.setRandomSeed(11);
-        d.snapNormalCheckBox->setChecked(true);
-        d.autoRotateCheckBox->setChecked(randomRotation);
+        formChild<QCheckBox>(d, "snapNormalCheckBox")->setChecked(true);
+        formChild<QCheckBox>(d, "autoRotateCheckBox")->setChecked(randomRotation);
         click(d);
         return fresh.layerList.at(0).values;
     };
@@ -259,8 +262,9 @@ TEST_F(PlaceModelDialogTest, TheFolderListMatchesModelSuffixesInAnyCase)
     QDir(models()).mkdir("sub.osgb");
     dialog->setModelList(models());
     QStringList listed;
-    for (int i = 0; i < dialog->modelList->topLevelItemCount(); ++i) {
-        listed << dialog->modelList->topLevelItem(i)->text(0);
+    auto* list = formChild<QTreeWidget>(*dialog, "modelList");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        listed << list->topLevelItem(i)->text(0);
     }
     EXPECT_EQ(listed, (QStringList{"a.osgt", "b.osgt", "Ball.obj", "C.OSGT", "wall.Ifc"}));
     EXPECT_EQ(PlaceModelDialog::modelPatterns().size(), 32);
@@ -268,11 +272,12 @@ TEST_F(PlaceModelDialogTest, TheFolderListMatchesModelSuffixesInAnyCase)
     // Another folder keeps the chosen files until an item is pressed; a
     // folder that does not exist lists nothing.
     choose(*dialog, {"a.osgt"});
-    dialog->modelPath->setText("no/such/folder");
-    EXPECT_EQ(dialog->modelList->topLevelItemCount(), 0);
+    formChild<QLineEdit>(*dialog, "modelPath")->setText("no/such/folder");
+    EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(dialog->chosenFiles(), QStringList{models() + "a.osgt"});
     // Backslashes of a typed folder become slashes.
-    dialog->modelPath->setText(QDir::toNativeSeparators(dir.filePath("models")).replace('/', '\\'));
+    formChild<QLineEdit>(*dialog, "modelPath")
+        ->setText(QDir::toNativeSeparators(dir.filePath("models")).replace('/', '\\'));
     dialog->setModelList(models());
     choose(*dialog, {"b.osgt"});
     EXPECT_EQ(dialog->chosenFiles(), QStringList{models() + "b.osgt"});
@@ -283,23 +288,26 @@ TEST_F(PlaceModelDialogTest, TheStoredFolderDefaultsToModelsAndRelativeFoldersLi
     EXPECT_EQ(PlaceModelDialog::storedModelFolder(), "/models/");
     PlaceModelDialog::storeModelFolder(models());
     EXPECT_EQ(PlaceModelDialog::storedModelFolder(), models());
-    EXPECT_EQ(makeDialog(1)->modelPath->text(), models());
+    EXPECT_EQ(formChild<QLineEdit>(*makeDialog(1), "modelPath")->text(), models());
     EXPECT_EQ(PlaceModelDialog::resolveFolder(models()), models());
     EXPECT_EQ(PlaceModelDialog::resolveFolder("trees/"), dir.filePath("bin") + "/../data/trees/");
 }
 
 TEST_F(PlaceModelDialogTest, IntegrationAndPagingExcludeEachOther)
 {
-    dialog->pageCheckBox->click();
-    EXPECT_TRUE(dialog->pageCheckBox->isChecked());
-    dialog->IntegrationCheckBox->click();
-    EXPECT_FALSE(dialog->pageCheckBox->isChecked());
-    EXPECT_DOUBLE_EQ(dialog->maxRangeSpin->value(), 1000000);
-    dialog->IntegrationCheckBox->click();
-    EXPECT_DOUBLE_EQ(dialog->maxRangeSpin->value(), 10000);
-    dialog->IntegrationCheckBox->click();
-    dialog->pageCheckBox->click();
-    EXPECT_FALSE(dialog->IntegrationCheckBox->isChecked());
+    auto* page = formChild<QCheckBox>(*dialog, "pageCheckBox");
+    auto* integration = formChild<QCheckBox>(*dialog, "IntegrationCheckBox");
+    auto* maxRange = formChild<QDoubleSpinBox>(*dialog, "maxRangeSpin");
+    page->click();
+    EXPECT_TRUE(page->isChecked());
+    integration->click();
+    EXPECT_FALSE(page->isChecked());
+    EXPECT_DOUBLE_EQ(maxRange->value(), 1000000);
+    integration->click();
+    EXPECT_DOUBLE_EQ(maxRange->value(), 10000);
+    integration->click();
+    page->click();
+    EXPECT_FALSE(integration->isChecked());
 }
 
 TEST_F(PlaceModelDialogTest, OpeningInstallsTheHandlerAndListsThePathsClosingTakesItOff)
@@ -311,9 +319,9 @@ TEST_F(PlaceModelDialogTest, OpeningInstallsTheHandlerAndListsThePathsClosingTak
     d.initHandler(5);
     d.initHandler(5);
     EXPECT_EQ(view->getEventHandlers().size(), 1u);
-    EXPECT_EQ(d.pathComboBox->count(), 3);
-    EXPECT_EQ(d.pathComboBox->itemText(0), "unknown");
-    EXPECT_EQ(d.pathComboBox->itemText(2), "river");
+    EXPECT_EQ(formChild<QComboBox>(d, "pathComboBox")->count(), 3);
+    EXPECT_EQ(formChild<QComboBox>(d, "pathComboBox")->itemText(0), "unknown");
+    EXPECT_EQ(formChild<QComboBox>(d, "pathComboBox")->itemText(2), "river");
     d.show();
     d.on_okButton_clicked();
     EXPECT_TRUE(view->getEventHandlers().empty());

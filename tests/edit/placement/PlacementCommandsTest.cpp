@@ -13,6 +13,7 @@
 #include "ShapeDialog.h"
 #include "SimpleLayersLink.h"
 #include "SimpleLayersProperty.h"
+#include "TestSupport.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -103,9 +104,9 @@ TEST_F(PlacementCommandsTest, AClickPlacesASimpleModelThroughThePanelAndUndoTake
     ASSERT_TRUE(run("on_addSimpleModel"));
     PlaceModelDialog* dialog = tool<PlaceModelDialog>();
     ASSERT_NE(dialog, nullptr);
-    dialog->modelPath->setText(m_dir.path());
-    ASSERT_EQ(dialog->modelList->topLevelItemCount(), 1);
-    dialog->modelList->topLevelItem(0)->setSelected(true);
+    quorvia_test::formChild<QLineEdit>(*dialog, "modelPath")->setText(m_dir.path());
+    ASSERT_EQ(quorvia_test::formChild<QTreeWidget>(*dialog, "modelList")->topLevelItemCount(), 1);
+    quorvia_test::formChild<QTreeWidget>(*dialog, "modelList")->topLevelItem(0)->setSelected(true);
     dialog->setFilePath();
     dialog->mapClick(osgEarth::GeoPoint(osgEarth::SpatialReference::create("wgs84"), 30, 40, 5), osg::Vec3d(0, 0, 1),
                      osg::Vec3d(0, 0, 1));

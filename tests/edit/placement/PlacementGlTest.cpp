@@ -123,10 +123,10 @@ TEST(PlacementGl, AClickOnTheTerrainPlacesOneModelDrawnWhereTheClickWas)
 
     MapPanel panel(map.get());
     PlaceModelDialog dialog(1, "add model", mapNode, nullptr, nullptr, static_cast<ModelPanelLink*>(&panel));
-    dialog.modelPath->setText(dir.path());
-    dialog.modelList->topLevelItem(0)->setSelected(true);
+    quorvia_test::formChild<QLineEdit>(dialog, "modelPath")->setText(dir.path());
+    quorvia_test::formChild<QTreeWidget>(dialog, "modelList")->topLevelItem(0)->setSelected(true);
     dialog.setFilePath();
-    dialog.maxRangeSpin->setValue(1000000); // seen from 40 km
+    quorvia_test::formChild<QDoubleSpinBox>(dialog, "maxRangeSpin")->setValue(1000000); // seen from 40 km
     ModelListMouseHandler* handler = dialog.mouseHandler();
 
     // A release one pixel away is a drag: nothing is placed.

@@ -26,6 +26,8 @@
 
 using namespace SourceFixtures;
 
+using quorvia_test::formChild;
+
 namespace {
 
 std::string at(const QTemporaryDir& dir, const char* name)
@@ -129,24 +131,28 @@ TEST(AddNodeDlgForm, RowsAndDriversFollowTheCategory)
     for (const auto& c : cases) {
         AddNodeDlg dlg(3, c.category, "title");
         SCOPED_TRACE(c.category);
-        EXPECT_EQ(dlg.nameEdit != nullptr, c.name);
-        EXPECT_EQ(dlg.driverCombo != nullptr, c.driver);
-        EXPECT_EQ(dlg.is2d3dCombo != nullptr, c.view);
-        EXPECT_EQ(dlg.workGroupEdit != nullptr, c.workgroup);
-        EXPECT_EQ(dlg.urlEdit != nullptr, c.url);
-        EXPECT_EQ(dlg.heightSpin != nullptr, c.height);
-        if (dlg.driverCombo) {
-            EXPECT_EQ(dlg.driverCombo->count(), c.drivers);
+        // A row the category has not is gone from the form.
+        auto* nameEdit = dlg.findChild<QLineEdit*>("nameEdit");
+        auto* driverCombo = dlg.findChild<QComboBox*>("driverCombo");
+        auto* is2d3dCombo = dlg.findChild<QComboBox*>("is2d3dCombo");
+        EXPECT_EQ(nameEdit != nullptr, c.name);
+        EXPECT_EQ(driverCombo != nullptr, c.driver);
+        EXPECT_EQ(is2d3dCombo != nullptr, c.view);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>("workGroupEdit") != nullptr, c.workgroup);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>("urlEdit") != nullptr, c.url);
+        EXPECT_EQ(dlg.findChild<QDoubleSpinBox*>("heightSpin") != nullptr, c.height);
+        if (driverCombo) {
+            EXPECT_EQ(driverCombo->count(), c.drivers);
             if (c.selected) {
-                EXPECT_EQ(dlg.driverCombo->currentText().toStdString(), c.selected);
+                EXPECT_EQ(driverCombo->currentText().toStdString(), c.selected);
             }
         }
-        if (dlg.is2d3dCombo) {
-            EXPECT_EQ(dlg.is2d3dCombo->currentText().toStdString(), "map_3d");
-            EXPECT_EQ(dlg.is2d3dCombo->count(), 3);
+        if (is2d3dCombo) {
+            EXPECT_EQ(is2d3dCombo->currentText().toStdString(), "map_3d");
+            EXPECT_EQ(is2d3dCombo->count(), 3);
         }
         if (c.defaultName) {
-            EXPECT_EQ(dlg.nameEdit->text().toStdString(), c.defaultName);
+            EXPECT_EQ(nameEdit->text().toStdString(), c.defaultName);
         }
         // The defaults did not reach the colour-ramp slot.
         EXPECT_FALSE(dlg.elevationGroupBuilt);
@@ -156,47 +162,47 @@ TEST(AddNodeDlgForm, RowsAndDriversFollowTheCategory)
 TEST(AddNodeDlgForm, ColourRampAddsTheElevationSourceAndAmpEntitiesAreDecoded)
 {
     AddNodeDlg dlg(1, 0, "add image");
-    dlg.urlEdit->setText("http://host/t?a=1&amp;b=2&c=3");
-    dlg.workGroupEdit->setText("wg");
-    dlg.driverCombo->setCurrentText("colorramp");
+    formChild<QLineEdit>(dlg, "urlEdit")->setText("http://host/t?a=1&amp;b=2&c=3");
+    formChild<QLineEdit>(dlg, "workGroupEdit")->setText("wg");
+    formChild<QComboBox>(dlg, "driverCombo")->setCurrentText("colorramp");
     ASSERT_TRUE(dlg.elevationGroupBuilt);
-    EXPECT_FALSE(dlg.elevationGroup->isHidden());
-    EXPECT_EQ(dlg.elevationNameEdit->text().toStdString(), "elevation");
-    EXPECT_EQ(dlg.elevationDriverCombo->currentText().toStdString(), "tms");
-    dlg.elevationUrlEdit->setText("e?x=1&amp;y=2");
+    EXPECT_FALSE(formChild<QGroupBox>(dlg, "elevationGroup")->isHidden());
+    EXPECT_EQ(formChild<QLineEdit>(dlg, "elevationNameEdit")->text().toStdString(), "elevation");
+    EXPECT_EQ(formChild<QComboBox>(dlg, "elevationDriverCombo")->currentText().toStdString(), "tms");
+    formChild<QLineEdit>(dlg, "elevationUrlEdit")->setText("e?x=1&amp;y=2");
 
     const std::vector<std::string> ramp = dlg.imageValues();
     const std::vector<std::string> expected{
         "imagelayer1", "colorramp", "http://host/t?a=1&b=2&c=3", "map_3d", "elevation", "tms", "e?x=1&y=2", "wg"};
     EXPECT_EQ(ramp, expected);
 
-    dlg.driverCombo->setCurrentText("xyz");
-    EXPECT_TRUE(dlg.elevationGroup->isHidden());
+    formChild<QComboBox>(dlg, "driverCombo")->setCurrentText("xyz");
+    EXPECT_TRUE(formChild<QGroupBox>(dlg, "elevationGroup")->isHidden());
     EXPECT_EQ(dlg.imageValues().size(), 5u);
 }
 
 TEST(AddNodeDlgForm, ValueListsPerCategoryAndKeysByIndex)
 {
     AddNodeDlg elevation(2, 1, "t");
-    elevation.urlEdit->setText("dem.tif");
+    formChild<QLineEdit>(elevation, "urlEdit")->setText("dem.tif");
     EXPECT_EQ(elevation.elevationValues(),
               (std::vector<std::string>{"elevationlayer2", "gdal", "dem.tif", "map_3d", ""}));
 
     AddNodeDlg featureModel(1, 2, "t");
-    featureModel.urlEdit->setText("a.shp");
+    formChild<QLineEdit>(featureModel, "urlEdit")->setText("a.shp");
     EXPECT_EQ(featureModel.featureModelValues(),
               (std::vector<std::string>{"featuremodellayer1", "a.shp", "map_3d", ""}));
 
     AddNodeDlg vector(1, 4, "t");
-    vector.is2d3dCombo->setCurrentIndex(0);
+    formChild<QComboBox>(vector, "is2d3dCombo")->setCurrentIndex(0);
     EXPECT_EQ(vector.vectorValues(), (std::vector<std::string>{"vectorlayer1", "ogr", "", "map_2d_3d", ""}));
 
     AddNodeDlg other(1, 6, "t");
     EXPECT_EQ(other.chosenKey().toStdString(), "geodetic_graticule");
-    other.driverCombo->setCurrentIndex(3);
+    formChild<QComboBox>(other, "driverCombo")->setCurrentIndex(3);
     EXPECT_EQ(other.chosenKey().toStdString(), "gars_graticule");
     AddNodeDlg extensions(1, 8, "t");
-    extensions.driverCombo->setCurrentIndex(6);
+    formChild<QComboBox>(extensions, "driverCombo")->setCurrentIndex(6);
     EXPECT_EQ(extensions.chosenKey().toStdString(), "terrainshader");
 }
 
@@ -249,10 +255,11 @@ TEST(AddNodeDlgForm, EveryFormShowsItsRowsInOrderAboveItsButtonsAndFitsTheScreen
             EXPECT_GE(r.width(), 60) << name;
             below = r.bottom();
         }
-        const bool chooser = dlg->urlEdit != nullptr;
+        auto* urlEdit = dlg->findChild<QLineEdit*>("urlEdit");
+        const bool chooser = urlEdit != nullptr;
         EXPECT_EQ(dlg->findChild<QPushButton*>("chooseButton") != nullptr, chooser);
         if (chooser) {
-            const QRect url = placeIn(*dlg, dlg->urlEdit);
+            const QRect url = placeIn(*dlg, urlEdit);
             const QRect choose = placeIn(*dlg, dlg->findChild<QPushButton*>("chooseButton"));
             EXPECT_GT(choose.left(), url.right());
             EXPECT_TRUE(choose.intersects(QRect(0, url.top(), inside.width(), url.height())));
@@ -272,18 +279,18 @@ TEST(AddNodeDlgForm, TheColourRampBoxShowsBetweenTheRowsAndTheButtonsAndTheDialo
     AddNodeDlg dlg(1, 0, "add image");
     quorvia_test::showAndPicture(dlg, "AddNodeDlg-0-gdal");
     const int before = dlg.height();
-    dlg.driverCombo->setCurrentText("colorramp");
+    formChild<QComboBox>(dlg, "driverCombo")->setCurrentText("colorramp");
     ASSERT_TRUE(dlg.elevationGroupBuilt);
     const QSize frame = quorvia_test::showAndPicture(dlg, "AddNodeDlg-0-colorramp");
     EXPECT_LE(frame.height(), 1000);
     EXPECT_GT(dlg.height(), before);
-    const QRect box = placeIn(dlg, dlg.elevationGroup);
+    const QRect box = placeIn(dlg, formChild<QGroupBox>(dlg, "elevationGroup"));
     EXPECT_TRUE(dlg.rect().contains(box));
-    EXPECT_GT(box.top(), placeIn(dlg, dlg.urlEdit).bottom());
+    EXPECT_GT(box.top(), placeIn(dlg, formChild<QLineEdit>(dlg, "urlEdit")).bottom());
     EXPECT_LT(box.bottom(), placeIn(dlg, dlg.findChild<QPushButton*>("okButton")).top());
-    for (QWidget* field :
-         {static_cast<QWidget*>(dlg.elevationNameEdit), static_cast<QWidget*>(dlg.elevationDriverCombo),
-          static_cast<QWidget*>(dlg.elevationUrlEdit)}) {
+    for (QWidget* field : {static_cast<QWidget*>(formChild<QLineEdit>(dlg, "elevationNameEdit")),
+                           static_cast<QWidget*>(formChild<QComboBox>(dlg, "elevationDriverCombo")),
+                           static_cast<QWidget*>(formChild<QLineEdit>(dlg, "elevationUrlEdit"))}) {
         EXPECT_TRUE(field->isVisible());
         EXPECT_TRUE(box.contains(placeIn(dlg, field)));
     }
@@ -291,7 +298,7 @@ TEST(AddNodeDlgForm, TheColourRampBoxShowsBetweenTheRowsAndTheButtonsAndTheDialo
     ASSERT_NE(chooseEle, nullptr);
     EXPECT_TRUE(box.contains(placeIn(dlg, chooseEle)));
 
-    dlg.driverCombo->setCurrentText("gdal");
+    formChild<QComboBox>(dlg, "driverCombo")->setCurrentText("gdal");
     QApplication::processEvents();
     EXPECT_EQ(dlg.height(), before);
 }
@@ -331,8 +338,9 @@ TEST(AddNodeDlgForm, EachButtonReachesItsSlot)
     for (const auto& c : choosers) {
         SCOPED_TRACE(c.driver);
         AddNodeDlg dlg(1, 0, "t");
-        dlg.driverCombo->setCurrentText(c.driver);
-        QLineEdit* field = QString(c.button) == "chooseEleButton" ? dlg.elevationUrlEdit : dlg.urlEdit;
+        formChild<QComboBox>(dlg, "driverCombo")->setCurrentText(c.driver);
+        QLineEdit* field =
+            dlg.findChild<QLineEdit*>(QString(c.button) == "chooseEleButton" ? "elevationUrlEdit" : "urlEdit");
         ASSERT_NE(field, nullptr);
         field->setText("before.tif");
         QString title;
@@ -394,7 +402,7 @@ TEST(AddNodeDlgCapture, FourClicksGiveAFourPointOutlineWrittenInTheCLocale)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     AddNodeDlg dlg(1, 9, "add mask");
-    dlg.nameEdit->setText("mask");
+    formChild<QLineEdit>(dlg, "nameEdit")->setText("mask");
     osg::ref_ptr<FlatMaskHandler> handler = new FlatMaskHandler(&dlg, nullptr);
     Events events;
 

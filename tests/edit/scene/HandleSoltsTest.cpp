@@ -5,6 +5,7 @@
 #include "MaskLayerMouseHandler.h"
 #include "SceneFixture.h"
 #include "ScreenPlacement.h"
+#include "TestSupport.h"
 #include "ZRStringUtil.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ TEST_F(HandleSoltsTest, AddDialogsOpenBesideTheDockWithTheNextNumber)
             if (auto* dlg = qobject_cast<AddNodeDlg*>(QApplication::activeModalWidget())) {
                 pos = dlg->pos();
                 wanted = quorvia_test::onScreen(dlg, m_dock->mapToGlobal(QPoint(c.x, 5)));
-                name = dlg->nameEdit->text();
+                name = quorvia_test::formChild<QLineEdit>(*dlg, "nameEdit")->text();
                 dlg->reject();
             }
         });
@@ -102,7 +103,7 @@ TEST_F(HandleSoltsTest, TheMaskFormIsKeptRenumberedAndLosesItsOldOutline)
     ASSERT_TRUE(run("on_addMask"));
     AddNodeDlg* form = m_commands->getMaskDlg();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->nameEdit->text().toStdString(), "masklayer1");
+    EXPECT_EQ(quorvia_test::formChild<QLineEdit>(*form, "nameEdit")->text().toStdString(), "masklayer1");
     EXPECT_EQ(form->pos(), quorvia_test::onScreen(form, m_dock->mapToGlobal(QPoint(580, 5))));
     EXPECT_EQ(ZRStringUtil::getCurID(), 2);
     osg::ref_ptr<MaskLayerMouseHandler> first = form->getMaskHandler();
@@ -130,7 +131,8 @@ TEST_F(HandleSoltsTest, TheKeptFormsSurviveTheDockGoingFirst)
     ASSERT_TRUE(run("on_addViewPoint"));
     EXPECT_EQ(ZRStringUtil::getCurID(), 5);
     ASSERT_NE(m_commands->getViewPointDlg(), nullptr);
-    EXPECT_EQ(m_commands->getViewPointDlg()->nameEdit->text().toStdString(), "viewpoint1");
+    EXPECT_EQ(quorvia_test::formChild<QLineEdit>(*m_commands->getViewPointDlg(), "nameEdit")->text().toStdString(),
+              "viewpoint1");
     EXPECT_EQ(m_view3d->getEventHandlers().size(), 1u);
     EXPECT_EQ(m_view2d->getEventHandlers().size(), 1u);
     // The form is a child of the dock's content widget: it goes with the dock,

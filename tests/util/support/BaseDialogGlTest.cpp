@@ -21,8 +21,7 @@ public:
     PlainDialog()
     {
         auto* layout = new QVBoxLayout(this);
-        initTitle();
-        setVerticalLayout(layout, 0, 10, 5);
+        addTitleRow(QString(), layout, 10, 5);
     }
 };
 } // namespace

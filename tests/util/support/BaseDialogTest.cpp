@@ -30,9 +30,7 @@ public:
     SampleDialog()
     {
         auto* layout = new QVBoxLayout(this);
-        initTitle();
-        titleLabel->setText("Sample");
-        setVerticalLayout(layout, 0, 10, 5);
+        addTitleRow("Sample", layout, 10, 5);
         m_layout = layout;
     }
     QLabel* title() const { return titleLabel; }
@@ -173,6 +171,7 @@ TEST(BaseDialog, TitleBarJoinsTheDialogThroughItsLayout)
     SampleDialog dialog;
     ASSERT_NE(dialog.title(), nullptr);
     EXPECT_EQ(dialog.title()->objectName(), "whiteLabel");
+    EXPECT_EQ(dialog.title()->text(), "Sample");
     EXPECT_EQ(dialog.title()->height(), 30);
     EXPECT_EQ(dialog.title()->window(), &dialog);
     EXPECT_EQ(dialog.m_layout->itemAt(0)->layout(), dialog.titleBar());
@@ -190,12 +189,10 @@ class CodeBuiltDialog : public BaseDialog
 public:
     CodeBuiltDialog()
     {
-        initTitle();
-        titleLabel->setText("Code built");
         auto* layout = new QVBoxLayout;
         field = new QLabel("a field of the form");
         layout->addWidget(field);
-        setVerticalLayout(layout, 0, 10, 10);
+        addTitleRow("Code built", layout, 10, 10);
     }
     QLabel* title() const { return titleLabel; }
     QLabel* field = nullptr;
@@ -272,8 +269,6 @@ public:
     explicit RowsDialog(int bodyHeight, bool buttonRow = false)
     {
         auto* layout = new QVBoxLayout(this);
-        initTitle();
-        titleLabel->setText("Rows");
         path = new QLineEdit(this);
         path->setObjectName("modelPath");
         name = new QLineEdit(this);
@@ -296,7 +291,7 @@ public:
             layout->addWidget(ok);
         }
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        setVerticalLayout(layout, 0, 10, 5);
+        addTitleRow("Rows", layout, 10, 5);
     }
     QLabel* title() const { return titleLabel; }
     QLineEdit* path;
