@@ -159,6 +159,20 @@ osg::ref_ptr<osg::Node> compileOn(bool globe, Feature* f, const Style& style, co
     return compiler.compile(f, style, FilterContext());
 }
 
+// A polygon of ring (WGS84 degrees) compiled on the globe over flat ground
+// at sea level, styled by the CSS text.
+osg::ref_ptr<osg::Node> compileRingOnGlobe(const std::vector<osg::Vec3d>& ring, const std::string& css)
+{
+    osg::ref_ptr<Polygon> poly = new Polygon();
+    for (const auto& p : ring)
+        poly->push_back(p);
+    osg::ref_ptr<Feature> f = new Feature(poly.get(), wgs84());
+    Config conf("style", css);
+    conf.add("type", "text/css");
+    FlatGround ground(0.0);
+    return compileOn(true, f.get(), Style(conf), &ground);
+}
+
 } // namespace
 
 TEST(GeometryCompiler, LineTessellationFollowsTheInterpolation)
@@ -591,14 +605,9 @@ TEST(GeometryCompiler, ADrapedFillOnTheGlobeStaysOnItsSurface)
     // draws draped fills where they lie, would lose them under the terrain.
     // Split, they keep within 100 m of it (coarser than the terrain's own
     // tiles seen from where such a fill is in view).
-    osg::ref_ptr<Polygon> poly = new Polygon();
-    for (const auto& p : {osg::Vec3d(100, 20, 0), osg::Vec3d(120, 20, 0), osg::Vec3d(110, 38, 0)})
-        poly->push_back(p);
-    osg::ref_ptr<Feature> f = new Feature(poly.get(), wgs84());
-    Config conf("style", "fill: #8080ff; stroke: #ffff00; altitude-clamping: terrain-drape;");
-    conf.add("type", "text/css");
-    FlatGround ground(0.0);
-    osg::ref_ptr<osg::Node> node = compileOn(true, f.get(), Style(conf), &ground);
+    osg::ref_ptr<osg::Node> node =
+        compileRingOnGlobe({osg::Vec3d(100, 20, 0), osg::Vec3d(120, 20, 0), osg::Vec3d(110, 38, 0)},
+                           "fill: #8080ff; stroke: #ffff00; altitude-clamping: terrain-drape;");
     auto* geode = findNamed<osg::Geode>(node.get(), "polygons");
     ASSERT_NE(geode, nullptr);
     ASSERT_EQ(geode->getNumDrawables(), 1u);
@@ -627,20 +636,13 @@ TEST(GeometryCompiler, ASplitDrapedFillCoversItsPolygonOnceFacingUp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        osg::ref_ptr<Polygon> poly = new Polygon();
-        for (const auto& p : c.ring)
-            poly->push_back(p);
         double area = 0.0;
         for (size_t i = 0; i < c.ring.size(); ++i) {
             const osg::Vec3d& a = c.ring[i];
             const osg::Vec3d& b = c.ring[(i + 1) % c.ring.size()];
             area += 0.5 * (a.x() * b.y() - b.x() * a.y());
         }
-        osg::ref_ptr<Feature> f = new Feature(poly.get(), wgs84());
-        Config conf("style", "fill: #8080ff; altitude-clamping: terrain-drape;");
-        conf.add("type", "text/css");
-        FlatGround ground(0.0);
-        osg::ref_ptr<osg::Node> node = compileOn(true, f.get(), Style(conf), &ground);
+        osg::ref_ptr<osg::Node> node = compileRingOnGlobe(c.ring, "fill: #8080ff; altitude-clamping: terrain-drape;");
         auto* geode = findNamed<osg::Geode>(node.get(), "polygons");
         ASSERT_NE(geode, nullptr);
         const osg::Geometry* g = geode->getDrawable(0)->asGeometry();
