@@ -1,8 +1,13 @@
 // Surface-area measurement and one flattening run over a generated set of
 // 100 model tiles of 2,000 triangles each (200,000 triangles), written as
-// paged tiles with osgDB in a temporary folder.
+// paged tiles with osgDB in a temporary folder; then the area tool on the
+// bundled map following the mouse around polygons of 3 to 100 corners, each
+// move rebuilding its draped outline and fill on the GUI thread: the longest
+// stall of a 5 ms heartbeat while 20 moves are made from the event loop.
 #include "AreaVisitor.h"
 #include "FlattenProcess.h"
+#include "HostBenchSupport.h"
+#include "MeasureAreaTool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +16,10 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/PagedLOD>
+#include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
+#include <osgEarth/MapNode>
+#include <osgViewer/View>
 
 namespace {
 
@@ -36,6 +44,50 @@ osg::ref_ptr<osg::Geode> tile(float x0, float y0)
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(g.get());
     return geode;
+}
+
+// The area tool with its clicks and moves at hand.
+struct AreaTool : public MeasureAreaTool
+{
+    using MeasureAreaTool::commit;
+    using MeasureAreaTool::follow;
+    using MeasureAreaTool::MeasureAreaTool;
+};
+
+// The area tool around a circle of n corners (1 degree across at 110E 30N),
+// the mouse moved 20 times past the last one.
+bool followArea(osgEarth::MapNode* mapNode, osg::Group* root)
+{
+    osg::ref_ptr<AreaTool> tool = new AreaTool(root, mapNode);
+    tool->setIsPath(true);
+    osg::ref_ptr<osgViewer::View> view = new osgViewer::View;
+    const osgEarth::SpatialReference* wgs = mapNode->getMapSRS()->getGeographicSRS();
+    for (int n : {3, 10, 30, 100}) {
+        tool->setIsPath(false);
+        tool->setIsPath(true);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * osg::PI * i / n;
+            tool->commit(osgEarth::GeoPoint(wgs, 110 + std::cos(a), 30 + std::sin(a), 0), *view);
+        }
+        int moves = 0;
+        QTimer mouse;
+        QObject::connect(&mouse, &QTimer::timeout, [&] {
+            tool->follow(osgEarth::GeoPoint(wgs, 111.2 + moves * 0.01, 30, 0), *view);
+            ++moves;
+        });
+        bench::Heartbeat heartbeat;
+        heartbeat.start();
+        QElapsedTimer t;
+        t.start();
+        mouse.start(10);
+        if (!bench::spinUntil([&] { return moves >= 20; }, 120000)) {
+            return false;
+        }
+        mouse.stop();
+        std::printf("area tool, %3d corners: 20 moves in %.1f ms, longest GUI stall %.1f ms\n", n,
+                    t.nsecsElapsed() / 1e6, heartbeat.longestMs());
+    }
+    return true;
 }
 
 } // namespace
@@ -86,5 +138,14 @@ int main(int argc, char** argv)
     worker.doFlatten(nullptr, tiles.get(), QStringList(), polygon.get(), 10.0);
     std::printf("flattening: %d files written, %zu tiles changed in %.1f ms\n",
                 static_cast<int>(worker.writtenFiles().size()), worker.results().size(), t.nsecsElapsed() / 1e6);
-    return 0;
+
+    osg::ref_ptr<osg::Node> map = osgDB::readNodeFile((bench::dataFolder() + "/demo_en_offline.earth").toStdString());
+    osgEarth::MapNode* mapNode = osgEarth::MapNode::findMapNode(map.get());
+    if (!mapNode) {
+        std::fprintf(stderr, "the bundled map did not load\n");
+        return 1;
+    }
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(map.get());
+    return followArea(mapNode, root.get()) ? 0 : 1;
 }

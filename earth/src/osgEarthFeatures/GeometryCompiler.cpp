@@ -446,6 +446,10 @@ private:
     void toMap(Vec3dVector& pts) const;
     osg::Vec3d toWorld(const osg::Vec3d& mapPoint) const;
     osg::Vec3d upAt(const osg::Vec3d& world) const;
+    // The up at a map point whose world point is given: on the globe the
+    // ellipsoid's normal at the point's own latitude and longitude (what
+    // upAt finds after taking the world point back to them).
+    osg::Vec3d upAtMapPoint(const osg::Vec3d& mapPoint, const osg::Vec3d& world) const;
     Split lineSplit() const;
 
     void addPoints(const Feature* f, const Vec3dVector& pts);
@@ -606,6 +610,15 @@ osg::Vec3d Builder::upAt(const osg::Vec3d& world) const
         return em->computeLocalUpVector(world.x(), world.y(), world.z());
     }
     return osg::Vec3d(0, 0, 1);
+}
+
+osg::Vec3d Builder::upAtMapPoint(const osg::Vec3d& p, const osg::Vec3d& world) const
+{
+    if (!georeferenced() || !_geocentric)
+        return upAt(world);
+    const double lat = osg::DegreesToRadians(std::clamp(p.y(), -90.0, 90.0));
+    const double lon = osg::DegreesToRadians(p.x());
+    return osg::Vec3d(std::cos(lon) * std::cos(lat), std::sin(lon) * std::cos(lat), std::sin(lat));
 }
 
 Split Builder::lineSplit() const
@@ -846,6 +859,19 @@ void Builder::addPolygonFill(const Feature*, const Vec3dVector& outer, const std
         if (std::abs(area2) > minArea)
             triangles.push_back({ma, mb, mc});
     }
+    // One triangle of the fill, given its map points, world points and ups,
+    // wound counter-clockwise seen from above (the sum of its corners' ups
+    // is on the same side of its plane as the up at its middle).
+    auto emit = [&](const osg::Vec3d* m[3], const osg::Vec3d* w[3], const osg::Vec3d* up[3]) {
+        int order[3] = {0, 1, 2};
+        if (((*w[1] - *w[0]) ^ (*w[2] - *w[0])) * (*up[0] + *up[1] + *up[2]) < 0.0)
+            std::swap(order[1], order[2]);
+        for (int k : order) {
+            mesh.verts.push_back(*w[k]);
+            mesh.normals.push_back(osg::Vec3f(*up[k]));
+            mesh.tex.push_back(osg::Vec2f(m[k]->x(), m[k]->y()));
+        }
+    };
     // A draped fill on the globe is drawn where it lies by the pick pass and
     // projected from above onto the terrain: large triangles would cut
     // through the globe below its surface between their corners. All are
@@ -853,7 +879,11 @@ void Builder::addPolygonFill(const Feature*, const Vec3dVector& outer, const std
     // arc (a dip of 2.5 m); a fill too large for the budget of triangles is
     // split coarser (a 20-degree fill stays within about 100 m). Grid points
     // are weighted sums of the corners, so the points on an edge two
-    // triangles share are the same and the fill has no pinholes.
+    // triangles share are the same and the fill has no pinholes. Each grid
+    // point is taken to the world (and its up found) once, not once for
+    // every triangle around it: the area tool rebuilds its fill at every
+    // move of the mouse.
+    int n = 1;
     if (_geocentric && draped() && !triangles.empty()) {
         const double limit = osg::DegreesToRadians(0.1);
         auto arc = [&](const osg::Vec3d& m0, const osg::Vec3d& m1) {
@@ -865,42 +895,48 @@ void Builder::addPolygonFill(const Feature*, const Vec3dVector& outer, const std
         for (const auto& t : triangles)
             widest = std::max({widest, arc(t[0], t[1]), arc(t[1], t[2]), arc(t[2], t[0])});
         const double budget = double(1u << 16);
-        const int n = int(std::max(1.0, std::min({std::ceil(widest / limit),
-                                                  std::floor(std::sqrt(budget / double(triangles.size()))), 4096.0})));
-        if (n > 1) {
-            std::vector<std::array<osg::Vec3d, 3>> finer;
-            finer.reserve(triangles.size() * size_t(n) * size_t(n));
-            for (const auto& t : triangles) {
-                auto at = [&](int u, int v) {
-                    return (t[0] * double(n - u - v) + t[1] * double(u) + t[2] * double(v)) / double(n);
-                };
-                for (int v = 0; v < n; ++v)
-                    for (int u = 0; u + v < n; ++u) {
-                        finer.push_back({at(u, v), at(u + 1, v), at(u, v + 1)});
-                        if (u + v + 1 < n)
-                            finer.push_back({at(u + 1, v), at(u + 1, v + 1), at(u, v + 1)});
-                    }
-            }
-            triangles.swap(finer);
-        }
+        n = int(std::max(1.0, std::min({std::ceil(widest / limit),
+                                        std::floor(std::sqrt(budget / double(triangles.size()))), 4096.0})));
+    }
+    const size_t perTriangle = size_t(n) * size_t(n) * 3;
+    mesh.verts.reserve(mesh.verts.size() + triangles.size() * perTriangle);
+    mesh.normals.reserve(mesh.normals.size() + triangles.size() * perTriangle);
+    mesh.tex.reserve(mesh.tex.size() + triangles.size() * perTriangle);
+    // The grid of one triangle, row v holding n + 1 - v points.
+    std::vector<osg::Vec3d> gridMap, gridWorld, gridUp;
+    std::vector<size_t> rowStart(size_t(n) + 2);
+    for (int v = 0, at = 0; v <= n + 1; ++v) {
+        rowStart[size_t(v)] = size_t(at);
+        at += n + 1 - v;
     }
     for (const auto& t : triangles) {
-        osg::Vec3d a = toWorld(t[0]), b = toWorld(t[1]), c = toWorld(t[2]);
-        osg::Vec2f ta(t[0].x(), t[0].y());
-        osg::Vec2f tb(t[1].x(), t[1].y());
-        osg::Vec2f tc(t[2].x(), t[2].y());
-        const osg::Vec3d up = upAt((a + b + c) / 3.0);
-        if (((b - a) ^ (c - a)) * up < 0.0) {
-            std::swap(b, c);
-            std::swap(tb, tc);
+        gridMap.clear();
+        for (int v = 0; v <= n; ++v)
+            for (int u = 0; u + v <= n; ++u)
+                gridMap.push_back(n == 1
+                                      ? t[u == 1   ? 1
+                                          : v == 1 ? 2
+                                                   : 0]
+                                      : (t[0] * double(n - u - v) + t[1] * double(u) + t[2] * double(v)) / double(n));
+        gridWorld.resize(gridMap.size());
+        gridUp.resize(gridMap.size());
+        for (size_t i = 0; i < gridMap.size(); ++i) {
+            gridWorld[i] = toWorld(gridMap[i]);
+            gridUp[i] = upAtMapPoint(gridMap[i], gridWorld[i]);
         }
-        for (const osg::Vec3d* p : {&a, &b, &c}) {
-            mesh.verts.push_back(*p);
-            mesh.normals.push_back(osg::Vec3f(upAt(*p)));
-        }
-        mesh.tex.push_back(ta);
-        mesh.tex.push_back(tb);
-        mesh.tex.push_back(tc);
+        auto index = [&](int u, int v) { return rowStart[size_t(v)] + size_t(u); };
+        auto cell = [&](size_t a, size_t b, size_t c) {
+            const osg::Vec3d* m[3] = {&gridMap[a], &gridMap[b], &gridMap[c]};
+            const osg::Vec3d* w[3] = {&gridWorld[a], &gridWorld[b], &gridWorld[c]};
+            const osg::Vec3d* up[3] = {&gridUp[a], &gridUp[b], &gridUp[c]};
+            emit(m, w, up);
+        };
+        for (int v = 0; v < n; ++v)
+            for (int u = 0; u + v < n; ++u) {
+                cell(index(u, v), index(u + 1, v), index(u, v + 1));
+                if (u + v + 1 < n)
+                    cell(index(u + 1, v), index(u + 1, v + 1), index(u, v + 1));
+            }
     }
 }
 

@@ -159,6 +159,20 @@ osg::ref_ptr<osg::Node> compileOn(bool globe, Feature* f, const Style& style, co
     return compiler.compile(f, style, FilterContext());
 }
 
+// A polygon of ring (WGS84 degrees) compiled on the globe over flat ground
+// at sea level, styled by the CSS text.
+osg::ref_ptr<osg::Node> compileRingOnGlobe(const std::vector<osg::Vec3d>& ring, const std::string& css)
+{
+    osg::ref_ptr<Polygon> poly = new Polygon();
+    for (const auto& p : ring)
+        poly->push_back(p);
+    osg::ref_ptr<Feature> f = new Feature(poly.get(), wgs84());
+    Config conf("style", css);
+    conf.add("type", "text/css");
+    FlatGround ground(0.0);
+    return compileOn(true, f.get(), Style(conf), &ground);
+}
+
 } // namespace
 
 TEST(GeometryCompiler, LineTessellationFollowsTheInterpolation)
@@ -591,14 +605,9 @@ TEST(GeometryCompiler, ADrapedFillOnTheGlobeStaysOnItsSurface)
     // draws draped fills where they lie, would lose them under the terrain.
     // Split, they keep within 100 m of it (coarser than the terrain's own
     // tiles seen from where such a fill is in view).
-    osg::ref_ptr<Polygon> poly = new Polygon();
-    for (const auto& p : {osg::Vec3d(100, 20, 0), osg::Vec3d(120, 20, 0), osg::Vec3d(110, 38, 0)})
-        poly->push_back(p);
-    osg::ref_ptr<Feature> f = new Feature(poly.get(), wgs84());
-    Config conf("style", "fill: #8080ff; stroke: #ffff00; altitude-clamping: terrain-drape;");
-    conf.add("type", "text/css");
-    FlatGround ground(0.0);
-    osg::ref_ptr<osg::Node> node = compileOn(true, f.get(), Style(conf), &ground);
+    osg::ref_ptr<osg::Node> node =
+        compileRingOnGlobe({osg::Vec3d(100, 20, 0), osg::Vec3d(120, 20, 0), osg::Vec3d(110, 38, 0)},
+                           "fill: #8080ff; stroke: #ffff00; altitude-clamping: terrain-drape;");
     auto* geode = findNamed<osg::Geode>(node.get(), "polygons");
     ASSERT_NE(geode, nullptr);
     ASSERT_EQ(geode->getNumDrawables(), 1u);
@@ -608,6 +617,62 @@ TEST(GeometryCompiler, ADrapedFillOnTheGlobeStaysOnItsSurface)
     for (size_t i = 0; i + 2 < verts.size(); i += 3)
         lowest = std::min(lowest, toGeo((verts[i] + verts[i + 1] + verts[i + 2]) / 3.0, true).z());
     EXPECT_GT(lowest, -100.0);
+}
+
+TEST(GeometryCompiler, ASplitDrapedFillCoversItsPolygonOnceFacingUp)
+{
+    // The grid of each triangle is built once per point: every cell must
+    // still face up with the ellipsoid's normals at its corners, and the
+    // cells' map triangles must cover the polygon exactly once (no cell lost,
+    // none twice), for a convex and a concave outline (small enough for their
+    // great-circle edges to keep within the tolerance of straight ones).
+    const struct
+    {
+        const char* name;
+        std::vector<osg::Vec3d> ring;
+    } cases[] = {
+        {"triangle on the equator, 2 degrees", {{100, 0, 0}, {102, 0, 0}, {101, 1.5, 0}}},
+        {"concave, 1 degree", {{110, 30, 0}, {111, 30, 0}, {111, 31, 0}, {110.5, 30.4, 0}, {110, 31, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double area = 0.0;
+        for (size_t i = 0; i < c.ring.size(); ++i) {
+            const osg::Vec3d& a = c.ring[i];
+            const osg::Vec3d& b = c.ring[(i + 1) % c.ring.size()];
+            area += 0.5 * (a.x() * b.y() - b.x() * a.y());
+        }
+        osg::ref_ptr<osg::Node> node = compileRingOnGlobe(c.ring, "fill: #8080ff; altitude-clamping: terrain-drape;");
+        auto* geode = findNamed<osg::Geode>(node.get(), "polygons");
+        ASSERT_NE(geode, nullptr);
+        const osg::Geometry* g = geode->getDrawable(0)->asGeometry();
+        const auto verts = worldVertices(g, originOf(node.get()));
+        const auto* normals = dynamic_cast<const osg::Vec3Array*>(g->getNormalArray());
+        const auto* tex = dynamic_cast<const osg::Vec2Array*>(g->getTexCoordArray(0));
+        ASSERT_TRUE(normals && tex);
+        ASSERT_EQ(normals->size(), verts.size());
+        ASSERT_EQ(tex->size(), verts.size());
+        ASSERT_GT(verts.size(), 300u); // split, not the polygon's own triangles
+        osg::EllipsoidModel em;
+        double worstNormal = 0.0, covered = 0.0;
+        int facingDown = 0;
+        for (size_t i = 0; i + 2 < verts.size(); i += 3) {
+            for (size_t k = i; k < i + 3; ++k) {
+                const osg::Vec3d up = em.computeLocalUpVector(verts[k].x(), verts[k].y(), verts[k].z());
+                worstNormal = std::max(worstNormal, (osg::Vec3d((*normals)[k]) - up).length());
+            }
+            const osg::Vec3d mid = (verts[i] + verts[i + 1] + verts[i + 2]) / 3.0;
+            if (((verts[i + 1] - verts[i]) ^ (verts[i + 2] - verts[i])) *
+                    em.computeLocalUpVector(mid.x(), mid.y(), mid.z()) <=
+                0.0)
+                ++facingDown;
+            const osg::Vec2d a((*tex)[i]), b((*tex)[i + 1]), t((*tex)[i + 2]);
+            covered += 0.5 * ((b.x() - a.x()) * (t.y() - a.y()) - (t.x() - a.x()) * (b.y() - a.y()));
+        }
+        EXPECT_LT(worstNormal, 1e-4);
+        EXPECT_EQ(facingDown, 0);
+        EXPECT_NEAR(covered, area, 1e-3 * area);
+    }
 }
 
 TEST(GeometryCompiler, ALineClampedToTheGlobeFollowsItsCurve)
