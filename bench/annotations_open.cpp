@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     // When the last element is filed: the frames drawn until then.
     bool filled = false;
     unsigned framesFilled = 0;
-    QObject::connect(window.sceneWidget()->annotationProperty, &AnnotationProperty::readingFinished, [&] {
+    QObject::connect(window.sceneWidget()->getAnnotationProperty(), &AnnotationProperty::readingFinished, [&] {
         filled = true;
         framesFilled = window.frameScheduler()->framesRendered();
     });

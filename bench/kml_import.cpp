@@ -307,7 +307,7 @@ int main(int argc, char** argv)
         dock->addNewLayer(kml.toStdString());
         started = true;
     });
-    bench::spinUntil([&] { return started && dock->kmlNode.valid(); }, 600000);
+    bench::spinUntil([&] { return started && dock->getKmlNode().valid(); }, 600000);
     const double readMs = clock.nsecsElapsed() / 1e6;
     bench::spinUntil([&] { return !dock->kmlImportRunning(); }, 600000);
     const double attachedMs = clock.nsecsElapsed() / 1e6;
@@ -328,7 +328,7 @@ int main(int argc, char** argv)
     std::printf("%-44s %9.1f ms\n", "host import: longest GUI stall", stall);
     std::printf("%-44s %9.1f MB (%.1f MB before)\n", "host: resident size with the placemarks", bench::residentMb(),
                 residentBefore);
-    if (!dock->kmlNode.valid()) {
+    if (!dock->getKmlNode().valid()) {
         std::fprintf(stderr, "the import gave no scene\n");
         return 1;
     }

@@ -127,8 +127,8 @@ std::vector<osg::Vec3d> FlightDialogsHost::lineAnnotation() const
     const osgEarth::Config annotations = app->_mapNode->getDocumentConfig().child("annotations");
     // The line the user selected in the annotation panel first, while the
     // open document still holds it.
-    if (window->sceneWidget() && window->sceneWidget()->annotationProperty) {
-        const osgEarth::Config& current = window->sceneWidget()->annotationProperty->getCurrentElement();
+    if (window->sceneWidget() && window->sceneWidget()->getAnnotationProperty()) {
+        const osgEarth::Config& current = window->sceneWidget()->getAnnotationProperty()->getCurrentElement();
         const std::vector<osg::Vec3d> selected = linePoints(current);
         for (const osgEarth::Config& element : annotations.children()) {
             if (!selected.empty() && element.value("geometry") == current.value("geometry")) {

@@ -273,9 +273,9 @@ void BaseLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
 
 void BaseLayersProperty::setMapLayerPropert(Qt::MouseButton) {}
 
-osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map*) const
+osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map* map) const
 {
-    return osgEarth::LayerVector();
+    return CategoryLayers(category).layers(map);
 }
 
 bool BaseLayersProperty::flyToEntry(int)
@@ -344,36 +344,31 @@ void BaseLayersProperty::initCategoryItem()
     }
 }
 
-void BaseLayersProperty::readLayers()
+void BaseLayersProperty::listMapLayers()
 {
-    firstRead = false;
-    const osgEarth::LayerVector layers = categoryLayers(map3d.get());
-    if (layers.empty() || !sceneWidget) {
-        return;
+    QStringList names;
+    for (const osg::ref_ptr<osgEarth::Layer>& layer : categoryLayers(map3d.get())) {
+        names << QString::fromStdString(layer->getName());
     }
-    initCategoryItem();
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const osgEarth::Config conf = layers[i]->getConfig();
-        sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), category,
-                             QString::fromStdString(conf.value("workgroup")), int(i));
-    }
+    listEntries(names, true);
 }
 
-void BaseLayersProperty::readDocumentEntries(const osgEarth::ConfigSet& entries)
+void BaseLayersProperty::listEntries(const QStringList& names, bool workgroups)
 {
-    firstRead = false;
-    if (entries.empty() || !sceneWidget) {
-        return;
+    if (!names.isEmpty()) {
+        initCategoryItem();
     }
-    initCategoryItem();
-    int index = 0;
-    for (const osgEarth::Config& entry : entries) {
-        QString name = QString::fromStdString(entry.value("name"));
-        if (name.isEmpty()) {
-            name = QString::fromStdString(entry.key());
+    for (int i = 0; i < names.size(); ++i) {
+        if (sceneWidget) {
+            const QString workgroup =
+                workgroups ? QString::fromStdString(getLayConfig(i).value("workgroup")) : QString();
+            sceneWidget->addNode(names.at(i), category, workgroup, i);
         }
-        sceneWidget->addNode(name, category, QString::fromStdString(entry.value("workgroup")), index++);
+        if (firstRead) {
+            ++layIndex;
+        }
     }
+    firstRead = false;
 }
 
 std::vector<int> BaseLayersProperty::leafIndices(QTreeWidgetItem* item) const

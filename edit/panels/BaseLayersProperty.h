@@ -475,6 +475,20 @@ protected:
     void releaseTree();
     // Records a root built for the tree so that releaseTree deletes it.
     void registerRoot(QtProperty* root);
+    // Where the schema of an entry's tree takes its driver from: the entry's
+    // "driver" (kept in driverName), driverName as it stands, or none.
+    enum class TreeDriver
+    {
+        Entry,
+        Kept,
+        None
+    };
+    // Builds the property tree of entry layIndex in place of the previous
+    // one, under a root named rootPrefix and the index: layerKey becomes key
+    // (the entry's own key when key is empty), the schema is
+    // getPropertyMaps(layerKey, driver) and the tree's paths start with
+    // layerKey and "+". The set...Layer step of the layer panels.
+    void showEntryTree(const QString& rootPrefix, const QString& key, TreeDriver driver);
 
     // Shows a short message in the status bar of the dock's main window;
     // nothing without a dock.
@@ -484,8 +498,9 @@ protected:
     bool runStyleEditor(osgEarth::Config& style);
 
     // --- helpers the scene dock's listing relies on ---
-    // The entries of the category in a map, in the map's order; panels whose
-    // entries are layers override it. The base has none.
+    // The entries of the category in a map, in the map's order: its layers
+    // for the categories whose entries are layers (CategoryLayers), none for
+    // the others.
     virtual osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const;
     // Removes what the current index stands for from the live maps and the
     // tree, by categoryLayers: an entry, a workgroup's entries or all.
@@ -499,10 +514,14 @@ protected:
     QString categoryKey() const;
     // Creates the category item through the dock's init function.
     void initCategoryItem();
-    // Files the layers of the category from the 3D map.
-    void readLayers();
-    // Files the children of a block of the 3D map node's document.
-    void readDocumentEntries(const osgEarth::ConfigSet& entries);
+    // Lists the category's layers of the 3D map (categoryLayers) with
+    // listEntries: the readAllLayer of the panels whose entries are layers.
+    void listMapLayers();
+    // Files one tree item per name in index order, each under the
+    // "workgroup" of its entry (none when workgroups is false), the category
+    // item first where there is any; layIndex counts them on the first
+    // reading.
+    void listEntries(const QStringList& names, bool workgroups);
     // The status-tip indices of the leaves an item stands for (itself, its
     // group's children, or every leaf of the category item).
     std::vector<int> leafIndices(QTreeWidgetItem* item) const;

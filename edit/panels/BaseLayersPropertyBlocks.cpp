@@ -11,19 +11,7 @@ using osgEarth::Config;
 
 void BaseLayersProperty::listDocumentBlocks()
 {
-    const QStringList names = getExtensionsNameList();
-    if (!names.isEmpty()) {
-        initCategoryItem();
-    }
-    for (int i = 0; i < names.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(names.at(i), category, QString(), i);
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listEntries(getExtensionsNameList(), false);
 }
 
 void BaseLayersProperty::showDocumentBlock(const QString& rootPrefix)

@@ -168,6 +168,20 @@ void BaseLayersProperty::registerRoot(QtProperty* root)
     }
 }
 
+void BaseLayersProperty::showEntryTree(const QString& rootPrefix, const QString& key, TreeDriver driver)
+{
+    releaseTree();
+    rootProperty = PublicProperty::setPropertyName(rootPrefix, variantManager, layIndex, QString());
+    registerRoot(rootProperty);
+    const osgEarth::Config entry = getLayConfig(layIndex);
+    layerKey = key.isEmpty() ? QString::fromStdString(entry.key()) : key;
+    if (driver == TreeDriver::Entry) {
+        driverName = QString::fromStdString(entry.value("driver"));
+    }
+    const PropertyMaps maps = getPropertyMaps(layerKey, driver == TreeDriver::None ? QString() : driverName);
+    setKeyNode(layIndex, entry, rootProperty, layerKey + "+", layerKey, maps, QString());
+}
+
 void BaseLayersProperty::forgetProperty(QtProperty* property)
 {
     builtRoots.removeAll(property);

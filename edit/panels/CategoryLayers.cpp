@@ -1,6 +1,46 @@
 #include "CategoryLayers.h"
 
+#include <osgEarth/ElevationLayer>
+#include <osgEarth/ImageLayer>
+#include <osgEarth/MaskLayer>
+
+namespace {
+
+template <typename T>
+osgEarth::LayerVector typedLayers(const osgEarth::Map* map)
+{
+    std::vector<osg::ref_ptr<T>> typed;
+    if (map) {
+        map->getLayers(typed);
+    }
+    return osgEarth::LayerVector(typed.begin(), typed.end());
+}
+
+} // namespace
+
 CategoryLayers::CategoryLayers(int category) : category(category) {}
+
+osgEarth::LayerVector CategoryLayers::layers(const osgEarth::Map* map) const
+{
+    switch (category) {
+    case 0:
+        return typedLayers<osgEarth::ImageLayer>(map);
+    case 1:
+        return typedLayers<osgEarth::ElevationLayer>(map);
+    case 2:
+        return typedLayers<osgEarth::Features::FeatureModelLayer>(map);
+    case 3:
+        return typedLayers<osgEarth::Features::FeatureSourceLayer>(map);
+    case 4:
+        return modelLayers(map, false);
+    case 7:
+        return modelLayers(map, true);
+    case 9:
+        return typedLayers<osgEarth::MaskLayer>(map);
+    default:
+        return osgEarth::LayerVector();
+    }
+}
 
 std::string CategoryLayers::kind() const
 {

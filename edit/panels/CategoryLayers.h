@@ -15,6 +15,11 @@ class CategoryLayers
 public:
     explicit CategoryLayers(int category);
 
+    // The category's layers of a map in the map's order: image (0),
+    // elevation (1), feature model (2), feature source (3), vector (4),
+    // simple model (7) and mask (9) layers; none for another category or
+    // without a map.
+    osgEarth::LayerVector layers(const osgEarth::Map* map) const;
     // Layer index of the category (feature model or feature source); null
     // for another category, a missing map or an index out of range.
     osgEarth::Layer* layerAt(const osgEarth::Map* map, int index) const;

@@ -167,33 +167,12 @@ void ElevationLayersProperty::addLayerCopy(const Config& layer, const QString& n
 
 void ElevationLayersProperty::readAllLayer()
 {
-    const int count = elevationLayerCount(map3d.get());
-    if (count > 0 && sceneWidget) {
-        sceneWidget->initElevationItem();
-    }
-    for (int i = 0; i < count; ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(elevationLayerAt(map3d.get(), i)->getName()), 1,
-                                 QString::fromStdString(getLayConfig(i).value("workgroup")), i);
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listMapLayers();
 }
 
 void ElevationLayersProperty::setElevationLayer()
 {
-    releaseTree();
-    rootProperty =
-        PublicProperty::setPropertyName(QStringLiteral("elevationlayers-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
-    const Config layer = getLayConfig(layIndex);
-    layerKey = QString::fromStdString(layer.key());
-    driverName = QString::fromStdString(layer.value("driver"));
-    const PropertyMaps maps = getPropertyMaps(layerKey, driverName);
-    setKeyNode(layIndex, layer, rootProperty, layerKey + "+", layerKey, maps, QString());
+    showEntryTree(QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry);
 }
 
 void ElevationLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -324,18 +303,6 @@ void ElevationLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visibl
             setVisibleLayer(item->child(i), visible);
         }
     }
-}
-
-osgEarth::LayerVector ElevationLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    osgEarth::LayerVector out;
-    if (!map) {
-        return out;
-    }
-    osgEarth::ElevationLayerVector layers;
-    map->getElevationLayers(layers);
-    out.assign(layers.begin(), layers.end());
-    return out;
 }
 
 // --- online templates ---

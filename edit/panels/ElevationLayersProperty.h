@@ -38,9 +38,6 @@ public slots:
     // ("elevation/...") unless the globe has a layer of that source.
     void on_addOnLineDem(QString templatePath);
 
-protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
-
 private:
     void addOnlineMap(QString templatePath);
     // True when map holds an elevation layer of source; changes nothing.

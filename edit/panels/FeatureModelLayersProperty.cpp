@@ -90,32 +90,12 @@ QStringList FeatureModelLayersProperty::getFeatureSources()
 
 void FeatureModelLayersProperty::readAllLayer()
 {
-    const auto layers = getFeatureModelLayerVector(map3d);
-    if (!layers.empty() && sceneWidget) {
-        sceneWidget->initFeatureModelItem();
-    }
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 2,
-                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listMapLayers();
 }
 
 void FeatureModelLayersProperty::setFeatureModelLayer()
 {
-    releaseTree();
-    rootProperty =
-        PublicProperty::setPropertyName(QStringLiteral("featuremodellayers-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
-    const Config conf = getLayConfig(layIndex);
-    layerKey = QStringLiteral("feature_model");
-    const PropertyMaps table = getPropertyMaps(layerKey, driverName);
-    setKeyNode(layIndex, conf, rootProperty, QStringLiteral("feature_model+"), layerKey, table, QString());
+    showEntryTree(QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept);
 }
 
 void FeatureModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -237,15 +217,4 @@ void FeatureModelLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool vis
             setVisibleLayer(item->child(i), visible);
         }
     }
-}
-
-osgEarth::LayerVector FeatureModelLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    osgEarth::LayerVector out;
-    if (map) {
-        osgEarth::Features::FeatureModelLayerVector layers;
-        map->getFeatureModelLayers(layers);
-        out.assign(layers.begin(), layers.end());
-    }
-    return out;
 }

@@ -24,7 +24,6 @@ public:
     void setVisibleLayer(QTreeWidgetItem* item, bool visible) override;
 
 protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
     PropertyMaps getPropertyMaps(QString key, QString driver) override;
 
 private:

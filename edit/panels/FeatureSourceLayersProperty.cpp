@@ -63,33 +63,12 @@ void FeatureSourceLayersProperty::addFeatureSourceLayer(std::vector<std::string>
 
 void FeatureSourceLayersProperty::readAllLayer()
 {
-    const auto layers = getFeatureSourceLayerVector(map3d);
-    if (!layers.empty() && sceneWidget) {
-        sceneWidget->initFeatureSourceItem();
-    }
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 3,
-                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listMapLayers();
 }
 
 void FeatureSourceLayersProperty::setFeatureSourceLayer()
 {
-    releaseTree();
-    rootProperty =
-        PublicProperty::setPropertyName(QStringLiteral("featuresourcelayers-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
-    const Config conf = getLayConfig(layIndex);
-    layerKey = QStringLiteral("feature_source");
-    driverName = QString::fromStdString(conf.value("driver"));
-    const PropertyMaps table = getPropertyMaps(layerKey, driverName);
-    setKeyNode(layIndex, conf, rootProperty, QStringLiteral("feature_source+"), layerKey, table, QString());
+    showEntryTree(QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry);
 }
 
 void FeatureSourceLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -191,15 +170,4 @@ void FeatureSourceLayersProperty::deleteNode()
                 deleteLayer(0);
             }
         });
-}
-
-osgEarth::LayerVector FeatureSourceLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    osgEarth::LayerVector out;
-    if (map) {
-        osgEarth::Features::FeatureSourceLayerVector layers;
-        map->getFeatureSourceLayers(layers);
-        out.assign(layers.begin(), layers.end());
-    }
-    return out;
 }

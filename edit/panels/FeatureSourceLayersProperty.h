@@ -21,7 +21,6 @@ public:
     void deleteNode() override;
 
 protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
     PropertyMaps getPropertyMaps(QString key, QString driver) override;
 
 private:

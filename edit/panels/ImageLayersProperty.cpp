@@ -276,39 +276,16 @@ void ImageLayersProperty::addLayerCopies(const Config& layer, const QString& nam
 
 void ImageLayersProperty::readAllLayer()
 {
-    osgEarth::ImageLayerVector layers;
-    if (map3d.valid()) {
-        map3d->getImageLayers(layers);
-    }
-    if (!layers.empty() && sceneWidget) {
-        sceneWidget->initImageItem();
-    }
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 0,
-                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listMapLayers();
 }
 
 void ImageLayersProperty::setImageLayer()
 {
-    // The previous tree goes first: nothing else holds it.
-    releaseTree();
-    rootProperty = PublicProperty::setPropertyName(QStringLiteral("imagelayers-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
     const Config layer = getLayConfig(layIndex);
-    layerKey = QString::fromStdString(layer.key());
-    driverName = QString::fromStdString(layer.value("driver"));
-    if (driverName == QLatin1String("colorramp")) {
+    if (layer.value("driver") == "colorramp") {
         colorRampElevationDriver = QString::fromStdString(layer.child("elevation").value("driver"));
     }
-    const PropertyMaps maps = getPropertyMaps(layerKey, driverName);
-    setKeyNode(layIndex, layer, rootProperty, layerKey + "+", layerKey, maps, QString());
+    showEntryTree(QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry);
 }
 
 void ImageLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -511,18 +488,6 @@ void ImageLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
 }
 
 void ImageLayersProperty::on_nightImage() {}
-
-osgEarth::LayerVector ImageLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    osgEarth::LayerVector out;
-    if (!map) {
-        return out;
-    }
-    osgEarth::ImageLayerVector layers;
-    map->getImageLayers(layers);
-    out.assign(layers.begin(), layers.end());
-    return out;
-}
 
 // --- online templates ---
 

@@ -61,9 +61,6 @@ public slots:
     void on_rgb();
     void on_glsl();
 
-protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
-
 private:
     void addOnlineMap(QString templatePath);
     // True when map holds an image layer of source; that layer is raised to

@@ -80,34 +80,12 @@ void MaskLayersProperty::editMaskLayer(osg::ref_ptr<osgEarth::Map> map, Config l
 
 void MaskLayersProperty::readAllLayer()
 {
-    osgEarth::MaskLayerVector masks;
-    if (map3d.valid()) {
-        map3d->getTerrainMaskLayers(masks);
-    }
-    if (!masks.empty() && sceneWidget) {
-        sceneWidget->initMaskItem();
-    }
-    for (size_t i = 0; i < masks.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(masks[i]->getName()), 9,
-                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listMapLayers();
 }
 
 void MaskLayersProperty::setMaskLayer()
 {
-    releaseTree();
-    rootProperty = PublicProperty::setPropertyName(QStringLiteral("masklayers-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
-    const Config conf = getLayConfig(layIndex);
-    layerKey = QStringLiteral("feature_mask");
-    const PropertyMaps table = getPropertyMaps(layerKey, QString());
-    setKeyNode(layIndex, conf, rootProperty, QStringLiteral("feature_mask+"), layerKey, table, QString());
+    showEntryTree(QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None);
 }
 
 void MaskLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -175,15 +153,4 @@ void MaskLayersProperty::deleteNode()
                 map3d->removeTerrainMaskLayer(mask);
             }
         });
-}
-
-osgEarth::LayerVector MaskLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    osgEarth::LayerVector out;
-    if (map) {
-        osgEarth::MaskLayerVector masks;
-        map->getTerrainMaskLayers(masks);
-        out.assign(masks.begin(), masks.end());
-    }
-    return out;
 }

@@ -27,7 +27,6 @@ signals:
     void reStartScene(bool);
 
 protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
     PropertyMaps getPropertyMaps(QString key, QString driver) override;
 
 private:

@@ -107,33 +107,12 @@ void ModelLayersProperty::addLayerCopies(const Config& layer, const QString& nam
 
 void ModelLayersProperty::readAllLayer()
 {
-    const osgEarth::LayerVector layers = modelLayers(map3d.get(), false);
-    if (!layers.empty() && sceneWidget) {
-        sceneWidget->initModelItem();
-    }
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 4,
-                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    listMapLayers();
 }
 
 void ModelLayersProperty::setModelLayer()
 {
-    releaseTree();
-    rootProperty =
-        PublicProperty::setPropertyName(QStringLiteral("vectorlayers-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
-    const Config layer = getLayConfig(layIndex);
-    layerKey = QStringLiteral("model");
-    driverName = QString::fromStdString(layer.value("driver"));
-    const PropertyMaps maps = getPropertyMaps(layerKey, driverName);
-    setKeyNode(layIndex, layer, rootProperty, QStringLiteral("model+"), QStringLiteral("model"), maps, QString());
+    showEntryTree(QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry);
 }
 
 void ModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -248,11 +227,6 @@ void ModelLayersProperty::setVisibleLayer(QTreeWidgetItem* item, bool visible)
             setVisibleLayer(item->child(i), visible);
         }
     }
-}
-
-osgEarth::LayerVector ModelLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    return modelLayers(map, false);
 }
 
 // --- online templates ---

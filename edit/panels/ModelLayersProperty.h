@@ -40,7 +40,6 @@ public slots:
     void on_addOnLineModel(QString templatePath);
 
 protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
     // Adds a layer from a finished Config (the online templates); false when
     // a vector layer of that name is there already.
     bool addModelLayer(osgEarth::Config layer);

@@ -192,25 +192,7 @@ void SimpleLayersProperty::readAllLayer()
 {
     osgViewer::View* view = publishedView();
     earthManipulator = view ? dynamic_cast<ZRManip*>(view->getCameraManipulator()) : nullptr;
-    const osgEarth::LayerVector layers = categoryLayers(map3d.get());
-    if (!layers.empty() && sceneWidget) {
-        sceneWidget->initSimpleItem();
-    }
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (sceneWidget) {
-            sceneWidget->addNode(QString::fromStdString(layers[i]->getName()), 7,
-                                 QString::fromStdString(getLayConfig(int(i)).value("workgroup")), int(i));
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
-}
-
-osgEarth::LayerVector SimpleLayersProperty::categoryLayers(const osgEarth::Map* map) const
-{
-    return modelLayers(map, true);
+    listMapLayers();
 }
 
 void SimpleLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -222,14 +204,7 @@ void SimpleLayersProperty::setMapLayerPropert(Qt::MouseButton button)
 
 void SimpleLayersProperty::setSimpleLayer()
 {
-    releaseTree();
-    rootProperty = PublicProperty::setPropertyName(QStringLiteral("modellist-"), variantManager, layIndex, QString());
-    registerRoot(rootProperty);
-    const Config conf = getLayConfig(layIndex);
-    layerKey = QStringLiteral("model");
-    driverName = QString::fromStdString(conf.value("driver"));
-    const PropertyMaps table = getPropertyMaps(QStringLiteral("model"), driverName);
-    setKeyNode(layIndex, conf, rootProperty, QStringLiteral("model+"), QStringLiteral("model"), table, QString());
+    showEntryTree(QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry);
 }
 
 PropertyMaps SimpleLayersProperty::getPropertyMaps(QString key, QString driver)

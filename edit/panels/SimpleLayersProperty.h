@@ -67,8 +67,6 @@ public:
     static osg::ref_ptr<osgEarth::ModelLayer> makeCopy(const osgEarth::Config& conf, bool in3d);
 
 protected:
-    osgEarth::LayerVector categoryLayers(const osgEarth::Map* map) const override;
-
     // Billboards, looked up on the 3D copy only.
     quorvia::BillboardCallback* getBillboardCallback(osgEarth::ModelLayer* layer);
     void deleteBillboard(int index);

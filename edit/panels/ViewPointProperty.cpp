@@ -88,20 +88,8 @@ void ViewPointProperty::readAllLayer()
 {
     changeViewPointPlace();
     QStringList names;
-    const int count = getViewPointNumber(names);
-    if (count > 0 && sceneWidget) {
-        sceneWidget->initViewPointItem();
-    }
-    for (int i = 0; i < count; ++i) {
-        const Config entry = getLayConfig(i);
-        if (sceneWidget) {
-            sceneWidget->addNode(names.at(i), category, QString::fromStdString(entry.value("workgroup")), i);
-        }
-        if (firstRead) {
-            ++layIndex;
-        }
-    }
-    firstRead = false;
+    getViewPointNumber(names);
+    listEntries(names, true);
 }
 
 void ViewPointProperty::setMapLayerPropert(Qt::MouseButton button)

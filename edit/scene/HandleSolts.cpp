@@ -135,43 +135,44 @@ void HandleSolts::runAddDialog(int category, const char* title, int x, Add add)
 
 void HandleSolts::on_addImage()
 {
-    runAddDialog(SceneImage, "add image", 410, [this](AddNodeDlg* d) { d->addImageLayer(sceneWidget->imageProperty); });
+    runAddDialog(SceneImage, "add image", 410,
+                 [this](AddNodeDlg* d) { d->addImageLayer(sceneWidget->getImageProperty()); });
 }
 
 void HandleSolts::on_addElevation()
 {
     runAddDialog(SceneElevation, "add elevation", 450,
-                 [this](AddNodeDlg* d) { d->addElevationLayer(sceneWidget->elevationProperty); });
+                 [this](AddNodeDlg* d) { d->addElevationLayer(sceneWidget->getElevationProperty()); });
 }
 
 void HandleSolts::on_addFeatureModel()
 {
     runAddDialog(SceneFeatureModel, "add featuremodel", 490,
-                 [this](AddNodeDlg* d) { d->addFeatureModelLayer(sceneWidget->featureModelProperty); });
+                 [this](AddNodeDlg* d) { d->addFeatureModelLayer(sceneWidget->getFeatureModelProperty()); });
 }
 
 void HandleSolts::on_addFeatureSource()
 {
     runAddDialog(SceneFeatureSource, "add featuresource", 490,
-                 [this](AddNodeDlg* d) { d->addFeatureSourceLayer(sceneWidget->featureSourceProperty); });
+                 [this](AddNodeDlg* d) { d->addFeatureSourceLayer(sceneWidget->getFeatureSourceProperty()); });
 }
 
 void HandleSolts::on_addVector()
 {
     runAddDialog(SceneVector, "add vector", 490,
-                 [this](AddNodeDlg* d) { d->addModelLayer(sceneWidget->modelProperty); });
+                 [this](AddNodeDlg* d) { d->addModelLayer(sceneWidget->getModelProperty()); });
 }
 
 void HandleSolts::on_addOtherLayer()
 {
     runAddDialog(SceneOther, "add other layer", 490,
-                 [this](AddNodeDlg* d) { d->addOtherLayer(sceneWidget->otherProperty); });
+                 [this](AddNodeDlg* d) { d->addOtherLayer(sceneWidget->getOtherProperty()); });
 }
 
 void HandleSolts::on_addExtensions()
 {
     runAddDialog(SceneExtensions, "add extensions", 490,
-                 [this](AddNodeDlg* d) { d->addExtensions(sceneWidget->extensionsProperty); });
+                 [this](AddNodeDlg* d) { d->addExtensions(sceneWidget->getExtensionsProperty()); });
 }
 
 void HandleSolts::openCaptureForm(QPointer<AddNodeDlg>& form, int category, const char* title, int curId)
@@ -179,9 +180,10 @@ void HandleSolts::openCaptureForm(QPointer<AddNodeDlg>& form, int category, cons
     const int number = categoryCount(category) + 1;
     if (!form) {
         if (category == SceneMask) {
-            form = new AddNodeDlg(number, category, tr(title), app, sceneWidget->maskProperty, contentWidget());
+            form = new AddNodeDlg(number, category, tr(title), app, sceneWidget->getMaskProperty(), contentWidget());
         } else {
-            form = new AddNodeDlg(number, category, tr(title), app, sceneWidget->viewPointProperty, contentWidget());
+            form =
+                new AddNodeDlg(number, category, tr(title), app, sceneWidget->getViewPointProperty(), contentWidget());
         }
     }
     form->initHandler(number);
@@ -203,24 +205,24 @@ void HandleSolts::on_addViewPoint()
 void HandleSolts::on_addOnLineImage()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    if (action && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_addOnLineImage(templatePath("image/", action->whatsThis()));
+    if (action && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_addOnLineImage(templatePath("image/", action->whatsThis()));
     }
 }
 
 void HandleSolts::on_addOnLineDem()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    if (action && sceneWidget->elevationProperty) {
-        sceneWidget->elevationProperty->on_addOnLineDem(templatePath("elevation/", action->whatsThis()));
+    if (action && sceneWidget->getElevationProperty()) {
+        sceneWidget->getElevationProperty()->on_addOnLineDem(templatePath("elevation/", action->whatsThis()));
     }
 }
 
 void HandleSolts::on_addOnLineModel()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    if (action && sceneWidget->modelProperty) {
-        sceneWidget->modelProperty->on_addOnLineModel(templatePath("model/", action->whatsThis()));
+    if (action && sceneWidget->getModelProperty()) {
+        sceneWidget->getModelProperty()->on_addOnLineModel(templatePath("model/", action->whatsThis()));
     }
 }
 
@@ -263,61 +265,61 @@ void HandleSolts::loadVapsDisplay(const std::string& path)
 {
     osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
     options->setPluginData("osgViewer::View", view.get());
-    if (sceneWidget->vapsNode.valid() && app->_root.valid()) {
-        app->_root->removeChild(sceneWidget->vapsNode.get());
+    if (sceneWidget->getVapsNode().valid() && app->_root.valid()) {
+        app->_root->removeChild(sceneWidget->getVapsNode().get());
     }
-    sceneWidget->vapsNode = osgDB::readNodeFile(path, options.get());
-    if (sceneWidget->vapsNode.valid() && app->_root.valid()) {
-        app->_root->addChild(sceneWidget->vapsNode.get());
+    sceneWidget->setVapsNode(osgDB::readNodeFile(path, options.get()));
+    if (sceneWidget->getVapsNode().valid() && app->_root.valid()) {
+        app->_root->addChild(sceneWidget->getVapsNode().get());
     }
 }
 
 void HandleSolts::on_brightnessContrast()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_brightnessContrast();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_brightnessContrast();
     }
 }
 void HandleSolts::on_chromaKey()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_chromaKey();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_chromaKey();
     }
 }
 void HandleSolts::on_cmyk()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_cmyk();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_cmyk();
     }
 }
 void HandleSolts::on_gamma()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_gamma();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_gamma();
     }
 }
 void HandleSolts::on_hsl()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_hsl();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_hsl();
     }
 }
 void HandleSolts::on_rgb()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_rgb();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_rgb();
     }
 }
 void HandleSolts::on_glsl()
 {
-    if (sceneWidget && sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_glsl();
+    if (sceneWidget && sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_glsl();
     }
 }
 void HandleSolts::on_nightImage()
 {
-    if (sceneWidget->imageProperty) {
-        sceneWidget->imageProperty->on_nightImage();
+    if (sceneWidget->getImageProperty()) {
+        sceneWidget->getImageProperty()->on_nightImage();
     }
 }
 

@@ -41,7 +41,7 @@ void HandleSolts::newColorRamp(void (colorramp::*add)())
         colorRampDlg->deleteLater();
     }
     colorRampDlg = new colorramp(tr(""), contentWidget());
-    colorRampDlg->init(sceneWidget->imageProperty, sceneWidget, app->_mapNode);
+    colorRampDlg->init(sceneWidget->getImageProperty(), sceneWidget, app->_mapNode);
     if (add) {
         (colorRampDlg->*add)();
     } else {
@@ -99,7 +99,7 @@ void HandleSolts::openContourMap(bool show)
     if (!contourMapDlg) {
         contourMapDlg = new contourMap(tr("Nature Shader"), contentWidget());
     }
-    contourMapDlg->init(sceneWidget->imageProperty, sceneWidget->getTypeItem(SceneImage), app->_mapNode);
+    contourMapDlg->init(sceneWidget->getImageProperty(), sceneWidget->getTypeItem(SceneImage), app->_mapNode);
     if (show) {
         contourMapDlg->move(placeAt(530));
         contourMapDlg->show();

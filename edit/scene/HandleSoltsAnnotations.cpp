@@ -5,7 +5,7 @@
 
 void HandleSolts::on_exportAnnotations()
 {
-    if (sceneWidget && sceneWidget->annotationProperty) {
-        sceneWidget->annotationProperty->saveShapefile();
+    if (sceneWidget && sceneWidget->getAnnotationProperty()) {
+        sceneWidget->getAnnotationProperty()->saveShapefile();
     }
 }

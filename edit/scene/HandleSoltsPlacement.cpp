@@ -36,7 +36,7 @@ void HandleSolts::on_addSimpleModel()
     const int number = simpleModelNumber();
     PlaceModelDialog* dialog = kept(placeModelDialog, [&] {
         return new PlaceModelDialog(number, tr("add model"), app->_mapNode, view, app->_root,
-                                    sceneWidget->simpleProperty, contentWidget());
+                                    sceneWidget->getSimpleProperty(), contentWidget());
     });
     // A document opened since the dialog was made brings its own map node.
     dialog->setMapNode(app->_mapNode);

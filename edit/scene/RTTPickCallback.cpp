@@ -28,8 +28,8 @@ RTTPickCallback::RTTPickCallback(osgEarth::Util::Controls::ControlCanvas*, osg::
 {
     if (sceneWidget) {
         this->sceneWidget = sceneWidget;
-        annotationPanel = sceneWidget->annotationProperty;
-        simplePanel = sceneWidget->simpleProperty;
+        annotationPanel = sceneWidget->getAnnotationProperty();
+        simplePanel = sceneWidget->getSimpleProperty();
     }
     lastPoint = osgEarth::GeoPoint(mapNode.valid() ? mapNode->getMapSRS() : nullptr, 0.0, 0.0, 0.0);
     view = PluginData::get<osgViewer::View>(is3D ? PluginData::View3d : PluginData::View2d);

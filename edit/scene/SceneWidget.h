@@ -30,6 +30,7 @@
 
 class AnnotationProperty;
 class AttributeEditDlg;
+class BaseLayersProperty;
 class DrawPictureWidget;
 class ElevationLayersProperty;
 class ExtensionsProperty;
@@ -157,6 +158,41 @@ public:
     QTreeWidgetItem* getMarkingItem() const { return markingItem; }
     const QList<osgEarth::Annotation::PlaceNode*>& getPlaceNodes() const { return placeNodes; }
 
+    // The panels, created once and owned by the dock; the command object and
+    // the picking callbacks reach them here.
+    MapProperty* getMapProperty() const { return mapProperty; }
+    ImageLayersProperty* getImageProperty() const { return imageProperty; }
+    ElevationLayersProperty* getElevationProperty() const { return elevationProperty; }
+    ModelLayersProperty* getModelProperty() const { return modelProperty; }
+    FeatureModelLayersProperty* getFeatureModelProperty() const { return featureModelProperty; }
+    FeatureSourceLayersProperty* getFeatureSourceProperty() const { return featureSourceProperty; }
+    ViewPointProperty* getViewPointProperty() const { return viewPointProperty; }
+    ExtensionsProperty* getExtensionsProperty() const { return extensionsProperty; }
+    OtherLayersProperty* getOtherProperty() const { return otherProperty; }
+    MaskLayersProperty* getMaskProperty() const { return maskProperty; }
+    // The panel of a category code (0..10, 100 the map), null for another.
+    BaseLayersProperty* getPanel(int category) const;
+    PropertyWidget* getPropertyWidget() const { return propertyWidget; }
+
+    // The tree's state: its root, the item addNode filed last, whether a
+    // category's item exists, the category of the last released item.
+    QTreeWidgetItem* getSceneRoot() const { return sceneRoot; }
+    QTreeWidgetItem* getLastItem() const { return lastItem; }
+    bool isItemPresent(int category) const { return category >= 0 && category < 12 && itemPresent[category]; }
+    int getCurrentCategory() const { return currentCategory; }
+    DrawPictureWidget* getDrawPictureWidget() const { return drawPictureWidget; }
+    // Created on the first openAttributeEditDlg.
+    AttributeEditDlg* getAttributeEditDlg() const { return attributeEditDlg; }
+
+    // The display node of the last VAPS XT import (SceneWidgetImport.cpp).
+    osg::ref_ptr<osg::Node> getVapsNode() const { return vapsNode; }
+    void setVapsNode(osg::Node* node) { vapsNode = node; }
+    // The last KML import, its placemark list and what its file held that
+    // the scene does not show.
+    osg::ref_ptr<osg::Node> getKmlNode() const { return kmlNode; }
+    osg::ref_ptr<osgEarth::Util::Controls::Control> getKmlControl() const { return kmlControl; }
+    const QString& getKmlSkipped() const { return kmlSkipped; }
+
     // The region settings store: organisation "QuorviaEdit", application
     // "SceneWidgetRegion" followed by the interface language's name.
     QVariant getSettingVal(QString key, QVariant defaultValue);
@@ -178,26 +214,6 @@ signals:
     void addOtherLayer();
 
 public:
-    // The panels, created once and owned by the dock.
-    MapProperty* mapProperty = nullptr;
-    ImageLayersProperty* imageProperty = nullptr;
-    ElevationLayersProperty* elevationProperty = nullptr;
-    ModelLayersProperty* modelProperty = nullptr;
-    FeatureModelLayersProperty* featureModelProperty = nullptr;
-    FeatureSourceLayersProperty* featureSourceProperty = nullptr;
-    SimpleLayersProperty* simpleProperty = nullptr;
-    ViewPointProperty* viewPointProperty = nullptr;
-    ExtensionsProperty* extensionsProperty = nullptr;
-    OtherLayersProperty* otherProperty = nullptr;
-    AnnotationProperty* annotationProperty = nullptr;
-    MaskLayersProperty* maskProperty = nullptr;
-    QMainWindow* mainWindow = nullptr;
-    ShapeDialog* shapeDialog = nullptr;
-    osg::ref_ptr<osg::Node> vapsNode;
-    osg::ref_ptr<osgViewer::View> view3D;
-    osg::ref_ptr<osgViewer::View> view2D;
-    osgApp* app = nullptr;
-
     // Asks "Sure to delete?"; Yes is true. The tree's Delete key and a view's
     // ask it before anything is deleted.
     virtual bool confirmDelete();
@@ -313,7 +329,31 @@ public:
     // True while an opened document's annotations are still being filed.
     bool annotationsReading() const;
 
-public:
+protected:
+    // Set by the region tab's context menu and the binding; open to test docks.
+    QTreeWidgetItem* currentMarkItem = nullptr;
+    osg::ref_ptr<osgViewer::View> view3D;
+    osg::ref_ptr<osgViewer::View> view2D;
+
+private:
+    // The panels, created once and owned by the dock.
+    MapProperty* mapProperty = nullptr;
+    ImageLayersProperty* imageProperty = nullptr;
+    ElevationLayersProperty* elevationProperty = nullptr;
+    ModelLayersProperty* modelProperty = nullptr;
+    FeatureModelLayersProperty* featureModelProperty = nullptr;
+    FeatureSourceLayersProperty* featureSourceProperty = nullptr;
+    SimpleLayersProperty* simpleProperty = nullptr;
+    ViewPointProperty* viewPointProperty = nullptr;
+    ExtensionsProperty* extensionsProperty = nullptr;
+    OtherLayersProperty* otherProperty = nullptr;
+    AnnotationProperty* annotationProperty = nullptr;
+    MaskLayersProperty* maskProperty = nullptr;
+    QMainWindow* mainWindow = nullptr;
+    ShapeDialog* shapeDialog = nullptr;
+    osg::ref_ptr<osg::Node> vapsNode;
+    osgApp* app = nullptr;
+
     ResourceTreeView* resourceTree = nullptr;
     ResourceTreeView* regionTree = nullptr;
     DrawPictureWidget* drawPictureWidget = nullptr;
@@ -352,13 +392,11 @@ public:
     AttributeEditDlg* attributeEditDlg = nullptr;
     QLineEdit* searchLineEdit = nullptr;
     QTreeWidgetItem* markingItem = nullptr;
-    QTreeWidgetItem* currentMarkItem = nullptr;
     QList<osgEarth::Annotation::PlaceNode*> placeNodes;
     QSqlDatabase regionDatabase;
     OpenThreads::Mutex regionMutex;
     QTabWidget* tabWidget = nullptr;
 
-private:
     // Entry i: the store entry of placeNodes[i], -1 for an adopted mark.
     QList<int> markStoreIndices;
     // The store entry of the mark being restored by addPlaceNode(text, ...).

@@ -28,39 +28,6 @@
 
 namespace {
 
-// The panel of a category code.
-BaseLayersProperty* panelOf(SceneWidget* dock, int code)
-{
-    switch (code) {
-    case 0:
-        return dock->imageProperty;
-    case 1:
-        return dock->elevationProperty;
-    case 2:
-        return dock->featureModelProperty;
-    case 3:
-        return dock->featureSourceProperty;
-    case 4:
-        return dock->modelProperty;
-    case 5:
-        return dock->annotationProperty;
-    case 6:
-        return dock->otherProperty;
-    case 7:
-        return dock->simpleProperty;
-    case 8:
-        return dock->extensionsProperty;
-    case 9:
-        return dock->maskProperty;
-    case 10:
-        return dock->viewPointProperty;
-    case 100:
-        return dock->mapProperty;
-    default:
-        return nullptr;
-    }
-}
-
 // The category an item belongs to by the rule order of releases and menus:
 // its own key, its parent's key or its leaf kind; -1 when none matches.
 int categoryOf(QTreeWidgetItem* item, const int* order, int count)
@@ -83,6 +50,38 @@ const int kMenuOrder[] = {0, 1, 4, 2, 3, 7, 10, 9, 8, 6, 5};
 
 } // namespace
 
+BaseLayersProperty* SceneWidget::getPanel(int code) const
+{
+    switch (code) {
+    case 0:
+        return imageProperty;
+    case 1:
+        return elevationProperty;
+    case 2:
+        return featureModelProperty;
+    case 3:
+        return featureSourceProperty;
+    case 4:
+        return modelProperty;
+    case 5:
+        return annotationProperty;
+    case 6:
+        return otherProperty;
+    case 7:
+        return simpleProperty;
+    case 8:
+        return extensionsProperty;
+    case 9:
+        return maskProperty;
+    case 10:
+        return viewPointProperty;
+    case 100:
+        return mapProperty;
+    default:
+        return nullptr;
+    }
+}
+
 void SceneWidget::slotMousePressItem(QTreeWidgetItem* item, Qt::MouseButton button)
 {
     if (!item) {
@@ -98,12 +97,12 @@ void SceneWidget::slotMousePressItem(QTreeWidgetItem* item, Qt::MouseButton butt
     if (!item->statusTip(0).isEmpty()) {
         const int index = item->statusTip(0).toInt();
         if (const SceneCategoryInfo* info = SceneCategories::byLeafKind(item->whatsThis(0))) {
-            panelOf(this, info->code)->mousePressItem(index, button, item);
+            getPanel(info->code)->mousePressItem(index, button, item);
             updataAllLayer(info->code, button);
         }
     } else {
         for (int code : {0, 1, 4, 2, 3, 7, 10, 9, 8, 6, 5}) {
-            panelOf(this, code)->mousePressItem(-1, button, item);
+            getPanel(code)->mousePressItem(-1, button, item);
         }
         deleteProperty();
     }
@@ -119,7 +118,7 @@ void SceneWidget::slotMouseReleaseItem(QTreeWidgetItem* item)
         setVisibleLayer(item);
     }
     currentCategory = categoryOf(item, kReleaseOrder, int(sizeof(kReleaseOrder) / sizeof(int)));
-    if (BaseLayersProperty* panel = panelOf(this, currentCategory)) {
+    if (BaseLayersProperty* panel = getPanel(currentCategory)) {
         panel->mouseReleaseItem(item->whatsThis(0) == QLatin1String("workgroup") ? item : nullptr);
     }
 }
@@ -129,7 +128,7 @@ void SceneWidget::setVisibleLayer(QTreeWidgetItem* item)
     const bool visible = item->checkState(0) == Qt::Checked;
     for (int code : {0, 1, 4, 2, 7, 5, 6}) {
         if (itemPresent[code]) {
-            panelOf(this, code)->setVisibleLayer(item, visible);
+            getPanel(code)->setVisibleLayer(item, visible);
         }
     }
 }
@@ -144,7 +143,7 @@ void SceneWidget::slotMouseDoubleClickItem(QTreeWidgetItem* item)
                                         "viewpoint",  "simplemodel",    "marker"};
     for (const char* k : kinds) {
         if (kind == QLatin1String(k)) {
-            panelOf(this, SceneCategories::byLeafKind(kind)->code)->mouseDoubleClickItem(item, view3D, view2D);
+            getPanel(SceneCategories::byLeafKind(kind)->code)->mouseDoubleClickItem(item, view3D, view2D);
             return;
         }
     }
@@ -194,7 +193,7 @@ void SceneWidget::slotKeyReleaseItem(QKeyEvent* event)
         }
     } else if (event->key() == Qt::Key_Delete && category != -1) {
         if (confirmDelete()) {
-            if (BaseLayersProperty* panel = panelOf(this, category)) {
+            if (BaseLayersProperty* panel = getPanel(category)) {
                 panel->deleteNode();
             }
         }
@@ -273,7 +272,7 @@ void SceneWidget::slotRightButtonMenu(QTreeWidgetItem* item)
     const QString key = group ? QStringLiteral("workgroup") : item->toolTip(0);
     const int index = item->statusTip(0).isEmpty() ? 0 : item->statusTip(0).toInt();
     const int category = categoryOf(item, kMenuOrder, int(sizeof(kMenuOrder) / sizeof(int)));
-    if (BaseLayersProperty* panel = panelOf(this, category)) {
+    if (BaseLayersProperty* panel = getPanel(category)) {
         panel->rightButtonMenuItem(key, index, item);
     }
 }

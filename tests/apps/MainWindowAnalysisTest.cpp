@@ -202,11 +202,11 @@ TEST(MainWindowAnalysis, TheSplatSlidersSayTheyChangeNothingOnScreen)
     ASSERT_TRUE(window.openDocument(out.fileName()));
     window.show();
     SceneWidget* dock = window.sceneWidget();
-    ASSERT_NE(dock->itemExtensions, nullptr);
-    ASSERT_GT(dock->itemExtensions->childCount(), 0);
+    ASSERT_NE(dock->getTypeItem(SceneExtensions), nullptr);
+    ASSERT_GT(dock->getTypeItem(SceneExtensions)->childCount(), 0);
     ResourceTreeView* tree = dock->getResourceTree();
-    QTreeWidgetItem* splat = dock->itemExtensions->child(0);
-    tree->expandItem(dock->itemExtensions);
+    QTreeWidgetItem* splat = dock->getTypeItem(SceneExtensions)->child(0);
+    tree->expandItem(dock->getTypeItem(SceneExtensions));
     tree->scrollToItem(splat);
     QTimer::singleShot(50, [] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {

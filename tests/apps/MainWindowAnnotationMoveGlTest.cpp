@@ -76,7 +76,7 @@ TEST(MainWindowAnnotationMoveGl, AltDragMovesAndCtrlDragCopiesThePolygonUnderThe
         MainWindow& window = *host.window;
         ASSERT_TRUE(window.openDocument(path));
         ASSERT_NO_FATAL_FAILURE(host.show(40));
-        AnnotationProperty* panel = window.sceneWidget()->annotationProperty;
+        AnnotationProperty* panel = window.sceneWidget()->getAnnotationProperty();
         ASSERT_EQ(panel->getAnnotationNumber(), 2);
         const osg::Vec2d before = firstCorner(panel, 0);
 

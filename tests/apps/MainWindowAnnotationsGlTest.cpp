@@ -29,8 +29,8 @@ TEST(MainWindowAnnotationsGl, AFilledPolygonShowsInBothViewsAndItsBoxHidesIt)
     MainWindow& window = *host.window;
     ASSERT_TRUE(window.openDocument(path));
     SceneWidget* dock = window.sceneWidget();
-    ASSERT_NE(dock->itemAnnotation, nullptr);
-    QTreeWidgetItem* area = dock->itemAnnotation->child(0);
+    ASSERT_NE(dock->getTypeItem(SceneAnnotation), nullptr);
+    QTreeWidgetItem* area = dock->getTypeItem(SceneAnnotation)->child(0);
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->toolTip(0), "area");
 

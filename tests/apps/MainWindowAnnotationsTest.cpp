@@ -39,11 +39,11 @@ TEST(MainWindowAnnotations, ADocumentsAnnotationsAreListedBuiltAndSaved)
     QString error;
     ASSERT_TRUE(window.openDocument(path, &error)) << error.toStdString();
     SceneWidget* dock = window.sceneWidget();
-    ASSERT_NE(dock->itemAnnotation, nullptr);
-    ASSERT_EQ(dock->itemAnnotation->childCount(), 2);
-    EXPECT_EQ(dock->itemAnnotation->child(0)->toolTip(0), "area");
-    EXPECT_EQ(dock->itemAnnotation->child(1)->toolTip(0), "mark");
-    AnnotationProperty* panel = dock->annotationProperty;
+    ASSERT_NE(dock->getTypeItem(SceneAnnotation), nullptr);
+    ASSERT_EQ(dock->getTypeItem(SceneAnnotation)->childCount(), 2);
+    EXPECT_EQ(dock->getTypeItem(SceneAnnotation)->child(0)->toolTip(0), "area");
+    EXPECT_EQ(dock->getTypeItem(SceneAnnotation)->child(1)->toolTip(0), "mark");
+    AnnotationProperty* panel = dock->getAnnotationProperty();
     ASSERT_NE(panel->annotationGroup3d(), nullptr);
     EXPECT_EQ(panel->annotationGroup3d()->getParent(0), window.sceneRecord()->_mapNode.get());
     EXPECT_EQ(panel->annotationGroup2d()->getParent(0), window.sceneRecord()->_mapNode2d.get());
@@ -51,7 +51,7 @@ TEST(MainWindowAnnotations, ADocumentsAnnotationsAreListedBuiltAndSaved)
 
     // A click shows the element's properties in the property dock.
     ResourceTreeView* tree = dock->getResourceTree();
-    QTreeWidgetItem* area = dock->itemAnnotation->child(0);
+    QTreeWidgetItem* area = dock->getTypeItem(SceneAnnotation)->child(0);
     tree->setCurrentItem(area);
     emit tree->mousePressItem(area, Qt::LeftButton);
     emit tree->mouseReleaseItem(area);
@@ -61,7 +61,7 @@ TEST(MainWindowAnnotations, ADocumentsAnnotationsAreListedBuiltAndSaved)
     EXPECT_EQ(shown.first()->property(), panel->setAnnotationPropert());
 
     // Hiding the place is stored in the document, which the host saves.
-    panel->setVisibleLayer(dock->itemAnnotation->child(1), false);
+    panel->setVisibleLayer(dock->getTypeItem(SceneAnnotation)->child(1), false);
     const QString saved = dir.filePath("saved.earth");
     ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();
     QFile file(saved);
@@ -113,7 +113,7 @@ TEST(MainWindowAnnotations, SavingWhileTheTreeIsStillFillingSavesEveryAnnotation
     EXPECT_TRUE(written.contains("\"area\""));
     // The tree then fills with every element.
     EXPECT_TRUE(quorvia_test::waitUntil([&] { return !dock->annotationsReading(); }, 60000));
-    EXPECT_EQ(dock->itemAnnotation->childCount(), 10002);
+    EXPECT_EQ(dock->getTypeItem(SceneAnnotation)->childCount(), 10002);
 }
 
 TEST(MainWindowAnnotations, TheExportCommandIsOnThePlottingPage)
@@ -158,8 +158,8 @@ TEST(MainWindowAnnotations, AnAnnotationsMenuOpensItsAttributeEditor)
     window.show();
     SceneWidget* dock = window.sceneWidget();
     ResourceTreeView* tree = dock->getResourceTree();
-    QTreeWidgetItem* mark = dock->itemAnnotation->child(1);
-    tree->expandItem(dock->itemAnnotation);
+    QTreeWidgetItem* mark = dock->getTypeItem(SceneAnnotation)->child(1);
+    tree->expandItem(dock->getTypeItem(SceneAnnotation));
     tree->scrollToItem(mark);
 
     // The place's right-click menu offers its attributes.
@@ -189,8 +189,8 @@ TEST(MainWindowAnnotations, AnAnnotationsMenuOpensItsAttributeEditor)
     editor->findChild<QPushButton*>("OKPushButton")->click();
     EXPECT_FALSE(editor->isVisible());
     std::string onNode;
-    ASSERT_GE(dock->annotationProperty->annotationGroup3d()->getNumChildren(), 2u);
-    EXPECT_TRUE(dock->annotationProperty->annotationGroup3d()->getChild(1)->getUserValue("description", onNode));
+    ASSERT_GE(dock->getAnnotationProperty()->annotationGroup3d()->getNumChildren(), 2u);
+    EXPECT_TRUE(dock->getAnnotationProperty()->annotationGroup3d()->getChild(1)->getUserValue("description", onNode));
     EXPECT_EQ(onNode, "strength:12");
     const QString saved = dir.filePath("saved.earth");
     ASSERT_TRUE(window.saveDocument(saved, &error)) << error.toStdString();

@@ -16,9 +16,9 @@ TEST(MainWindowDocksGl, TheImageLayerBoxHidesItInBothViews)
     MainWindow& window = *host.window;
     SceneWidget* dock = window.sceneWidget();
     ASSERT_NE(dock, nullptr);
-    ASSERT_NE(dock->itemImage, nullptr);
-    ASSERT_EQ(dock->itemImage->childCount(), 1);
-    QTreeWidgetItem* leaf = dock->itemImage->child(0);
+    ASSERT_NE(dock->getTypeItem(SceneImage), nullptr);
+    ASSERT_EQ(dock->getTypeItem(SceneImage)->childCount(), 1);
+    QTreeWidgetItem* leaf = dock->getTypeItem(SceneImage)->child(0);
     EXPECT_EQ(leaf->toolTip(0), "Blue Marble");
     EXPECT_EQ(leaf->checkState(0), Qt::Checked);
 
@@ -35,6 +35,6 @@ TEST(MainWindowDocksGl, TheImageLayerBoxHidesItInBothViews)
 
     // Opening the map again rebuilds the tree for the new document.
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    ASSERT_NE(dock->itemImage, nullptr);
-    EXPECT_EQ(dock->itemImage->child(0)->checkState(0), Qt::Checked);
+    ASSERT_NE(dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(dock->getTypeItem(SceneImage)->child(0)->checkState(0), Qt::Checked);
 }

@@ -103,9 +103,9 @@ TEST_F(MainWindowFlightDialogs, EachDialogIsReachedFromTheFlightPage)
 
     // A line selected in the scene dock is flown instead of the first one.
     SceneWidget* dock = window.sceneWidget();
-    ASSERT_NE(dock->itemAnnotation, nullptr);
-    ASSERT_EQ(dock->itemAnnotation->childCount(), 2);
-    QTreeWidgetItem* detour = dock->itemAnnotation->child(1);
+    ASSERT_NE(dock->getTypeItem(SceneAnnotation), nullptr);
+    ASSERT_EQ(dock->getTypeItem(SceneAnnotation)->childCount(), 2);
+    QTreeWidgetItem* detour = dock->getTypeItem(SceneAnnotation)->child(1);
     ResourceTreeView* tree = dock->getResourceTree();
     tree->setCurrentItem(detour);
     emit tree->mousePressItem(detour, Qt::LeftButton);

@@ -34,8 +34,8 @@ TEST(MainWindowImagePanelGl, AClickShowsTheLayerAndAnEditRebuildsItInBothViews)
     MainWindow& window = *host.window;
     SceneWidget* dock = window.sceneWidget();
     ASSERT_NE(dock, nullptr);
-    ASSERT_NE(dock->itemImage, nullptr);
-    QTreeWidgetItem* leaf = dock->itemImage->child(0);
+    ASSERT_NE(dock->getTypeItem(SceneImage), nullptr);
+    QTreeWidgetItem* leaf = dock->getTypeItem(SceneImage)->child(0);
     ASSERT_NE(leaf, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(host.show(30));
@@ -45,7 +45,7 @@ TEST(MainWindowImagePanelGl, AClickShowsTheLayerAndAnEditRebuildsItInBothViews)
     tree->setCurrentItem(leaf);
     emit tree->mousePressItem(leaf, Qt::LeftButton);
     emit tree->mouseReleaseItem(leaf);
-    ImageLayersProperty* panel = dock->imageProperty;
+    ImageLayersProperty* panel = dock->getImageProperty();
     ASSERT_NE(panel->setImageLayersPropert(), nullptr);
     const QList<QtBrowserItem*> shown = window.propertyWidget()->getBrowser()->topLevelItems();
     ASSERT_EQ(shown.size(), 1);
@@ -54,12 +54,12 @@ TEST(MainWindowImagePanelGl, AClickShowsTheLayerAndAnEditRebuildsItInBothViews)
     ASSERT_NE(enabled, nullptr);
     EXPECT_TRUE(enabled->value().toBool());
 
-    osg::ref_ptr<osgEarth::ImageLayer> old3d = firstImage(dock->app->_map.get());
-    osg::ref_ptr<osgEarth::ImageLayer> old2d = firstImage(dock->app->_map2d.get());
+    osg::ref_ptr<osgEarth::ImageLayer> old3d = firstImage(dock->getApp()->_map.get());
+    osg::ref_ptr<osgEarth::ImageLayer> old2d = firstImage(dock->getApp()->_map2d.get());
     enabled->setValue(false);
-    EXPECT_NE(firstImage(dock->app->_map.get()), old3d.get());
-    EXPECT_NE(firstImage(dock->app->_map2d.get()), old2d.get());
-    EXPECT_FALSE(firstImage(dock->app->_map.get())->getEnabled());
+    EXPECT_NE(firstImage(dock->getApp()->_map.get()), old3d.get());
+    EXPECT_NE(firstImage(dock->getApp()->_map2d.get()), old2d.get());
+    EXPECT_FALSE(firstImage(dock->getApp()->_map.get())->getEnabled());
     ASSERT_NO_FATAL_FAILURE(host.render(10));
     host.expectCentresChanged(before);
     // The property dock shows the rebuilt layer's tree.

@@ -47,7 +47,7 @@ TEST(MainWindowKmlGl, APolygonIsFilledInItsPolyStyleColourAndAPlaceShowsItsIcon)
     const QImage before = window.viewWidget3d()->grabFramebuffer();
     dock->addNewLayer((folder + "/field.kml").toStdString());
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !dock->kmlImportRunning(); }, 20000));
-    ASSERT_TRUE(dock->kmlNode.valid());
+    ASSERT_TRUE(dock->getKmlNode().valid());
     ASSERT_NO_FATAL_FAILURE(host.render(20));
 
     const QImage after = window.viewWidget3d()->grabFramebuffer();

@@ -71,7 +71,7 @@ bool readsEnded(const MainWindow& window)
 QStringList annotationRows(SceneWidget* dock)
 {
     QStringList out;
-    QTreeWidgetItem* top = dock->itemAnnotation;
+    QTreeWidgetItem* top = dock->getTypeItem(SceneAnnotation);
     for (int i = 0; top && i < top->childCount(); ++i) {
         out << top->child(i)->toolTip(0);
     }

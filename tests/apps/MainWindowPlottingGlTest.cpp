@@ -43,12 +43,12 @@ TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
     window.show();
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
     frames(window, 60);
-    AnnotationProperty* panel = window.sceneWidget()->annotationProperty;
+    AnnotationProperty* panel = window.sceneWidget()->getAnnotationProperty();
     const int stored = panel->getAnnotationNumber();
     const QImage before = window.viewWidget3d()->grabFramebuffer();
 
     ASSERT_TRUE(QMetaObject::invokeMethod(window.commands(), "on_drawLine"));
-    ShapeDialog* dialog = window.sceneWidget()->shapeDialog;
+    ShapeDialog* dialog = window.sceneWidget()->getShapeDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isHandlerInstalled(true));
     const osg::Viewport* vp = window.view3d()->getCamera()->getViewport();
@@ -90,7 +90,7 @@ TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
     ASSERT_EQ(panel->getAnnotationNumber(), stored + 1);
     const osgEarth::Config element =
         AnnotationProperty::annotationElements(
-            window.sceneWidget()->annotationProperty->getOsgApp()->_mapNode->getDocumentConfig())
+            window.sceneWidget()->getAnnotationProperty()->getOsgApp()->_mapNode->getDocumentConfig())
             .back();
     EXPECT_EQ(element.value("militarytype"), "polyline");
     EXPECT_EQ(dialog->getDrawnPoints().size(), 1u);
@@ -98,6 +98,6 @@ TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
     ASSERT_TRUE(QMetaObject::invokeMethod(window.commands(), "on_drawLine"));
     click(queue, cx, cy);
     frames(window, 5);
-    EXPECT_EQ(window.sceneWidget()->shapeDialog->getDrawnPoints().size(), 1u);
+    EXPECT_EQ(window.sceneWidget()->getShapeDialog()->getDrawnPoints().size(), 1u);
     ProgramFolder::setPath(QString());
 }

@@ -47,7 +47,7 @@ TEST(MoveJourney, AltDragMovesAndCtrlDragCopiesAPlaceMarkOnTheGlobeAndTheMap)
         ASSERT_NO_FATAL_FAILURE(host.start());
         // Both views over the same land.
         ASSERT_NO_FATAL_FAILURE(host.lookDown(106.0, 17.0, 6000000));
-        AnnotationProperty* panel = host.window()->sceneWidget()->annotationProperty;
+        AnnotationProperty* panel = host.window()->sceneWidget()->getAnnotationProperty();
         ASSERT_NE(panel, nullptr);
 
         QWidget* made = host.view(c.make);

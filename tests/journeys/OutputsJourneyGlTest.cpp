@@ -254,7 +254,7 @@ TEST(OutputsJourney, AnSvgFromThePictureTabBecomesAPlaceMarkIcon)
         << host.window()->sceneRecord()->_mapNode->getDocumentConfig().child("annotations").toJSON(true);
     host.writeViewPngs("svg-place");
     // The mark's icon is the picture read through the SVG plug-in.
-    osg::Group* marks = dock->annotationProperty->annotationGroup3d();
+    osg::Group* marks = dock->getAnnotationProperty()->annotationGroup3d();
     ASSERT_NE(marks, nullptr);
     ASSERT_GT(marks->getNumChildren(), 0u);
     auto* place = dynamic_cast<osgEarth::Annotation::PlaceNode*>(marks->getChild(marks->getNumChildren() - 1));

@@ -58,7 +58,7 @@ TEST(PlottingJourney, AnAttackArrowClickedOnTheMapIsAnArrowInBothViews)
         ASSERT_NO_FATAL_FAILURE(host.start());
         // Both views over the same land, looking straight down.
         ASSERT_NO_FATAL_FAILURE(host.lookDown(116.39, 39.91, 3000000));
-        AnnotationProperty* panel = host.window()->sceneWidget()->annotationProperty;
+        AnnotationProperty* panel = host.window()->sceneWidget()->getAnnotationProperty();
         ASSERT_NE(panel, nullptr);
         const int before = panel->getAnnotationNumber();
 

@@ -97,7 +97,7 @@ TEST(StallsJourney, EachActionIsTimedAndDoesWhatItSays)
     ASSERT_TRUE(bench::writeBundledMapWith(document, annotatedMap(1000)));
     stalls.measure(
         host, "open a document of 1,000 annotations", [&] { host.openThroughRibbon(document); },
-        [&] { return dock->itemAnnotation && dock->itemAnnotation->childCount() == 1000; });
+        [&] { return dock->getTypeItem(SceneAnnotation) && dock->getTypeItem(SceneAnnotation)->childCount() == 1000; });
 
     const int before = host.treeTexts().size();
     stalls.measure(
@@ -116,7 +116,7 @@ TEST(StallsJourney, EachActionIsTimedAndDoesWhatItSays)
             host.expectDialog([&] { host.clickRibbon("Layers", "import KML"); },
                               [&](QWidget* dialog) { JourneyHost::chooseFile(dialog, kml); });
         },
-        [&] { return dock->kmlNode.valid() && !dock->kmlImportRunning(); });
+        [&] { return dock->getKmlNode().valid() && !dock->kmlImportRunning(); });
     host.writeViewPngs("placemarks");
 
     QString saved;

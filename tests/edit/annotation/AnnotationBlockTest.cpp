@@ -60,7 +60,7 @@ TEST_P(AnnotationBlockRewrite, KeepsTheFourDocumentsTheTreeAndTheGroupsInStep)
     }
     const int elements = int(AnnotationProperty::annotationElements(doc).size());
     if (elements == 0) {
-        EXPECT_EQ(m_dock->itemAnnotation, nullptr);
+        EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation), nullptr);
     } else {
         ASSERT_NE(panel()->annotationGroup3d(), nullptr);
         EXPECT_EQ(int(panel()->annotationGroup3d()->getNumChildren()), elements);
@@ -131,7 +131,7 @@ TEST_F(AnnotationFixture, ReadingListsElementsByDisplayNameAndWorkgroup)
     EXPECT_EQ(treeNames(), (QStringList{"p", "l", "f"}));
     ASSERT_NE(leaf(0), nullptr);
     EXPECT_EQ(leaf(0)->parent()->whatsThis(0), "workgroup");
-    EXPECT_EQ(leaf(0)->parent()->parent(), m_dock->itemAnnotation);
+    EXPECT_EQ(leaf(0)->parent()->parent(), m_dock->getTypeItem(SceneAnnotation));
     ASSERT_NE(panel()->annotationGroup3d(), nullptr);
     EXPECT_EQ(panel()->annotationGroup3d()->getParent(0), m_app._mapNode.get());
     EXPECT_EQ(panel()->annotationGroup2d()->getParent(0), m_app._mapNode2d.get());
@@ -270,7 +270,7 @@ TEST_F(AnnotationFixture, DeletingFromTheCategoryItemTakesGroupedAndPlainLeaves)
 {
     open(document({place("a", 1, 1, {{"workgroup", "g"}}), place("b")}));
     panel()->layIndex = -1;
-    panel()->currentItem = m_dock->itemAnnotation;
+    panel()->currentItem = m_dock->getTypeItem(SceneAnnotation);
     panel()->deleteNode();
     EXPECT_FALSE(doc3d().hasChild("annotations"));
 }

@@ -57,7 +57,7 @@ void AnnotationFixture::open(const Config& doc)
 
 AnnoAccess* AnnotationFixture::panel() const
 {
-    return static_cast<AnnoAccess*>(m_dock->annotationProperty);
+    return static_cast<AnnoAccess*>(m_dock->getAnnotationProperty());
 }
 
 Config AnnotationFixture::doc3d() const
@@ -83,20 +83,20 @@ void collect(const QTreeWidgetItem* item, QStringList& names, QStringList& tips)
 QStringList AnnotationFixture::treeNames() const
 {
     QStringList names, tips;
-    collect(m_dock->itemAnnotation, names, tips);
+    collect(m_dock->getTypeItem(SceneAnnotation), names, tips);
     return names;
 }
 
 QStringList AnnotationFixture::treeTips() const
 {
     QStringList names, tips;
-    collect(m_dock->itemAnnotation, names, tips);
+    collect(m_dock->getTypeItem(SceneAnnotation), names, tips);
     return tips;
 }
 
 QTreeWidgetItem* AnnotationFixture::leaf(int index) const
 {
-    std::vector<QTreeWidgetItem*> stack{m_dock->itemAnnotation};
+    std::vector<QTreeWidgetItem*> stack{m_dock->getTypeItem(SceneAnnotation)};
     while (!stack.empty()) {
         QTreeWidgetItem* item = stack.back();
         stack.pop_back();

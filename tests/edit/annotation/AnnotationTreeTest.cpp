@@ -125,8 +125,8 @@ protected:
     QString tree() const
     {
         QString out;
-        if (m_dock->itemAnnotation) {
-            dump(m_dock->itemAnnotation, 0, out);
+        if (m_dock->getTypeItem(SceneAnnotation)) {
+            dump(m_dock->getTypeItem(SceneAnnotation), 0, out);
         }
         return out;
     }

@@ -76,7 +76,7 @@ TEST_F(AnnotationFixture, TheCategoryAndWorkgroupBoxesSetEveryElement)
 {
     open(document({place("a"), place("b", 1, 1, {{"workgroup", "g"}}), element("note", "x"),
                    place("c", 1, 1, {{"workgroup", "g"}})}));
-    panel()->setVisibleLayer(m_dock->itemAnnotation, false);
+    panel()->setVisibleLayer(m_dock->getTypeItem(SceneAnnotation), false);
     EXPECT_EQ(visibleValues(doc3d()), (QStringList{"false", "false", "", "false"}));
     for (unsigned i = 0; i < 3; ++i) {
         EXPECT_FALSE(shown(panel()->annotationGroup3d()->getChild(i)));
@@ -84,7 +84,7 @@ TEST_F(AnnotationFixture, TheCategoryAndWorkgroupBoxesSetEveryElement)
     }
     panel()->setVisibleLayer(leaf(1)->parent(), true);
     EXPECT_EQ(visibleValues(doc3d()), (QStringList{"false", "true", "", "true"}));
-    panel()->setVisibleLayer(m_dock->itemAnnotation, true);
+    panel()->setVisibleLayer(m_dock->getTypeItem(SceneAnnotation), true);
     EXPECT_EQ(visibleValues(doc3d()), (QStringList{"true", "true", "", "true"}));
 }
 
@@ -100,14 +100,14 @@ TEST_F(AnnotationFixture, TheCategoryBoxSetsAThousandElementsInLinearTime)
         open(document(places));
         QElapsedTimer clock;
         clock.start();
-        panel()->setVisibleLayer(m_dock->itemAnnotation, false);
+        panel()->setVisibleLayer(m_dock->getTypeItem(SceneAnnotation), false);
         EXPECT_EQ(visibleValues(doc3d()), repeated(rows, "false"));
         for (osg::Group* g : {panel()->annotationGroup3d(), panel()->annotationGroup2d()}) {
             for (unsigned i = 0; i < g->getNumChildren(); ++i) {
                 EXPECT_FALSE(shown(g->getChild(i))) << i;
             }
         }
-        panel()->setVisibleLayer(m_dock->itemAnnotation, true);
+        panel()->setVisibleLayer(m_dock->getTypeItem(SceneAnnotation), true);
         const qint64 took = clock.elapsed();
         EXPECT_EQ(visibleValues(doc3d()), repeated(rows, "true"));
         EXPECT_TRUE(panel()->hiddenList().isEmpty());

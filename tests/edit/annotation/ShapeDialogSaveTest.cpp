@@ -149,7 +149,7 @@ TEST_F(ShapeDialogSave, APlaceFromThePictureTabShowsThePictureWithoutText)
     QImage image(4, 2, QImage::Format_ARGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
-    emit m_dock->drawPictureWidget->sendChoosePath(picture);
+    emit m_dock->getDrawPictureWidget()->sendChoosePath(picture);
     ShapeDialog* d = dialog();
     EXPECT_FALSE(d->isVisible());
     d->mapMouseClick(geo(110, 30), true, false);

@@ -40,7 +40,7 @@ void ShapeFixture::openScene(const Config& doc)
 ShapeDialog* ShapeFixture::draw(const QString& key, bool editMode, int frontEndMode)
 {
     m_dock->addShapes(key, editMode, frontEndMode);
-    return m_dock->shapeDialog;
+    return m_dock->getShapeDialog();
 }
 
 osgEarth::GeoPoint ShapeFixture::geo(double lon, double lat, double z) const

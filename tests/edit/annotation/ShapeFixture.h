@@ -24,7 +24,7 @@ public:
     void openScene(const osgEarth::Config& doc = document({}));
     // A new drawing dialog for the key, as a draw command opens it.
     ShapeDialog* draw(const QString& key, bool editMode = false, int frontEndMode = 0);
-    ShapeDialog* dialog() const { return m_dock->shapeDialog; }
+    ShapeDialog* dialog() const { return m_dock->getShapeDialog(); }
     // Points of the globe (degrees) and of the flat map (metres).
     osgEarth::GeoPoint geo(double lon, double lat, double z = 0.0) const;
     osgEarth::GeoPoint flat(double x, double y) const;

@@ -17,12 +17,12 @@ protected:
         makeScene({layer("image", "a", {{"driver", "gdal"}, {"url", "a.tif"}}),
                    layer("image", "b", {{"driver", "gdal"}, {"url", "b.tif"}})});
         bind();
-        panel = m_dock->imageProperty;
+        panel = m_dock->getImageProperty();
     }
     QTreeWidgetItem* leaf(int index)
     {
-        for (int i = 0; m_dock->itemImage && i < m_dock->itemImage->childCount(); ++i) {
-            QTreeWidgetItem* child = m_dock->itemImage->child(i);
+        for (int i = 0; m_dock->getTypeItem(SceneImage) && i < m_dock->getTypeItem(SceneImage)->childCount(); ++i) {
+            QTreeWidgetItem* child = m_dock->getTypeItem(SceneImage)->child(i);
             if (child->statusTip(0) == QString::number(index)) {
                 return child;
             }
@@ -46,8 +46,8 @@ protected:
 
 TEST_F(ImageLayersDock, AClickShowsTheLayersPropertiesInThePropertyDock)
 {
-    ASSERT_NE(m_dock->itemImage, nullptr);
-    EXPECT_EQ(toolTips(m_dock->itemImage), QString("a,b").split(','));
+    ASSERT_NE(m_dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), QString("a,b").split(','));
     EXPECT_EQ(panel->getLayIndex(), 1);
     click(leaf(0));
     ASSERT_NE(panel->setImageLayersPropert(), nullptr);
@@ -90,11 +90,11 @@ TEST_F(ImageLayersDock, TheFirstLayerOfAnEmptyMapCreatesTheCategory)
 {
     makeScene({});
     bind();
-    panel = m_dock->imageProperty;
-    EXPECT_EQ(m_dock->itemImage, nullptr);
+    panel = m_dock->getImageProperty();
+    EXPECT_EQ(m_dock->getTypeItem(SceneImage), nullptr);
     panel->addImageLayer({"first", "gdal", "f.tif", "map_2d_3d", ""}, -1);
-    ASSERT_NE(m_dock->itemImage, nullptr);
-    EXPECT_EQ(toolTips(m_dock->itemImage), QStringList{"first"});
+    ASSERT_NE(m_dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), QStringList{"first"});
     EXPECT_EQ(leaf(0)->toolTip(0), "first");
 }
 

@@ -168,11 +168,11 @@ TEST_F(PanelTemplates, AnImageSourceAlreadyThereIsRaisedNotAddedAgain)
     makeScene({layer("image", "a", {{"driver", "xyz"}, {"url", "tiles/{z}/{x}/{y}.png?lang=en&x=1&amp;y=2"}}),
                layer("image", "b", {{"driver", "xyz"}, {"url", "b/{z}/{x}/{y}.png"}})});
     bindWithView();
-    m_dock->imageProperty->on_addOnLineImage("image/test/lang.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/lang.xml");
     EXPECT_EQ(imageNames(m_app._map.get()), QString("b,a").split(','));
     EXPECT_EQ(imageNames(m_app._map2d.get()), QString("b,a").split(','));
-    ASSERT_NE(m_dock->itemImage, nullptr);
-    EXPECT_EQ(toolTips(m_dock->itemImage), QString("b,a").split(','));
+    ASSERT_NE(m_dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), QString("b,a").split(','));
     EXPECT_TRUE(manip->flights.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(PanelTemplates, AnImageOnlyInTheGlobeIsRaisedThereAlone)
               Config(), 2);
     m_app._map->moveLayer(m_app._map->getLayerByName("a"), 0);
     bindWithView();
-    m_dock->imageProperty->on_addOnLineImage("image/test/lang.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/lang.xml");
     EXPECT_EQ(imageNames(m_app._map.get()), QString("b,c,a").split(','));
     EXPECT_EQ(imageNames(m_app._map2d.get()), QString("b,c").split(','));
 }
@@ -193,10 +193,10 @@ TEST_F(PanelTemplates, ANewImageIsAddedToBothMapsAndFlownTo)
 {
     makeScene({layer("image", "b", {{"driver", "xyz"}, {"url", "b/{z}/{x}/{y}.png"}})});
     bindWithView();
-    m_dock->imageProperty->on_addOnLineImage("image/test/lang.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/lang.xml");
     EXPECT_EQ(imageNames(m_app._map.get()), QString("b,Street Map").split(','));
     EXPECT_EQ(imageNames(m_app._map2d.get()), QString("b,Street Map").split(','));
-    EXPECT_EQ(toolTips(m_dock->itemImage), QString("b,Street Map").split(','));
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), QString("b,Street Map").split(','));
     osgEarth::ImageLayerVector layers;
     m_app._map->getImageLayers(layers);
     const Config added = layers.back()->getConfig();
@@ -209,7 +209,7 @@ TEST_F(PanelTemplates, ANewImageIsAddedToBothMapsAndFlownTo)
     EXPECT_NEAR(manip->flights[0].range()->as(osgEarth::Units::METERS), 5000.0, 1e-9);
 
     // A missing template adds and flies nowhere.
-    m_dock->imageProperty->on_addOnLineImage("image/test/none.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/none.xml");
     EXPECT_EQ(imageNames(m_app._map.get()).size(), 2);
     EXPECT_EQ(manip->flights.size(), 1u);
 }
@@ -219,7 +219,7 @@ TEST_F(PanelTemplates, AChineseInterfaceJoinsTheNameAndCachesLocalisedTilesUnder
     ZRStringUtil::setLanguageName(":/lang/zh_CN");
     makeScene({});
     bindWithView();
-    m_dock->imageProperty->on_addOnLineImage("image/test/styled.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/styled.xml");
     osgEarth::ImageLayerVector layers;
     m_app._map->getImageLayers(layers);
     ASSERT_EQ(layers.size(), 1u);
@@ -235,11 +235,11 @@ TEST_F(PanelTemplates, GoogleSourcesAreOneSourceWhateverTheirAddress)
 {
     makeScene({});
     bindWithView();
-    m_dock->imageProperty->on_addOnLineImage("image/test/google1.xml");
-    m_dock->imageProperty->on_addOnLineImage("image/test/google2.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/google1.xml");
+    m_dock->getImageProperty()->on_addOnLineImage("image/test/google2.xml");
     EXPECT_EQ(imageNames(m_app._map.get()), QStringList{"Google One"});
-    m_dock->elevationProperty->on_addOnLineDem("elevation/test/google1.xml");
-    m_dock->elevationProperty->on_addOnLineDem("elevation/test/google2.xml");
+    m_dock->getElevationProperty()->on_addOnLineDem("elevation/test/google1.xml");
+    m_dock->getElevationProperty()->on_addOnLineDem("elevation/test/google2.xml");
     EXPECT_EQ(elevationNames(m_app._map.get()), QStringList{"Google Heights"});
     EXPECT_TRUE(elevationNames(m_app._map2d.get()).isEmpty());
 }
@@ -249,10 +249,10 @@ TEST_F(PanelTemplates, AnElevationSourceAlreadyThereStaysWhereItIs)
     makeScene({layer("elevation", "h", {{"driver", "xyz"}, {"url", "heights/{z}/{x}/{y}.png?hl=en&q=1"}}),
                layer("elevation", "k", {{"driver", "xyz"}, {"url", "k/{z}/{x}/{y}.png"}})});
     bindWithView();
-    m_dock->elevationProperty->on_addOnLineDem("elevation/test/lang.xml");
+    m_dock->getElevationProperty()->on_addOnLineDem("elevation/test/lang.xml");
     EXPECT_EQ(elevationNames(m_app._map.get()), QString("h,k").split(','));
     m_app._map->removeLayer(m_app._map->getLayerByName("h"));
-    m_dock->elevationProperty->on_addOnLineDem("elevation/test/lang.xml");
+    m_dock->getElevationProperty()->on_addOnLineDem("elevation/test/lang.xml");
     EXPECT_EQ(elevationNames(m_app._map.get()), QString("k,Heights").split(','));
 }
 
@@ -260,8 +260,8 @@ TEST_F(PanelTemplates, AVectorTemplateFliesAlsoWhenItsNameIsTaken)
 {
     makeScene({});
     bindWithView();
-    m_dock->modelProperty->on_addOnLineModel("model/test/lines.xml");
-    m_dock->modelProperty->on_addOnLineModel("model/test/lines.xml");
+    m_dock->getModelProperty()->on_addOnLineModel("model/test/lines.xml");
+    m_dock->getModelProperty()->on_addOnLineModel("model/test/lines.xml");
     EXPECT_EQ(m_app._map->getNumModelLayers(), 1u);
     EXPECT_EQ(m_app._map2d->getNumModelLayers(), 1u);
     ASSERT_EQ(manip->flights.size(), 2u);

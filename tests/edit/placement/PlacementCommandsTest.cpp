@@ -150,13 +150,13 @@ TEST_F(PlacementCommandsTest, TheOtherToolsOpenOnceBesideTheDock)
     // The path dialog lists the simple models with their own panel indices.
     EXPECT_EQ(tool<AddAnimationPathDlg>()->modelLayerIndices(), (QList<int>{0, 1}));
     // The building editor left a hidden shape dialog of its type on the dock.
-    ASSERT_NE(m_dock->shapeDialog, nullptr);
-    EXPECT_FALSE(m_dock->shapeDialog->getShapeKey().isEmpty());
+    ASSERT_NE(m_dock->getShapeDialog(), nullptr);
+    EXPECT_FALSE(m_dock->getShapeDialog()->getShapeKey().isEmpty());
 }
 
 TEST_F(PlacementCommandsTest, TheLinksReachTheDocksPanelAndDrawing)
 {
-    SimpleLayersLink panel(m_dock->simpleProperty);
+    SimpleLayersLink panel(m_dock->getSimpleProperty());
     ASSERT_EQ(panel.layerCount(), 2);
     const ModelPanelLink::LayerId second = panel.layerAt(1);
     ASSERT_NE(second, nullptr);
@@ -176,7 +176,7 @@ TEST_F(PlacementCommandsTest, TheLinksReachTheDocksPanelAndDrawing)
     EXPECT_FALSE(drawing.saveCurrentShape()); // nothing to save without a shape dialog
     drawing.addShapes("polygon_area", true, 0);
     ASSERT_TRUE(drawing.hasShapeDialog());
-    EXPECT_EQ(m_dock->shapeDialog->getShapeKey(), "polygon_area");
+    EXPECT_EQ(m_dock->getShapeDialog()->getShapeKey(), "polygon_area");
     EXPECT_NE(drawing.annotationText(0).indexOf("road"), -1);
     EXPECT_TRUE(drawing.annotationText(1).isEmpty());
     // The shape dialog's and the panels' own operations answer through the links.

@@ -169,13 +169,13 @@ TEST_F(HandleSoltsTest, ASecondDisplayReplacesTheFirstAndAFailedReadLeavesNone)
     }
     const unsigned base = m_app._root->getNumChildren();
     m_commands->loadVapsDisplay(first);
-    ASSERT_TRUE(m_dock->vapsNode.valid());
-    EXPECT_EQ(m_dock->vapsNode->getName(), first);
+    ASSERT_TRUE(m_dock->getVapsNode().valid());
+    EXPECT_EQ(m_dock->getVapsNode()->getName(), first);
     m_commands->loadVapsDisplay(second);
-    EXPECT_EQ(m_dock->vapsNode->getName(), second);
+    EXPECT_EQ(m_dock->getVapsNode()->getName(), second);
     EXPECT_EQ(m_app._root->getNumChildren(), base + 1);
     m_commands->loadVapsDisplay(path("missing.externdll").toStdString());
-    EXPECT_FALSE(m_dock->vapsNode.valid());
+    EXPECT_FALSE(m_dock->getVapsNode().valid());
     EXPECT_EQ(m_app._root->getNumChildren(), base);
 }
 

@@ -229,7 +229,7 @@ TEST_F(RTTPick, DeleteAsksFirstAndForgetsAnElementThePointerLeft)
     makeScene({}, doc);
     bind();
     m_pick = new TestPickCallback(nullptr, m_uniform.get(), m_app._mapNode, m_dock.get(), m_properties.get(), true);
-    AnnotationProperty* panel = m_dock->annotationProperty;
+    AnnotationProperty* panel = m_dock->getAnnotationProperty();
     ASSERT_EQ(panel->getAnnotationNumber(), 2);
     osgEarth::ObjectIndex* index = osgEarth::Registry::instance()->getObjectIndex();
 

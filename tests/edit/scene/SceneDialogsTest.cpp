@@ -14,11 +14,11 @@ class SceneDialogs : public SceneFixture
 TEST_F(SceneDialogs, AChosenPictureOpensAHiddenPlaceMarkDialog)
 {
     bind();
-    emit m_dock->drawPictureWidget->sendChoosePath("/pictures/pin.svg");
-    ASSERT_NE(m_dock->shapeDialog, nullptr);
-    EXPECT_EQ(m_dock->shapeDialog->getPlaceImageName(), "/pictures/pin.svg");
-    EXPECT_EQ(m_dock->shapeDialog->getShapeKey(), "place");
-    EXPECT_FALSE(m_dock->shapeDialog->isVisible());
+    emit m_dock->getDrawPictureWidget()->sendChoosePath("/pictures/pin.svg");
+    ASSERT_NE(m_dock->getShapeDialog(), nullptr);
+    EXPECT_EQ(m_dock->getShapeDialog()->getPlaceImageName(), "/pictures/pin.svg");
+    EXPECT_EQ(m_dock->getShapeDialog()->getShapeKey(), "place");
+    EXPECT_FALSE(m_dock->getShapeDialog()->isVisible());
 }
 
 TEST_F(SceneDialogs, TheAttributeEditorTakesTheStoredTemplateForAnElementWithoutOne)
@@ -28,16 +28,16 @@ TEST_F(SceneDialogs, TheAttributeEditorTakesTheStoredTemplateForAnElementWithout
     osgEarth::Config place("place");
     place.set("name", "p");
     m_dock->openAttributeEditDlg(place, 0, nullptr);
-    ASSERT_NE(m_dock->attributeEditDlg, nullptr);
+    ASSERT_NE(m_dock->getAttributeEditDlg(), nullptr);
     // The template gives the names only, each with an empty value; the element keeps no description.
-    EXPECT_FALSE(m_dock->attributeEditDlg->getConfig().hasChild("description"));
-    EXPECT_EQ(m_dock->attributeEditDlg->getNames(), (QStringList{"unit", "type", "lone"}));
-    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("type"), "");
-    EXPECT_EQ(m_dock->attributeEditDlg->getValues().value("lone"), "");
+    EXPECT_FALSE(m_dock->getAttributeEditDlg()->getConfig().hasChild("description"));
+    EXPECT_EQ(m_dock->getAttributeEditDlg()->getNames(), (QStringList{"unit", "type", "lone"}));
+    EXPECT_EQ(m_dock->getAttributeEditDlg()->getValues().value("type"), "");
+    EXPECT_EQ(m_dock->getAttributeEditDlg()->getValues().value("lone"), "");
     // An element's own description wins; the editor is made once.
-    AttributeEditDlg* first = m_dock->attributeEditDlg;
+    AttributeEditDlg* first = m_dock->getAttributeEditDlg();
     place.set("description", "size:3");
     m_dock->openAttributeEditDlg(place, 0, nullptr);
-    EXPECT_EQ(m_dock->attributeEditDlg, first);
-    EXPECT_EQ(m_dock->attributeEditDlg->getNames(), QStringList{"size"});
+    EXPECT_EQ(m_dock->getAttributeEditDlg(), first);
+    EXPECT_EQ(m_dock->getAttributeEditDlg()->getNames(), QStringList{"size"});
 }

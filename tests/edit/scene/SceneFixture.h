@@ -33,6 +33,10 @@ class TestSceneWidget : public SceneWidget
 {
 public:
     using SceneWidget::SceneWidget;
+    // What the region tab's context menu and a binding set, for the cases.
+    using SceneWidget::currentMarkItem;
+    using SceneWidget::view2D;
+    using SceneWidget::view3D;
     bool answer = false;
     int questions = 0;
     // What the file import handed over, instead of reaching the panels.

@@ -228,9 +228,9 @@ TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
                         "</Placemark></Folder></Document></kml>");
     m_dock->addNewLayer(file("places.kml"));
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 10000));
-    ASSERT_TRUE(m_dock->kmlNode.valid());
-    osg::ref_ptr<osg::Node> firstNode = m_dock->kmlNode;
-    osg::ref_ptr<osgEarth::Util::Controls::Control> firstList = m_dock->kmlControl;
+    ASSERT_TRUE(m_dock->getKmlNode().valid());
+    osg::ref_ptr<osg::Node> firstNode = m_dock->getKmlNode();
+    osg::ref_ptr<osgEarth::Util::Controls::Control> firstList = m_dock->getKmlControl();
     ASSERT_TRUE(firstList.valid());
     auto* grid = dynamic_cast<osgEarth::Util::Controls::Grid*>(firstList.get());
     ASSERT_NE(grid, nullptr);
@@ -247,16 +247,16 @@ TEST_F(SceneImport, ASecondKmlImportReplacesTheFirstNodeAndList)
 
     m_dock->addNewLayer(file("places.kml"));
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 10000));
-    EXPECT_NE(m_dock->kmlNode.get(), firstNode.get());
+    EXPECT_NE(m_dock->getKmlNode().get(), firstNode.get());
     EXPECT_EQ(m_app._mapNode->getChildIndex(firstNode.get()), m_app._mapNode->getNumChildren());
     auto* canvas = osgEarth::Util::Controls::ControlCanvas::get(view3d.get());
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->getChildIndex(firstList.get()), canvas->getNumChildren());
-    EXPECT_LT(canvas->getChildIndex(m_dock->kmlControl.get()), canvas->getNumChildren());
+    EXPECT_LT(canvas->getChildIndex(m_dock->getKmlControl().get()), canvas->getNumChildren());
 
     m_dock->removeKml();
     m_dock->removeKml();
-    EXPECT_EQ(m_app._mapNode->getChildIndex(m_dock->kmlNode.get()), m_app._mapNode->getNumChildren());
+    EXPECT_EQ(m_app._mapNode->getChildIndex(m_dock->getKmlNode().get()), m_app._mapNode->getNumChildren());
 }
 
 namespace {
@@ -330,17 +330,17 @@ TEST_F(SceneImport, TheWorkerReadGivesWhatTheGuiThreadReadGives)
     ASSERT_TRUE(onGui.valid());
     m_dock->addNewLayer(file("many.kml"));
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 30000));
-    ASSERT_TRUE(m_dock->kmlNode.valid());
+    ASSERT_TRUE(m_dock->getKmlNode().valid());
 
     const Signature gui = signatureOf(onGui.get());
-    const Signature worker = signatureOf(m_dock->kmlNode.get());
+    const Signature worker = signatureOf(m_dock->getKmlNode().get());
     EXPECT_EQ(worker.images.size(), 400u);
     EXPECT_EQ(worker.text, gui.text);
     // Both reads share the one decoded icon.
     for (const osg::Image* image : worker.images) {
         ASSERT_EQ(image, gui.images.front());
     }
-    EXPECT_EQ(m_dock->kmlSkipped, "1 GroundOverlay");
+    EXPECT_EQ(m_dock->getKmlSkipped(), "1 GroundOverlay");
 }
 
 namespace {
@@ -399,11 +399,11 @@ TEST_F(SceneImport, TheListOfAnImportHasTheRowsOfItsScene)
 
     m_dock->addNewLayer(file("rows.kml"));
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return !m_dock->kmlImportRunning(); }, 30000));
-    ASSERT_TRUE(m_dock->kmlControl.valid());
-    EXPECT_EQ(rowsOf(m_dock->kmlControl.get()), wanted);
-    EXPECT_EQ(m_dock->kmlControl->vertAlign().get(), osgEarth::Util::Controls::Control::ALIGN_TOP);
+    ASSERT_TRUE(m_dock->getKmlControl().valid());
+    EXPECT_EQ(rowsOf(m_dock->getKmlControl().get()), wanted);
+    EXPECT_EQ(m_dock->getKmlControl()->vertAlign().get(), osgEarth::Util::Controls::Control::ALIGN_TOP);
     // The list's check boxes reach the nodes that are drawn.
-    auto* grid = dynamic_cast<osgEarth::Util::Controls::Grid*>(m_dock->kmlControl.get());
+    auto* grid = dynamic_cast<osgEarth::Util::Controls::Grid*>(m_dock->getKmlControl().get());
     ASSERT_NE(grid, nullptr);
     osgEarth::Util::Controls::CheckBoxControl* box = nullptr;
     for (unsigned r = 0; r < grid->getNumRows() && !box; ++r) {
@@ -427,7 +427,7 @@ TEST_F(SceneImport, TheListOfAnImportHasTheRowsOfItsScene)
         }
         osg::Node* found = nullptr;
     } named;
-    m_dock->kmlNode->accept(named);
+    m_dock->getKmlNode()->accept(named);
     ASSERT_NE(named.found, nullptr);
     for (auto& handler : box->getEventHandlers()) {
         handler->onValueChanged(box, false);

@@ -78,9 +78,10 @@ protected:
     std::vector<BaseLayersProperty*> panels() const
     {
         SceneWidget* d = m_dock.get();
-        return {d->imageProperty,         d->elevationProperty, d->modelProperty,     d->featureModelProperty,
-                d->featureSourceProperty, d->simpleProperty,    d->viewPointProperty, d->maskProperty,
-                d->extensionsProperty,    d->otherProperty,     d->annotationProperty};
+        return {d->getImageProperty(),        d->getElevationProperty(),     d->getModelProperty(),
+                d->getFeatureModelProperty(), d->getFeatureSourceProperty(), d->getSimpleProperty(),
+                d->getViewPointProperty(),    d->getMaskProperty(),          d->getExtensionsProperty(),
+                d->getOtherProperty(),        d->getAnnotationProperty()};
     }
     void resetPanels()
     {
@@ -97,14 +98,14 @@ TEST_F(SceneTreeInteraction, APressReachesThePanelOfTheLeafKindOnly)
         QTreeWidgetItem* leaf;
         BaseLayersProperty* panel;
     } cases[] = {
-        {m_dock->itemImage->child(1), m_dock->imageProperty},
-        {m_dock->itemElevation->child(0), m_dock->elevationProperty},
-        {m_dock->itemModel->child(0), m_dock->modelProperty},
-        {m_dock->itemSimple->child(0), m_dock->simpleProperty},
-        {m_dock->itemAnnotation->child(0), m_dock->annotationProperty},
-        {m_dock->itemViewPoint->child(0), m_dock->viewPointProperty},
-        {m_dock->itemOther->child(0), m_dock->otherProperty},
-        {m_dock->itemExtensions->child(0), m_dock->extensionsProperty},
+        {m_dock->getTypeItem(SceneImage)->child(1), m_dock->getImageProperty()},
+        {m_dock->getTypeItem(SceneElevation)->child(0), m_dock->getElevationProperty()},
+        {m_dock->getTypeItem(SceneVector)->child(0), m_dock->getModelProperty()},
+        {m_dock->getTypeItem(SceneSimpleModel)->child(0), m_dock->getSimpleProperty()},
+        {m_dock->getTypeItem(SceneAnnotation)->child(0), m_dock->getAnnotationProperty()},
+        {m_dock->getTypeItem(SceneViewPoint)->child(0), m_dock->getViewPointProperty()},
+        {m_dock->getTypeItem(SceneOther)->child(0), m_dock->getOtherProperty()},
+        {m_dock->getTypeItem(SceneExtensions)->child(0), m_dock->getExtensionsProperty()},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.leaf, nullptr);
@@ -120,7 +121,7 @@ TEST_F(SceneTreeInteraction, APressReachesThePanelOfTheLeafKindOnly)
 
 TEST_F(SceneTreeInteraction, APressOnAGroupReachesEveryPanelAndClearsTheDock)
 {
-    for (QTreeWidgetItem* item : {m_dock->itemImage, m_dock->itemImage->child(2)}) {
+    for (QTreeWidgetItem* item : {m_dock->getTypeItem(SceneImage), m_dock->getTypeItem(SceneImage)->child(2)}) {
         resetPanels();
         press(item);
         for (BaseLayersProperty* p : panels()) {
@@ -130,14 +131,14 @@ TEST_F(SceneTreeInteraction, APressOnAGroupReachesEveryPanelAndClearsTheDock)
     }
     // The root goes to the map panel alone.
     resetPanels();
-    press(m_dock->sceneRoot);
-    EXPECT_EQ(m_dock->mapProperty->getLayIndex(), 65536);
-    EXPECT_EQ(m_dock->imageProperty->getLayIndex(), -7);
+    press(m_dock->getSceneRoot());
+    EXPECT_EQ(m_dock->getMapProperty()->getLayIndex(), 65536);
+    EXPECT_EQ(m_dock->getImageProperty()->getLayIndex(), -7);
 }
 
 TEST_F(SceneTreeInteraction, ClearingABoxHidesTheLayerInBothMaps)
 {
-    QTreeWidgetItem* leaf = m_dock->itemImage->child(0);
+    QTreeWidgetItem* leaf = m_dock->getTypeItem(SceneImage)->child(0);
     osgEarth::ImageLayerVector layers3d, layers2d;
     m_app._map->getImageLayers(layers3d);
     m_app._map2d->getImageLayers(layers2d);
@@ -152,12 +153,12 @@ TEST_F(SceneTreeInteraction, ClearingABoxHidesTheLayerInBothMaps)
     EXPECT_FALSE(layers3d[0]->getVisible());
     EXPECT_FALSE(layers2d[0]->getVisible());
     EXPECT_TRUE(layers3d[1]->getVisible());
-    EXPECT_EQ(m_dock->itemImage->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(m_dock->getTypeItem(SceneImage)->checkState(0), Qt::PartiallyChecked);
 
     // The category box reaches every image layer, the workgroup one too.
-    press(m_dock->itemImage);
-    m_dock->itemImage->setCheckState(0, Qt::Unchecked);
-    QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemImage));
+    press(m_dock->getTypeItem(SceneImage));
+    m_dock->getTypeItem(SceneImage)->setCheckState(0, Qt::Unchecked);
+    QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->getTypeItem(SceneImage)));
     for (const auto& l : layers2d) {
         EXPECT_FALSE(l->getVisible());
     }
@@ -168,29 +169,29 @@ TEST_F(SceneTreeInteraction, InsertEmitsOnceForTheCategoryLastClicked)
     QSignalSpy extensions(m_dock.get(), &SceneWidget::addExtensions);
     QSignalSpy image(m_dock.get(), &SceneWidget::addImage);
     QSignalSpy elevation(m_dock.get(), &SceneWidget::addElevation);
-    click(m_dock->itemExtensions);
-    EXPECT_EQ(m_dock->currentCategory, 8);
+    click(m_dock->getTypeItem(SceneExtensions));
+    EXPECT_EQ(m_dock->getCurrentCategory(), 8);
     QTest::keyClick(tree(), Qt::Key_Insert);
     QTest::keyClick(tree(), Qt::Key_Insert);
     EXPECT_EQ(extensions.count(), 1);
     EXPECT_EQ(image.count() + elevation.count(), 0);
-    EXPECT_EQ(m_dock->currentCategory, -1);
+    EXPECT_EQ(m_dock->getCurrentCategory(), -1);
 
     // A leaf of a workgroup names its category by its kind.
-    click(m_dock->itemImage->child(2)->child(0));
+    click(m_dock->getTypeItem(SceneImage)->child(2)->child(0));
     QTest::keyClick(tree(), Qt::Key_Insert);
     EXPECT_EQ(image.count(), 1);
 
     // Annotations have no add signal.
     const int before = extensions.count() + image.count() + elevation.count();
-    click(m_dock->itemAnnotation);
+    click(m_dock->getTypeItem(SceneAnnotation));
     QTest::keyClick(tree(), Qt::Key_Insert);
     EXPECT_EQ(extensions.count() + image.count() + elevation.count(), before);
 }
 
 TEST_F(SceneTreeInteraction, DeleteAsksOnceAndRemovesOnlyOnYes)
 {
-    click(m_dock->itemImage->child(1));
+    click(m_dock->getTypeItem(SceneImage)->child(1));
     m_dock->answer = false;
     QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(m_dock->questions, 1);
@@ -199,26 +200,26 @@ TEST_F(SceneTreeInteraction, DeleteAsksOnceAndRemovesOnlyOnYes)
     QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(m_dock->questions, 1);
 
-    click(m_dock->itemImage->child(1));
+    click(m_dock->getTypeItem(SceneImage)->child(1));
     m_dock->answer = true;
     QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(m_dock->questions, 2);
     ASSERT_EQ(m_app._map->getNumImageLayers(), 2u);
     EXPECT_EQ(m_app._map2d->getNumImageLayers(), 2u);
     EXPECT_EQ(imageNames(m_app._map.get()), (QStringList{"i0", "i2"}));
-    ASSERT_EQ(toolTips(m_dock->itemImage), (QStringList{"i0", "W"}));
-    EXPECT_EQ(m_dock->itemImage->child(1)->child(0)->statusTip(0), "1");
+    ASSERT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), (QStringList{"i0", "W"}));
+    EXPECT_EQ(m_dock->getTypeItem(SceneImage)->child(1)->child(0)->statusTip(0), "1");
 
     // The whole workgroup.
-    click(m_dock->itemImage->child(1));
+    click(m_dock->getTypeItem(SceneImage)->child(1));
     QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(m_app._map->getNumImageLayers(), 1u);
-    EXPECT_EQ(toolTips(m_dock->itemImage), QStringList{"i0"});
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), QStringList{"i0"});
 
     // An annotation leaf goes from the document.
-    click(m_dock->itemAnnotation->child(0));
+    click(m_dock->getTypeItem(SceneAnnotation)->child(0));
     QTest::keyClick(tree(), Qt::Key_Delete);
-    EXPECT_EQ(m_dock->itemAnnotation, nullptr);
+    EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation), nullptr);
     EXPECT_TRUE(AnnotationProperty::annotationElements(m_app._mapNode->getDocumentConfig()).empty());
 }
 
@@ -236,22 +237,22 @@ TEST_F(SceneTreeInteraction, DropsReorderOnlyBetweenItemsOfOneParent)
         delete mime;
     };
     // Different parents: nothing moves.
-    drop(m_dock->itemImage->child(0), m_dock->itemImage->child(2)->child(0));
+    drop(m_dock->getTypeItem(SceneImage)->child(0), m_dock->getTypeItem(SceneImage)->child(2)->child(0));
     EXPECT_EQ(names(m_app._map.get()), (QStringList{"i0", "i1", "i2"}));
-    drop(m_dock->itemImage->child(0), m_dock->itemElevation->child(0));
+    drop(m_dock->getTypeItem(SceneImage)->child(0), m_dock->getTypeItem(SceneElevation)->child(0));
     EXPECT_EQ(names(m_app._map.get()), (QStringList{"i0", "i1", "i2"}));
 
     // Same parent: the dragged layer takes the target's place in both maps.
-    m_dock->itemImage->setExpanded(false);
-    tree()->expandItem(m_dock->itemImage);
+    m_dock->getTypeItem(SceneImage)->setExpanded(false);
+    tree()->expandItem(m_dock->getTypeItem(SceneImage));
     QSignalSpy drops(tree(), &ResourceTreeView::dropItem);
-    drop(m_dock->itemImage->child(0), m_dock->itemImage->child(1));
+    drop(m_dock->getTypeItem(SceneImage)->child(0), m_dock->getTypeItem(SceneImage)->child(1));
     ASSERT_EQ(drops.count(), 1);
     EXPECT_EQ(names(m_app._map.get()), (QStringList{"i1", "i0", "i2"}));
     EXPECT_EQ(names(m_app._map2d.get()), (QStringList{"i1", "i0", "i2"}));
-    ASSERT_NE(m_dock->itemImage, nullptr);
-    EXPECT_EQ(toolTips(m_dock->itemImage), (QStringList{"i1", "i0", "W"}));
-    EXPECT_TRUE(m_dock->itemImage->isExpanded());
+    ASSERT_NE(m_dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), (QStringList{"i1", "i0", "W"}));
+    EXPECT_TRUE(m_dock->getTypeItem(SceneImage)->isExpanded());
 }
 
 TEST_F(SceneTreeInteraction, TheRootMenuListsCategoriesThenTheAddEntries)
@@ -270,7 +271,7 @@ TEST_F(SceneTreeInteraction, TheRootMenuListsCategoriesThenTheAddEntries)
             menu->close();
         }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at(m_dock->sceneRoot));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at(m_dock->getSceneRoot()));
     QApplication::sendEvent(tree()->viewport(), &event);
     ASSERT_EQ(texts.size(), 8 + 1 + 10);
     EXPECT_EQ(texts.mid(0, 8), (QStringList{"imagelayers", "elevationlayers", "vectorlayers", "markerlist",
@@ -278,7 +279,7 @@ TEST_F(SceneTreeInteraction, TheRootMenuListsCategoriesThenTheAddEntries)
     EXPECT_EQ(texts.at(8), "-");
     EXPECT_TRUE(checked.at(0));
     EXPECT_FALSE(checked.at(1)); // hidden before
-    EXPECT_TRUE(m_dock->itemImage->isHidden());
+    EXPECT_TRUE(m_dock->getTypeItem(SceneImage)->isHidden());
 }
 
 TEST_F(SceneTreeInteraction, ACategoryMenuComesFromItsPanel)
@@ -300,22 +301,22 @@ TEST_F(SceneTreeInteraction, ACategoryMenuComesFromItsPanel)
         return texts;
     };
     // "delete", "hide", "insert".
-    EXPECT_EQ(choose(2, m_dock->itemImage).size(), 3);
+    EXPECT_EQ(choose(2, m_dock->getTypeItem(SceneImage)).size(), 3);
     EXPECT_EQ(image.count(), 1);
-    EXPECT_EQ(m_dock->imageProperty->getCurrentItem(), nullptr);
-    EXPECT_EQ(m_dock->imageProperty->getLayIndex(), -1);
-    choose(1, m_dock->itemImage);
-    EXPECT_TRUE(m_dock->itemImage->isHidden());
+    EXPECT_EQ(m_dock->getImageProperty()->getCurrentItem(), nullptr);
+    EXPECT_EQ(m_dock->getImageProperty()->getLayIndex(), -1);
+    choose(1, m_dock->getTypeItem(SceneImage));
+    EXPECT_TRUE(m_dock->getTypeItem(SceneImage)->isHidden());
     // A leaf's menu names its layer index.
     QTimer::singleShot(50, [] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
         }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at(m_dock->itemElevation->child(0)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at(m_dock->getTypeItem(SceneElevation)->child(0)));
     QApplication::sendEvent(tree()->viewport(), &event);
-    EXPECT_EQ(m_dock->elevationProperty->getLayIndex(), 0);
-    EXPECT_EQ(m_dock->elevationProperty->getCurrentItem(), nullptr);
+    EXPECT_EQ(m_dock->getElevationProperty()->getLayIndex(), 0);
+    EXPECT_EQ(m_dock->getElevationProperty()->getCurrentItem(), nullptr);
 }
 
 TEST_F(SceneTreeInteraction, TheDockIsATranslucentToolWindowWhenTheSettingsSaySo)
@@ -343,18 +344,20 @@ TEST_F(SceneTreeInteraction, ADoubleClickOnAViewpointOrAModelFliesThere)
     m_dock->view3D->setCameraManipulator(manip3d.get(), false);
     m_dock->view2D->setCameraManipulator(manip2d.get(), false);
 
-    QTreeWidgetItem* home = m_dock->itemViewPoint->child(0);
+    QTreeWidgetItem* home = m_dock->getTypeItem(SceneViewPoint)->child(0);
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(home));
     ASSERT_EQ(manip3d->flights.size(), 1u);
     EXPECT_EQ(manip3d->flights[0].focalPoint()->vec3d(), osg::Vec3d(110, 30, 0));
     // A simple model flies to its own position.
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemSimple->child(0)));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       at(m_dock->getTypeItem(SceneSimpleModel)->child(0)));
     ASSERT_EQ(manip3d->flights.size(), 2u);
     EXPECT_EQ(manip3d->flights[1].focalPoint()->vec3d(), osg::Vec3d(12.5, 41.9, 30));
     EXPECT_EQ(manip2d->flights.size(), 2u);
     // Categories and items of other kinds do not fly.
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemViewPoint));
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->itemOther->child(0)));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at(m_dock->getTypeItem(SceneViewPoint)));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       at(m_dock->getTypeItem(SceneOther)->child(0)));
     EXPECT_EQ(manip3d->flights.size(), 2u);
     EXPECT_TRUE(m_flights.empty());
 }

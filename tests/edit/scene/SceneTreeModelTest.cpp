@@ -41,7 +41,7 @@ protected:
         makeScene({});
         bind();
     }
-    QTreeWidgetItem* root() const { return m_dock->sceneRoot; }
+    QTreeWidgetItem* root() const { return m_dock->getSceneRoot(); }
 };
 
 TEST_F(SceneTreeModel, CategoriesFollowTheirCodesWhateverTheCreationOrder)
@@ -76,8 +76,8 @@ TEST_F(SceneTreeModel, LaterCategoriesMoveUpWhenAnEarlierOneGoes)
     m_dock->initMaskItem();
     m_dock->delLayerItem(1);
     EXPECT_EQ(toolTips(root()), (QStringList{"imagelayers", "masklayers", "viewpoints"}));
-    EXPECT_FALSE(m_dock->itemPresent[1]);
-    EXPECT_EQ(m_dock->itemElevation, nullptr);
+    EXPECT_FALSE(m_dock->isItemPresent(1));
+    EXPECT_EQ(m_dock->getTypeItem(SceneElevation), nullptr);
     // A category created afterwards still finds its place.
     m_dock->initAnnotationItem();
     EXPECT_EQ(toolTips(root()), (QStringList{"imagelayers", "markerlist", "masklayers", "viewpoints"}));
@@ -89,7 +89,7 @@ TEST_F(SceneTreeModel, WorkgroupsGatherLeavesAndGoWithTheirLastLeaf)
     m_dock->addNode("zero", 0, "", 0);
     m_dock->addNode("one", 0, "A", 1);
     m_dock->addNode("two", 0, "", 2);
-    QTreeWidgetItem* image = m_dock->itemImage;
+    QTreeWidgetItem* image = m_dock->getTypeItem(SceneImage);
     ASSERT_EQ(toolTips(image), (QStringList{"zero", "A", "two"}));
     QTreeWidgetItem* group = image->child(1);
     EXPECT_EQ(group->whatsThis(0), "workgroup");
@@ -100,7 +100,7 @@ TEST_F(SceneTreeModel, WorkgroupsGatherLeavesAndGoWithTheirLastLeaf)
     EXPECT_EQ(image->child(0)->whatsThis(0), "imagelayer");
     // Filing does not change the tree's current item.
     EXPECT_EQ(m_dock->getResourceTree()->currentItem(), nullptr);
-    EXPECT_EQ(m_dock->lastItem->toolTip(0), "two");
+    EXPECT_EQ(m_dock->getLastItem()->toolTip(0), "two");
 
     m_dock->delNode(0, 1);
     ASSERT_EQ(toolTips(image), (QStringList{"zero", "two"}));
@@ -118,7 +118,7 @@ TEST_F(SceneTreeModel, RenumberingStaysGaplessInsideGroups)
     m_dock->delNode(1, 0);
     m_dock->delNode(1, 2);
     QStringList indices;
-    for (QTreeWidgetItemIterator it(m_dock->itemElevation); *it; ++it) {
+    for (QTreeWidgetItemIterator it(m_dock->getTypeItem(SceneElevation)); *it; ++it) {
         if (!(*it)->statusTip(0).isEmpty()) {
             indices << (*it)->toolTip(0) + "=" + (*it)->statusTip(0);
         }
@@ -134,8 +134,8 @@ TEST_F(SceneTreeModel, TheLastLeafTakesItsCategoryAndClearsThePropertyDock)
     m_dock->initMaskItem();
     m_dock->addNode("m", 9, "", 0);
     m_dock->delNode(9, 0);
-    EXPECT_EQ(m_dock->itemMask, nullptr);
-    EXPECT_FALSE(m_dock->itemPresent[9]);
+    EXPECT_EQ(m_dock->getTypeItem(SceneMask), nullptr);
+    EXPECT_FALSE(m_dock->isItemPresent(9));
     EXPECT_EQ(root()->childCount(), 0);
     // Out-of-range codes and missing indices remove nothing.
     m_dock->initMaskItem();
@@ -143,7 +143,7 @@ TEST_F(SceneTreeModel, TheLastLeafTakesItsCategoryAndClearsThePropertyDock)
     m_dock->delNode(9, 7);
     m_dock->delNode(42, 0);
     m_dock->addNode("x", 12, "", 0);
-    EXPECT_EQ(m_dock->itemMask->childCount(), 1);
+    EXPECT_EQ(m_dock->getTypeItem(SceneMask)->childCount(), 1);
 }
 
 TEST_F(SceneTreeModel, RenamingFallsBackToTheLastFiledLeaf)
@@ -152,29 +152,29 @@ TEST_F(SceneTreeModel, RenamingFallsBackToTheLastFiledLeaf)
     m_dock->addNode("a", 5, "", 0);
     m_dock->addNode("b", 5, "", 1);
     m_dock->updataLayerName("renamed", 5, -1);
-    EXPECT_EQ(m_dock->itemAnnotation->child(1)->text(0), "renamed");
-    EXPECT_EQ(m_dock->itemAnnotation->child(1)->toolTip(0), "b");
+    EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation)->child(1)->text(0), "renamed");
+    EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation)->child(1)->toolTip(0), "b");
     m_dock->updataLayerName("first", 5, 0);
-    EXPECT_EQ(m_dock->itemAnnotation->child(0)->text(0), "first");
+    EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation)->child(0)->text(0), "first");
     m_dock->updataLayerName("nobody", 5, 9);
-    EXPECT_EQ(m_dock->itemAnnotation->child(0)->text(0), "first");
-    EXPECT_EQ(m_dock->itemAnnotation->child(1)->text(0), "renamed");
+    EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation)->child(0)->text(0), "first");
+    EXPECT_EQ(m_dock->getTypeItem(SceneAnnotation)->child(1)->text(0), "renamed");
 }
 
 TEST_F(SceneTreeModel, HiddenFlagsLiveInConfigProBesideTheProgram)
 {
     m_dock->initImageItem();
     m_dock->setHiddenItem(0);
-    EXPECT_TRUE(m_dock->itemImage->isHidden());
+    EXPECT_TRUE(m_dock->getTypeItem(SceneImage)->isHidden());
     QSettings ini(ProgramFolder::path() + "/config_pro.ini", QSettings::IniFormat);
     EXPECT_TRUE(ini.value("itemImageHidden").toBool());
     // A category made again reads its flag.
     m_dock->delLayerItem(0);
     m_dock->initImageItem();
-    EXPECT_TRUE(m_dock->itemImage->isHidden());
+    EXPECT_TRUE(m_dock->getTypeItem(SceneImage)->isHidden());
     m_dock->setHiddenItem(0);
     ini.sync();
-    EXPECT_FALSE(m_dock->itemImage->isHidden());
+    EXPECT_FALSE(m_dock->getTypeItem(SceneImage)->isHidden());
     EXPECT_FALSE(ini.value("itemImageHidden", true).toBool());
     // Absent categories and foreign codes change nothing.
     m_dock->setHiddenItem(9);
@@ -187,16 +187,16 @@ TEST_F(SceneTreeModel, ExpandedFlagsSurviveTheDock)
 {
     m_dock->initFeatureSourceItem();
     m_dock->initViewPointItem();
-    EXPECT_FALSE(m_dock->itemFeatureSource->isExpanded());
-    EXPECT_TRUE(m_dock->itemViewPoint->isExpanded());
-    m_dock->itemFeatureSource->setExpanded(true);
-    m_dock->itemViewPoint->setExpanded(false);
+    EXPECT_FALSE(m_dock->getTypeItem(SceneFeatureSource)->isExpanded());
+    EXPECT_TRUE(m_dock->getTypeItem(SceneViewPoint)->isExpanded());
+    m_dock->getTypeItem(SceneFeatureSource)->setExpanded(true);
+    m_dock->getTypeItem(SceneViewPoint)->setExpanded(false);
     m_dock.reset();
     bind();
     m_dock->initFeatureSourceItem();
     m_dock->initViewPointItem();
-    EXPECT_TRUE(m_dock->itemFeatureSource->isExpanded());
-    EXPECT_FALSE(m_dock->itemViewPoint->isExpanded());
+    EXPECT_TRUE(m_dock->getTypeItem(SceneFeatureSource)->isExpanded());
+    EXPECT_FALSE(m_dock->getTypeItem(SceneViewPoint)->isExpanded());
 }
 
 class SceneCheckStates : public SceneFixture
@@ -207,7 +207,7 @@ TEST_F(SceneCheckStates, FollowTheMapsVisibility)
 {
     makeScene({layer("image", "a"), layer("image", "b", {{"visible", "false"}}), layer("image", "c")});
     bind();
-    QTreeWidgetItem* image = m_dock->itemImage;
+    QTreeWidgetItem* image = m_dock->getTypeItem(SceneImage);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->checkState(0), Qt::PartiallyChecked);
     EXPECT_EQ(image->child(0)->checkState(0), Qt::Checked);
@@ -249,7 +249,7 @@ TEST_F(SceneCheckStates, ImageLayersShownIn2dFollowTheir2dCopyWithinItsBounds)
     layers2d[0]->setVisible(false); // the 2D copy decides for "map_2d_3d"
     layers2d[1]->setVisible(false); // but not for "map_3d"
     bind();
-    QTreeWidgetItem* image = m_dock->itemImage;
+    QTreeWidgetItem* image = m_dock->getTypeItem(SceneImage);
     ASSERT_EQ(image->childCount(), 3);
     EXPECT_EQ(image->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(image->child(1)->checkState(0), Qt::Checked);
@@ -261,7 +261,7 @@ TEST_F(SceneCheckStates, AnnotationsWithoutVisibleAreVisible)
 {
     makeScene({}, annotations({nullptr, "false", "true"}));
     bind();
-    QTreeWidgetItem* marks = m_dock->itemAnnotation;
+    QTreeWidgetItem* marks = m_dock->getTypeItem(SceneAnnotation);
     ASSERT_NE(marks, nullptr);
     ASSERT_EQ(marks->childCount(), 3);
     EXPECT_EQ(marks->child(0)->checkState(0), Qt::Checked);
@@ -283,15 +283,15 @@ TEST_F(SceneCheckStates, BindingFilesEveryCategoryOfTheDocument)
                layer("model", "house", {{"driver", "simple"}})},
               doc);
     bind();
-    EXPECT_EQ(toolTips(m_dock->sceneRoot),
+    EXPECT_EQ(toolTips(m_dock->getSceneRoot()),
               (QStringList{"elevationlayers", "vectorlayers", "markerlist", "otherlayers", "modellist", "viewpoints"}));
-    EXPECT_EQ(toolTips(m_dock->itemModel), QStringList{"roads"});
-    EXPECT_EQ(toolTips(m_dock->itemSimple), QStringList{"house"});
-    EXPECT_EQ(m_dock->itemViewPoint->child(0)->whatsThis(0), "viewpoint");
-    EXPECT_EQ(m_dock->itemOther->child(0)->whatsThis(0), "otherlayer");
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneVector)), QStringList{"roads"});
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneSimpleModel)), QStringList{"house"});
+    EXPECT_EQ(m_dock->getTypeItem(SceneViewPoint)->child(0)->whatsThis(0), "viewpoint");
+    EXPECT_EQ(m_dock->getTypeItem(SceneOther)->child(0)->whatsThis(0), "otherlayer");
     // Binding again rebuilds rather than adds.
     bind();
-    EXPECT_EQ(m_dock->sceneRoot->childCount(), 6);
+    EXPECT_EQ(m_dock->getSceneRoot()->childCount(), 6);
     EXPECT_EQ(m_dock->getResourceTree()->topLevelItemCount(), 1);
 }
 
@@ -300,26 +300,26 @@ TEST_F(SceneCheckStates, RemovingTheSceneTearsTheTreeDownAndEmptiesTheRoots)
     makeScene({layer("image", "a"), layer("elevation", "dem")});
     bind();
     m_dock->addShapes("place", true, 1);
-    ASSERT_NE(m_dock->shapeDialog, nullptr);
-    EXPECT_FALSE(m_dock->shapeDialog->isVisible());
+    ASSERT_NE(m_dock->getShapeDialog(), nullptr);
+    EXPECT_FALSE(m_dock->getShapeDialog()->isVisible());
 
     // Taking a category out of view keeps its item; codes without that use change nothing.
     m_dock->removeCurrentItem(3);
     m_dock->removeCurrentItem(0);
-    EXPECT_EQ(toolTips(m_dock->sceneRoot), QStringList{"elevationlayers"});
-    ASSERT_NE(m_dock->itemImage, nullptr);
-    EXPECT_EQ(m_dock->itemImage->childCount(), 1);
+    EXPECT_EQ(toolTips(m_dock->getSceneRoot()), QStringList{"elevationlayers"});
+    ASSERT_NE(m_dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(m_dock->getTypeItem(SceneImage)->childCount(), 1);
 
     m_dock->removeProperty();
-    EXPECT_EQ(m_dock->sceneRoot, nullptr);
-    EXPECT_EQ(m_dock->itemImage, nullptr);
-    EXPECT_EQ(m_dock->itemElevation, nullptr);
-    EXPECT_EQ(m_dock->shapeDialog, nullptr);
-    EXPECT_EQ(m_dock->lastItem, nullptr);
+    EXPECT_EQ(m_dock->getSceneRoot(), nullptr);
+    EXPECT_EQ(m_dock->getTypeItem(SceneImage), nullptr);
+    EXPECT_EQ(m_dock->getTypeItem(SceneElevation), nullptr);
+    EXPECT_EQ(m_dock->getShapeDialog(), nullptr);
+    EXPECT_EQ(m_dock->getLastItem(), nullptr);
     EXPECT_EQ(m_app._root->getNumChildren(), 0u);
     EXPECT_EQ(m_app._root2d->getNumChildren(), 0u);
     // The next binding builds the tree again.
     makeScene({layer("image", "b")});
     bind();
-    EXPECT_EQ(toolTips(m_dock->itemImage), QStringList{"b"});
+    EXPECT_EQ(toolTips(m_dock->getTypeItem(SceneImage)), QStringList{"b"});
 }
