@@ -119,15 +119,20 @@ bool BackgroundTask::start(Job job)
         _returned = false;
         _failure.clear();
     }
-    _worker = std::thread([this, job = std::move(job), progress] { runJob(job, progress); });
+    // The job and its callback are let go on this thread once the worker
+    // ended (joinWorker), never on the worker.
+    _job = std::move(job);
+    _runProgress = progress;
+    _worker = std::thread([this] { runJob(); });
     return true;
 }
 
-void BackgroundTask::runJob(const Job& job, osg::ref_ptr<osgEarth::ProgressCallback> progress)
+void BackgroundTask::runJob()
 {
+    osgEarth::ProgressCallback* progress = _runProgress.get();
     QString thrown;
     try {
-        job(*progress);
+        _job(*progress);
     } catch (const std::exception& e) {
         thrown = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -156,8 +161,11 @@ void BackgroundTask::runJob(const Job& job, osg::ref_ptr<osgEarth::ProgressCallb
 
 void BackgroundTask::joinWorker()
 {
-    if (_worker.joinable() && _worker.get_id() != std::this_thread::get_id())
+    if (_worker.joinable() && _worker.get_id() != std::this_thread::get_id()) {
         _worker.join();
+        _job = Job();
+        _runProgress = nullptr;
+    }
 }
 
 void BackgroundTask::cancel()

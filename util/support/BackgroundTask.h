@@ -111,12 +111,14 @@ private:
     class Reporter;
     struct Call;
 
-    void runJob(const Job& job, osg::ref_ptr<osgEarth::ProgressCallback> progress);
+    void runJob();
     void joinWorker();
 
     osg::ref_ptr<Reporter> _reporter;
     osg::ref_ptr<osgEarth::ProgressCallback> _progress;
     std::thread _worker;
+    Job _job;
+    osg::ref_ptr<osgEarth::ProgressCallback> _runProgress;
 
     mutable std::mutex _mutex;
     std::condition_variable _changed;
