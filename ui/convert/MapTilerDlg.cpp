@@ -256,7 +256,6 @@ void MapTilerDlg::on_cancelPushButton_clicked()
 
 void MapTilerDlg::on_endMapTilerThread()
 {
-    thread->quit();
     ui->convertPushButton->setText(tr("Tiler"));
     openFolder(QFileInfo(outPath).absolutePath());
     ui->progressBar->hide();

@@ -180,6 +180,13 @@ void BackgroundTask::cancel()
     _changed.notify_all();
 }
 
+void BackgroundTask::stopAndWait()
+{
+    if (isRunning())
+        cancel();
+    wait();
+}
+
 bool BackgroundTask::isCancelRequested() const
 {
     osgEarth::ProgressCallback* progress = progressCallback();

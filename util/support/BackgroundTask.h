@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <condition_variable>
 #include <functional>
@@ -25,7 +26,9 @@
  *
  * A job may hand work to the task's thread with post() (queued) and call()
  * (waits for it, and gives up when the task is cancelled or goes away).
- * Destroying the task cancels a running job and waits for its end.
+ * Destroying the task cancels a running job and waits for its end. Classes
+ * named as workers derive from it: their start() runs their run() through
+ * start(job), and their end signal follows finished().
  */
 class BackgroundTask : public QObject
 {
@@ -90,6 +93,20 @@ public:
     }
 
     /**
+     * Runs work on the task's thread: at once when called there (a job's
+     * step run directly, as tests do), queued from the worker. For signals
+     * a job emits as it goes.
+     */
+    template <class F>
+    void report(F&& work)
+    {
+        if (QThread::currentThread() == thread())
+            work();
+        else
+            post(std::forward<F>(work));
+    }
+
+    /**
      * From the job: runs work on the task's thread and waits for it. Returns
      * false without waiting further when the task is cancelled or goes away
      * before work ran (work then does not run). On the task's own thread it
@@ -99,6 +116,14 @@ public:
 
     /** The text of an outcome: "finished", "cancelled", "failed". */
     static QString outcomeText(Outcome outcome);
+
+protected:
+    /**
+     * Cancels a running job and waits for it. A class deriving from the task
+     * whose job uses its members calls this in its own destructor, before
+     * they go.
+     */
+    void stopAndWait();
 
 signals:
     /** A report of the default progress callback (on the task's thread). */
