@@ -11,6 +11,14 @@
 
 #ifdef QUORVIA_TSAN
 #include <sanitizer/tsan_interface.h>
+
+// The sanitizer runtime's dynamic annotations (no public header declares them).
+extern "C" {
+void AnnotateIgnoreReadsBegin(const char* file, int line);
+void AnnotateIgnoreReadsEnd(const char* file, int line);
+void AnnotateIgnoreWritesBegin(const char* file, int line);
+void AnnotateIgnoreWritesEnd(const char* file, int line);
+}
 #endif
 
 namespace ThreadHandOff {
@@ -32,5 +40,25 @@ void acquire(const void* token)
     (void)token;
 #endif
 }
+
+namespace detail {
+
+UnwatchedScope::UnwatchedScope()
+{
+#ifdef QUORVIA_TSAN
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+}
+
+UnwatchedScope::~UnwatchedScope()
+{
+#ifdef QUORVIA_TSAN
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
+
+} // namespace detail
 
 } // namespace ThreadHandOff

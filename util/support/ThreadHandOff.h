@@ -24,17 +24,16 @@ void acquire(const void* token);
 
 namespace detail {
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUORVIA_HANDOFF_UNWATCHED __attribute__((no_sanitize("thread")))
-#endif
-#endif
-#if !defined(QUORVIA_HANDOFF_UNWATCHED) && defined(__SANITIZE_THREAD__)
-#define QUORVIA_HANDOFF_UNWATCHED __attribute__((no_sanitize_thread))
-#endif
-#ifndef QUORVIA_HANDOFF_UNWATCHED
-#define QUORVIA_HANDOFF_UNWATCHED
-#endif
+// While a scope lives, this thread's own memory accesses are not watched:
+// Qt allocates and fills the queued call's slot object on the handing
+// thread and frees it on the receiving one, with only its own lock between.
+struct UnwatchedScope
+{
+    UnwatchedScope();
+    ~UnwatchedScope();
+    UnwatchedScope(const UnwatchedScope&) = delete;
+    UnwatchedScope& operator=(const UnwatchedScope&) = delete;
+};
 
 template <class F>
 void runAndDelete(F* work)
@@ -43,46 +42,42 @@ void runAndDelete(F* work)
     delete work;
 }
 
-template <class F>
-void dropUnrun(F* work)
-{
-    delete work;
-}
-
 // What Qt's queue carries: only a pointer to the work, built and released
-// before the call was queued. Qt moves and destroys the carrier inside its
-// own code paths; those few accesses to the pointer are left unwatched so
-// that everything the work holds is read under the acquire.
+// before the call was queued, so that everything the work holds is read
+// under the acquire. A blocking call's caller waits for done to be released
+// after the work ran, so that it sees what the work wrote.
 template <class F>
 class Carrier
 {
 public:
-    QUORVIA_HANDOFF_UNWATCHED explicit Carrier(F* work) : _work(work) {}
-    QUORVIA_HANDOFF_UNWATCHED Carrier(Carrier&& other) noexcept : _work(other._work) { other._work = nullptr; }
+    Carrier(F* work, const void* done) : _work(work), _done(done) {}
+    Carrier(Carrier&& other) noexcept : _work(other._work), _done(other._done) { other._work = nullptr; }
     Carrier(const Carrier&) = delete;
     Carrier& operator=(const Carrier&) = delete;
     Carrier& operator=(Carrier&&) = delete;
 
-    QUORVIA_HANDOFF_UNWATCHED ~Carrier()
+    ~Carrier()
     {
         // A call Qt dropped (its context went first) frees its work here.
-        F* work = _work;
-        if (work) {
+        if (F* work = _work) {
             acquire(work);
-            dropUnrun(work);
+            delete work;
         }
     }
 
-    QUORVIA_HANDOFF_UNWATCHED void operator()()
+    void operator()()
     {
         F* work = _work;
         _work = nullptr;
         acquire(work);
         runAndDelete(work);
+        if (_done)
+            release(_done);
     }
 
 private:
     F* _work;
+    const void* _done;
 };
 
 } // namespace detail
@@ -90,19 +85,33 @@ private:
 /**
  * Runs work on context's thread as QMetaObject::invokeMethod(context, work,
  * type) does (a queued call is dropped when context goes before it runs),
- * with the hand-over visible to ThreadSanitizer. Called on context's own
- * thread, a blocking-queued call runs directly instead of dead-locking.
- * Returns what invokeMethod returns.
+ * with the hand-over visible to ThreadSanitizer. A direct call, and on
+ * context's own thread an automatic or blocking-queued one, runs at once
+ * (a blocking-queued call there would dead-lock). After a blocking call the
+ * caller sees what the work wrote. Returns what invokeMethod returns.
  */
 template <class F>
 bool invoke(QObject* context, F&& work, Qt::ConnectionType type = Qt::QueuedConnection)
 {
     using Work = std::decay_t<F>;
-    if (type == Qt::BlockingQueuedConnection && QThread::currentThread() == context->thread())
-        type = Qt::DirectConnection;
+    const bool here = QThread::currentThread() == context->thread();
+    if (type == Qt::DirectConnection ||
+        (here && (type == Qt::AutoConnection || type == Qt::BlockingQueuedConnection))) {
+        work();
+        return true;
+    }
     auto* held = new Work(std::forward<F>(work));
     release(held);
-    return QMetaObject::invokeMethod(context, detail::Carrier<Work>(held), type);
+    const bool blocking = type == Qt::BlockingQueuedConnection;
+    const char done = 0;
+    bool invoked = false;
+    {
+        detail::UnwatchedScope unwatched;
+        invoked = QMetaObject::invokeMethod(context, detail::Carrier<Work>(held, blocking ? &done : nullptr), type);
+    }
+    if (blocking && invoked)
+        acquire(&done);
+    return invoked;
 }
 
 } // namespace ThreadHandOff

@@ -4,6 +4,7 @@
 #include "HttpsTestServer.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "ThreadHandOff.h"
 #include "UpdaterTestFiles.h"
 #include "updater/DownLoadFile.h"
 #include "updater/ReadUpdateXml.h"
@@ -653,7 +654,7 @@ TEST_F(UpdateFlowTest, ABusyWindowHoldsTheDownloadBackInsteadOfBuffering)
     thread.start();
     HttpsTestServer* endless = nullptr;
     bool listening = false;
-    QMetaObject::invokeMethod(
+    ThreadHandOff::invoke(
         &anchor,
         [&] {
             endless = new HttpsTestServer;
@@ -686,7 +687,7 @@ TEST_F(UpdateFlowTest, ABusyWindowHoldsTheDownloadBackInsteadOfBuffering)
         EXPECT_LT(endless->endlessBytes - atStart, far);
         dialog.close();
     }
-    QMetaObject::invokeMethod(
+    ThreadHandOff::invoke(
         &anchor, [&] { delete endless; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
