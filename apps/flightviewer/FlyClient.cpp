@@ -105,7 +105,7 @@ FlyClient::FlyClient(osgViewer::Viewer* viewer, osg::Group* root, Setup setup)
     if (root_.valid())
         root_->addUpdateCallback(new FlyClientUpdater(this));
     worker_ = std::make_unique<WorkThread>(this);
-    worker_->start(QThread::InheritPriority);
+    worker_->start();
 }
 
 FlyClient::~FlyClient()
