@@ -1,5 +1,6 @@
 #include "MapTilerDlg.h"
 
+#include "BackgroundTask.h"
 #include "ElevationLayerToTileSource.h"
 #include "ImageLayerToTileSource.h"
 #include "MapTilerThread.h"
@@ -67,7 +68,12 @@ MapTilerDlg::MapTilerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::MapTi
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    opener.setMaxThreadCount(1);
+    opener = new BackgroundTask(this);
+    connect(opener, &BackgroundTask::finished, this, [this] {
+        const SourceOpen done = std::exchange(opening, SourceOpen());
+        takeSource(done.id, done.request, done.opened ? *done.opened : osg::ref_ptr<osgEarth::TileSource>());
+        startPendingOpen();
+    });
     if (!ui->urlLineEdit->text().isEmpty())
         requestSource();
 }
@@ -78,8 +84,9 @@ MapTilerDlg::~MapTilerDlg()
     if (progress.valid())
         progress->cancel();
     thread->wait();
-    opener.clear();
-    opener.waitForDone();
+    pendingOpen = SourceOpen();
+    opener->wait();
+    delete opener;
     delete thread;
     delete ui;
 }
@@ -129,14 +136,20 @@ void MapTilerDlg::requestSource()
     source = nullptr;
     sourceRequest = request;
     // An open not yet begun is for an older form: only the latest one runs.
-    opener.clear();
-    const int id = ++openAsked;
-    // The destructor waits for the opener, so the dialog outlives the task;
-    // its answer is queued to the GUI thread.
-    opener.start([this, id, request] {
-        osg::ref_ptr<osgEarth::TileSource> opened = openSource(request);
-        QMetaObject::invokeMethod(
-            this, [this, id, request, opened] { takeSource(id, request, opened); }, Qt::QueuedConnection);
+    pendingOpen.id = ++openAsked;
+    pendingOpen.request = request;
+    startPendingOpen();
+}
+
+void MapTilerDlg::startPendingOpen()
+{
+    if (pendingOpen.id == 0 || opener->isRunning())
+        return;
+    opening = std::exchange(pendingOpen, SourceOpen());
+    opening.opened = std::make_shared<osg::ref_ptr<osgEarth::TileSource>>();
+    // The destructor waits for the opener, so the dialog outlives the open.
+    opener->start([opened = opening.opened, request = opening.request](osgEarth::ProgressCallback&) {
+        *opened = openSource(request);
     });
 }
 
