@@ -36,7 +36,7 @@ declare -A FILTERS=(
     [test_edit]="SceneImport.*:AnnotationTree*:AnimationThread.*:AnimationDialog*"
     [test_earth]="TileModelFactory.*:TMSPackagerTest.*:HeightTileStoresTest.*"
     [test_ui]="MapTilerTest.*:OsgConvDlgTest.*:TileStoreConvTest.*:TFSPackagerDlgTest.*:VectorCutting*:SignedInstaller.*"
-    [test_util]="RunFixture.*:BackgroundTask.*:ThreadHandOff.*:FlightMonitor*"
+    [test_util]="RunFixture.*:BackgroundTask.*:ThreadHandOff.*:FlightMonitor*:ModelFlattenTool.*"
 )
 PROGRAMS=(test_apps test_edit test_earth test_ui test_util)
 if [ "$#" -ge 1 ]; then
