@@ -7,6 +7,7 @@
 // polygons and lines, every third in a workgroup and every seventh hidden.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_annotations_open
 #include "AnnotationProperty.h"
+#include "BenchDocuments.h"
 #include "FrameScheduler.h"
 #include "HostBenchSupport.h"
 #include "MainWindow.h"
@@ -17,61 +18,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-QString annotations(int n)
-{
-    const QString icon = bench::dataFolder() + "/images/marker.png";
-    QString out = "<annotations>\n";
-    for (int i = 0; i < n; ++i) {
-        const double lon = -170.0 + (i * 7919 % 3400) / 10.0;
-        const double lat = -60.0 + (i * 104729 % 1200) / 10.0;
-        const QString group = i % 3 == 0 ? QString("<workgroup>group %1</workgroup>").arg(i % 10) : QString();
-        const QString hidden = i % 7 == 0 ? QString("<visible>false</visible>") : QString();
-        switch (i % 4) {
-        case 0:
-            out += QString("<place><text>place %1</text>%2%3<style type=\"text/css\">icon:\"%4\";text-size:14</style>"
-                           "<position><long>%5</long><lat>%6</lat><alt>0</alt></position></place>\n")
-                       .arg(i)
-                       .arg(group, hidden, icon)
-                       .arg(lon)
-                       .arg(lat);
-            break;
-        case 1:
-            out += QString("<label><text>label %1</text>%2%3<position><long>%4</long><lat>%5</lat><alt>0</alt>"
-                           "</position></label>\n")
-                       .arg(i)
-                       .arg(group, hidden)
-                       .arg(lon)
-                       .arg(lat);
-            break;
-        case 2:
-            out += QString("<feature><name>area %1</name>%2%3<srs>wgs84</srs><geometry>POLYGON((%4 %5,%6 %5,%6 %7,%4 "
-                           "%7))</geometry><style type=\"text/css\">fill:#ff00ff7f;stroke:#ffffff</style></feature>\n")
-                       .arg(i)
-                       .arg(group, hidden)
-                       .arg(lon)
-                       .arg(lat)
-                       .arg(lon + 1.0)
-                       .arg(lat + 1.0);
-            break;
-        default:
-            out += QString("<feature><name>line %1</name>%2%3<srs>wgs84</srs><geometry>LINESTRING(%4 %5,%6 %7)"
-                           "</geometry><style type=\"text/css\">stroke:#ffff00;stroke-width:2</style></feature>\n")
-                       .arg(i)
-                       .arg(group, hidden)
-                       .arg(lon)
-                       .arg(lat)
-                       .arg(lon + 2.0)
-                       .arg(lat + 1.0);
-            break;
-        }
-    }
-    return out + "</annotations>\n";
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -104,7 +50,7 @@ int main(int argc, char** argv)
     std::printf("%8s %10s %12s %12s %12s %10s\n", "N", "open ms", "usable ms", "all ms", "stall ms", "ms/1000");
     for (int n : sizes) {
         const QString path = dir.filePath(QString("annotations-%1.earth").arg(n));
-        if (!bench::writeBundledMapWith(path, annotations(n))) {
+        if (!bench::writeBundledMapWith(path, bench::annotationsXml(n))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

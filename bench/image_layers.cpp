@@ -2,63 +2,47 @@
 // and 50 GeoTIFFs of 1024 x 1024 pixels made here, tiling a 50 x 40 degree
 // field about the home viewpoint. Measures, with the window's own frame
 // scheduler drawing: opening until the terrain settles, then zooming in to
-// 2,000 km until it settles again; the GUI thread's longest stall (a 5 ms
+// 2,000 km until it settles again (the document opened as "Open" opens it,
+// read on a worker); the GUI thread's longest stall (a 5 ms
 // heartbeat: a frame is such a stall) and the resident size.
 // "--layers N" takes N image layers in all (the Blue Marble and N - 1
 // GeoTIFFs), 51 by default.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_image_layers [--layers N]
+#include "BenchDocuments.h"
 #include "FrameScheduler.h"
 #include "HostBenchSupport.h"
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <gdal_priv.h>
 #include <osgEarth/SpatialReference>
 #include <osgGA/CameraManipulator>
 
 namespace {
 
-bool writeTiff(const QString& path, double west, double north, double size, int shade)
-{
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    const int n = 1024;
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "TILED", "YES");
-    GDALDataset* ds = driver ? driver->Create(path.toUtf8().constData(), n, n, 3, GDT_Byte, options) : nullptr;
-    CSLDestroy(options);
-    if (!ds) {
-        return false;
-    }
-    double geo[6] = {west, size / n, 0.0, north, 0.0, -size / n};
-    ds->SetGeoTransform(geo);
-    ds->SetProjection("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
-                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
-    std::vector<unsigned char> row(n);
-    bool ok = true;
-    for (int b = 1; b <= 3; ++b) {
-        for (int y = 0; y < n && ok; ++y) {
-            for (int x = 0; x < n; ++x) {
-                row[x] = static_cast<unsigned char>((x ^ y) * (b * 37 + shade) >> 4);
-            }
-            ok = ds->GetRasterBand(b)->RasterIO(GF_Write, 0, y, n, 1, row.data(), n, 1, GDT_Byte, 0, 0) == CE_None;
-        }
-    }
-    GDALClose(ds);
-    return ok;
-}
-
 struct Phase
 {
     double settleMs;
     double stallMs;
     bool settled;
+    unsigned frames; // drawn by the window's scheduler
+    double cpuMs;    // of the whole process, every thread
 };
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Runs the event loop until the scheduler needs no frame for 300 ms.
 Phase settle(MainWindow& window, const std::function<void()>& start)
@@ -67,18 +51,21 @@ Phase settle(MainWindow& window, const std::function<void()>& start)
     heartbeat.start();
     QElapsedTimer clock;
     clock.start();
+    const unsigned frames = window.frameScheduler()->framesRendered();
+    const double cpu = processCpuMs();
     start();
     QElapsedTimer quiet;
     quiet.start();
     const bool settled = bench::spinUntil(
         [&] {
-            if (window.frameScheduler()->needsFrame()) {
+            if (window.frameScheduler()->needsFrame() || window.readingDocument()) {
                 quiet.restart();
             }
             return quiet.elapsed() > 300;
         },
         300000);
-    return {clock.nsecsElapsed() / 1e6 - 300.0, heartbeat.longestMs(), settled};
+    return {clock.nsecsElapsed() / 1e6 - 300.0, heartbeat.longestMs(), settled,
+            window.frameScheduler()->framesRendered() - frames, processCpuMs() - cpu};
 }
 
 } // namespace
@@ -95,20 +82,9 @@ int main(int argc, char** argv)
             count = std::max(1, std::atoi(argv[i + 1]));
         }
     }
-    QString layers;
-    for (int i = 0; i + 1 < count; ++i) {
-        const QString tif = dir.filePath(QString("layer%1.tif").arg(i));
-        const double west = 85.0 + 5.0 * (i % 10), north = 50.0 - 8.0 * (i / 10);
-        if (!writeTiff(tif, west, north, 5.0, i)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(tif));
-            return 1;
-        }
-        layers += QString("<image name=\"layer %1\" driver=\"gdal\"><url>%2</url><is2d3d>map_2d_3d</is2d3d></image>\n")
-                      .arg(i)
-                      .arg(tif);
-    }
     const QString doc = dir.filePath("layers.earth");
-    if (!bench::writeBundledMapWith(doc, layers)) {
+    if (!bench::writeImageLayersDocument(dir.path(), count, doc)) {
+        std::fprintf(stderr, "cannot write the layers' document in %s\n", qPrintable(dir.path()));
         return 1;
     }
     MainWindow window;
@@ -120,15 +96,17 @@ int main(int argc, char** argv)
     }
     bench::spinUntil([] { return false; }, 200);
     const double before = bench::residentMb();
-    bool opened = false;
-    const Phase open = settle(window, [&] { opened = window.openDocument(doc); });
-    if (!opened) {
+    // As "Open" does: read on a worker, then shown.
+    const Phase open = settle(window, [&] { window.openDocumentInBackground(doc); });
+    if (QFileInfo(window.documentPath()).canonicalFilePath() != QFileInfo(doc).canonicalFilePath()) {
         std::fprintf(stderr, "the document did not open\n");
         return 1;
     }
     const double afterOpen = bench::residentMb();
-    std::printf("open %d image layers: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f -> %.0f MB\n",
-                count, open.settled ? "" : "NOT", open.settleMs, open.stallMs, before, afterOpen);
+    std::printf("open %d image layers: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f -> %.0f MB, "
+                "%u frames, CPU %.0f ms\n",
+                count, open.settled ? "" : "NOT", open.settleMs, open.stallMs, before, afterOpen, open.frames,
+                open.cpuMs);
 
     osgGA::CameraManipulator* manip = window.view3d()->getCameraManipulator();
     const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
@@ -138,7 +116,8 @@ int main(int argc, char** argv)
         manip->setByMatrix(osg::Matrixd::inverse(osg::Matrixd::lookAt(eye, osg::Vec3d(), osg::Vec3d(osg::Z_AXIS))));
         window.view3d()->requestRedraw();
     });
-    std::printf("zoom to 2,000 km: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f MB\n",
-                zoom.settled ? "" : "NOT", zoom.settleMs, zoom.stallMs, bench::residentMb());
+    std::printf("zoom to 2,000 km: settled %s after %.0f ms, longest GUI stall %.1f ms, resident %.0f MB, %u frames, "
+                "CPU %.0f ms\n",
+                zoom.settled ? "" : "NOT", zoom.settleMs, zoom.stallMs, bench::residentMb(), zoom.frames, zoom.cpuMs);
     return 0;
 }

@@ -8,8 +8,10 @@
 // - panning the globe over the placemarks through the host's own frame
 //   scheduler (the camera turned every 16 ms for 3 s): frames a second and
 //   the GUI thread's longest stall;
-// - panning frame by frame: frame times of the host, and of a plain OSG
-//   scene of the same 10,000 textured quads in one batch.
+// - panning frame by frame: frame times of the host, of a plain OSG scene
+//   of the same 10,000 textured quads in one batch, and of the engine's
+//   places (no names, no decluttering) each its own subgraph or all in one
+//   place batch.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bin/bench_kml_import [placemarks]
 #include "BenchSupport.h"
 #include "FrameScheduler.h"
@@ -32,6 +34,9 @@
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
 #include <osgEarth/SpatialReference>
+#include <osgEarthAnnotation/PlaceBatch>
+#include <osgEarthAnnotation/PlaceNode>
+#include <osgEarthSymbology/IconSymbol>
 #include <osgGA/CameraManipulator>
 #include <osgViewer/Viewer>
 
@@ -121,14 +126,39 @@ void printFrames(const char* what, const FrameTimes& times)
                 mean(times.cpu));
 }
 
-// The same placemarks as one batch of textured quads (32 x 32 pixels at the
-// home view's distance) in a plain OSG viewer of the host view's size.
-FrameTimes plainScene(int n, const QString& icon, int width, int height, int frames)
+// The pan of `frames` frames in a plain OSG viewer of the host view's size
+// looking at the home view over `scene`.
+FrameTimes viewerPan(osg::Node* scene, int width, int height, int frames)
 {
     osgViewer::Viewer viewer;
     if (!bench::setUpView(viewer, width, height)) {
         return FrameTimes();
     }
+    viewer.setSceneData(scene);
+    osg::Vec3d home;
+    osgEarth::SpatialReference::create("wgs84")->transformToWorld(osg::Vec3d(110.0, 30.0, 2.0e7), home);
+    osg::Matrixd view = osg::Matrixd::lookAt(home, osg::Vec3d(), osg::Vec3d(osg::Z_AXIS));
+    viewer.getCamera()->setViewMatrix(view);
+    viewer.realize();
+    viewer.frame();
+    FrameTimes times;
+    QElapsedTimer t;
+    for (int i = 0; i < frames; ++i) {
+        const double angle = osg::DegreesToRadians(0.5 * std::sin(i * 0.2));
+        viewer.getCamera()->setViewMatrix(osg::Matrixd::rotate(angle, osg::Z_AXIS) * view);
+        t.start();
+        const double cpu = threadCpuMs();
+        viewer.frame();
+        times.cpu.push_back(threadCpuMs() - cpu);
+        times.wall.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+// The same placemarks as one batch of textured quads (32 x 32 pixels at the
+// home view's distance).
+osg::ref_ptr<osg::Node> plainScene(int n, const QString& icon)
+{
     const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
     osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
     osg::ref_ptr<osg::Vec2Array> uv = new osg::Vec2Array;
@@ -160,25 +190,37 @@ FrameTimes plainScene(int n, const QString& icon, int width, int height, int fra
     ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(quads.get());
-    viewer.setSceneData(geode.get());
-    osg::Vec3d home;
-    wgs84->transformToWorld(osg::Vec3d(110.0, 30.0, 2.0e7), home);
-    osg::Matrixd view = osg::Matrixd::lookAt(home, osg::Vec3d(), osg::Vec3d(osg::Z_AXIS));
-    viewer.getCamera()->setViewMatrix(view);
-    viewer.realize();
-    viewer.frame();
-    FrameTimes times;
-    QElapsedTimer t;
-    for (int i = 0; i < frames; ++i) {
-        const double angle = osg::DegreesToRadians(0.5 * std::sin(i * 0.2));
-        viewer.getCamera()->setViewMatrix(osg::Matrixd::rotate(angle, osg::Z_AXIS) * view);
-        t.start();
-        const double cpu = threadCpuMs();
-        viewer.frame();
-        times.cpu.push_back(threadCpuMs() - cpu);
-        times.wall.push_back(t.nsecsElapsed() / 1e6);
+    return geode;
+}
+
+// The same placemarks as the engine's places without names or
+// decluttering, each its own subgraph or all in one place batch; icons of
+// 4 x 4 pixels, about the size of the plain quads at the home view, so that
+// the software rasterizer's fill does not hide the scene's own cost.
+osg::ref_ptr<osg::Node> placesScene(int n, const QString& icon, bool batched)
+{
+    const osgEarth::SpatialReference* wgs84 = osgEarth::SpatialReference::create("wgs84");
+    osg::ref_ptr<osg::Image> image = osgDB::readImageFile(icon.toStdString());
+    if (!image.valid()) {
+        return new osg::Group;
     }
-    return times;
+    image->scaleImage(4, 4, 1);
+    osgEarth::Symbology::Style style;
+    style.getOrCreate<osgEarth::Symbology::IconSymbol>()->declutter() = false;
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    osg::ref_ptr<osgEarth::Annotation::PlaceBatch> batch;
+    if (batched) {
+        batch = new osgEarth::Annotation::PlaceBatch(image.get());
+        root->addChild(batch.get());
+    }
+    for (int i = 0; i < n; ++i) {
+        const osg::Vec2d p = spot(i, n);
+        osg::ref_ptr<osgEarth::Annotation::PlaceNode> place = new osgEarth::Annotation::PlaceNode(
+            osgEarth::GeoPoint(wgs84, p.x(), p.y(), 0.0, osgEarth::ALTMODE_ABSOLUTE), "", style, image.get());
+        place->setBatch(batch.get());
+        root->addChild(place.get());
+    }
+    return root;
 }
 
 // Turns the camera about the earth's axis every 16 ms for `ms` through the
@@ -306,9 +348,13 @@ int main(int argc, char** argv)
     dock->removeKml();
     printFrames("host: the same pan without them", pan(manip, frames, [&] { window.frame(); }));
 
-    const FrameTimes plain = plainScene(n, icon, size.width(), size.height(), frames);
+    const FrameTimes plain = viewerPan(plainScene(n, icon).get(), size.width(), size.height(), frames);
     if (!plain.wall.empty()) {
         printFrames("plain OSG: the quads in one batch", plain);
     }
+    printFrames("engine: places, each its own subgraph",
+                viewerPan(placesScene(n, icon, false).get(), size.width(), size.height(), frames));
+    printFrames("engine: places in one place batch",
+                viewerPan(placesScene(n, icon, true).get(), size.width(), size.height(), frames));
     return 0;
 }

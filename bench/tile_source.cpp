@@ -12,6 +12,9 @@
 //     thread), geodetic tiles only,
 //   - GDALWarp (the gdalwarp utility's code: -r average, -ovr AUTO, -ts 256
 //     256, -te of the tile) into a memory dataset.
+// With N threads it also prints the cores the driver's threads kept busy and
+// its CPU time per tile against one thread's (about 1 when the work
+// scales, whatever the cores free for it).
 // Then it stores 1:1 tiles as PNG in an MBTiles file and reads them back
 // through the "mbtiles" driver and through sqlite3 + libpng directly.
 //
@@ -34,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -118,12 +122,23 @@ std::vector<TileKey> keysAt(const Profile* profile, unsigned level, size_t n)
     return keys;
 }
 
+// The CPU seconds this process's threads have used.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 // Runs work(thread, key) over the keys on n threads (rounds until at least
-// 0.4 s passed); tiles per second.
-double rate(const std::vector<TileKey>& keys, int threads, const std::function<void(int, const TileKey&)>& work)
+// 0.4 s passed); tiles per second. cores, when given, receives the CPU time
+// used over the time passed: how many cores the threads found busy with the
+// work (n at most; fewer when other processes hold the cores).
+double rate(const std::vector<TileKey>& keys, int threads, const std::function<void(int, const TileKey&)>& work,
+            double* cores = nullptr)
 {
     size_t done = 0;
-    const double start = now();
+    const double start = now(), cpuStart = cpuSeconds();
     do {
         std::atomic<size_t> next{0};
         std::vector<std::thread> pool;
@@ -136,7 +151,10 @@ double rate(const std::vector<TileKey>& keys, int threads, const std::function<v
             th.join();
         done += keys.size();
     } while (now() - start < 0.4);
-    return done / (now() - start);
+    const double seconds = now() - start;
+    if (cores)
+        *cores = (cpuSeconds() - cpuStart) / seconds;
+    return done / seconds;
 }
 
 struct PerThread
@@ -269,11 +287,13 @@ int main(int argc, char** argv)
                     continue;
                 const std::vector<TileKey> keys =
                     keysAt(source->getProfile(), static_cast<unsigned>(level), ratio == 1 ? tiles * 2 : tiles);
-                double one[3] = {0, 0, 0};
+                double one[3] = {0, 0, 0}, oneCores = 0;
                 for (int n : {1, threads}) {
                     PerThread handles(path, n);
+                    double cores = 0;
                     const double driver = rate(
-                        keys, n, [&](int, const TileKey& k) { osg::ref_ptr<osg::Image> i = source->createImage(k); });
+                        keys, n, [&](int, const TileKey& k) { osg::ref_ptr<osg::Image> i = source->createImage(k); },
+                        &cores);
                     double rio = 0.0;
                     if (!profile) {
                         std::vector<std::vector<unsigned char>> buffers(n);
@@ -288,11 +308,19 @@ int main(int argc, char** argv)
                         one[0] = driver;
                         one[1] = rio;
                         one[2] = warp;
+                        oneCores = cores;
                     } else {
                         std::printf("%-10s %3d:1 %-9s %3s scaling with %d threads: driver %.2fx, RasterIO %s, "
                                     "gdalwarp %.2fx\n",
                                     profile ? "mercator" : "geodetic", ratio, ovr ? "yes" : "no", "", n,
                                     driver / one[0], rio > 0 ? CPLSPrintf("%.2fx", rio / one[1]) : "-", warp / one[2]);
+                        // Per tile, CPU time with n threads over that with one:
+                        // about 1 when the work itself scales, whatever the
+                        // cores free for it.
+                        std::printf("%-10s %3d:1 %-9s %3s the driver's threads kept %.1f cores busy (one thread %.1f), "
+                                    "CPU time per tile %.2fx one thread's\n",
+                                    profile ? "mercator" : "geodetic", ratio, ovr ? "yes" : "no", "", cores, oneCores,
+                                    (cores / driver) / (oneCores / one[0]));
                     }
                 }
                 std::fflush(stdout);

@@ -229,32 +229,32 @@ void LosDialog::on_doubleSpinBoxSpokes_valueChanged(double v)
     }
 }
 
-void LosDialog::on_headingDoubleSpinBox_valueChanged(double v)
+template <class T>
+void LosDialog::setOnRadial(void (RadialLineOfSightNode::*set)(T), T value)
 {
     if (radial.valid()) {
-        radial->setHeading(v);
+        (radial.get()->*set)(value);
     }
+}
+
+void LosDialog::on_headingDoubleSpinBox_valueChanged(double v)
+{
+    setOnRadial(&RadialLineOfSightNode::setHeading, v);
 }
 
 void LosDialog::on_pitchSpinBox_valueChanged(double v)
 {
-    if (radial.valid()) {
-        radial->setPitch(v);
-    }
+    setOnRadial(&RadialLineOfSightNode::setPitch, v);
 }
 
 void LosDialog::on_rollSpinBox_valueChanged(double v)
 {
-    if (radial.valid()) {
-        radial->setRoll(v);
-    }
+    setOnRadial(&RadialLineOfSightNode::setRoll, v);
 }
 
 void LosDialog::on_fillCheckBox_clicked(bool checked)
 {
-    if (radial.valid()) {
-        radial->setFill(checked);
-    }
+    setOnRadial(&RadialLineOfSightNode::setFill, checked);
 }
 
 void LosDialog::on_checkBoxDepthTest_clicked(bool checked)

@@ -94,6 +94,9 @@ private:
     void applyColors();
     void pickColor(QColor& stored, QPushButton* button);
     osgEarth::GeoPoint geoAt(const osgEarth::GeoPoint& point, double altitude, bool relative) const;
+    // A control's new value handed to the radial analysis, when there is one.
+    template <class T>
+    void setOnRadial(void (osgEarth::Util::RadialLineOfSightNode::*set)(T), T value);
 
     Ui::LosDialog* ui;
     int mode = 1;

@@ -1,5 +1,7 @@
 #include "qtpropertymanager.h"
 
+#include "QtPropertyField.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -45,24 +47,14 @@ bool QtBoolPropertyManager::textVisible(const QtProperty* property) const
 
 void QtBoolPropertyManager::setValue(QtProperty* property, bool val)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end() || it->value == val) {
-        return;
-    }
-    it->value = val;
-    emit propertyChanged(property);
-    emit valueChanged(property, val);
+    qtSetPropertyField(this, m_values, property, &QtBoolPropertyManager::Data::value, val,
+                       &QtBoolPropertyManager::valueChanged);
 }
 
 void QtBoolPropertyManager::setTextVisible(QtProperty* property, bool textVisible)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end() || it->textVisible == textVisible) {
-        return;
-    }
-    it->textVisible = textVisible;
-    emit propertyChanged(property);
-    emit textVisibleChanged(property, textVisible);
+    qtSetPropertyField(this, m_values, property, &QtBoolPropertyManager::Data::textVisible, textVisible,
+                       &QtBoolPropertyManager::textVisibleChanged);
 }
 
 QString QtBoolPropertyManager::valueText(const QtProperty* property) const

@@ -1,5 +1,7 @@
 #include "qtpropertymanager.h"
 
+#include <iterator>
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -103,23 +105,15 @@ void QtColorPropertyManager::slotIntChanged(QtProperty* channel, int value)
     if (!property) {
         return;
     }
-    QColor c = m_values.value(property).value;
-    switch (m_values.value(property).channels.indexOf(channel)) {
-    case 0:
-        c.setRed(value);
-        break;
-    case 1:
-        c.setGreen(value);
-        break;
-    case 2:
-        c.setBlue(value);
-        break;
-    case 3:
-        c.setAlpha(value);
-        break;
-    default:
+    // In the order of the channel sub-properties.
+    static void (QColor::*const setters[])(int) = {&QColor::setRed, &QColor::setGreen, &QColor::setBlue,
+                                                   &QColor::setAlpha};
+    const int i = m_values.value(property).channels.indexOf(channel);
+    if (i < 0 || i >= int(std::size(setters))) {
         return;
     }
+    QColor c = m_values.value(property).value;
+    (c.*setters[i])(value);
     setValue(property, c);
 }
 

@@ -1,5 +1,7 @@
 #include "qtpropertymanager.h"
 
+#include "QtPropertyField.h"
+
 #include "QtRangeStore.h"
 
 #include <QLocale>
@@ -38,17 +40,8 @@ int QtDoublePropertyManager::decimals(const QtProperty* property) const
 
 void QtDoublePropertyManager::setDecimals(QtProperty* property, int prec)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    prec = qBound(0, prec, 13);
-    if (it->decimals == prec) {
-        return;
-    }
-    it->decimals = prec;
-    emit propertyChanged(property);
-    emit decimalsChanged(property, prec);
+    qtSetPropertyField(this, m_values, property, &QtDoublePropertyManager::Data::decimals, qBound(0, prec, 13),
+                       &QtDoublePropertyManager::decimalsChanged);
 }
 
 bool QtDoublePropertyManager::isReadOnly(const QtProperty* property) const

@@ -1,5 +1,7 @@
 #include "QtFilePathPropertyManager.h"
 
+#include "QtPropertyField.h"
+
 #include <QMap>
 
 class QtFilePathPropertyManagerPrivate
@@ -36,24 +38,14 @@ QString QtFilePathPropertyManager::filterName(const QtProperty* property) const
 
 void QtFilePathPropertyManager::setValue(QtProperty* property, const QString& val)
 {
-    auto it = d_ptr->values.find(property);
-    if (it == d_ptr->values.end() || it->value == val) {
-        return;
-    }
-    it->value = val;
-    emit propertyChanged(property);
-    emit valueChanged(property, val);
+    qtSetPropertyField(this, d_ptr->values, property, &QtFilePathPropertyManagerPrivate::Data::value, val,
+                       &QtFilePathPropertyManager::valueChanged);
 }
 
 void QtFilePathPropertyManager::setFilterName(QtProperty* property, const QString& filterName)
 {
-    auto it = d_ptr->values.find(property);
-    if (it == d_ptr->values.end() || it->filter == filterName) {
-        return;
-    }
-    it->filter = filterName;
-    emit propertyChanged(property);
-    emit filterNameChanged(property, filterName);
+    qtSetPropertyField(this, d_ptr->values, property, &QtFilePathPropertyManagerPrivate::Data::filter, filterName,
+                       &QtFilePathPropertyManager::filterNameChanged);
 }
 
 QString QtFilePathPropertyManager::valueText(const QtProperty* property) const

@@ -1,5 +1,7 @@
 #include "qtpropertymanager.h"
 
+#include <iterator>
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmap>
@@ -173,26 +175,15 @@ void QtFontPropertyManager::slotBoolChanged(QtProperty* sub, bool value)
     if (m_settingValue || !property) {
         return;
     }
-    QFont f = m_values.value(property).value;
-    switch (m_values.value(property).styles.indexOf(sub)) {
-    case 0:
-        f.setBold(value);
-        break;
-    case 1:
-        f.setItalic(value);
-        break;
-    case 2:
-        f.setUnderline(value);
-        break;
-    case 3:
-        f.setStrikeOut(value);
-        break;
-    case 4:
-        f.setKerning(value);
-        break;
-    default:
+    // In the order of the style sub-properties.
+    static void (QFont::*const setters[])(bool) = {&QFont::setBold, &QFont::setItalic, &QFont::setUnderline,
+                                                   &QFont::setStrikeOut, &QFont::setKerning};
+    const int i = m_values.value(property).styles.indexOf(sub);
+    if (i < 0 || i >= int(std::size(setters))) {
         return;
     }
+    QFont f = m_values.value(property).value;
+    (f.*setters[i])(value);
     setValue(property, f);
 }
 

@@ -3,6 +3,7 @@
 // the int and double managers. Works on the manager's own map of per-property
 // data (with the members value, minVal, maxVal, singleStep and readOnly) and
 // announces changes through the manager's signals.
+#include "QtPropertyField.h"
 #include "qtpropertybrowser.h"
 
 #include <QMap>
@@ -94,13 +95,7 @@ public:
 
     void setReadOnly(QtProperty* property, bool readOnly)
     {
-        auto it = m_values.find(property);
-        if (it == m_values.end() || it->readOnly == readOnly) {
-            return;
-        }
-        it->readOnly = readOnly;
-        emit m_manager->propertyChanged(property);
-        emit m_manager->readOnlyChanged(property, readOnly);
+        qtSetPropertyField(m_manager, m_values, property, &Data::readOnly, readOnly, &Manager::readOnlyChanged);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "qtpropertymanager.h"
 
+#include "QtPropertyField.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -60,24 +62,14 @@ void QtStringPropertyManager::setRegExp(QtProperty* property, const QRegularExpr
 
 void QtStringPropertyManager::setEchoMode(QtProperty* property, QLineEdit::EchoMode echoMode)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end() || it->echoMode == echoMode) {
-        return;
-    }
-    it->echoMode = echoMode;
-    emit propertyChanged(property);
-    emit echoModeChanged(property, echoMode);
+    qtSetPropertyField(this, m_values, property, &QtStringPropertyManager::Data::echoMode, echoMode,
+                       &QtStringPropertyManager::echoModeChanged);
 }
 
 void QtStringPropertyManager::setReadOnly(QtProperty* property, bool readOnly)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end() || it->readOnly == readOnly) {
-        return;
-    }
-    it->readOnly = readOnly;
-    emit propertyChanged(property);
-    emit readOnlyChanged(property, readOnly);
+    qtSetPropertyField(this, m_values, property, &QtStringPropertyManager::Data::readOnly, readOnly,
+                       &QtStringPropertyManager::readOnlyChanged);
 }
 
 QString QtStringPropertyManager::valueText(const QtProperty* property) const

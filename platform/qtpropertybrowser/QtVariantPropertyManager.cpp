@@ -3,6 +3,8 @@
 #include "QtFilePathPropertyManager.h"
 #include "qtpropertymanager.h"
 
+#include <type_traits>
+
 class QtEnumPropertyType
 {
 };
@@ -17,6 +19,56 @@ Q_DECLARE_METATYPE(QtEnumPropertyType)
 Q_DECLARE_METATYPE(QtFlagPropertyType)
 Q_DECLARE_METATYPE(QtGroupPropertyType)
 Q_DECLARE_METATYPE(QtIconMap)
+
+namespace {
+
+// The typed managers that hold the values of variant properties. A value is
+// read from, or written to, the one of them that owns the internal property.
+template <class... Managers>
+struct QtValueManagers
+{
+    static QVariant value(QtAbstractPropertyManager* manager, const QtProperty* internal)
+    {
+        QVariant out;
+        (void)(... || valueOf<Managers>(manager, internal, out));
+        return out;
+    }
+
+    // val holds the value type of the property already.
+    static void setValue(QtAbstractPropertyManager* manager, QtProperty* internal, const QVariant& val)
+    {
+        (void)(... || setValueOf<Managers>(manager, internal, val));
+    }
+
+private:
+    template <class Manager>
+    static bool valueOf(QtAbstractPropertyManager* manager, const QtProperty* internal, QVariant& out)
+    {
+        auto* m = qobject_cast<Manager*>(manager);
+        if (m) {
+            out = QVariant::fromValue(m->value(internal));
+        }
+        return m != nullptr;
+    }
+
+    template <class Manager>
+    static bool setValueOf(QtAbstractPropertyManager* manager, QtProperty* internal, const QVariant& val)
+    {
+        auto* m = qobject_cast<Manager*>(manager);
+        if (m) {
+            using Value = std::decay_t<decltype(m->value(internal))>;
+            m->setValue(internal, val.value<Value>());
+        }
+        return m != nullptr;
+    }
+};
+
+using ValueManagers =
+    QtValueManagers<QtIntPropertyManager, QtDoublePropertyManager, QtBoolPropertyManager, QtStringPropertyManager,
+                    QtColorPropertyManager, QtEnumPropertyManager, QtFontPropertyManager, QtFilePathPropertyManager,
+                    QtCursorPropertyManager, QtFlagPropertyManager>;
+
+} // namespace
 
 class QtVariantPropertyManagerPrivate
 {
@@ -429,38 +481,7 @@ QVariant QtVariantPropertyManager::value(const QtProperty* property) const
     if (!internal) {
         return QVariant();
     }
-    QtAbstractPropertyManager* manager = internal->propertyManager();
-    if (auto* m = qobject_cast<QtIntPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtDoublePropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtBoolPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtStringPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtColorPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtEnumPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtFontPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtFilePathPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtCursorPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    if (auto* m = qobject_cast<QtFlagPropertyManager*>(manager)) {
-        return m->value(internal);
-    }
-    return QVariant();
+    return ValueManagers::value(internal->propertyManager(), internal);
 }
 
 QVariant QtVariantPropertyManager::attributeValue(const QtProperty* property, const QString& attribute) const
@@ -522,28 +543,7 @@ void QtVariantPropertyManager::setValue(QtProperty* property, const QVariant& va
     if (v.userType() != type && (!v.canConvert(type) || !v.convert(type))) {
         return;
     }
-    QtAbstractPropertyManager* manager = internal->propertyManager();
-    if (auto* m = qobject_cast<QtIntPropertyManager*>(manager)) {
-        m->setValue(internal, v.toInt());
-    } else if (auto* m = qobject_cast<QtDoublePropertyManager*>(manager)) {
-        m->setValue(internal, v.toDouble());
-    } else if (auto* m = qobject_cast<QtBoolPropertyManager*>(manager)) {
-        m->setValue(internal, v.toBool());
-    } else if (auto* m = qobject_cast<QtStringPropertyManager*>(manager)) {
-        m->setValue(internal, v.toString());
-    } else if (auto* m = qobject_cast<QtColorPropertyManager*>(manager)) {
-        m->setValue(internal, v.value<QColor>());
-    } else if (auto* m = qobject_cast<QtEnumPropertyManager*>(manager)) {
-        m->setValue(internal, v.toInt());
-    } else if (auto* m = qobject_cast<QtFontPropertyManager*>(manager)) {
-        m->setValue(internal, v.value<QFont>());
-    } else if (auto* m = qobject_cast<QtFilePathPropertyManager*>(manager)) {
-        m->setValue(internal, v.toString());
-    } else if (auto* m = qobject_cast<QtCursorPropertyManager*>(manager)) {
-        m->setValue(internal, v.value<QCursor>());
-    } else if (auto* m = qobject_cast<QtFlagPropertyManager*>(manager)) {
-        m->setValue(internal, v.toInt());
-    }
+    ValueManagers::setValue(internal->propertyManager(), internal, v);
 }
 
 void QtVariantPropertyManager::setAttribute(QtProperty* property, const QString& attribute, const QVariant& value)

@@ -57,6 +57,14 @@ void OffscreenViewer::lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, co
     _viewer->getCamera()->setViewMatrixAsLookAt(eye, centre, up);
 }
 
+osg::Vec2 OffscreenViewer::project(const osg::Vec3d& world) const
+{
+    const osg::Camera* cam = _viewer->getCamera();
+    const osg::Vec3d w =
+        world * cam->getViewMatrix() * cam->getProjectionMatrix() * cam->getViewport()->computeWindowMatrix();
+    return osg::Vec2(float(w.x()), float(w.y()));
+}
+
 osg::Vec3 OffscreenViewer::rgb(int x, int y) const
 {
     const unsigned char* p = _image->data(x, y);

@@ -6,6 +6,7 @@
 
 #include <osg/GraphicsContext>
 #include <osg/Image>
+#include <osg/Vec2>
 #include <osg/Vec3>
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
@@ -30,6 +31,9 @@ public:
     // Draws frames until the database pager has nothing left to load or
     // merge (at most maxFrames), then two more so merged tiles are drawn.
     void settle(int maxFrames = 400);
+
+    // Window position of a world point in the current view, (0, 0) bottom left.
+    osg::Vec2 project(const osg::Vec3d& world) const;
 
     // Colour of a read-back pixel, 0..1 per channel, (0, 0) bottom left.
     osg::Vec3 rgb(int x, int y) const;

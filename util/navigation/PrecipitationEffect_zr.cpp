@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <OpenThreads/ScopedLock>
 #include <osg/BlendFunc>
@@ -22,10 +23,11 @@ namespace {
 
 using Lock = OpenThreads::ScopedLock<OpenThreads::Mutex>;
 
-// The particle's phase offset is its z in the unit cube; the start time of its
-// cell comes in texture coordinate 1. A rising phase moves it down through the
-// cell, since the cell's matrix flips z.
-const char* quadVertexShader = R"(#version 120
+// The streaks of the particles, drawn as quads (with QUADS defined) or as
+// lines. The particle's phase offset is its z in the unit cube; the start
+// time of its cell comes in texture coordinate 1. A rising phase moves it
+// down through the cell, since the cell's matrix flips z.
+const char* streakVertexShader = R"(
 uniform float inversePeriod;
 uniform vec4 particleColour;
 uniform float particleSize;
@@ -47,45 +49,22 @@ void main(void)
     vec3 delta = eyeBefore.xyz - eyeNow.xyz;
     vec2 n = normalize(delta.xy);
     delta.xy += n * particleSize;
-    vec2 side = vec2(-n.y, n.x) * particleSize;
     colour = particleColour;
+#ifdef QUADS
+    vec2 side = vec2(-n.y, n.x) * particleSize;
     colour.a = 0.05 + particleSize / length(delta.xy);
     eyeNow.xyz += delta * texCoord.y;
     eyeNow.xy += side * texCoord.x;
-    gl_Position = gl_ProjectionMatrix * eyeNow;
-    gl_ClipVertex = eyeNow;
-}
-)";
-
-const char* lineVertexShader = R"(#version 120
-uniform float inversePeriod;
-uniform vec4 particleColour;
-uniform float particleSize;
-uniform float osg_SimulationTime;
-uniform float osg_DeltaSimulationTime;
-varying vec4 colour;
-varying vec2 texCoord;
-void main(void)
-{
-    float offset = gl_Vertex.z;
-    float startTime = gl_MultiTexCoord1.x;
-    texCoord = gl_MultiTexCoord0.xy;
-    float phase = fract((osg_SimulationTime - startTime) * inversePeriod - offset);
-    vec4 previous = vec4(gl_Vertex.x, gl_Vertex.y, phase, 1.0);
-    vec4 current = previous;
-    current.z += osg_DeltaSimulationTime * inversePeriod;
-    vec4 eyeNow = gl_ModelViewMatrix * current;
-    vec4 eyeBefore = gl_TextureMatrix[0] * previous;
-    vec3 delta = eyeBefore.xyz - eyeNow.xyz;
-    vec2 n = normalize(delta.xy);
-    delta.xy += n * particleSize;
-    colour = particleColour;
+#else
     colour.a = particleSize / length(delta.xy);
     eyeNow.xyz += delta * texCoord.y;
+#endif
     gl_Position = gl_ProjectionMatrix * eyeNow;
     gl_ClipVertex = eyeNow;
 }
 )";
+const std::string quadVertexShader = std::string("#version 120\n#define QUADS\n") + streakVertexShader;
+const std::string lineVertexShader = std::string("#version 120\n") + streakVertexShader;
 
 const char* pointVertexShader = R"(#version 120
 uniform float inversePeriod;
@@ -193,35 +172,22 @@ PrecipitationEffect_zr::PrecipitationEffect_zr(const PrecipitationEffect_zr& cop
 
 void PrecipitationEffect_zr::rain(float intensity)
 {
-    wind.set(0.0f, 0.0f, 0.0f);
-    particleSpeed = -2.0f - 5.0f * intensity;
-    particleSize = 0.02f + 0.04f * intensity;
-    const float grey = 0.6f - 0.1f * intensity;
-    particleColor.set(grey, grey, grey, 1.0f - intensity);
-    maximumParticleDensity = 8.5f * intensity;
-    const float side = 5.0f / (intensity + 0.25f);
-    cellSize.set(side, side, 5.0f);
-    nearTransition = 25.0f;
-    farTransition = 100.0f - 60.0f * std::sqrt(intensity);
-    if (!fog.valid()) {
-        fog = new osg::Fog;
-    }
-    fog->setMode(osg::Fog::EXP);
-    fog->setDensity(0.005f * intensity);
-    fog->setColor(osg::Vec4(0.5f, 0.5f, 0.5f, 1.0f));
-    useFarLineSegments = false;
-    dirty = true;
-    update();
+    fall({-2.0f, -5.0f, 0.02f, 0.04f, 0.6f, 8.5f, 0.005f, 0.5f}, intensity);
 }
 
 void PrecipitationEffect_zr::snow(float intensity)
 {
+    fall({-0.75f, -0.25f, 0.04f, 0.06f, 0.85f, 8.2f, 0.01f, 0.6f}, intensity);
+}
+
+void PrecipitationEffect_zr::fall(const Fall& look, float intensity)
+{
     wind.set(0.0f, 0.0f, 0.0f);
-    particleSpeed = -0.75f - 0.25f * intensity;
-    particleSize = 0.04f + 0.06f * intensity;
-    const float grey = 0.85f - 0.1f * intensity;
+    particleSpeed = look.speed + look.speedPerIntensity * intensity;
+    particleSize = look.size + look.sizePerIntensity * intensity;
+    const float grey = look.grey - 0.1f * intensity;
     particleColor.set(grey, grey, grey, 1.0f - intensity);
-    maximumParticleDensity = 8.2f * intensity;
+    maximumParticleDensity = look.density * intensity;
     const float side = 5.0f / (intensity + 0.25f);
     cellSize.set(side, side, 5.0f);
     nearTransition = 25.0f;
@@ -230,8 +196,8 @@ void PrecipitationEffect_zr::snow(float intensity)
         fog = new osg::Fog;
     }
     fog->setMode(osg::Fog::EXP);
-    fog->setDensity(0.01f * intensity);
-    fog->setColor(osg::Vec4(0.6f, 0.6f, 0.6f, 1.0f));
+    fog->setDensity(look.fogDensity * intensity);
+    fog->setColor(osg::Vec4(look.fogGrey, look.fogGrey, look.fogGrey, 1.0f));
     useFarLineSegments = false;
     dirty = true;
     update();
@@ -355,10 +321,12 @@ void PrecipitationEffect_zr::setUpGeometries(unsigned int count)
     }
 
     if (!quadStateSet.valid()) {
-        quadStateSet = makeBlockState(makeProgram("precipitation quads", quadVertexShader, texturedFragmentShader), 13);
+        quadStateSet =
+            makeBlockState(makeProgram("precipitation quads", quadVertexShader.c_str(), texturedFragmentShader), 13);
     }
     if (!lineStateSet.valid()) {
-        lineStateSet = makeBlockState(makeProgram("precipitation lines", lineVertexShader, texturedFragmentShader), 12);
+        lineStateSet =
+            makeBlockState(makeProgram("precipitation lines", lineVertexShader.c_str(), texturedFragmentShader), 12);
     }
     if (!pointStateSet.valid()) {
         pointStateSet = makeBlockState(makeProgram("precipitation points", pointVertexShader, pointFragmentShader), 11);

@@ -152,6 +152,20 @@ public:
 protected:
     ~PrecipitationEffect_zr() override = default;
 
+    // How rain or snow of intensity 1 differs: fall speed and particle size
+    // (each at 0 and its growth per intensity), the particles' grey at 0,
+    // density, and the fog's density and grey.
+    struct Fall
+    {
+        float speed, speedPerIntensity;
+        float size, sizePerIntensity;
+        float grey;
+        float density;
+        float fogDensity, fogGrey;
+    };
+    // rain and snow: the particles and the fog of that fall at intensity.
+    void fall(const Fall& look, float intensity);
+
     void update();
     void setUpGeometries(unsigned int count);
     void createGeometry(unsigned int count, osg::Geometry* quad, osg::Geometry* line, osg::Geometry* point);

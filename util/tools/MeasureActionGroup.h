@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QString>
-#include <functional>
 #include <initializer_list>
 
 class QMenu;
@@ -31,21 +30,6 @@ public:
     static QAction* barAction(QToolBar* bar, QMenu* menu, const Row& row, const QString& text);
     // The ribbon form: a checkable action of the group, its text through the bar translation.
     static QAction* ribbonAction(Qtitan::RibbonGroup* group, const Row& row);
-
-    // Makes a toolbar's four actions from its table, in the ribbon group when there is one, otherwise on
-    // the bar and in its menu with the text given by barText; connects each to its handler and keeps it in
-    // its member.
-    template <class Bar>
-    static void makeActions(Bar* bar, Qtitan::RibbonGroup* group, QMenu* menu, const Row (&rows)[4],
-                            QAction** const (&members)[4], void (Bar::*const (&handlers)[4])(bool),
-                            const std::function<QString(const char*)>& barText)
-    {
-        for (int i = 0; i < 4; ++i) {
-            QAction* a = group ? ribbonAction(group, rows[i]) : barAction(bar, menu, rows[i], barText(rows[i].text));
-            QObject::connect(a, &QAction::toggled, bar, handlers[i]);
-            *members[i] = a;
-        }
-    }
 
     static QList<QAction*> actions(Qtitan::RibbonGroup* group, QWidget* bar);
     // Unchecks every action but the given one; returns how many stay checked.

@@ -109,9 +109,7 @@ void MeasureAngleTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& aa
 void MeasureAngleTool::fireDistanceChanged()
 {
     const double length = storedLength();
-    for (const auto& h : _eventHandlers) {
-        if (length >= 0.0) {
-            h->distanceChanged(this, length);
-        }
+    if (length >= 0.0) {
+        _eventHandlers.tell(this, length);
     }
 }

@@ -1,25 +1,17 @@
 #pragma once
 // The angle at the middle of three points clicked on the terrain.
+#include "GlobeMeasureListeners.h"
 #include "GlobeMeasureTool.h"
-
-#include <list>
 
 class MeasureAngleTool : public GlobeMeasureTool
 {
 public:
-    struct MeasureToolEventHandler : public osg::Referenced
-    {
-        virtual void distanceChanged(MeasureAngleTool* tool, double distance)
-        {
-            (void)tool;
-            (void)distance;
-        }
-    };
+    using MeasureToolEventHandler = GlobeMeasureListener<MeasureAngleTool>;
 
     MeasureAngleTool(osg::Group* group, osgEarth::MapNode* mapNode);
 
     void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.push_back(handler); }
+    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
 
     // Degrees in [-180, 180] from the leg V-U to the leg V-W, positive clockwise.
     static double measureAngle(const QList<osgEarth::GeoPoint>& points);
@@ -34,5 +26,5 @@ protected:
     void fireDistanceChanged();
     void showAngle(const osgEarth::GeoPoint& at);
 
-    std::list<osg::ref_ptr<MeasureToolEventHandler>> _eventHandlers;
+    GlobeMeasureListeners<MeasureAngleTool> _eventHandlers;
 };

@@ -89,9 +89,7 @@ double MeasureAreaTool::measurePolygon(const QList<GeoPoint>& points)
 void MeasureAreaTool::fireDistanceChanged()
 {
     const double length = storedLength();
-    for (const auto& h : _eventHandlers) {
-        if (length >= 0.0) {
-            h->distanceChanged(this, length);
-        }
+    if (length >= 0.0) {
+        _eventHandlers.tell(this, length);
     }
 }

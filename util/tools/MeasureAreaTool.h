@@ -1,25 +1,17 @@
 #pragma once
 // Area of a polygon clicked on the terrain, with a live label.
+#include "GlobeMeasureListeners.h"
 #include "GlobeMeasureTool.h"
-
-#include <list>
 
 class MeasureAreaTool : public GlobeMeasureTool
 {
 public:
-    struct MeasureToolEventHandler : public osg::Referenced
-    {
-        virtual void distanceChanged(MeasureAreaTool* tool, double distance)
-        {
-            (void)tool;
-            (void)distance;
-        }
-    };
+    using MeasureToolEventHandler = GlobeMeasureListener<MeasureAreaTool>;
 
     MeasureAreaTool(osg::Group* group, osgEarth::MapNode* mapNode);
 
     void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.push_back(handler); }
+    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
     // "Area: " and the area in m^2 below 1e6, else km^2, 6 significant digits.
     static QString areaText(double squareMetres);
 
@@ -33,5 +25,5 @@ protected:
     double measurePolygon(const QList<osgEarth::GeoPoint>& points);
     void showArea(const osgEarth::GeoPoint& at);
 
-    std::list<osg::ref_ptr<MeasureToolEventHandler>> _eventHandlers;
+    GlobeMeasureListeners<MeasureAreaTool> _eventHandlers;
 };

@@ -72,27 +72,27 @@ void MeasureDistanceTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter&
 
 void MeasureDistanceTool::reportLength()
 {
-    osg::ref_ptr<MapNode> mapNode;
-    const Geometry* g = outline();
-    if (!g || !_mapNode.lock(mapNode)) {
-        return;
-    }
-    const double length = pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, true);
-    for (const auto& h : _eventHandlers) {
-        h->distanceChanged(this, length);
-    }
+    double length = 0.0;
+    tellLength(length);
 }
 
-void MeasureDistanceTool::fireDistanceChanged(const GeoPoint& point, bool temporary)
+bool MeasureDistanceTool::tellLength(double& length)
 {
     osg::ref_ptr<MapNode> mapNode;
     const Geometry* g = outline();
     if (!g || !_mapNode.lock(mapNode)) {
-        return;
+        return false;
     }
-    const double length = pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, true);
-    for (const auto& h : _eventHandlers) {
-        h->distanceChanged(this, length);
+    length = pathLength(g->asVector(), mapNode->getMapSRS(), _geoInterpolation, true);
+    _eventHandlers.tell(this, length);
+    return true;
+}
+
+void MeasureDistanceTool::fireDistanceChanged(const GeoPoint& point, bool temporary)
+{
+    double length = 0.0;
+    if (!tellLength(length)) {
+        return;
     }
     if (temporary && _label.valid()) {
         _labelGroup->removeChild(_label.get());

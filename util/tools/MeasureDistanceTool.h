@@ -1,25 +1,17 @@
 #pragma once
 // Length of a path clicked on the terrain, with a live label at the pointer.
+#include "GlobeMeasureListeners.h"
 #include "GlobeMeasureTool.h"
-
-#include <list>
 
 class MeasureDistanceTool : public GlobeMeasureTool
 {
 public:
-    struct MeasureToolEventHandler : public osg::Referenced
-    {
-        virtual void distanceChanged(MeasureDistanceTool* tool, double distance)
-        {
-            (void)tool;
-            (void)distance;
-        }
-    };
+    using MeasureToolEventHandler = GlobeMeasureListener<MeasureDistanceTool>;
 
     MeasureDistanceTool(osg::Group* group, osgEarth::MapNode* mapNode);
 
     void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.push_back(handler); }
+    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
     osg::Group* getLabelGroup() const { return _labelGroup.get(); }
 
 protected:
@@ -30,7 +22,10 @@ protected:
     void rebuild() override;
     void reportLength() override;
     void fireDistanceChanged(const osgEarth::GeoPoint& point, bool temporary);
+    // The outline's length, told to every handler; false, telling nothing,
+    // without an outline or a map node.
+    bool tellLength(double& length);
 
     osg::ref_ptr<osg::Group> _labelGroup;
-    std::list<osg::ref_ptr<MeasureToolEventHandler>> _eventHandlers;
+    GlobeMeasureListeners<MeasureDistanceTool> _eventHandlers;
 };

@@ -147,9 +147,7 @@ void MeasureHeightTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& a
 void MeasureHeightTool::fireDistanceChanged()
 {
     const double length = storedLength();
-    for (const auto& h : _eventHandlers) {
-        if (length >= 0.0) {
-            h->distanceChanged(this, length);
-        }
+    if (length >= 0.0) {
+        _eventHandlers.tell(this, length);
     }
 }

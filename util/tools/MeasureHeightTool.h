@@ -1,28 +1,21 @@
 #pragma once
 // Height difference between two points clicked on the terrain, shown with an
 // L-shaped guide line, a horizontal circle at the higher altitude and a label.
+#include "GlobeMeasureListeners.h"
 #include "GlobeMeasureTool.h"
 
-#include <list>
 #include <osgEarthAnnotation/CircleNode>
 
 class MeasureHeightTool : public GlobeMeasureTool
 {
 public:
-    struct MeasureToolEventHandler : public osg::Referenced
-    {
-        virtual void distanceChanged(MeasureHeightTool* tool, double distance)
-        {
-            (void)tool;
-            (void)distance;
-        }
-    };
+    using MeasureToolEventHandler = GlobeMeasureListener<MeasureHeightTool>;
 
     MeasureHeightTool(osg::Group* group, osgEarth::MapNode* mapNode);
     ~MeasureHeightTool() override;
 
     void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.push_back(handler); }
+    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
     osgEarth::Annotation::CircleNode* getCircle() const { return _circle.get(); }
 
 protected:
@@ -36,7 +29,7 @@ protected:
     osg::Vec3d showHeight(const osgEarth::GeoPoint& p);
     void removeCircle();
 
-    std::list<osg::ref_ptr<MeasureToolEventHandler>> _eventHandlers;
+    GlobeMeasureListeners<MeasureHeightTool> _eventHandlers;
     osgEarth::Symbology::Style _circleStyle;
     osg::ref_ptr<osgEarth::Annotation::CircleNode> _circle;
 };

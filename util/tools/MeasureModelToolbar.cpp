@@ -5,16 +5,10 @@
 #include "MeasureModelHeightTool.h"
 #include "MeasureModelSurfaceAreaTool.h"
 #include "MeasureToolbar.h"
-#include "PluginData.h"
-#include "RibbonGroup.h"
-#include "RibbonPage.h"
-#include "ZRCommon.h"
 #include "ZRStringUtil.h"
 #include "osgApp.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QTimer>
 #include <algorithm>
 #include <osgViewer/View>
 
@@ -22,73 +16,42 @@ bool MeasureModelToolbar::isMeasureModelCancel = false;
 
 namespace {
 
-// Display order.
-const MeasureActionGroup::Row modelRows[] = {
-    {"Measure Distance", ":/measuring/model_distance", "measure_distance"},
-    {"Measure Area", ":/measuring/model_area", "measure_area"},
-    {"Measure Surface Area", ":/measuring/model_surface_area", "measure_surface_area"},
-    {"Measure Height", ":/measuring/model_height", "measure_height"},
+const MeasureToolbarBase::Form modelForm = {
+    "Measure Model",
+    {
+        {"Measure Distance", ":/measuring/model_distance", "measure_distance"},
+        {"Measure Area", ":/measuring/model_area", "measure_area"},
+        {"Measure Surface Area", ":/measuring/model_surface_area", "measure_surface_area"},
+        {"Measure Height", ":/measuring/model_height", "measure_height"},
+    },
+    &MeasureModelToolbar::isMeasureModelCancel,
+    &MeasureToolbar::isMeasureCancel,
+    // Member order: distance, surface area, area, height.
+    {0, 2, 1, 3},
 };
 
 } // namespace
 
-MeasureModelToolbar::MeasureModelToolbar(osgApp* app, QMainWindow* window) : QToolBar(nullptr)
+MeasureModelToolbar::MeasureModelToolbar(osgApp* app, QMainWindow* /*window*/)
+    : MeasureToolbarBase(modelForm, app, tr("Measure Bar"), tr("Measure(&M)"),
+                         [](const char* text) { return ZRStringUtil::getBarTranslate(text); })
 {
-    (void)window;
-    _app = app;
-    setWindowTitle(tr("Measure Bar"));
-    setIconSize(QSize(32, 32));
-    auto* menu = new QMenu(tr("Measure(&M)"), this);
-    makeActions(menu);
-    connect(this, &QToolBar::actionTriggered, this, &MeasureModelToolbar::setOtherUnchecked);
-    initMeasure(app);
+    connectHandlers();
 }
 
-MeasureModelToolbar::MeasureModelToolbar(Qtitan::RibbonPage* page) : QToolBar(nullptr)
+MeasureModelToolbar::MeasureModelToolbar(Qtitan::RibbonPage* page) : MeasureToolbarBase(modelForm, page)
 {
-    creatGroupMeasuring(page);
+    connectHandlers();
 }
 
-void MeasureModelToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
-{
-    _group = page ? page->addGroup(ZRStringUtil::getBarTranslate("Measure Model")) : nullptr;
-    if (!_group) {
-        return;
-    }
-    makeActions(nullptr);
-}
+MeasureModelToolbar::~MeasureModelToolbar() = default;
 
-void MeasureModelToolbar::makeActions(QMenu* menu)
+void MeasureModelToolbar::connectHandlers()
 {
-    QAction** const members[] = {&_distance, &_area, &_surfaceArea, &_height};
     void (MeasureModelToolbar::*const handlers[])(bool) = {
         &MeasureModelToolbar::measureModelDistanceToggled, &MeasureModelToolbar::measureModelAreaToggled,
         &MeasureModelToolbar::measureModelSurfaceAreaToggled, &MeasureModelToolbar::measureModelHeightToggled};
-    MeasureActionGroup::makeActions(this, _group, menu, modelRows, members, handlers,
-                                    [](const char* text) { return ZRStringUtil::getBarTranslate(text); });
-}
-
-MeasureModelToolbar::~MeasureModelToolbar()
-{
-    if (_timer) {
-        disconnect(_timer, &QTimer::timeout, this, &MeasureModelToolbar::checkAreaCancel);
-    }
-    isMeasureModelCancel = true;
-}
-
-void MeasureModelToolbar::initMeasure(osgApp* app)
-{
-    _app = app;
-    _view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
-    _view2d = PluginData::get<osgViewer::View>(PluginData::View2d);
-    _timer = new QTimer(this);
-    connect(_timer, &QTimer::timeout, this, &MeasureModelToolbar::checkAreaCancel);
-    _timer->start(500);
-}
-
-QList<QAction*> MeasureModelToolbar::measureActions() const
-{
-    return MeasureActionGroup::present({_distance, _area, _surfaceArea, _height});
+    connectToggles(this, handlers);
 }
 
 PluginInterface* MeasureModelToolbar::tool(int displayIndex) const
@@ -97,30 +60,10 @@ PluginInterface* MeasureModelToolbar::tool(int displayIndex) const
     return displayIndex >= 0 && displayIndex < 4 ? dynamic_cast<PluginInterface*>(tools[displayIndex].get()) : nullptr;
 }
 
-void MeasureModelToolbar::setOtherUnchecked(QAction* action)
-{
-    MeasureToolbar::isMeasureCancel = true;
-    // The ribbon group holds the actions whenever there is one; otherwise the
-    // tool bar's own.
-    _checkedCount = MeasureActionGroup::uncheckOthers(MeasureActionGroup::actions(_group, this), action);
-    QTimer::singleShot(600, this, &MeasureModelToolbar::setCurMouse);
-}
-
-void MeasureModelToolbar::setCurMouse()
-{
-    // Only while an action of this toolbar is still checked.
-    _checkedCount = MeasureActionGroup::markCursor(MeasureActionGroup::actions(_group, this));
-}
-
 template <class Tool>
-void MeasureModelToolbar::toggle(QAction* action, bool checked, osg::ref_ptr<MousePicker>& tool)
+void MeasureModelToolbar::toggle(Action action, bool checked, osg::ref_ptr<MousePicker>& tool)
 {
-    if (checked) {
-        setOtherUnchecked(action);
-    } else {
-        ZRStringUtil::setCurID(0);
-    }
-    if (!_app) {
+    if (!beginToggle(_actions[action], checked)) {
         return;
     }
     if (checked) {
@@ -146,33 +89,25 @@ void MeasureModelToolbar::toggle(QAction* action, bool checked, osg::ref_ptr<Mou
 
 void MeasureModelToolbar::measureModelDistanceToggled(bool checked)
 {
-    toggle<MeasureModelDistanceTool>(_distance, checked, _distanceTool);
+    toggle<MeasureModelDistanceTool>(Distance, checked, _distanceTool);
 }
 
 void MeasureModelToolbar::measureModelSurfaceAreaToggled(bool checked)
 {
-    toggle<MeasureModelSurfaceAreaTool>(_surfaceArea, checked, _surfaceAreaTool);
+    toggle<MeasureModelSurfaceAreaTool>(SurfaceArea, checked, _surfaceAreaTool);
 }
 
 void MeasureModelToolbar::measureModelAreaToggled(bool checked)
 {
-    toggle<MeasureModelAreaTool>(_area, checked, _areaTool);
+    toggle<MeasureModelAreaTool>(Area, checked, _areaTool);
 }
 
 void MeasureModelToolbar::measureModelHeightToggled(bool checked)
 {
-    toggle<MeasureModelHeightTool>(_height, checked, _heightTool);
-}
-
-void MeasureModelToolbar::checkAreaCancel()
-{
-    MeasureActionGroup::cancelChecked(isMeasureModelCancel, {_distance, _surfaceArea, _area, _height});
+    toggle<MeasureModelHeightTool>(Height, checked, _heightTool);
 }
 
 void MeasureModelToolbar::releaseTools()
 {
-    const bool cancel = isMeasureModelCancel;
-    isMeasureModelCancel = true;
-    checkAreaCancel();
-    isMeasureModelCancel = cancel;
+    uncheckAll();
 }

@@ -4,72 +4,52 @@
 // at every check and released at every uncheck. The drawing tools, the model
 // tools and model flattening ask for the switch-off by setting
 // isMeasureModelCancel, which the toolbar polls every 500 ms.
-#include <QToolBar>
+#include "MeasureToolbarBase.h"
 #include <osg/ref_ptr>
 
-class QAction;
-class QMainWindow;
-class QMenu;
-class QTimer;
-class osgApp;
 class MousePicker;
 class PluginInterface;
-namespace osgViewer {
-class View;
-}
-namespace Qtitan {
-class RibbonGroup;
-class RibbonPage;
-} // namespace Qtitan
 
-class MeasureModelToolbar : public QToolBar
+class MeasureModelToolbar : public MeasureToolbarBase
 {
     Q_OBJECT
 public:
     MeasureModelToolbar(osgApp* app, QMainWindow* window);
     explicit MeasureModelToolbar(Qtitan::RibbonPage* page);
+    // Out of line: the tools are declared only.
     ~MeasureModelToolbar() override;
 
-    void initMeasure(osgApp* app);
     // Switches every tool off (a new document was opened).
     void releaseTools();
 
-    // In display order: distance, area, surface area, height.
-    QList<QAction*> measureActions() const;
-    Qtitan::RibbonGroup* ribbonGroup() const { return _group; }
-    // The tool of the action at that display position; null while unchecked.
+    // The tool of the action at that display position (distance, area,
+    // surface area, height); null while unchecked.
     PluginInterface* tool(int displayIndex) const;
 
     static bool isMeasureModelCancel;
 
 protected slots:
-    void setOtherUnchecked(QAction* action);
     void measureModelDistanceToggled(bool checked);
     void measureModelSurfaceAreaToggled(bool checked);
     void measureModelAreaToggled(bool checked);
     void measureModelHeightToggled(bool checked);
-    void checkAreaCancel();
-    void setCurMouse();
 
 private:
-    void creatGroupMeasuring(Qtitan::RibbonPage* page);
-    // The actions in the ribbon group when there is one, otherwise on the bar and in the menu.
-    void makeActions(QMenu* menu);
-    template <class Tool>
-    void toggle(QAction* action, bool checked, osg::ref_ptr<MousePicker>& tool);
+    // Display positions of the actions.
+    enum Action
+    {
+        Distance,
+        Area,
+        SurfaceArea,
+        Height
+    };
 
-    osgApp* _app = nullptr;
-    Qtitan::RibbonGroup* _group = nullptr;
-    QAction* _distance = nullptr;
-    QAction* _surfaceArea = nullptr;
-    QAction* _area = nullptr;
-    QAction* _height = nullptr;
-    QTimer* _timer = nullptr;
+    void connectHandlers();
+    template <class Tool>
+    void toggle(Action action, bool checked, osg::ref_ptr<MousePicker>& tool);
+
     osg::ref_ptr<MousePicker> _distanceTool;
     osg::ref_ptr<MousePicker> _surfaceAreaTool;
     osg::ref_ptr<MousePicker> _areaTool;
     osg::ref_ptr<MousePicker> _heightTool;
-    osgViewer::View* _view3d = nullptr;
-    osgViewer::View* _view2d = nullptr;
-    int _checkedCount = 0;
 };

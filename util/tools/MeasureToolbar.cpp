@@ -5,17 +5,10 @@
 #include "MeasureDistanceTool.h"
 #include "MeasureHeightTool.h"
 #include "MeasureModelToolbar.h"
-#include "PluginData.h"
-#include "RibbonGroup.h"
-#include "RibbonPage.h"
-#include "ZRCommon.h"
 #include "ZRStringUtil.h"
 #include "osgApp.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QMenu>
-#include <QTimer>
 #include <algorithm>
 #include <osgViewer/View>
 
@@ -23,72 +16,41 @@ bool MeasureToolbar::isMeasureCancel = false;
 
 namespace {
 
-const MeasureActionGroup::Row globeRows[] = {
-    {"Measure Distance", ":/measuring/measure_distance", "measure_distance"},
-    {"Measure Area", ":/measuring/measure_area", "measure_area"},
-    {"Measure Angle", ":/measuring/measure_angle", "measure_angle"},
-    {"Measure Height", ":/measuring/measure_height", "measure_height"},
+const MeasureToolbarBase::Form globeForm = {
+    "Measuring",
+    {
+        {"Measure Distance", ":/measuring/measure_distance", "measure_distance"},
+        {"Measure Area", ":/measuring/measure_area", "measure_area"},
+        {"Measure Angle", ":/measuring/measure_angle", "measure_angle"},
+        {"Measure Height", ":/measuring/measure_height", "measure_height"},
+    },
+    &MeasureToolbar::isMeasureCancel,
+    &MeasureModelToolbar::isMeasureModelCancel,
+    {0, 1, 2, 3},
 };
 
 } // namespace
 
-MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* window) : QToolBar(nullptr)
+MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* /*window*/)
+    : MeasureToolbarBase(globeForm, app, tr("Measure Bar"), tr("Measure(&M)"),
+                         [](const char* text) { return tr(text); })
 {
-    (void)window;
-    _app = app;
-    setWindowTitle(tr("Measure Bar"));
-    setIconSize(QSize(32, 32));
-    auto* menu = new QMenu(tr("Measure(&M)"), this);
-    makeActions(menu);
-    connect(this, &QToolBar::actionTriggered, this, &MeasureToolbar::setOtherUnchecked);
-    initMeasure(app);
+    connectHandlers();
 }
 
-MeasureToolbar::MeasureToolbar(Qtitan::RibbonPage* page) : QToolBar(nullptr)
+MeasureToolbar::MeasureToolbar(Qtitan::RibbonPage* page) : MeasureToolbarBase(globeForm, page)
 {
-    creatGroupMeasuring(page);
+    connectHandlers();
 }
 
-void MeasureToolbar::creatGroupMeasuring(Qtitan::RibbonPage* page)
-{
-    _group = page ? page->addGroup(ZRStringUtil::getBarTranslate("Measuring")) : nullptr;
-    if (!_group) {
-        return;
-    }
-    makeActions(nullptr);
-}
+MeasureToolbar::~MeasureToolbar() = default;
 
-void MeasureToolbar::makeActions(QMenu* menu)
+void MeasureToolbar::connectHandlers()
 {
-    QAction** const members[] = {&_distance, &_area, &_angle, &_height};
     void (MeasureToolbar::*const handlers[])(bool) = {
         &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
         &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
-    MeasureActionGroup::makeActions(this, _group, menu, globeRows, members, handlers,
-                                    [](const char* text) { return tr(text); });
-}
-
-MeasureToolbar::~MeasureToolbar()
-{
-    if (_timer) {
-        disconnect(_timer, &QTimer::timeout, this, &MeasureToolbar::checkAreaCancel);
-    }
-    isMeasureCancel = true;
-}
-
-void MeasureToolbar::initMeasure(osgApp* app)
-{
-    _app = app;
-    _view3d = PluginData::get<osgViewer::View>(PluginData::View3d);
-    _view2d = PluginData::get<osgViewer::View>(PluginData::View2d);
-    _timer = new QTimer(this);
-    connect(_timer, &QTimer::timeout, this, &MeasureToolbar::checkAreaCancel);
-    _timer->start(500);
-}
-
-QList<QAction*> MeasureToolbar::measureActions() const
-{
-    return MeasureActionGroup::present({_distance, _area, _angle, _height});
+    connectToggles(this, handlers);
 }
 
 MeasureDistanceTool* MeasureToolbar::distanceTool(bool is3d) const
@@ -108,21 +70,6 @@ MeasureHeightTool* MeasureToolbar::heightTool() const
     return _height3d.get();
 }
 
-void MeasureToolbar::setOtherUnchecked(QAction* action)
-{
-    MeasureModelToolbar::isMeasureModelCancel = true;
-    // The ribbon group holds the actions whenever there is one; otherwise the
-    // tool bar's own.
-    _checkedCount = MeasureActionGroup::uncheckOthers(MeasureActionGroup::actions(_group, this), action);
-    QTimer::singleShot(600, this, &MeasureToolbar::setCurMouse);
-}
-
-void MeasureToolbar::setCurMouse()
-{
-    // Only while an action of this toolbar is still checked.
-    _checkedCount = MeasureActionGroup::markCursor(MeasureActionGroup::actions(_group, this));
-}
-
 void MeasureToolbar::configure(GlobeMeasureTool* tool, bool is3d)
 {
     tool->setIsPath(true);
@@ -138,14 +85,9 @@ void MeasureToolbar::configure(GlobeMeasureTool* tool, bool is3d)
 }
 
 template <class Tool>
-void MeasureToolbar::toggle(QAction* action, bool checked, osg::ref_ptr<Tool>& tool3d, osg::ref_ptr<Tool>* tool2d)
+void MeasureToolbar::toggle(Action action, bool checked, osg::ref_ptr<Tool>& tool3d, osg::ref_ptr<Tool>* tool2d)
 {
-    if (checked) {
-        setOtherUnchecked(action);
-    } else {
-        ZRStringUtil::setCurID(0);
-    }
-    if (!_app) {
+    if (!beginToggle(_actions[action], checked)) {
         return;
     }
     struct Side
@@ -181,35 +123,27 @@ void MeasureToolbar::toggle(QAction* action, bool checked, osg::ref_ptr<Tool>& t
 
 void MeasureToolbar::measureDistanceToggled(bool checked)
 {
-    toggle(_distance, checked, _distance3d, &_distance2d);
+    toggle(Distance, checked, _distance3d, &_distance2d);
 }
 
 void MeasureToolbar::measureAreaToggled(bool checked)
 {
-    toggle(_area, checked, _area3d, &_area2d);
+    toggle(Area, checked, _area3d, &_area2d);
 }
 
 void MeasureToolbar::measureAngleToggled(bool checked)
 {
-    toggle(_angle, checked, _angle3d, &_angle2d);
+    toggle(Angle, checked, _angle3d, &_angle2d);
 }
 
 void MeasureToolbar::measureHeightToggled(bool checked)
 {
-    toggle<MeasureHeightTool>(_height, checked, _height3d, nullptr);
-}
-
-void MeasureToolbar::checkAreaCancel()
-{
-    MeasureActionGroup::cancelChecked(isMeasureCancel, {_distance, _area, _angle, _height});
+    toggle<MeasureHeightTool>(Height, checked, _height3d, nullptr);
 }
 
 void MeasureToolbar::releaseTools()
 {
-    const bool cancel = isMeasureCancel;
-    isMeasureCancel = true;
-    checkAreaCancel();
-    isMeasureCancel = cancel;
+    uncheckAll();
     for (auto* tool : std::initializer_list<osgGA::GUIEventHandler*>{_distance3d.get(), _area3d.get(), _angle3d.get(),
                                                                      _height3d.get()}) {
         if (tool && _view3d) {

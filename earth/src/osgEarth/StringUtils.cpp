@@ -328,6 +328,25 @@ bool parseDouble(const std::string& text, double& out)
     return true;
 }
 
+namespace {
+
+// The digits between b and e, decimal or after "0x" / "0X" hexadecimal, with
+// no sign of their own; false for anything else or a value beyond the type.
+bool parseMagnitude(const char* b, const char* e, unsigned long long& out)
+{
+    int base = 10;
+    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
+        base = 16;
+        b += 2;
+    }
+    if (b == e || *b == '+' || *b == '-')
+        return false;
+    auto r = std::from_chars(b, e, out, base);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+} // namespace
+
 bool parseInteger(const std::string& text, long long& out)
 {
     std::string t = trim(text);
@@ -340,16 +359,8 @@ bool parseInteger(const std::string& text, long long& out)
         neg = *b == '-';
         ++b;
     }
-    int base = 10;
-    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
-        base = 16;
-        b += 2;
-    }
-    if (b == e || *b == '+' || *b == '-')
-        return false;
     unsigned long long v = 0;
-    auto r = std::from_chars(b, e, v, base);
-    if (r.ec != std::errc() || r.ptr != e)
+    if (!parseMagnitude(b, e, v))
         return false;
     const unsigned long long limit = neg ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1ULL
                                          : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
@@ -365,19 +376,10 @@ bool parseUnsigned(const std::string& text, unsigned long long& out)
     if (t.empty())
         return false;
     const char* b = t.data();
-    const char* e = b + t.size();
     if (*b == '+')
         ++b;
-    int base = 10;
-    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
-        base = 16;
-        b += 2;
-    }
-    if (b == e || *b == '+' || *b == '-')
-        return false;
     unsigned long long v = 0;
-    auto r = std::from_chars(b, e, v, base);
-    if (r.ec != std::errc() || r.ptr != e)
+    if (!parseMagnitude(b, t.data() + t.size(), v))
         return false;
     out = v;
     return true;

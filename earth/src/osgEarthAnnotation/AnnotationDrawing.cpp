@@ -503,6 +503,17 @@ std::map<MarkerLook, MarkerEntry> s_markerStates;
 
 } // namespace
 
+void applyMarkerDepth(osg::StateSet* state, bool onTop)
+{
+    if (onTop) {
+        state->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+        state->setRenderBinDetails(100, "DepthSortedBin");
+    } else {
+        // Screen-facing: the ground a marker stands on would cut it in half.
+        state->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    }
+}
+
 void applyMarkerState(osg::Group* content, bool onTop, bool declutter, float priority)
 {
     if (!content)
@@ -520,13 +531,7 @@ void applyMarkerState(osg::Group* content, bool onTop, bool declutter, float pri
     osg::ref_ptr<osg::StateSet> state;
     if (!entry.state.lock(state)) {
         state = new osg::StateSet();
-        if (onTop) {
-            state->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-            state->setRenderBinDetails(100, "DepthSortedBin");
-        } else {
-            // Screen-facing: the ground a marker stands on would cut it in half.
-            state->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-        }
+        applyMarkerDepth(state.get(), onTop);
         if (declutter)
             DeclutterBin::activate(state.get(), priority, DeclutterBin::EACH_TRANSFORM);
         entry.state = state.get();

@@ -94,6 +94,10 @@ osg::Transform* makeKeepInViewGroup(float margin);
 // set; each screen group stays a unit of its own for decluttering.
 void applyMarkerState(osg::Group* content, bool onTop, bool declutter, float priority);
 
+// The depth part of the markers' render state: no depth test, or with
+// onTop drawn after everything else over it.
+void applyMarkerDepth(osg::StateSet* state, bool onTop);
+
 // Whether a screen-space annotation (a place, a label) declutters: as the
 // style's text and icon symbols say where they set "declutter" (either
 // saying yes is enough), on where neither does.

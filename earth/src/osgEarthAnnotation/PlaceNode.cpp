@@ -1,3 +1,4 @@
+#include <osgEarthAnnotation/PlaceBatch>
 #include <osgEarthAnnotation/PlaceNode>
 
 #include "AnnotationDrawing.h"
@@ -70,6 +71,24 @@ void PlaceNode::setKeepInView(bool keep)
     rebuild();
 }
 
+void PlaceNode::setBatch(PlaceBatch* batch)
+{
+    osg::ref_ptr<PlaceBatch> old;
+    if (_batch.lock(old) && old.get() != batch)
+        old->remove(this);
+    if (batch && old.get() != batch)
+        batch->add(this);
+    _batch = batch;
+    rebuild();
+}
+
+void PlaceNode::accept(osg::NodeVisitor& nv)
+{
+    if (_batchedAlone && nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR && _batch.valid())
+        return;
+    GeoPositionNode::accept(nv);
+}
+
 void PlaceNode::setMapNode(MapNode* mapNode)
 {
     _keepContent = _content.valid();
@@ -86,15 +105,23 @@ void PlaceNode::rebuild()
         return;
     if (_content.valid())
         pat->removeChild(_content.get());
+    _content = nullptr;
 
-    osg::ref_ptr<osg::Image> image = _image;
+    osg::ref_ptr<PlaceBatch> batch;
+    _batch.lock(batch);
+    osg::ref_ptr<osg::Image> image = batch.valid() ? batch->getImage() : _image.get();
     if (!image.valid())
         image = detail::loadIconImage(_style);
+    _batchedAlone = batch.valid() && _text.empty();
+    if (_batchedAlone)
+        return;
 
     osg::ref_ptr<osg::AutoTransform> screen = detail::makeScreenGroup();
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
     float textX = 0.0f;
-    if (image.valid()) {
+    if (image.valid() && batch.valid()) {
+        textX = float(image->s()) / 2.0f + 2.0f;
+    } else if (image.valid()) {
         if (osg::Drawable* quad = detail::makeIcon(image.get(), 1.0f)) {
             geode->addDrawable(quad);
             textX = float(image->s()) / 2.0f + 2.0f;

@@ -69,6 +69,20 @@ std::string number(double v)
 }
 
 // The points of a ring with its closing point.
+// A polygon read from text: its first ring is the outline, the others holes;
+// every ring is kept open.
+void addRing(Polygon& poly, Vec3dVector& pts, bool first)
+{
+    if (first) {
+        poly.insert(poly.end(), pts.begin(), pts.end());
+        poly.open();
+        return;
+    }
+    osg::ref_ptr<Ring> hole = new Ring(&pts);
+    hole->open();
+    poly.getHoles().push_back(hole);
+}
+
 std::vector<osg::Vec3d> closed(const Geometry* ring)
 {
     std::vector<osg::Vec3d> pts(ring->begin(), ring->end());
@@ -254,14 +268,7 @@ private:
             Vec3dVector pts;
             if (!coordList(pts))
                 return nullptr;
-            if (first) {
-                poly->insert(poly->end(), pts.begin(), pts.end());
-                poly->open();
-            } else {
-                osg::ref_ptr<Ring> hole = new Ring(&pts);
-                hole->open();
-                poly->getHoles().push_back(hole);
-            }
+            addRing(*poly, pts, first);
             first = false;
         } while (take(','));
         return take(')') ? poly.release() : nullptr;
@@ -516,14 +523,7 @@ Polygon* readPolygon(const QJsonValue& v)
         Vec3dVector pts;
         if (!readList(ringValue, pts))
             return nullptr;
-        if (first) {
-            poly->insert(poly->end(), pts.begin(), pts.end());
-            poly->open();
-        } else {
-            osg::ref_ptr<Ring> hole = new Ring(&pts);
-            hole->open();
-            poly->getHoles().push_back(hole);
-        }
+        addRing(*poly, pts, first);
         first = false;
     }
     return poly.release();

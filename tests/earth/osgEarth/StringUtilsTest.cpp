@@ -65,6 +65,11 @@ TEST(StringUtilsTest, ConversionsRejectJunk)
     EXPECT_EQ(as<int>("99999999999", -1), -1); // out of range
     EXPECT_EQ(as<unsigned>("-1", 5u), 5u);
     EXPECT_EQ(as<unsigned short>("0xF0F0", 0), 0xF0F0);
+    // A sign comes once, before the hexadecimal prefix.
+    EXPECT_EQ(as<int>("-0x10", 0), -16);
+    EXPECT_EQ(as<int>("+-5", 7), 7);
+    EXPECT_EQ(as<unsigned>("+0x", 3u), 3u);
+    EXPECT_EQ(as<unsigned>("0x-1", 3u), 3u);
     EXPECT_DOUBLE_EQ(as<double>("+1.5e3", 0.0), 1500.0);
     EXPECT_DOUBLE_EQ(as<double>("1,5", -1.0), -1.0);
     EXPECT_DOUBLE_EQ(as<double>("", -1.0), -1.0);

@@ -39,15 +39,6 @@ public:
             viewer().frame();
     }
 
-    // Window position of a world point.
-    osg::Vec2 project(const osg::Vec3d& world) const
-    {
-        const osg::Camera* cam = viewer().getCamera();
-        const osg::Vec3d w =
-            world * cam->getViewMatrix() * cam->getProjectionMatrix() * cam->getViewport()->computeWindowMatrix();
-        return osg::Vec2(float(w.x()), float(w.y()));
-    }
-
     osg::Vec3 pixel(int x, int y) const { return rgb(x, y); }
 };
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +220,39 @@ TEST_F(GDALDirectReadTest, CoarseTilesOfARasterWithoutOverviewsMatchItsFullResol
             EXPECT_LE(worst, c.tolerance) << c.interpolation << " " << key.str() << " round " << round;
         }
     }
+}
+
+TEST_F(GDALDirectReadTest, SourcesOverOneFileShareItsCopyOnlyWhileTheFileStaysAsItWas)
+{
+    // The globe's and the 2D map's layers over one raster share its
+    // quarter-resolution copy; a source opened after the file was written
+    // anew makes a copy of the new pixels, though the first still holds the
+    // old one.
+    const std::string path = file("rewritten.tif");
+    const auto first = [](int col, int row, int band) {
+        return static_cast<unsigned char>(127.5 + 60.0 * std::sin(col * 0.013 + band) + 60.0 * std::cos(row * 0.021));
+    };
+    const auto second = [](int col, int row, int band) {
+        return static_cast<unsigned char>(127.5 + 60.0 * std::cos(col * 0.017 - band) + 60.0 * std::sin(row * 0.011));
+    };
+    ASSERT_TRUE(writeRaster(path, 2048, 1024, first));
+    const TileKey key(0, 0, 0, Registry::instance()->getGlobalGeodeticProfile());
+    const auto worstOf = [&](TileSource* source) {
+        osg::ref_ptr<osg::Image> tile = source->createImage(key);
+        int opaque = 0;
+        return tile.valid() ? worstAgainstWindow(tile.get(), path, key, 1024, GRIORA_Average, opaque) : -1;
+    };
+    osg::ref_ptr<TileSource> before = openSource(gdalConf(path, "average"));
+    ASSERT_TRUE(before->isOK()) << before->getStatus().toString();
+    EXPECT_EQ(worstOf(before.get()), 0);
+    osg::ref_ptr<TileSource> alike = openSource(gdalConf(path, "average"));
+    EXPECT_EQ(worstOf(alike.get()), 0);
+    // Past the file system's clock step, so the file's time of change moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(writeRaster(path, 2048, 1024, second));
+    osg::ref_ptr<TileSource> after = openSource(gdalConf(path, "average"));
+    ASSERT_TRUE(after->isOK()) << after->getStatus().toString();
+    EXPECT_EQ(worstOf(after.get()), 0);
 }
 
 TEST_F(GDALDirectReadTest, CoarseTilesReadTheOverviews)

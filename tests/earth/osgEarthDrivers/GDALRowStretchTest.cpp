@@ -1,7 +1,8 @@
 // The "gdal" driver's tiles between a geographic and a Mercator reference:
 // read by stretching the rows of the raster's window, they hold the pixels
 // GDAL's general warper gives, for every kind of raster and both views'
-// profiles.
+// profiles; coarse tiles read from a raster's quarter-resolution copy hold
+// the same pixels whether the copy is summed or resampled by GDAL.
 #include "DriverFixtures.h"
 
 #include <osgEarth/Registry>
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace osgEarth;
 using namespace quorvia_test;
@@ -113,12 +115,10 @@ Difference compare(const osg::Image* a, const osg::Image* b, int tolerance)
     return d;
 }
 
-} // namespace
-
-TEST(GDALRowStretch, StretchedTilesHoldTheWarpersPixels)
+// Rasters of every kind the driver reads: geographic, Mercator and
+// projected; with no data, a palette, 16 bits, one band.
+std::vector<RasterSpec> rasterTable()
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const auto noise = [](int col, int row, int band) {
         unsigned v = static_cast<unsigned>(col) * 73856093u ^ static_cast<unsigned>(row) * 19349663u ^
                      static_cast<unsigned>(band) * 83492791u;
@@ -132,7 +132,7 @@ TEST(GDALRowStretch, StretchedTilesHoldTheWarpersPixels)
         return r < 90.0 || r > 240.0 ? 0.0 : std::max(1.0, wave(col, row, band));
     };
     const double m = 20037508.342789244;
-    const RasterSpec specs[] = {
+    return {
         {"geographic world", 4326, -180, -90, 180, 90, 1024, 512, 3, GDT_Byte, false, false, wave},
         {"geographic noise", 4326, -180, -90, 180, 90, 1024, 512, 3, GDT_Byte, false, false, noise},
         {"geographic region with no data", 4326, 5, 40, 25, 60, 512, 512, 3, GDT_Byte, false, true, ring},
@@ -144,8 +144,35 @@ TEST(GDALRowStretch, StretchedTilesHoldTheWarpersPixels)
         // UTM zone 32: warped both ways.
         {"projected", 32632, 300000, 5000000, 700000, 5400000, 400, 400, 3, GDT_Byte, false, false, wave},
     };
+}
+
+// Tiles over the rasters in both views: coarse, about 1:1 and magnified,
+// far north too.
+std::vector<TileKey> keysOverTable()
+{
     const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
     const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    std::vector<TileKey> keys;
+    for (const Profile* profile : {mercator, geodetic}) {
+        for (const double lat : {15.0, 50.0, 72.0}) {
+            for (const unsigned lod : {1u, 3u, 5u, 7u}) {
+                osg::Vec3d p(15.0, lat, 0.0), q;
+                geodetic->getSRS()->transform(p, profile->getSRS(), q);
+                keys.push_back(profile->createTileKey(q.x(), q.y(), lod));
+            }
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(GDALRowStretch, StretchedTilesHoldTheWarpersPixels)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<RasterSpec> specs = rasterTable();
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
     const struct
     {
         const char* interpolation;
@@ -169,19 +196,7 @@ TEST(GDALRowStretch, StretchedTilesHoldTheWarpersPixels)
             conf.add("interpolation", in.interpolation);
             osg::ref_ptr<TileSource> source = openSource(conf);
             ASSERT_TRUE(source->isOK()) << source->getStatus().toString();
-            // Tiles over the raster in both views: coarse, about 1:1 and
-            // magnified, far north too.
-            std::vector<TileKey> keys;
-            for (const Profile* profile : {mercator, geodetic}) {
-                for (const double lat : {15.0, 50.0, 72.0}) {
-                    for (const unsigned lod : {1u, 3u, 5u, 7u}) {
-                        osg::Vec3d p(15.0, lat, 0.0), q;
-                        geodetic->getSRS()->transform(p, profile->getSRS(), q);
-                        keys.push_back(profile->createTileKey(q.x(), q.y(), lod));
-                    }
-                }
-            }
-            for (const TileKey& key : keys) {
+            for (const TileKey& key : keysOverTable()) {
                 SCOPED_TRACE(std::string(spec.name) + ", " + in.interpolation + ", " + key.str() +
                              (key.getProfile() == mercator ? " mercator" : " geodetic"));
                 Drivers::GDALTileSource::setStretchesRows(false);
@@ -193,6 +208,44 @@ TEST(GDALRowStretch, StretchedTilesHoldTheWarpersPixels)
                     continue;
                 const Difference d = compare(stretched.get(), warped.get(), in.tolerance);
                 EXPECT_GE(d.within, in.within) << "worst " << d.worst << ", covered " << d.covered;
+            }
+        }
+    }
+}
+
+TEST(GDALSummedCopy, CoarseTilesHoldThePixelsOfGDALsResampledCopy)
+{
+    // The quarter-resolution copy of a raster without overviews, summed from
+    // its pixels or read through GDAL's resampling (each source makes its
+    // own at its first coarse tile).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    for (const RasterSpec& spec : rasterTable()) {
+        const std::string path = dir.filePath(QString("%1.tif").arg(spec.name)).toStdString();
+        ASSERT_TRUE(writeSpec(path, spec)) << spec.name;
+        for (const char* interpolation : {"average", "bilinear"}) {
+            Config conf("image");
+            conf.add("driver", "gdal");
+            conf.add("url", path);
+            conf.add("interpolation", interpolation);
+            Drivers::GDALTileSource::setSumsCopies(false);
+            osg::ref_ptr<TileSource> resampled = openSource(conf);
+            Drivers::GDALTileSource::setSumsCopies(true);
+            osg::ref_ptr<TileSource> summed = openSource(conf);
+            ASSERT_TRUE(resampled->isOK() && summed->isOK()) << spec.name;
+            for (const TileKey& key : keysOverTable()) {
+                SCOPED_TRACE(std::string(spec.name) + ", " + interpolation + ", " + key.str() +
+                             (key.getProfile() == mercator ? " mercator" : " geodetic"));
+                Drivers::GDALTileSource::setSumsCopies(false);
+                osg::ref_ptr<osg::Image> before = resampled->createImage(key);
+                Drivers::GDALTileSource::setSumsCopies(true);
+                osg::ref_ptr<osg::Image> after = summed->createImage(key);
+                ASSERT_EQ(before.valid(), after.valid());
+                if (!before.valid())
+                    continue;
+                const Difference d = compare(after.get(), before.get(), 0);
+                EXPECT_EQ(d.within, 100.0) << "worst " << d.worst << ", covered " << d.covered;
             }
         }
     }

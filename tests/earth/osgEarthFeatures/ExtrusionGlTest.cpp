@@ -27,14 +27,6 @@ public:
             viewer().frame();
     }
 
-    osg::Vec2 project(const osg::Vec3d& world) const
-    {
-        const osg::Camera* cam = viewer().getCamera();
-        const osg::Vec3d w =
-            world * cam->getViewMatrix() * cam->getProjectionMatrix() * cam->getViewport()->computeWindowMatrix();
-        return osg::Vec2(float(w.x()), float(w.y()));
-    }
-
     // Red pixels in the rows above row y.
     int redAbove(int y) const
     {

@@ -122,6 +122,8 @@ TEST(GeometryUtils, GeoJsonRoundTrip)
         {"POINT (1 2)", R"({"coordinates":[1,2],"type":"Point"})"},
         {"LINESTRING (0 0 1,1.5 1 2)", R"({"coordinates":[[0,0,1],[1.5,1,2]],"type":"LineString"})"},
         {"POLYGON ((0 0,1 0,1 1))", R"({"coordinates":[[[0,0],[1,0],[1,1],[0,0]]],"type":"Polygon"})"},
+        {"POLYGON ((0 0,10 0,10 10,0 10),(2 2,3 2,3 3))",
+         R"({"coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[3,2],[3,3],[2,2]]],"type":"Polygon"})"},
         {"MULTIPOINT (1 2,3 4)", R"({"coordinates":[[1,2],[3,4]],"type":"MultiPoint"})"},
         {"MULTILINESTRING ((0 0,1 1),(2 2,3 3))",
          R"({"coordinates":[[[0,0],[1,1]],[[2,2],[3,3]]],"type":"MultiLineString"})"},

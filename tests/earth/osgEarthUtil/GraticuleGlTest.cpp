@@ -47,6 +47,15 @@ Config cssBlock(const std::string& key, const std::string& css)
     return style;
 }
 
+// A graticule layer's configuration: its key, its name and one style block.
+Config graticule(const std::string& key, const std::string& name, const Config& style)
+{
+    Config conf(key);
+    conf.add("name", name);
+    conf.add(style);
+    return conf;
+}
+
 void checkProbes(HillView& view, const std::vector<Probe>& probes, const osg::Vec4f& colour)
 {
     for (const Probe& p : probes) {
@@ -105,9 +114,8 @@ TEST(GraticuleGl, UTMZonesWithTheNorwayException)
     HillView view(scene);
     if (!view.ok)
         GTEST_SKIP() << "no OpenGL context";
-    Config conf("utm_graticule");
-    conf.add("name", "utm");
-    conf.add(cssBlock("gzd_style", "stroke:#0000ff;stroke-width:4;text-fill:#ffffff;"));
+    const Config conf =
+        graticule("utm_graticule", "utm", cssBlock("gzd_style", "stroke:#0000ff;stroke-width:4;text-fill:#ffffff;"));
     scene.map->addLayer(Layer::create(ConfigOptions(conf)));
     const osg::Vec4f blue(0, 0, 1, 1);
 
@@ -129,14 +137,9 @@ TEST(GraticuleGl, MGRSAndGARSCells)
     if (!view.ok)
         GTEST_SKIP() << "no OpenGL context";
 
-    Config mgrs("mgrs_graticule");
-    mgrs.add("name", "mgrs");
     Config styles("styles");
-    Config style("style", "default { stroke: #00ff00; stroke-width: 4; }");
-    style.add("type", "text/css");
-    styles.add(style);
-    mgrs.add(styles);
-    osg::ref_ptr<Layer> mgrsLayer = Layer::create(ConfigOptions(mgrs));
+    styles.add(cssBlock("style", "default { stroke: #00ff00; stroke-width: 4; }"));
+    osg::ref_ptr<Layer> mgrsLayer = Layer::create(ConfigOptions(graticule("mgrs_graticule", "mgrs", styles)));
     scene.map->addLayer(mgrsLayer.get());
     // Zone 32 has its central meridian at 9 E, an easting of 500 km, and the
     // northing of 5000 km runs at about 45.1535 N.
@@ -147,9 +150,7 @@ TEST(GraticuleGl, MGRSAndGARSCells)
     scene.map->removeLayer(mgrsLayer.get());
     EXPECT_EQ(scene.mapNode->getTerrainEngine()->getNumEffects(), 0u);
 
-    Config gars("gars_graticule");
-    gars.add("name", "gars");
-    gars.add(cssBlock("style", "stroke:#ff00ff;stroke-width:4;"));
+    const Config gars = graticule("gars_graticule", "gars", cssBlock("style", "stroke:#ff00ff;stroke-width:4;"));
     scene.map->addLayer(Layer::create(ConfigOptions(gars)));
     // Half-degree cells; the quarters are too close to draw from here.
     lookDown(view, scene, 10.25, 45.25, 300000.0);

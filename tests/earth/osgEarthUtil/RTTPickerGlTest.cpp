@@ -37,13 +37,6 @@ public:
         q->getCurrentEventState()->setMouseYOrientation(osgGA::GUIEventAdapter::Y_INCREASING_UPWARDS);
     }
     osgViewer::Viewer& view() { return viewer(); }
-    osg::Vec2 project(const osg::Vec3d& world) const
-    {
-        const osg::Camera* cam = viewer().getCamera();
-        const osg::Vec3d w =
-            world * cam->getViewMatrix() * cam->getProjectionMatrix() * cam->getViewport()->computeWindowMatrix();
-        return osg::Vec2(float(w.x()), float(w.y()));
-    }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 #include "qtvariantproperty.h"
 
 #include <QColor>
+#include <QFont>
 #include <QLocale>
 #include <QRect>
 #include <QSignalSpy>
@@ -271,6 +272,39 @@ TEST_F(VariantManagerTest, ColourFromTextAndItsChannels)
     EXPECT_TRUE(announced.contains(c));
     green->setValue(999);
     EXPECT_EQ(c->value().value<QColor>().green(), 255);
+}
+
+TEST_F(VariantManagerTest, FontStyleSubPropertiesSetTheirOwnStyle)
+{
+    QtVariantProperty* f = manager.addProperty(QVariant::Font, "font");
+    QFont plain;
+    plain.setKerning(false);
+    f->setValue(plain);
+    const QList<QtProperty*> subs = f->subProperties();
+    ASSERT_EQ(subs.size(), 7); // family, point size, then the styles
+    const struct
+    {
+        int index;
+        const char* name;
+        bool (QFont::*style)() const;
+    } cases[] = {
+        {2, "Bold", &QFont::bold},           {3, "Italic", &QFont::italic},   {4, "Underline", &QFont::underline},
+        {5, "Strikeout", &QFont::strikeOut}, {6, "Kerning", &QFont::kerning},
+    };
+    for (const auto& c : cases) {
+        f->setValue(plain);
+        auto* sub = manager.variantProperty(subs.at(c.index));
+        ASSERT_NE(sub, nullptr) << c.name;
+        EXPECT_EQ(sub->propertyName(), c.name);
+        sub->setValue(true);
+        const QFont font = f->value().value<QFont>();
+        EXPECT_TRUE((font.*c.style)()) << c.name;
+        int set = 0;
+        for (auto style : {&QFont::bold, &QFont::italic, &QFont::underline, &QFont::strikeOut, &QFont::kerning}) {
+            set += (font.*style)() ? 1 : 0;
+        }
+        EXPECT_EQ(set, 1) << c.name;
+    }
 }
 
 TEST_F(VariantManagerTest, FlagsWithFlagNames)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -342,17 +343,23 @@ void contentBounds(const osg::Image* image, int& minX, int& minY, int& maxX, int
 {
     const int w = image->s(), h = image->t();
     minX = w, minY = h, maxX = -1, maxY = -1;
+    // A pixel is clear when its four bytes, read as one word, are zero; each
+    // row is searched from both ends, and only up to what is already known.
+    std::vector<std::uint32_t> px(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        const unsigned char* row = image->data(0, y);
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* px = row + 4 * x;
-            if (px[0] | px[1] | px[2] | px[3]) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
+        std::memcpy(px.data(), image->data(0, y), px.size() * sizeof(std::uint32_t));
+        int first = 0;
+        while (first < w && px[static_cast<size_t>(first)] == 0u)
+            ++first;
+        if (first == w)
+            continue;
+        int last = w - 1;
+        while (last > maxX && px[static_cast<size_t>(last)] == 0u)
+            --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
     }
 }
 
@@ -456,6 +463,48 @@ TileModelFactory::TileModelFactory(const ImageLayerVector& imageLayers, const El
     : _imageLayers(imageLayers), _elevationLayers(elevationLayers), _gridSize(std::max(2u, gridSize)),
       _units(std::max(1u, units))
 {
+    for (size_t i = 0; i < _imageLayers.size(); ++i)
+        _footprints.push_back(std::make_unique<Footprint>());
+}
+
+bool TileModelFactory::farFromData(const TileKey& key, unsigned index) const
+{
+    const ImageLayer* layer = _imageLayers[index].get();
+    const TileSource* source = layer->getTileSource();
+    const Profile* profile = key.getProfile();
+    if (!profile || !layer->getProfile() || !source || source->getDataExtents().empty())
+        return false;
+    Footprint& f = *_footprints[index];
+    std::call_once(f.once, [&] {
+        f.srs = profile->getSRS();
+        // Keys beyond the layer profile's reach are left to its source.
+        f.reach = profile->clampAndTransformExtent(layer->getProfile()->getExtent());
+        if (!f.reach.isValid())
+            return;
+        for (const DataExtent& de : source->getDataExtents()) {
+            const GeoExtent e = de.isValid() ? profile->clampAndTransformExtent(de) : GeoExtent::INVALID;
+            // An extent beyond the profile's reach is left to the slower test.
+            if (!e.isValid())
+                return;
+            f.extents.push_back(e);
+        }
+        f.usable = true;
+    });
+    const GeoExtent& ke = key.getExtent();
+    if (!f.usable || !ke.isValid() || (f.srs.get() != ke.getSRS() && !f.srs->isHorizEquivalentTo(ke.getSRS())) ||
+        !f.reach.contains(ke))
+        return false;
+    // A tile's width and height of room: the exact test (the tile in the
+    // layer's reference) decides near the data.
+    const GeoExtent near(ke.getSRS(), ke.west() - ke.width(), ke.south() - ke.height(), ke.east() + ke.width(),
+                         ke.north() + ke.height());
+    if (!near.isValid())
+        return false;
+    for (const GeoExtent& e : f.extents) {
+        if (near.intersects(e, false))
+            return false;
+    }
+    return true;
 }
 
 osg::ref_ptr<TileModel> TileModelFactory::createTileModel(const TileKey& key, ProgressCallback* progress) const
@@ -501,7 +550,7 @@ bool TileModelFactory::readLayer(const TileKey& key, unsigned index, ProgressCal
                                  osg::ref_ptr<osg::Image>& out, osg::Vec4d& texMatrix) const
 {
     ImageLayer* layer = _imageLayers[index].get();
-    if (!layer->getEnabled() || missesData(key, layer))
+    if (!layer->getEnabled() || farFromData(key, index) || missesData(key, layer))
         return false;
     GeoImage image = servesKey(key, layer) && !coarserThanData(key, layer)
                          ? readWithFallback<GeoImage>(key, layer, progress,

@@ -9,6 +9,10 @@
 #include <osg/Referenced>
 #include <osg/Vec4d>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace osgEarth {
 class ProgressCallback;
 namespace Drivers {
@@ -47,8 +51,24 @@ private:
     bool readLayer(const TileKey& key, unsigned index, ProgressCallback* progress, osg::ref_ptr<osg::Image>& image,
                    osg::Vec4d& texMatrix) const;
     bool composeLayers(const TileKey& key, ProgressCallback* progress, TileModel::ColorLayer& out) const;
+    // Whether the image layer's data extents lie more than a tile away from
+    // the key: the test before any read, made in the key's own reference
+    // against the extents transformed once (false where it cannot tell).
+    bool farFromData(const TileKey& key, unsigned index) const;
+
+    // An image layer's data extents in the reference of the first key asked
+    // for (one engine's keys share its map's profile).
+    struct Footprint
+    {
+        std::once_flag once;
+        osg::ref_ptr<const SpatialReference> srs;
+        GeoExtent reach; // the layer profile's extent
+        std::vector<GeoExtent> extents;
+        bool usable = false;
+    };
 
     ImageLayerVector _imageLayers;
+    std::vector<std::unique_ptr<Footprint>> _footprints; // one an image layer
     ElevationLayerVector _elevationLayers;
     unsigned _gridSize;
     unsigned _units;

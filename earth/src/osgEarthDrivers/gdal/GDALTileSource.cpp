@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,7 @@ namespace {
 
 // See GDALTileSource::setStretchesRows.
 std::atomic<bool> s_stretchRows{true};
+std::atomic<bool> s_sumCopies{true};
 
 struct QuietErrors
 {
@@ -239,7 +241,9 @@ struct GDALTileSource::Raster
     static constexpr double kCopyMaxPixels = 4096.0 * 4096.0;
     std::once_flag copyOnce;
     bool copyMade = false;
-    std::vector<unsigned char> copyPixels; // the bands interleaved by pixel
+    // The bands interleaved by pixel, shared with other sources' rasters over
+    // the same file made alike.
+    std::shared_ptr<const std::vector<unsigned char>> copyPixels;
     int copyWidth = 0, copyHeight = 0;
     double copyGt[6] = {0, 1, 0, 0, 0, -1};
     std::vector<GDALColorInterp> copyInterp; // one a band
@@ -254,6 +258,11 @@ struct GDALTileSource::Raster
     }
     // Makes the copy once (true when it is there).
     bool makeCopy(Handle& h, GDALOptions::Interpolation interp);
+    // Whether the copy is summed from the raster's own pixels (a quarter of
+    // its Byte bands, every pixel valid, averaged) rather than read through
+    // GDAL's resampling: the same pixels, at a fraction of the time.
+    bool sumsCopy(GDALDatasetH src, const std::vector<int>& map, GDALOptions::Interpolation interp, int w, int h) const;
+    bool sumCopy(GDALDatasetH src, const std::vector<int>& map, int w, int h, std::vector<unsigned char>& out) const;
     // A dataset of a handle's own over the copy's pixels.
     GDALDatasetH copyDataset() const;
 
@@ -485,6 +494,16 @@ void GDALTileSource::setStretchesRows(bool value)
 bool GDALTileSource::getStretchesRows()
 {
     return s_stretchRows;
+}
+
+void GDALTileSource::setSumsCopies(bool value)
+{
+    s_sumCopies = value;
+}
+
+bool GDALTileSource::getSumsCopies()
+{
+    return s_sumCopies;
 }
 
 GDALTileSource::~GDALTileSource()
@@ -1195,6 +1214,44 @@ bool stretchRows(GDALDatasetH src, const SpatialReference* rasterSrs, const Tile
 
 } // namespace
 
+namespace {
+
+// The quarter-resolution copies in use, by what they were made from (the
+// file as it was then, the interpolation, how and from which bands): the
+// globe's and the 2D map's layers over one file read it once.
+std::mutex s_copiesMutex;
+std::map<std::string, std::weak_ptr<const std::vector<unsigned char>>> s_copies;
+
+// The key of a copy; empty where the source cannot be told apart from a
+// changed one (no file to stat).
+std::string copyKey(const std::string& openName, GDALOptions::Interpolation interp, bool summed,
+                    const std::vector<int>& map)
+{
+    // A local file only, told by its size and its time of change to the
+    // nanosecond (a file written anew is another copy).
+    if (openName.rfind("/vsi", 0) == 0 || DriverUtils::isRemote(openName))
+        return std::string();
+    std::error_code ec;
+    const std::filesystem::path path(openName);
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::string();
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::string();
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return std::string();
+    std::string key = std::filesystem::absolute(path, ec).string() + '\n' +
+                      std::to_string(static_cast<long long>(changed.time_since_epoch().count())) + ' ' +
+                      std::to_string(static_cast<unsigned long long>(size)) + ' ' + std::to_string(int(interp)) +
+                      (summed ? " summed" : " resampled");
+    for (int b : map)
+        key += ' ' + std::to_string(b);
+    return key;
+}
+
+} // namespace
+
 bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation interp)
 {
     std::call_once(copyOnce, [&] {
@@ -1208,13 +1265,40 @@ bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation inte
         const int n = static_cast<int>(map.size());
         const int w = std::max(1, static_cast<int>(std::lround(width / kCopyFactor)));
         const int hh = std::max(1, static_cast<int>(std::lround(height / kCopyFactor)));
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * hh * n);
-        GDALRasterIOExtraArg extra;
-        INIT_RASTERIO_EXTRA_ARG(extra);
-        extra.eResampleAlg = readAlg(interp);
-        if (GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels.data(), w, hh, GDT_Byte, n, map.data(), n,
-                                  static_cast<GSpacing>(n) * w, 1, &extra) != CE_None)
-            return;
+        const bool summed = sumsCopy(src, map, interp, w, hh);
+        const std::string key = copyKey(openName, interp, summed, map);
+        std::shared_ptr<const std::vector<unsigned char>> shared;
+        if (!key.empty()) {
+            std::lock_guard<std::mutex> lock(s_copiesMutex);
+            auto it = s_copies.find(key);
+            if (it != s_copies.end())
+                shared = it->second.lock();
+        }
+        if (!shared || shared->size() != static_cast<size_t>(w) * hh * n) {
+            auto pixels = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(w) * hh * n);
+            bool read;
+            if (summed) {
+                read = sumCopy(src, map, w, hh, *pixels);
+            } else {
+                GDALRasterIOExtraArg extra;
+                INIT_RASTERIO_EXTRA_ARG(extra);
+                extra.eResampleAlg = readAlg(interp);
+                read = GDALDatasetRasterIOEx(src, GF_Read, 0, 0, width, height, pixels->data(), w, hh, GDT_Byte, n,
+                                             map.data(), n, static_cast<GSpacing>(n) * w, 1, &extra) == CE_None;
+            }
+            // The blocks of the whole raster read for the copy are let go (a
+            // few megabytes a raster): finer tiles read their few again.
+            GDALFlushCache(src);
+            if (!read)
+                return;
+            shared = pixels;
+            if (!key.empty()) {
+                std::lock_guard<std::mutex> lock(s_copiesMutex);
+                for (auto it = s_copies.begin(); it != s_copies.end();)
+                    it = it->second.expired() ? s_copies.erase(it) : std::next(it);
+                s_copies[key] = shared;
+            }
+        }
         copyInterp.clear();
         if (n <= 2)
             copyInterp.push_back(GCI_GrayIndex);
@@ -1229,10 +1313,71 @@ bool GDALTileSource::Raster::makeCopy(Handle& h, GDALOptions::Interpolation inte
         copyGt[5] = gt[5] * height / hh;
         copyWidth = w;
         copyHeight = hh;
-        copyPixels.swap(pixels);
+        copyPixels = shared;
         copyMade = true;
     });
     return copyMade;
+}
+
+bool GDALTileSource::Raster::sumsCopy(GDALDatasetH src, const std::vector<int>& map, GDALOptions::Interpolation interp,
+                                      int w, int h) const
+{
+    if (!s_sumCopies || interp != GDALOptions::INTERP_AVERAGE || palette || wide || width != 4 * w || height != 4 * h)
+        return false;
+    for (int b : map) {
+        GDALRasterBandH band = GDALGetRasterBand(src, b);
+        if (!band || GDALGetRasterDataType(band) != GDT_Byte || GDALGetMaskFlags(band) != GMF_ALL_VALID)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Adds a row of pixels of N bands, four at a time, to the sums of a row of
+// the quarter copy.
+template <int N>
+void addRow(const unsigned char* in, int w, unsigned* sums)
+{
+    for (int x = 0; x < w; ++x, in += 4 * N, sums += N)
+        for (int c = 0; c < N; ++c)
+            sums[c] += in[c] + in[N + c] + in[2 * N + c] + in[3 * N + c];
+}
+
+} // namespace
+
+bool GDALTileSource::Raster::sumCopy(GDALDatasetH src, const std::vector<int>& map, int w, int h,
+                                     std::vector<unsigned char>& out) const
+{
+    // Strips of the raster, each output pixel the rounded mean of its 4 x 4
+    // pixels, as GDAL's average gives them.
+    const int n = static_cast<int>(map.size());
+    if (n < 1 || n > 4)
+        return false;
+    void (*add)(const unsigned char*, int, unsigned*) = n == 1   ? addRow<1>
+                                                        : n == 2 ? addRow<2>
+                                                        : n == 3 ? addRow<3>
+                                                                 : addRow<4>;
+    const size_t rowBytes = static_cast<size_t>(width) * n;
+    const int strip = 64; // rows of the copy read at once
+    std::vector<unsigned char> rows(static_cast<size_t>(4 * strip) * rowBytes);
+    std::vector<unsigned> sums(static_cast<size_t>(w) * n);
+    std::vector<int> bands = map;
+    for (int y0 = 0; y0 < h; y0 += strip) {
+        const int rowsOut = std::min(strip, h - y0);
+        if (GDALDatasetRasterIO(src, GF_Read, 0, 4 * y0, width, 4 * rowsOut, rows.data(), width, 4 * rowsOut, GDT_Byte,
+                                n, bands.data(), n, static_cast<GSpacing>(rowBytes), 1) != CE_None)
+            return false;
+        for (int y = 0; y < rowsOut; ++y) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int r = 0; r < 4; ++r)
+                add(rows.data() + static_cast<size_t>(4 * y + r) * rowBytes, w, sums.data());
+            unsigned char* dst = out.data() + static_cast<size_t>(y0 + y) * w * n;
+            for (size_t i = 0; i < sums.size(); ++i)
+                dst[i] = static_cast<unsigned char>((sums[i] + 8) / 16);
+        }
+    }
+    return true;
 }
 
 GDALDatasetH GDALTileSource::Raster::copyDataset() const
@@ -1244,7 +1389,7 @@ GDALDatasetH GDALTileSource::Raster::copyDataset() const
     const int n = static_cast<int>(copyInterp.size());
     for (int b = 0; b < n; ++b) {
         char pointer[64];
-        const int len = CPLPrintPointer(pointer, const_cast<unsigned char*>(copyPixels.data()) + b, sizeof(pointer));
+        const int len = CPLPrintPointer(pointer, const_cast<unsigned char*>(copyPixels->data()) + b, sizeof(pointer));
         pointer[std::min<int>(len, sizeof(pointer) - 1)] = '\0';
         char** options = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
         options = CSLSetNameValue(options, "PIXELOFFSET", std::to_string(n).c_str());

@@ -9,6 +9,7 @@
 #include <osgEarth/Viewpoint>
 #include <osgEarthAnnotation/AnnotationData>
 #include <osgEarthAnnotation/FeatureNode>
+#include <osgEarthAnnotation/PlaceBatch>
 #include <osgEarthAnnotation/PlaceNode>
 #include <osgEarthSymbology/AltitudeSymbol>
 #include <osgEarthSymbology/LineSymbol>
@@ -293,6 +294,7 @@ public:
         }
         if (isCanceled(_progress))
             return nullptr;
+        batchPlaces(group.get());
         noteSkipped(group.get());
         return group;
     }
@@ -392,12 +394,35 @@ private:
                 group->setNodeMask(0);
             for (const auto& c : e.children)
                 addFeature(*c, group.get());
+            batchPlaces(group.get());
             parent->addChild(group.get());
         } else if (e.name == "Placemark") {
             addPlacemark(e, parent);
         } else if (e.name == "GroundOverlay" || e.name == "ScreenOverlay" || e.name == "PhotoOverlay" ||
                    e.name == "NetworkLink" || e.name == "Tour") {
             ++_skipped[e.name];
+        }
+    }
+
+    // One batch for the group's places of each icon image that do not
+    // declutter (a batch draws its icons undecluttered), when asked for.
+    void batchPlaces(osg::Group* group) const
+    {
+        if (!_options.batchPlaces().get())
+            return;
+        std::map<osg::Image*, osg::ref_ptr<PlaceBatch>> batches;
+        const unsigned n = group->getNumChildren();
+        for (unsigned i = 0; i < n; ++i) {
+            auto* place = dynamic_cast<PlaceNode*>(group->getChild(i));
+            if (!place || !place->getIconImage() || place->isOnTop() ||
+                Annotation::detail::wantsDeclutter(place->getStyle()))
+                continue;
+            osg::ref_ptr<PlaceBatch>& batch = batches[place->getIconImage()];
+            if (!batch.valid()) {
+                batch = new PlaceBatch(place->getIconImage());
+                group->addChild(batch.get());
+            }
+            place->setBatch(batch.get());
         }
     }
 

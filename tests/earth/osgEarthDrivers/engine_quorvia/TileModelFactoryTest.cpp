@@ -411,7 +411,8 @@ TEST(TileModelFactory, AnImageCutToItsContentSamplesAsTheWholeImage)
         const char* name;
         double west, south, east, north; // where the layer has colour (clear elsewhere)
         TileKey key;
-        int maxSide; // the largest side the tile's image may keep
+        int maxSide;           // the largest side the tile's image may keep
+        bool triangle = false; // colour only west of the rectangle's diagonal, widening northwards
     };
     const Case cases[] = {
         // A small raster in a corner of a coarse tile (an ancestor's image).
@@ -422,11 +423,15 @@ TEST(TileModelFactory, AnImageCutToItsContentSamplesAsTheWholeImage)
         {"covered tile", -180.0, -90.0, 180.0, 90.0, TileKey(2, 6, 1, geodetic), 32},
         // No colour at all within the tile: one clear pixel.
         {"clear tile", -50.0, -50.0, -40.0, -40.0, TileKey(2, 6, 1, geodetic), 1},
+        // Rows of colour reaching further east the further north they lie.
+        {"triangle in a tile", 95.0, 5.0, 125.0, 35.0, TileKey(2, 6, 1, geodetic), 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         osg::ref_ptr<ImageLayer> layer = terrain_test::makeImageLayer("patch", geodetic, [&](double lon, double lat) {
             if (lon < c.west || lon > c.east || lat < c.south || lat > c.north)
+                return osg::Vec4(0, 0, 0, 0);
+            if (c.triangle && (lon - c.west) / (c.east - c.west) > (lat - c.south) / (c.north - c.south))
                 return osg::Vec4(0, 0, 0, 0);
             return osg::Vec4(float((lon - c.west) / (c.east - c.west)), float((lat - c.south) / 90.0), 0.5f, 1.0f);
         });
@@ -632,6 +637,8 @@ TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
         return layer;
     };
     const Profile* geodetic = Registry::instance()->getGlobalGeodeticProfile();
+    const Profile* mercator = Registry::instance()->getSphericalMercatorProfile();
+    const osg::ref_ptr<ImageLayer> regionLayer = layerOf(region, nullptr);
     const struct
     {
         const char* name;
@@ -639,6 +646,15 @@ TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
         TileKey key;
         bool shows;
     } cases[] = {
+        // The 2D map's tiles, tested first far from the data and then, next
+        // to it, exactly (one factory, so the layer's extents are
+        // transformed into the Mercator reference once for all of them).
+        {"Mercator tile far from the region", regionLayer, TileKey(5, 0, 0, mercator), false},
+        {"Mercator tile on the region", regionLayer, TileKey(3, 6, 3, mercator), true},
+        {"Mercator tile on the region's east edge", regionLayer, TileKey(6, 51, 27, mercator), true},
+        {"Mercator tile just east of the region", regionLayer, TileKey(6, 52, 27, mercator), false},
+        {"Mercator tile two tiles east of the region", regionLayer, TileKey(6, 53, 27, mercator), false},
+        {"geodetic tile far from the region", regionLayer, TileKey(4, 0, 0, geodetic), false},
         // North of the Mercator profile's reach: the source, which warps
         // into any key, still serves it.
         {"polar tile, Mercator profile", layerOf(world, "spherical-mercator"), TileKey(6, 10, 0, geodetic), true},
@@ -647,10 +663,15 @@ TEST(TileModelFactory, LayersAreSkippedOnlyWhereTheirDataMissesTheTile)
         // on the region (clear over the tile).
         {"tile beside the region", layerOf(region, nullptr), TileKey(5, 50, 9, geodetic), false},
     };
+    TileModelFactory shared({regionLayer}, {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TileModelFactory factory({c.layer}, {});
         TileModel::ColorLayer cl;
         EXPECT_EQ(factory.createColorLayer(c.key, 0, nullptr, cl), c.shows);
+        if (c.layer == regionLayer && c.key.getProfile() == mercator) {
+            TileModel::ColorLayer again;
+            EXPECT_EQ(shared.createColorLayer(c.key, 0, nullptr, again), c.shows);
+        }
     }
 }

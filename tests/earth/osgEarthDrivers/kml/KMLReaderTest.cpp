@@ -6,6 +6,7 @@
 #include <osgEarth/MapOptions>
 #include <osgEarthAnnotation/AnnotationData>
 #include <osgEarthAnnotation/FeatureNode>
+#include <osgEarthAnnotation/PlaceBatch>
 #include <osgEarthAnnotation/PlaceNode>
 #include <osgEarthDrivers/kml/KMLOptions>
 #include <osgEarthSymbology/LineSymbol>
@@ -653,4 +654,59 @@ TEST_F(KMLReaderTest, TheElementsTheSceneLeavesOutAreCountedByKind)
     osg::ref_ptr<osg::Node> whole = read(plain);
     ASSERT_TRUE(whole.valid());
     EXPECT_FALSE(whole->getUserValue(std::string(Drivers::KMLOptions::skippedElementsKey), skipped));
+}
+
+TEST_F(KMLReaderTest, PlacesOfOneIconThatDoNotDeclutterShareABatchWhenAskedFor)
+{
+    for (const char* name : {"a.png", "b.png"}) {
+        QImage icon(8, 8, QImage::Format_RGBA8888);
+        icon.fill(name[0] == 'a' ? Qt::red : Qt::blue);
+        ASSERT_TRUE(icon.save(dir.filePath(name), "PNG"));
+    }
+    writeFile(dir.filePath("batch.kml"),
+              "<kml><Document><Style id=\"a\"><IconStyle><Icon><href>a.png</href></Icon></IconStyle></Style>"
+              "<Style id=\"b\"><IconStyle><Icon><href>b.png</href></Icon></IconStyle></Style>"
+              "<Placemark><styleUrl>#a</styleUrl><Point><coordinates>1,1</coordinates></Point></Placemark>"
+              "<Placemark><styleUrl>#b</styleUrl><Point><coordinates>2,1</coordinates></Point></Placemark>"
+              "<Placemark><name>A</name><styleUrl>#a</styleUrl><Point><coordinates>3,1</coordinates></Point>"
+              "</Placemark></Document></kml>");
+    const struct
+    {
+        bool batch, declutter;
+        unsigned batches;
+    } cases[] = {{true, false, 2u}, {true, true, 0u}, {false, false, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "batch " << c.batch << ", declutter " << c.declutter);
+        kml.batchPlaces() = c.batch;
+        kml.declutter() = c.declutter;
+        osg::ref_ptr<osg::Node> scene = read(dir.filePath("batch.kml"));
+        ASSERT_TRUE(scene.valid());
+        osg::Group* document = scene->asGroup()->getChild(0)->asGroup();
+        ASSERT_NE(document, nullptr);
+        std::vector<PlaceBatch*> batches;
+        for (unsigned i = 0; i < document->getNumChildren(); ++i) {
+            if (auto* b = dynamic_cast<PlaceBatch*>(document->getChild(i)))
+                batches.push_back(b);
+        }
+        ASSERT_EQ(batches.size(), c.batches);
+        const auto nodes = annotations(scene.get());
+        ASSERT_EQ(nodes.size(), 3u);
+        std::vector<PlaceNode*> places;
+        for (AnnotationNode* n : nodes)
+            places.push_back(dynamic_cast<PlaceNode*>(n));
+        if (c.batches == 0) {
+            for (PlaceNode* p : places)
+                EXPECT_EQ(p->getBatch(), nullptr);
+            continue;
+        }
+        // The two places of icon a share one batch, the one of icon b has its own.
+        ASSERT_NE(places[0]->getBatch(), nullptr);
+        EXPECT_EQ(places[0]->getBatch(), places[2]->getBatch());
+        ASSERT_NE(places[1]->getBatch(), nullptr);
+        EXPECT_NE(places[1]->getBatch(), places[0]->getBatch());
+        EXPECT_EQ(places[0]->getBatch()->getImage(), places[0]->getIconImage());
+        EXPECT_EQ(places[0]->getBatch()->getNumPlaces(), 2u);
+        // The named place keeps its text as its own.
+        EXPECT_EQ(places[2]->getText(), "A");
+    }
 }
