@@ -145,12 +145,18 @@ void MapTilerDlg::startPendingOpen()
 {
     if (pendingOpen.id == 0 || opener->isRunning())
         return;
-    opening = std::exchange(pendingOpen, SourceOpen());
-    opening.opened = std::make_shared<osg::ref_ptr<osgEarth::TileSource>>();
+    SourceOpen next = std::exchange(pendingOpen, SourceOpen());
+    next.opened = std::make_shared<osg::ref_ptr<osgEarth::TileSource>>();
     // The destructor waits for the opener, so the dialog outlives the open.
-    opener->start([opened = opening.opened, request = opening.request](osgEarth::ProgressCallback&) {
-        *opened = openSource(request);
-    });
+    // The end of the open before it, should it still be queued, is handled
+    // inside start(): the running open is recorded only after it.
+    if (!opener->start([opened = next.opened, request = next.request](osgEarth::ProgressCallback&) {
+            *opened = openSource(request);
+        })) {
+        pendingOpen = next;
+        return;
+    }
+    opening = next;
 }
 
 void MapTilerDlg::takeSource(int id, const SourceRequest& request, const osg::ref_ptr<osgEarth::TileSource>& opened)

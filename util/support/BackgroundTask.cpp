@@ -98,10 +98,28 @@ osgEarth::ProgressCallback* BackgroundTask::progressCallback() const
     return _progress.valid() ? _progress.get() : _reporter.get();
 }
 
+void BackgroundTask::deliverFinished()
+{
+    Outcome outcome = Outcome::Finished;
+    QString message;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_finishPending)
+            return;
+        _finishPending = false;
+        outcome = _outcome;
+        message = _message;
+    }
+    emit finished(outcome, message);
+}
+
 bool BackgroundTask::start(Job job)
 {
     if (!job)
         return false;
+    // The last run's end is told before a new run begins, also when its
+    // queued call has not come yet (a handler may start a run itself).
+    deliverFinished();
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_running || _closing)
@@ -154,9 +172,10 @@ void BackgroundTask::runJob()
         _message = message;
         _running = false;
         _returned = true;
+        _finishPending = true;
     }
     _changed.notify_all();
-    post([this, outcome, message] { emit finished(outcome, message); });
+    post([this] { deliverFinished(); });
 }
 
 void BackgroundTask::joinWorker()

@@ -56,7 +56,10 @@ public:
     void setProgressCallback(osgEarth::ProgressCallback* progress);
     osgEarth::ProgressCallback* progressCallback() const;
 
-    /** Starts job on the worker. False (and nothing runs) while a job runs. */
+    /**
+     * Starts job on the worker. False (and nothing runs) while a job runs. A
+     * finished() of the last job still queued is emitted first.
+     */
     bool start(Job job);
 
     /** Asks the running job to stop at its next check (any thread). */
@@ -137,6 +140,8 @@ private:
     struct Call;
 
     void runJob();
+    // Emits the last job's finished() unless it was emitted already.
+    void deliverFinished();
     void joinWorker();
 
     osg::ref_ptr<Reporter> _reporter;
@@ -149,6 +154,7 @@ private:
     std::condition_variable _changed;
     bool _running = false;
     bool _returned = false;
+    bool _finishPending = false;
     bool _closing = false;
     Outcome _outcome = Outcome::Finished;
     QString _message;

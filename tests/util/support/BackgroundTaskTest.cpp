@@ -175,3 +175,21 @@ TEST(BackgroundTask, GoingAwayCancelsTheJobAndGivesUpItsCallsThatDidNotRun)
     QCoreApplication::processEvents();
     EXPECT_FALSE(callRan);
 }
+
+TEST(BackgroundTask, ARunStartedBeforeTheLastOnesEndArrivedTellsThatEndFirstAndOnce)
+{
+    BackgroundTask task;
+    std::vector<int> ends;
+    int running = 0;
+    QObject::connect(&task, &BackgroundTask::finished, [&] { ends.push_back(running); });
+    running = 1;
+    ASSERT_TRUE(task.start([](osgEarth::ProgressCallback&) {}));
+    ASSERT_TRUE(task.wait(20000));
+    // The first run's end is still queued: the next start tells it first.
+    running = 2;
+    ASSERT_TRUE(task.start([](osgEarth::ProgressCallback&) {}));
+    EXPECT_EQ(ends, (std::vector<int>{2}));
+    runEventsUntil([&] { return ends.size() >= 2; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, (std::vector<int>{2, 2})) << "each run ends once";
+}
