@@ -156,6 +156,8 @@ void BackgroundTask::runJob()
     } catch (...) {
         thrown = tr("unknown error");
     }
+    // Asked outside the lock: a callback of the caller's may take its own.
+    const bool cancelled = progress->isCanceled();
     Outcome outcome = Outcome::Finished;
     QString message;
     {
@@ -165,7 +167,7 @@ void BackgroundTask::runJob()
         if (!_failure.isEmpty()) {
             outcome = Outcome::Failed;
             message = _failure;
-        } else if (progress->isCanceled()) {
+        } else if (cancelled) {
             outcome = Outcome::Cancelled;
         }
         _outcome = outcome;
@@ -280,17 +282,20 @@ bool BackgroundTask::call(std::function<void()> work)
     if (!queued)
         return false;
     osgEarth::ProgressCallback* progress = progressCallback();
-    std::unique_lock<std::mutex> lock(_mutex);
-    // A cancel is seen through the callback, whose flag has no lock of ours:
-    // look again now and then.
-    while (!state->done) {
-        if (!state->started && (_closing || (progress && progress->isCanceled()))) {
+    // A cancel is seen through the callback, whose flag has no lock of ours
+    // (it is asked outside ours): look again now and then.
+    for (;;) {
+        const bool cancelled = progress && progress->isCanceled();
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (state->done)
+            return true;
+        if (!state->started && (_closing || cancelled)) {
             state->abandoned = true;
             return false;
         }
-        _changed.wait_for(lock, std::chrono::milliseconds(50));
+        _changed.wait_for(lock, std::chrono::milliseconds(50),
+                          [&] { return state->done || (!state->started && _closing); });
     }
-    return true;
 }
 
 QString BackgroundTask::outcomeText(Outcome outcome)
