@@ -32,12 +32,13 @@ fi
 
 # Each program with the tests of it that run work on other threads.
 declare -A FILTERS=(
-    [test_apps]="MainWindowOpening.*:MainWindowAnnotations.*:MainWindowPackager.*:UpdateFlowTest.*:MainWindowTiles.*"
-    [test_edit]="SceneImport.*:AnnotationTree*"
+    [test_apps]="MainWindowOpening.*:MainWindowAnnotations.*:MainWindowPackager.*:UpdateFlowTest.*:MainWindowTiles.*:FlyClientTest.*:PosecasterWindow*"
+    [test_edit]="SceneImport.*:AnnotationTree*:AnimationThread.*:AnimationDialog*"
     [test_earth]="TileModelFactory.*:TMSPackagerTest.*:HeightTileStoresTest.*"
-    [test_util]="RunFixture.*"
+    [test_ui]="MapTilerTest.*:OsgConvDlgTest.*:TileStoreConvTest.*:TFSPackagerDlgTest.*:VectorCutting*:SignedInstaller.*"
+    [test_util]="RunFixture.*:BackgroundTask.*:ThreadHandOff.*:FlightMonitor*:ModelFlattenTool.*"
 )
-PROGRAMS=(test_apps test_edit test_earth test_util)
+PROGRAMS=(test_apps test_edit test_earth test_ui test_util)
 if [ "$#" -ge 1 ]; then
     PROGRAMS=("$1")
     if [ "$#" -ge 2 ]; then

@@ -105,7 +105,7 @@ FlyClient::FlyClient(osgViewer::Viewer* viewer, osg::Group* root, Setup setup)
     if (root_.valid())
         root_->addUpdateCallback(new FlyClientUpdater(this));
     worker_ = std::make_unique<WorkThread>(this);
-    worker_->start(QThread::InheritPriority);
+    worker_->start();
 }
 
 FlyClient::~FlyClient()
@@ -211,7 +211,7 @@ void FlyClient::initUDPServer()
 
 void FlyClient::queueData(const FlightData& data)
 {
-    QMutexLocker lock(&queueMutex_);
+    std::lock_guard<std::mutex> lock(queueMutex_);
     if (!filter_.accept(data))
         return;
     queue_.append(data);
@@ -219,7 +219,7 @@ void FlyClient::queueData(const FlightData& data)
 
 QList<FlightData> FlyClient::takeQueued()
 {
-    QMutexLocker lock(&queueMutex_);
+    std::lock_guard<std::mutex> lock(queueMutex_);
     QList<FlightData> records;
     records.swap(queue_);
     return records;

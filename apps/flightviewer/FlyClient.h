@@ -7,13 +7,13 @@
 #include "FlightRecordFilter.h"
 
 #include <QList>
-#include <QMutex>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <osg/Group>
 #include <osg/ref_ptr>
 
@@ -94,7 +94,7 @@ public:
     int socketHandle() const { return socket_; }
     unsigned droppedRecords()
     {
-        QMutexLocker lock(&queueMutex_);
+        std::lock_guard<std::mutex> lock(queueMutex_);
         return filter_.dropped();
     }
     WorkThread* worker() const { return worker_.get(); }
@@ -130,7 +130,7 @@ private:
     bool logging_ = false;
     bool billboard_ = false;
     bool ribbon_ = false;
-    QMutex queueMutex_;
+    std::mutex queueMutex_;
     QList<FlightData> queue_;
     FlightRecordFilter filter_{QStringLiteral("flight viewer")}; // under queueMutex_
     std::unique_ptr<osgEarth::Viewpoint> framing_;

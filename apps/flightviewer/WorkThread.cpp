@@ -4,7 +4,10 @@
 // The flight library's worker of the same name builds records from log lines.
 #include "../../util/flight/WorkThread.h"
 
-#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,34 +19,39 @@ WorkThread::WorkThread(FlyClient* client) : client_(client) {}
 WorkThread::~WorkThread()
 {
     requestStop();
-    wait();
+    stopAndWait();
+}
+
+bool WorkThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void WorkThread::requestStop()
 {
-    QMutexLocker lock(&mutex_);
-    stop_ = true;
-    wake_.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
 }
 
 bool WorkThread::stopRequested() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return stop_;
 }
 
 bool WorkThread::pause(qint64 ms)
 {
-    QMutexLocker lock(&mutex_);
-    QDeadlineTimer deadline(ms);
-    while (!stop_ && !deadline.hasExpired())
-        wake_.wait(&mutex_, deadline);
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(ms, 0)), [this] { return stop_; });
     return !stop_;
 }
 
 void WorkThread::run()
 {
-    msleep(1);
+    QThread::msleep(1);
     if (client_->isReplay())
         sendDataFile();
     else
@@ -74,7 +82,7 @@ bool WorkThread::receiveOne(int timeoutMs)
 void WorkThread::sendDataUdp()
 {
     while (!stopRequested()) {
-        msleep(1);
+        QThread::msleep(1);
         if (!receiveOne(100) && !pause(100))
             return;
     }

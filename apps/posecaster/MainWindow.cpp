@@ -167,7 +167,7 @@ void MainWindow::initThread()
 {
     worker_ = new WorkThread(this);
     worker_->setPeriod(int(form_->periodSpinBox->value()));
-    worker_->start(QThread::InheritPriority);
+    worker_->start();
 }
 
 void MainWindow::initSocket()

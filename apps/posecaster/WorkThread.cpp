@@ -2,18 +2,23 @@
 
 #include "MainWindow.h"
 
-#include <QDeadlineTimer>
-#include <QMetaObject>
-#include <QMutexLocker>
+#include <QThread>
+
+#include <chrono>
 
 namespace posecaster {
 
-WorkThread::WorkThread(MainWindow* window, QObject* parent) : QThread(parent), window_(window) {}
+WorkThread::WorkThread(MainWindow* window, QObject* parent) : BackgroundTask(parent), window_(window) {}
 
 WorkThread::~WorkThread()
 {
     requestStop();
-    wait();
+    stopAndWait();
+}
+
+bool WorkThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void WorkThread::setPeriod(int milliseconds)
@@ -23,34 +28,36 @@ void WorkThread::setPeriod(int milliseconds)
 
 void WorkThread::setSending(bool on)
 {
-    QMutexLocker lock(&gate_);
-    sending_ = on;
-    changed_.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(gate_);
+        sending_ = on;
+    }
+    changed_.notify_all();
 }
 
 void WorkThread::requestStop()
 {
-    QMutexLocker lock(&gate_);
-    stop_ = true;
-    changed_.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(gate_);
+        stop_ = true;
+    }
+    changed_.notify_all();
 }
 
 void WorkThread::run()
 {
-    QMutexLocker lock(&gate_);
+    std::unique_lock<std::mutex> lock(gate_);
     while (!stop_) {
         lock.unlock();
-        msleep(1);
-        lock.relock();
-        while (!sending_ && !stop_)
-            changed_.wait(&gate_);
+        QThread::msleep(1);
+        lock.lock();
+        changed_.wait(lock, [this] { return sending_ || stop_; });
         if (stop_)
             break;
-        QMetaObject::invokeMethod(window_, &MainWindow::sendData, Qt::QueuedConnection);
+        MainWindow* window = window_;
+        post([window] { window->sendData(); });
         // Sleep out the period, but wake at once when sending stops.
-        QDeadlineTimer deadline(period_.load());
-        while (sending_ && !stop_ && !deadline.hasExpired())
-            changed_.wait(&gate_, deadline);
+        changed_.wait_for(lock, std::chrono::milliseconds(period_.load()), [this] { return !sending_ || stop_; });
     }
 }
 

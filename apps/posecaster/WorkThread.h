@@ -1,11 +1,13 @@
 #pragma once
 // Paces the pose sender: while sending is on, asks the window for one
 // datagram every period. The worker never touches the window's widgets, its
-// record or its socket; it only posts a queued call of sendData.
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
+// record or its socket; it only posts a queued call of sendData. It runs on
+// a BackgroundTask.
+#include "BackgroundTask.h"
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QObject;
 
@@ -13,13 +15,16 @@ namespace posecaster {
 
 class MainWindow;
 
-class WorkThread : public QThread
+class WorkThread : public BackgroundTask
 {
     Q_OBJECT
 public:
     // window receives a queued call of MainWindow::sendData once per cycle.
     explicit WorkThread(MainWindow* window, QObject* parent = nullptr);
     ~WorkThread() override;
+
+    // Starts run() on the worker (false while it runs).
+    bool start();
 
     // Period between two datagrams in milliseconds (at least 1).
     void setPeriod(int milliseconds);
@@ -33,13 +38,13 @@ public:
     void requestStop();
 
 protected:
-    void run() override;
+    void run();
 
 private:
     MainWindow* window_;
     std::atomic<int> period_{30};
-    QMutex gate_;
-    QWaitCondition changed_;
+    std::mutex gate_;
+    std::condition_variable changed_;
     bool sending_ = false;
     bool stop_ = false;
 };

@@ -3,10 +3,11 @@
 // the right, the 3D globe and the linked 2D map side by side, and a status bar.
 // One CompositeViewer renders both views on the GUI thread, on demand
 // (FrameScheduler).
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <osg/Uniform>
 #include <osg/ref_ptr>
 #include <osgDB/Options>
@@ -28,6 +29,7 @@ class ViewWidget;
 } // namespace osgEarth
 class QAction;
 class QDockWidget;
+class BackgroundTask;
 class BaseFly;
 class FrameScheduler;
 class HandleSolts;
@@ -226,13 +228,12 @@ private:
     osg::ref_ptr<osgDB::Options> m_pluginOptions;
     FrameScheduler* m_frames = nullptr;
     QString m_documentPath;
-    // The worker read of openDocumentInBackground (null when none runs), the
-    // cancel it polls between its steps, and the document to show: the
-    // running read's, or when that one was dropped, the one that starts
-    // when it has stopped (m_readWaiting). The window waits for a read still
-    // running when it goes.
-    QFutureWatcher<HostDocument::Maps>* m_documentRead = nullptr;
-    osg::ref_ptr<osgEarth::ProgressCallback> m_readCancel;
+    // The worker read of openDocumentInBackground (null when none runs), its
+    // result, and the document to show: the running read's, or when that one
+    // was dropped, the one that starts when it has stopped (m_readWaiting).
+    // The window waits for a read still running when it goes.
+    BackgroundTask* m_documentRead = nullptr;
+    std::shared_ptr<HostDocument::Maps> m_readMaps;
     QString m_readingPath;
     bool m_readWaiting = false;
     QStringList m_layerFailures;

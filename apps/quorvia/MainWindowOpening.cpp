@@ -2,6 +2,7 @@
 // keeps going), then put its maps into both views and the docks.
 #include "MainWindow.h"
 
+#include "BackgroundTask.h"
 #include "FlightDialogsHost.h"
 #include "FrameScheduler.h"
 #include "MainWindowView.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QtConcurrent>
 #include <osg/Group>
 #include <osgEarth/MapNode>
 
@@ -45,23 +45,25 @@ void MainWindow::openDocumentInBackground(const QString& path)
 void MainWindow::startDocumentRead()
 {
     m_readWaiting = false;
-    m_readCancel = new osgEarth::ProgressCallback;
-    m_documentRead = new QFutureWatcher<HostDocument::Maps>(this);
-    connect(m_documentRead, &QFutureWatcherBase::finished, this, &MainWindow::documentReadDone);
+    m_documentRead = new BackgroundTask(this);
+    connect(m_documentRead, &BackgroundTask::finished, this, &MainWindow::documentReadDone);
     const QString path = m_readingPath;
-    osg::ref_ptr<osgEarth::ProgressCallback> cancel = m_readCancel;
-    m_documentRead->setFuture(QtConcurrent::run([path, cancel] { return HostDocument::read(path, cancel.get()); }));
+    // Written by the worker, read here once its task has finished.
+    auto maps = std::make_shared<HostDocument::Maps>();
+    m_readMaps = maps;
+    m_documentRead->start(
+        [path, maps](osgEarth::ProgressCallback& progress) { *maps = HostDocument::read(path, &progress); });
 }
 
 bool MainWindow::readingDocument() const
 {
-    return m_readWaiting || (m_documentRead && !m_readCancel->isCanceled());
+    return m_readWaiting || (m_documentRead && !m_documentRead->isCancelRequested());
 }
 
 void MainWindow::dropDocumentRead()
 {
-    if (m_readCancel) {
-        m_readCancel->cancel();
+    if (m_documentRead) {
+        m_documentRead->cancel();
     }
     if (m_readWaiting || m_documentRead) {
         statusBar()->clearMessage();
@@ -73,21 +75,23 @@ void MainWindow::dropDocumentRead()
 void MainWindow::waitForDocumentReads()
 {
     dropDocumentRead();
-    if (QFutureWatcher<HostDocument::Maps>* read = std::exchange(m_documentRead, nullptr)) {
+    if (BackgroundTask* read = std::exchange(m_documentRead, nullptr)) {
         read->disconnect(this);
-        read->waitForFinished();
+        read->wait();
         delete read;
     }
+    m_readMaps.reset();
 }
 
 void MainWindow::documentReadDone()
 {
-    QFutureWatcher<HostDocument::Maps>* read = std::exchange(m_documentRead, nullptr);
+    BackgroundTask* read = std::exchange(m_documentRead, nullptr);
     if (!read) {
         return;
     }
-    const bool dropped = m_readCancel->isCanceled();
-    const HostDocument::Maps maps = dropped ? HostDocument::Maps() : read->result();
+    const bool dropped = read->isCancelRequested();
+    const HostDocument::Maps maps = dropped || !m_readMaps ? HostDocument::Maps() : *m_readMaps;
+    m_readMaps.reset();
     read->deleteLater();
     if (dropped) {
         // Its result goes with it; the read asked for meanwhile starts.

@@ -108,7 +108,7 @@ bool MainWindow::exportTiles()
         run->downloader.get(), m_app._mapNode.get(), dialog.getExportPath(), extents,
         dialog.exportEarthFile() ? dialog.getEarthFilePath() : std::string(), true, dialog.getExtension());
     m_export = run;
-    connect(run->thread.get(), &QThread::finished, this, [this] {
+    connect(run->thread.get(), &PackageQt::MapDownloaderThread::finished, this, [this] {
         const double seconds = m_export && m_export->downloader ? m_export->downloader->getExportTime() : 0.0;
         const unsigned failed = m_export && m_export->downloader ? m_export->downloader->getNumFailedTiles() : 0;
         const unsigned skipped = m_export && m_export->downloader ? m_export->downloader->getNumSkippedMosaics() : 0;

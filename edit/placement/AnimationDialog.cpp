@@ -267,7 +267,7 @@ void AnimationDialog::on_playPushButton_clicked()
     animationThread->wait();
     animationThread->initAnimationThread(cycle, manip.get(), keyList, durationList);
     animationThread->setStopTime(AnimationKeys::seconds(ui->stopTimeEdit->time()));
-    animationThread->start(QThread::InheritPriority);
+    animationThread->start();
     playTimer->start(10);
     passStart = clock.elapsed();
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <chrono>
 
-AnimationThread::AnimationThread(QObject* parent) : QThread(parent) {}
+AnimationThread::AnimationThread(QObject* parent) : BackgroundTask(parent)
+{
+    connect(this, &BackgroundTask::finished, this, &AnimationThread::endAnimationThread);
+}
 
 AnimationThread::~AnimationThread()
 {
@@ -16,7 +19,12 @@ AnimationThread::~AnimationThread()
         interrupted = true;
     }
     wake.notify_all();
-    wait();
+    stopAndWait();
+}
+
+bool AnimationThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void AnimationThread::initAnimationThread(bool cycleFlag, ZRManip* manip, QList<osgEarth::Viewpoint> keyList,
@@ -68,8 +76,7 @@ void AnimationThread::run()
 {
     const int count = std::min(keys.size(), durations.size());
     if (count == 0) {
-        emit endAnimationThread(); // nothing to play: no pass to repeat
-        return;
+        return; // nothing to play: no pass to repeat, only the end
     }
     do {
         for (int i = 0; i < count && !finished; ++i) {
@@ -78,12 +85,10 @@ void AnimationThread::run()
             osg::ref_ptr<ZRManip> manip = manipulator;
             if (manip.valid()) {
                 // The camera moves in the view's frames: hand the flight to that thread.
-                QMetaObject::invokeMethod(
-                    this, [manip, key, duration] { manip->setViewpoint(key, duration); }, Qt::QueuedConnection);
+                post([manip, key, duration] { manip->setViewpoint(key, duration); });
             }
             hold(AnimationKeys::holdSeconds(stop, duration));
         }
-        emit oneCycle();
+        report([this] { emit oneCycle(); });
     } while (cycle && !finished);
-    emit endAnimationThread();
 }

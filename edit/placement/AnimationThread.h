@@ -2,9 +2,11 @@
 // The camera path player: flies the globe camera from key to key and holds
 // the stop time at each, once or in a loop. The player only paces the
 // sequence: each fly-to request is queued to the thread this object lives in
-// (the GUI thread, where the view's frames move the camera).
+// (the GUI thread, where the view's frames move the camera). It runs on a
+// BackgroundTask; its signals arrive on the GUI thread.
+#include "BackgroundTask.h"
+
 #include <QList>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -14,7 +16,7 @@
 
 class ZRManip;
 
-class AnimationThread : public QThread
+class AnimationThread : public BackgroundTask
 {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
     explicit AnimationThread(QObject* parent = nullptr);
     // Wakes a sleeping player and waits for it to end.
     ~AnimationThread() override;
+
+    // Starts run() on the worker (false while the player runs).
+    bool start();
 
     void initAnimationThread(bool cycle, ZRManip* manipulator, QList<osgEarth::Viewpoint> keys,
                              QList<double> durations);
@@ -42,7 +47,7 @@ signals:
     void endAnimationThread();
 
 protected:
-    void run() override;
+    void run();
 
 private:
     void hold(int seconds);

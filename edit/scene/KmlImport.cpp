@@ -1,8 +1,9 @@
 #include "KmlImport.h"
 
+#include "BackgroundTask.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
-#include <QtConcurrent>
 #include <osgDB/Options>
 #include <osgEarth/MapNode>
 #include <osgEarth/Progress>
@@ -41,8 +42,8 @@ KmlImport::~KmlImport()
     // The worker may still run what the caller gave to prepare: every read
     // is asked to stop and waited for.
     cancel();
-    for (auto* read : findChildren<QFutureWatcher<Result>*>()) {
-        read->waitForFinished();
+    for (auto* read : findChildren<BackgroundTask*>()) {
+        read->wait();
     }
 }
 
@@ -85,32 +86,29 @@ void KmlImport::start(const std::string& path, osgEarth::MapNode* mapNode, const
     // Places standing on the ground would read the live terrain on the
     // worker: they get their map node as they are attached.
     job->kml.placesOnMapNode() = false;
-    job->cancel = new osgEarth::ProgressCallback;
     m_job = job;
     m_onRead = std::move(onRead);
     m_reading = true;
-    m_watcher = new QFutureWatcher<Result>(this);
-    connect(m_watcher, &QFutureWatcher<Result>::finished, this, &KmlImport::readDone);
-    m_watcher->setFuture(QtConcurrent::run([path, job, prepare = std::move(prepare)] {
-        Result result;
-        result.scene = read(path, job->mapNode, job->kml, job->cancel.get());
-        if (prepare && !job->cancel->isCanceled()) {
-            result.prepared = prepare(result.scene.get());
+    m_task = new BackgroundTask(this);
+    connect(m_task, &BackgroundTask::finished, this, &KmlImport::readDone);
+    m_task->start([path, job, prepare = std::move(prepare)](osgEarth::ProgressCallback& progress) {
+        job->result.scene = read(path, job->mapNode, job->kml, &progress);
+        if (prepare && !progress.isCanceled()) {
+            job->result.prepared = prepare(job->result.scene.get());
         }
-        return result;
-    }));
+    });
 }
 
 void KmlImport::cancel()
 {
-    if (m_watcher) {
-        m_job->cancel->cancel();
-        QFutureWatcher<Result>* dropped = std::exchange(m_watcher, nullptr);
-        disconnect(dropped, &QFutureWatcher<Result>::finished, this, &KmlImport::readDone);
-        // The map node and what the dropped read made go with its watcher,
-        // on this thread.
-        connect(dropped, &QFutureWatcher<Result>::finished, dropped,
-                [dropped, mapNode = std::exchange(m_mapNode, nullptr)] { dropped->deleteLater(); });
+    if (m_task) {
+        BackgroundTask* dropped = std::exchange(m_task, nullptr);
+        dropped->cancel();
+        disconnect(dropped, &BackgroundTask::finished, this, &KmlImport::readDone);
+        // The map node and what the dropped read made go with its task, on
+        // this thread.
+        connect(dropped, &BackgroundTask::finished, dropped,
+                [dropped, mapNode = std::exchange(m_mapNode, nullptr), job = m_job] { dropped->deleteLater(); });
         if (dropped->isFinished()) {
             dropped->deleteLater();
         }
@@ -127,11 +125,11 @@ void KmlImport::cancel()
 
 void KmlImport::readDone()
 {
-    QFutureWatcher<Result>* read = std::exchange(m_watcher, nullptr);
+    BackgroundTask* read = std::exchange(m_task, nullptr);
     if (!read) {
         return;
     }
-    const Result result = read->future().result();
+    const Result result = m_job ? m_job->result : Result();
     read->deleteLater();
     osg::ref_ptr<osg::Node> scene = result.scene;
     osg::ref_ptr<osgEarth::MapNode> mapNode = std::exchange(m_mapNode, nullptr);

@@ -3,7 +3,6 @@
 // into its scene (through osgDB, as a read on the GUI thread would), then the
 // GUI thread hangs the scene under its parent a slice of nodes at a time, so
 // that no frame has to take in the whole of a large file at once.
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,6 +19,8 @@ namespace osgEarth {
 class MapNode;
 class ProgressCallback;
 } // namespace osgEarth
+
+class BackgroundTask;
 
 class KmlImport : public QObject
 {
@@ -85,16 +86,16 @@ private:
     // What one read's worker uses, shared with it: a read replaced goes on
     // with its own settings until it sees its cancel. Its map node is held
     // on this thread until the read has ended (m_mapNode, then the dropped
-    // read's watcher), so that it never goes on the worker.
+    // read's task), so that it never goes on the worker.
     struct Job
     {
         osgEarth::MapNode* mapNode = nullptr;
         osgEarth::Drivers::KMLOptions kml;
-        osg::ref_ptr<osgEarth::ProgressCallback> cancel;
+        Result result;
     };
     // The read whose result is wanted (null when none); reads dropped stay
     // children until their worker ends.
-    QFutureWatcher<Result>* m_watcher = nullptr;
+    BackgroundTask* m_task = nullptr;
     std::shared_ptr<Job> m_job;
     osg::ref_ptr<osgEarth::MapNode> m_mapNode;
     QTimer m_slices;

@@ -4,6 +4,7 @@
 // read (or is no regular file) is reported and changes nothing, a closed
 // window shows none.
 #include "AnnotatedMap.h"
+#include "BackgroundTask.h"
 #include "HostDocument.h"
 #include "MainWindow.h"
 #include "SceneWidget.h"
@@ -12,11 +13,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
-#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <memory>
 #include <osgEarth/MapNode>
@@ -64,7 +63,7 @@ QString writeMapWithPlaces(const QString& folder, const QString& name, int place
 bool readsEnded(const MainWindow& window)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return !window.readingDocument() && window.findChildren<QFutureWatcherBase*>().isEmpty();
+    return !window.readingDocument() && window.findChildren<BackgroundTask*>().isEmpty();
 }
 
 // The names of the annotation rows, in tree order.
@@ -223,8 +222,8 @@ TEST(MainWindowOpening, RepeatedOpensReadOneDocumentAtATime)
     // The most reads seen running at once.
     int most = 0;
     auto reads = [&] {
-        const QList<QFutureWatcherBase*> all = window.findChildren<QFutureWatcherBase*>();
-        most = std::max(most, int(std::count_if(all.begin(), all.end(), [](auto* r) { return !r->isFinished(); })));
+        const QList<BackgroundTask*> all = window.findChildren<BackgroundTask*>();
+        most = std::max(most, int(std::count_if(all.begin(), all.end(), [](auto* r) { return r->isRunning(); })));
     };
     for (int i = 0; i < 6; ++i) {
         window.openDocumentInBackground(large);
@@ -309,16 +308,18 @@ TEST(MainWindowOpening, APathThatIsNoRegularFileIsRefusedWithoutWaitingOnIt)
         SCOPED_TRACE(path.toStdString());
         // Read on a worker with a deadline: opening a named pipe for reading
         // waits for a writer, which the test gives it should the read hang.
-        QFuture<HostDocument::Maps> read = QtConcurrent::run([path] { return HostDocument::read(path); });
+        HostDocument::Maps maps;
+        BackgroundTask read;
+        read.start([&maps, path](osgEarth::ProgressCallback&) { maps = HostDocument::read(path); });
         if (!quorvia_test::waitUntil([&] { return read.isFinished(); }, 20000)) {
             const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0) {
                 ::close(writer);
             }
-            read.waitForFinished();
+            read.wait();
             FAIL() << "the read waited on the path";
         }
-        const HostDocument::Maps maps = read.result();
+        read.wait();
         ASSERT_TRUE(maps.status.isError());
         const QString reason = QString::fromStdString(maps.status.message());
         EXPECT_TRUE(reason.contains("is not a regular file")) << reason.toStdString();

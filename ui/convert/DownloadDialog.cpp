@@ -1,5 +1,7 @@
 #include "DownloadDialog.h"
 
+#include "BackgroundTask.h"
+
 #include "UiLog.h"
 #include "ui_DownloadDialog.h"
 
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,7 +24,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 DownloadDialog::DownloadDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::DownloadDialog)
@@ -313,24 +313,26 @@ void DownloadDialog::verifyInstaller(const QString& path, const QByteArray& sign
     showVerifying();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     const QByteArray key = verificationKey.toUtf8();
-    auto* watcher = new QFutureWatcher<bool>(this);
-    verifier = watcher;
+    auto verified = std::make_shared<bool>(false);
+    // A child of the dialog: a dialog deleted during the check has it
+    // cancelled (abandonVerification) and waits for it to end.
+    auto* task = new BackgroundTask(this);
+    verifier = task;
     verifierCancelled = cancelled;
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
-        watcher->deleteLater();
-        if (watcher != verifier) {
+    connect(task, &BackgroundTask::finished, this, [this, task, path, verified] {
+        task->deleteLater();
+        if (task != verifier) {
             return;
         }
-        const bool verified = watcher->result() && !verifierCancelled->load();
+        const bool ok = *verified && !verifierCancelled->load();
         verifier = nullptr;
         verifierCancelled.reset();
-        verificationFinished(path, verified);
+        verificationFinished(path, ok);
     });
-    // The worker holds copies only: it outlives a dialog that is closed or
-    // deleted while the file is read.
-    watcher->setFuture(QtConcurrent::run([path, signature, key, cancelled] {
-        return SignatureCheck::verifyFile(path, signature, key, cancelled.get());
-    }));
+    // The worker holds copies only, and its answer is read once it ended.
+    task->start([path, signature, key, cancelled, verified](osgEarth::ProgressCallback&) {
+        *verified = SignatureCheck::verifyFile(path, signature, key, cancelled.get());
+    });
 }
 
 void DownloadDialog::showVerifying()
@@ -347,7 +349,7 @@ void DownloadDialog::abandonVerification()
         verifierCancelled->store(true);
         verifierCancelled.reset();
     }
-    verifier = nullptr; // the watcher deletes itself when its check ends
+    verifier = nullptr; // the task deletes itself when its check ends
 }
 
 void DownloadDialog::verificationFinished(const QString& path, bool verified)

@@ -10,8 +10,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-template <typename T>
-class QFutureWatcher;
+class BackgroundTask;
 
 namespace Ui {
 class DownloadDialog;
@@ -106,7 +105,7 @@ private:
     QFile partFile;
     bool stopped = false;
     bool partFailed = false; // the part file could not be opened or written
-    QFutureWatcher<bool>* verifier = nullptr;
+    BackgroundTask* verifier = nullptr;
     std::shared_ptr<std::atomic<bool>> verifierCancelled;
     quint64 verification = 0; // changes whenever a check starts or is dropped
 

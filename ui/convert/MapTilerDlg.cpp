@@ -1,5 +1,6 @@
 #include "MapTilerDlg.h"
 
+#include "BackgroundTask.h"
 #include "ElevationLayerToTileSource.h"
 #include "ImageLayerToTileSource.h"
 #include "MapTilerThread.h"
@@ -65,7 +66,12 @@ MapTilerDlg::MapTilerDlg(QWidget* parent) : BaseDialog(parent), ui(new Ui::MapTi
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    opener.setMaxThreadCount(1);
+    opener = new BackgroundTask(this);
+    connect(opener, &BackgroundTask::finished, this, [this] {
+        const SourceOpen done = std::exchange(opening, SourceOpen());
+        takeSource(done.id, done.request, done.opened ? *done.opened : osg::ref_ptr<osgEarth::TileSource>());
+        startPendingOpen();
+    });
     if (!ui->urlLineEdit->text().isEmpty())
         requestSource();
 }
@@ -76,8 +82,9 @@ MapTilerDlg::~MapTilerDlg()
     if (progress.valid())
         progress->cancel();
     thread->wait();
-    opener.clear();
-    opener.waitForDone();
+    pendingOpen = SourceOpen();
+    opener->wait();
+    delete opener;
     delete thread;
     delete ui;
 }
@@ -127,15 +134,27 @@ void MapTilerDlg::requestSource()
     source = nullptr;
     sourceRequest = request;
     // An open not yet begun is for an older form: only the latest one runs.
-    opener.clear();
-    const int id = ++openAsked;
-    // The destructor waits for the opener, so the dialog outlives the task;
-    // its answer is queued to the GUI thread.
-    opener.start([this, id, request] {
-        osg::ref_ptr<osgEarth::TileSource> opened = openSource(request);
-        QMetaObject::invokeMethod(
-            this, [this, id, request, opened] { takeSource(id, request, opened); }, Qt::QueuedConnection);
-    });
+    pendingOpen.id = ++openAsked;
+    pendingOpen.request = request;
+    startPendingOpen();
+}
+
+void MapTilerDlg::startPendingOpen()
+{
+    if (pendingOpen.id == 0 || opener->isRunning())
+        return;
+    SourceOpen next = std::exchange(pendingOpen, SourceOpen());
+    next.opened = std::make_shared<osg::ref_ptr<osgEarth::TileSource>>();
+    // The destructor waits for the opener, so the dialog outlives the open.
+    // The end of the open before it, should it still be queued, is handled
+    // inside start(): the running open is recorded only after it.
+    if (!opener->start([opened = next.opened, request = next.request](osgEarth::ProgressCallback&) {
+            *opened = openSource(request);
+        })) {
+        pendingOpen = next;
+        return;
+    }
+    opening = next;
 }
 
 void MapTilerDlg::takeSource(int id, const SourceRequest& request, const osg::ref_ptr<osgEarth::TileSource>& opened)
@@ -254,7 +273,6 @@ void MapTilerDlg::on_cancelPushButton_clicked()
 
 void MapTilerDlg::on_endMapTilerThread()
 {
-    thread->quit();
     ui->convertPushButton->setText(tr("Tiler"));
     openFolder(QFileInfo(outPath).absolutePath());
     ui->progressBar->hide();

@@ -7,15 +7,16 @@
 #include "BaseDialog.h"
 
 #include <QString>
-#include <QThreadPool>
 #include <osg/ref_ptr>
 #include <osgEarth/GeoExtent>
 #include <osgEarth/Progress>
 #include <osgEarth/TerrainLayer>
 #include <osgEarth/TileSource>
 
+#include <memory>
 #include <string>
 
+class BackgroundTask;
 class MapTilerThread;
 
 namespace Ui {
@@ -125,6 +126,8 @@ private:
     // Opens the form's source on the opener's thread; the held source
     // follows when it has opened, unless the form changed meanwhile.
     void requestSource();
+    // Starts the open asked for last when the opener is free.
+    void startPendingOpen();
     void takeSource(int id, const SourceRequest& request, const osg::ref_ptr<osgEarth::TileSource>& opened);
 
     Ui::MapTilerDlg* ui;
@@ -132,7 +135,16 @@ private:
     QString outPath;
     osg::ref_ptr<osgEarth::TileSource> source;
     SourceRequest sourceRequest; // what source answers
-    QThreadPool opener;
+    // One open at a time; of those asked for meanwhile only the last runs.
+    struct SourceOpen
+    {
+        int id = 0;
+        SourceRequest request;
+        // Written by the opener, read here once it has finished.
+        std::shared_ptr<osg::ref_ptr<osgEarth::TileSource>> opened;
+    };
+    BackgroundTask* opener = nullptr;
+    SourceOpen opening, pendingOpen;     // the running open; the next (id 0: none)
     int openAsked = 0, openAnswered = 0; // numbers of the opens asked for and answered
     RunSettings run;
     RunResult result;

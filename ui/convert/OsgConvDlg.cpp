@@ -61,7 +61,7 @@ OsgConvDlg::~OsgConvDlg()
 {
     // The worker calls this dialog's conversions: stop it after its current
     // file and wait for it before the dialog goes.
-    thread->requestInterruption();
+    thread->cancel();
     thread->wait();
     delete thread;
     delete ui;
@@ -217,7 +217,6 @@ void OsgConvDlg::on_convertPushButton_clicked()
 
 void OsgConvDlg::on_endOsgConvThread()
 {
-    thread->quit();
     ui->convertPushButton->setText(tr("Convert"));
     if (ui->dirCheckBox->isChecked()) {
         openFolder(outPath);

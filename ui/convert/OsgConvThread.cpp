@@ -6,8 +6,19 @@
 #include <QFileInfo>
 
 OsgConvThread::OsgConvThread(QStringList list, OsgConvDlg* d, QObject* parent)
-    : QThread(parent), dialog(d), formats(std::move(list))
+    : BackgroundTask(parent), dialog(d), formats(std::move(list))
 {
+    connect(this, &BackgroundTask::finished, this, &OsgConvThread::endOsgConvThread);
+}
+
+OsgConvThread::~OsgConvThread()
+{
+    stopAndWait();
+}
+
+bool OsgConvThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void OsgConvThread::setConvParams(QString in, QString out, QString fmt, bool dir, int m)
@@ -83,12 +94,12 @@ void OsgConvThread::run()
         outFiles.clear();
         collectFiles(inRoot, outPath, inRoot, outPath);
         if (!inFiles.isEmpty()) {
-            emit setProgressBarMax(inFiles.size());
+            const int maximum = inFiles.size();
+            report([this, maximum] { emit setProgressBarMax(maximum); });
         }
-        for (int i = 0; i < inFiles.size() && !isInterruptionRequested(); ++i) {
-            emit setProgressBarVal(i);
+        for (int i = 0; i < inFiles.size() && !isCancelRequested(); ++i) {
+            report([this, i] { emit setProgressBarVal(i); });
             convert(inFiles[i], outFiles[i]);
         }
     }
-    emit endOsgConvThread();
 }

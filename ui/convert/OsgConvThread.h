@@ -1,17 +1,22 @@
 #pragma once
 // The worker of the model and image conversion: one file, or every file of a
-// folder tree whose suffix is in the format list, converted by its dialog.
+// folder tree whose suffix is in the format list, converted by its dialog,
+// on a BackgroundTask.
+#include "BackgroundTask.h"
 #include "OsgConvDlg.h"
 #include "VisitedFolders.h"
 
 #include <QStringList>
-#include <QThread>
 
-class OsgConvThread : public QThread
+class OsgConvThread : public BackgroundTask
 {
     Q_OBJECT
 public:
     OsgConvThread(QStringList formats, OsgConvDlg* dialog, QObject* parent = nullptr);
+    ~OsgConvThread() override;
+
+    // Starts run() on the worker (false while a run is under way).
+    bool start();
 
     void setConvParams(QString inPath, QString outPath, QString format, bool dirMode, int mode);
     // Depth first, subfolders before files: the output tree mirrors the input
@@ -31,7 +36,7 @@ signals:
     void setProgressBarVal(int value);
 
 protected:
-    void run() override;
+    void run();
 
 private:
     OsgConvDlg* dialog;

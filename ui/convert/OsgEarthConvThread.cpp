@@ -149,12 +149,21 @@ int stopTranslate(double, const char*, void* data)
 
 } // namespace
 
-OsgEarthConvThread::OsgEarthConvThread(OsgEarthConvDlg* dialog, QObject* parent) : QThread(parent), dialog(dialog) {}
+OsgEarthConvThread::OsgEarthConvThread(OsgEarthConvDlg* dialog, QObject* parent)
+    : BackgroundTask(parent), dialog(dialog)
+{
+    connect(this, &BackgroundTask::finished, this, &OsgEarthConvThread::endOsgEarthConvThread);
+}
 
 OsgEarthConvThread::~OsgEarthConvThread()
 {
     requestStop();
-    wait();
+    stopAndWait();
+}
+
+bool OsgEarthConvThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void OsgEarthConvThread::setRun(const QString& inPath, const QString& inPath2, const QString& outPath,
@@ -175,7 +184,6 @@ void OsgEarthConvThread::setRun(const QString& inPath, const QString& inPath2, c
 void OsgEarthConvThread::run()
 {
     convertTiles();
-    emit endOsgEarthConvThread();
 }
 
 void OsgEarthConvThread::say(const QString& line)
@@ -190,7 +198,7 @@ std::string OsgEarthConvThread::outputName() const
 
 void OsgEarthConvThread::reportTile(int index)
 {
-    emit setProgressBarVal(index);
+    report([this, index] { emit setProgressBarVal(index); });
 }
 
 void OsgEarthConvThread::convertTiles()
@@ -231,7 +239,10 @@ void OsgEarthConvThread::convertTiles()
             say(tr("No tile files were found beside %1: nothing was written.").arg(inUrl));
             return;
         }
-        emit setProgressBarMax(fileList.size());
+        {
+            const int maximum = fileList.size();
+            report([this, maximum] { emit setProgressBarMax(maximum); });
+        }
         if (outType == "bigTif") {
             copied = 0;
             convertTmsToBigTif(source.get());
@@ -262,7 +273,10 @@ bool OsgEarthConvThread::collectTileFiles()
     walk(root, root);
     if (fileList.isEmpty())
         return false;
-    emit setProgressBarMax(fileList.size());
+    {
+        const int maximum = fileList.size();
+        report([this, maximum] { emit setProgressBarMax(maximum); });
+    }
     return true;
 }
 
@@ -295,8 +309,10 @@ std::unique_ptr<OsgEarthConvThread::Store> OsgEarthConvThread::openTileKeys(cons
     keys.clear();
     for (const MBTiles::Key& k : store->getKeys())
         keys.push_back(TileKey{k.x, k.y, k.level});
-    if (!keys.empty())
-        emit setProgressBarMax(static_cast<int>(keys.size()));
+    if (!keys.empty()) {
+        const int maximum = static_cast<int>(keys.size());
+        report([this, maximum] { emit setProgressBarMax(maximum); });
+    }
     return store;
 }
 

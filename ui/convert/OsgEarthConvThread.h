@@ -3,13 +3,13 @@
 // conversion routine for the run's input and output kinds. Everything a run
 // needs is handed over before it starts; the worker touches no widget and
 // reports through its signals only (queued to the dialog).
+#include "BackgroundTask.h"
 #include "StagedFile.h"
 #include "TilesBound.h"
 #include "VisitedFolders.h"
 
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +28,7 @@ class OsgEarthConvDlg;
 // The tile rectangle of one level, rows counted from the south.
 typedef PackageQt::TilesBound TileRegion;
 
-class OsgEarthConvThread : public QThread
+class OsgEarthConvThread : public BackgroundTask
 {
     Q_OBJECT
 public:
@@ -41,6 +41,9 @@ public:
     explicit OsgEarthConvThread(OsgEarthConvDlg* dialog, QObject* parent = nullptr);
     ~OsgEarthConvThread() override;
 
+    // Starts run() on the worker (false while a run is under way).
+    bool start();
+
     // Set by the dialog before it starts the worker.
     void setRun(const QString& inPath, const QString& inPath2, const QString& outPath, const QString& inKind,
                 const QString& outKind, const QString& format, const QStringList& formats);
@@ -50,7 +53,11 @@ public:
     const QString& chosenFormat() const { return format; }
 
     // Asks the run to stop at its next tile (what was written stays valid).
-    void requestStop() { stopRequested = true; }
+    void requestStop()
+    {
+        stopRequested = true;
+        cancel();
+    }
     bool stopping() const { return stopRequested; }
 
     // --- steps shared by the routines ---
@@ -101,7 +108,7 @@ signals:
     void setProgressBarVal(int value);
 
 protected:
-    void run() override;
+    void run();
 
 private:
     void walk(const QString& folder, const QString& root);

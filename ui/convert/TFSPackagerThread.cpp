@@ -1,11 +1,19 @@
 #include "TFSPackagerThread.h"
 
-TFSPackagerThread::TFSPackagerThread(QObject* parent) : QThread(parent) {}
+TFSPackagerThread::TFSPackagerThread(QObject* parent) : BackgroundTask(parent)
+{
+    connect(this, &BackgroundTask::finished, this, &TFSPackagerThread::endTFSPackagerThread);
+}
 
 TFSPackagerThread::~TFSPackagerThread()
 {
     requestStop();
-    wait();
+    stopAndWait();
+}
+
+bool TFSPackagerThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void TFSPackagerThread::setPackage(const osgEarth::Util::TFSPackager& p, osgEarth::Features::FeatureSource* source,
@@ -18,6 +26,8 @@ void TFSPackagerThread::setPackage(const osgEarth::Util::TFSPackager& p, osgEart
     description = text;
     progress = new osgEarth::ProgressCallback;
     packager.setProgressCallback(progress.get());
+    // The task's cancel and outcome follow the packager's callback.
+    setProgressCallback(progress.get());
 }
 
 void TFSPackagerThread::requestStop()
@@ -30,5 +40,4 @@ void TFSPackagerThread::run()
 {
     if (featureSource.valid())
         packager.package(featureSource.get(), destination, layerName, description);
-    emit endTFSPackagerThread();
 }

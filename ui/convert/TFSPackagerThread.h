@@ -1,7 +1,7 @@
 #pragma once
 // The TFS packager's worker: packages the dialog's feature source into the
-// chosen folder with its own copy of the packager.
-#include <QThread>
+// chosen folder with its own copy of the packager, on a BackgroundTask.
+#include "BackgroundTask.h"
 
 #include <osg/ref_ptr>
 #include <osgEarth/Progress>
@@ -10,7 +10,7 @@
 
 #include <string>
 
-class TFSPackagerThread : public QThread
+class TFSPackagerThread : public BackgroundTask
 {
     Q_OBJECT
 public:
@@ -25,13 +25,16 @@ public:
     const osgEarth::Util::TFSPackager& getPackager() const { return packager; }
     osgEarth::Features::FeatureSource* getFeatureSource() const { return featureSource.get(); }
     const std::string& getDestination() const { return destination; }
+
+    // Starts run() on the worker (false while a packaging is under way).
+    bool start();
     void requestStop();
 
 signals:
     void endTFSPackagerThread();
 
 protected:
-    void run() override;
+    void run();
 
 private:
     osgEarth::Util::TFSPackager packager;

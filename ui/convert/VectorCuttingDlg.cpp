@@ -57,7 +57,7 @@ VectorCuttingDlg::VectorCuttingDlg(QWidget* parent) : BaseDialog(parent), ui(new
 
 VectorCuttingDlg::~VectorCuttingDlg()
 {
-    thread->requestInterruption();
+    thread->cancel();
     thread->wait();
     delete ui;
 }
@@ -174,7 +174,7 @@ void VectorCuttingDlg::on_stopPushButton_clicked()
 {
     // The cut ends after its current block; the dialog returns to idle when
     // the worker reports its end.
-    thread->requestInterruption();
+    thread->cancel();
     ui->stopPushButton->setEnabled(false);
     if (!thread->isRunning()) {
         onCutEnded();

@@ -9,12 +9,14 @@
 #include <memory>
 #include <ogrsf_frmts.h>
 
-VectorCuttingThread::VectorCuttingThread(QObject* parent) : QThread(parent) {}
+VectorCuttingThread::VectorCuttingThread(QObject* parent) : BackgroundTask(parent)
+{
+    connect(this, &BackgroundTask::finished, this, &VectorCuttingThread::endVectorCuttingThread);
+}
 
 VectorCuttingThread::~VectorCuttingThread()
 {
-    requestInterruption();
-    wait();
+    stopAndWait();
     releaseGeometries();
     delete extent;
 }
@@ -100,7 +102,11 @@ QString VectorCuttingThread::blockName(double w, double h, int column, int row)
 void VectorCuttingThread::run()
 {
     cutBlocks(blockWidth, blockHeight);
-    emit endVectorCuttingThread();
+}
+
+bool VectorCuttingThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 void VectorCuttingThread::cutBlocks(double w, double h)
@@ -112,14 +118,15 @@ void VectorCuttingThread::cutBlocks(double w, double h)
     const double rows = 180.0 / h;
     const double columns = 360.0 / w;
     const int maximum = int(rows * columns);
-    emit setProgressMaxValue(maximum);
-    for (int i = 0; i < columns && !isInterruptionRequested(); ++i) {
-        for (int j = 0; j < rows && !isInterruptionRequested(); ++j) {
+    report([this, maximum] { emit setProgressMaxValue(maximum); });
+    for (int i = 0; i < columns && !isCancelRequested(); ++i) {
+        for (int j = 0; j < rows && !isCancelRequested(); ++j) {
             cutBlock(i, j, w, h);
-            emit setProgressValue(int(i * rows + j));
+            const int value = int(i * rows + j);
+            report([this, value] { emit setProgressValue(value); });
         }
     }
-    emit setProgressValue(maximum);
+    report([this, maximum] { emit setProgressValue(maximum); });
 }
 
 int VectorCuttingThread::pointInBlock(const OGRPoint& point, const OGRPolygon& block)

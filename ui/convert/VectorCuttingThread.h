@@ -1,12 +1,12 @@
 #pragma once
 // Cuts one vector source, held in memory, into a grid of w × h degree blocks
 // over the globe and writes every block that receives a feature as a file of
-// its own.
+// its own. The cut runs on a BackgroundTask.
+#include "BackgroundTask.h"
 #include "FieldInfo.h"
 
 #include <QMap>
 #include <QString>
-#include <QThread>
 #include <QVariantList>
 #include <vector>
 
@@ -15,12 +15,15 @@ class OGRPoint;
 class OGRPolygon;
 class OGREnvelope;
 
-class VectorCuttingThread : public QThread
+class VectorCuttingThread : public BackgroundTask
 {
     Q_OBJECT
 public:
     explicit VectorCuttingThread(QObject* parent = nullptr);
     ~VectorCuttingThread() override;
+
+    // Starts run() on the worker (false while a cut runs).
+    bool start();
 
     // Reads the source into memory (GUI thread, never while a cut runs).
     void readVector(const QString& path);
@@ -51,7 +54,7 @@ signals:
     void endVectorCuttingThread();
 
 protected:
-    void run() override;
+    void run();
 
 private:
     void releaseGeometries();

@@ -200,7 +200,7 @@ void BaseFly::startCompanion(const QString& name, const QStringList& args, bool 
 void BaseFly::initThread()
 {
     workThread = new WorkThread(this);
-    workThread->start(QThread::InheritPriority);
+    workThread->start();
 }
 
 bool BaseFly::workerRunning() const

@@ -1,4 +1,5 @@
 #include "ScreenCaptureCallback.h"
+#include "ThreadHandOff.h"
 
 #include "ZRStringUtil.h"
 
@@ -66,7 +67,7 @@ void ScreenCaptureCallback::operator()(osg::RenderInfo& renderInfo) const
         // GUI event loop, so no event loop runs inside the draw.
         const QString name = QString::fromStdString(fileName);
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
+            ThreadHandOff::invoke(
                 app, [name, written]() { report(name, written); }, Qt::QueuedConnection);
         }
     }

@@ -4,11 +4,13 @@
 #include "UtilLog.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QTextStream>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 std::function<int(int)>& waitHook()
@@ -16,9 +18,9 @@ std::function<int(int)>& waitHook()
     static std::function<int(int)> hook;
     return hook;
 }
-QMutex& waitHookMutex()
+std::mutex& waitHookMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -29,12 +31,17 @@ qint64 timeStamp(const QStringList& fields)
 }
 } // namespace
 
-WorkThread::WorkThread(BaseFly* fly) : QThread(nullptr), fly(fly) {}
+WorkThread::WorkThread(BaseFly* fly) : BackgroundTask(nullptr), fly(fly) {}
 
 WorkThread::~WorkThread()
 {
     requestStop();
-    wait();
+    stopAndWait();
+}
+
+bool WorkThread::start()
+{
+    return BackgroundTask::start([this](osgEarth::ProgressCallback&) { run(); });
 }
 
 FlightData WorkThread::createFlightData(const QString& line)
@@ -130,10 +137,7 @@ void WorkThread::sendDataFile()
 {
     replayLog(
         readLog(fly->getCSVPath()),
-        [fly = fly](const FlightData& data) {
-            QMetaObject::invokeMethod(
-                fly, [fly, data] { fly->applyReplayed(data); }, Qt::QueuedConnection);
-        },
+        [this, fly = fly](const FlightData& data) { post([fly, data] { fly->applyReplayed(data); }); },
         [this](int ms) { return pause(ms); });
 }
 
@@ -173,35 +177,34 @@ void WorkThread::replayLog(const QStringList& lines, const std::function<void(co
 
 void WorkThread::requestStop()
 {
-    QMutexLocker lock(&stopMutex);
-    stopping = true;
-    stopCondition.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(stopMutex);
+        stopping = true;
+    }
+    stopCondition.notify_all();
 }
 
 bool WorkThread::stopRequested() const
 {
-    QMutexLocker lock(&stopMutex);
+    std::lock_guard<std::mutex> lock(stopMutex);
     return stopping;
 }
 
 void WorkThread::setWaitHook(std::function<int(int)> hook)
 {
-    QMutexLocker lock(&waitHookMutex());
+    std::lock_guard<std::mutex> lock(waitHookMutex());
     waitHook() = std::move(hook);
 }
 
 bool WorkThread::pause(int ms)
 {
     if (ms > 0) {
-        QMutexLocker lock(&waitHookMutex());
+        std::lock_guard<std::mutex> lock(waitHookMutex());
         if (waitHook()) {
             ms = waitHook()(ms);
         }
     }
-    QMutexLocker lock(&stopMutex);
-    QDeadlineTimer deadline(ms);
-    while (!stopping && !deadline.hasExpired()) {
-        stopCondition.wait(&stopMutex, deadline);
-    }
+    std::unique_lock<std::mutex> lock(stopMutex);
+    stopCondition.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return stopping; });
     return !stopping;
 }

@@ -3,24 +3,28 @@
 // recorded with, handing each record to the monitor on the monitor's own
 // (GUI) thread, one at a time and in order. Also the home of the record
 // helpers shared by every flight tool: log line to record and sender identity.
+// The replay runs on a BackgroundTask.
+#include "BackgroundTask.h"
 #include "FlightData.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class BaseFly;
 
-class WorkThread : public QThread
+class WorkThread : public BackgroundTask
 {
     Q_OBJECT
 public:
     explicit WorkThread(BaseFly* fly);
     ~WorkThread() override;
+
+    // Starts run() on the worker (false while a replay runs).
+    bool start();
 
     // One nine-field flight log line as a record; any other line gives a
     // zeroed record. Column 0 "1" takes this machine's identity, else "0".
@@ -69,14 +73,14 @@ public:
     static void setWaitHook(std::function<int(int ms)> hook);
 
 protected:
-    void run() override;
+    void run();
 
 private:
     // Waits ms milliseconds or until requestStop; false when stopped.
     bool pause(int ms);
 
     BaseFly* fly;
-    mutable QMutex stopMutex;
-    QWaitCondition stopCondition;
+    mutable std::mutex stopMutex;
+    std::condition_variable stopCondition;
     bool stopping = false;
 };

@@ -1,4 +1,5 @@
 #include "ManipTerrainCallback.h"
+#include "ThreadHandOff.h"
 
 #include "PluginData.h"
 #include "ZRManip.h"
@@ -36,7 +37,7 @@ void ManipTerrainCallback::onTileAdded(const osgEarth::TileKey& key, osg::Node* 
             window->statusBar()->showMessage(text);
         } else {
             QPointer<QMainWindow> target(window);
-            QMetaObject::invokeMethod(
+            ThreadHandOff::invoke(
                 window,
                 [target, text] {
                     if (target) {
@@ -59,7 +60,7 @@ void ManipTerrainCallback::onTileAdded(const osgEarth::TileKey& key, osg::Node* 
     osg::observer_ptr<ZRManip> weak(manip.get());
     osg::ref_ptr<osg::Node> node(tile);
     osg::ref_ptr<osgEarth::Terrain> terrain(context.getTerrain());
-    QMetaObject::invokeMethod(
+    ThreadHandOff::invoke(
         app,
         [weak, key, node, terrain] {
             osg::ref_ptr<ZRManip> m;

@@ -1,5 +1,6 @@
 // Viewpoint flights along an eased arc, the home viewpoint and tethering the
 // camera to a node.
+#include "ThreadHandOff.h"
 #include "ZRManip.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ void ZRManip::setViewpoint(const Viewpoint& vp, double durationSeconds)
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         osg::observer_ptr<ZRManip> weak(this);
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invoke(
             app,
             [weak, vp, durationSeconds] {
                 osg::ref_ptr<ZRManip> m;

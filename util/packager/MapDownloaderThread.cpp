@@ -10,18 +10,39 @@ MapDownloaderThread::MapDownloaderThread(MapDownloader* downloader, osgEarth::Ma
                                          const std::string& destination,
                                          const std::vector<osgEarth::GeoExtent>& extents, const std::string& earthFile,
                                          bool overwrite, const std::string& extension)
-    : QThread(nullptr), _downloader(downloader), _mapNode(mapNode), _destination(destination), _extents(extents),
+    : QObject(nullptr), _downloader(downloader), _mapNode(mapNode), _destination(destination), _extents(extents),
       _earthFile(earthFile), _overwrite(overwrite), _extension(extension)
 {
     ExportProgressCallback* progress = _downloader ? _downloader->getProgressCallback() : nullptr;
-    if (progress && progress->getProgressDlg())
-        connect(progress->getProgressDlg(), &QDialog::rejected, this, &MapDownloaderThread::requestStop,
-                Qt::DirectConnection);
+    if (progress) {
+        _task.setProgressCallback(progress);
+        if (progress->getProgressDlg())
+            connect(progress->getProgressDlg(), &QDialog::rejected, this, &MapDownloaderThread::requestStop,
+                    Qt::DirectConnection);
+    }
+    connect(&_task, &BackgroundTask::finished, this,
+            [this](BackgroundTask::Outcome outcome) { emit finished(outcome); });
 }
 
 MapDownloaderThread::~MapDownloaderThread()
 {
-    _mapNode = nullptr;
+    // A run still going is stopped and waited for by the task, which goes
+    // first; the map node is let go after it.
+}
+
+bool MapDownloaderThread::start()
+{
+    return _task.start([this](osgEarth::ProgressCallback&) { run(); });
+}
+
+bool MapDownloaderThread::wait(int msecs)
+{
+    return _task.wait(msecs);
+}
+
+bool MapDownloaderThread::isFinished() const
+{
+    return _task.isFinished();
 }
 
 void MapDownloaderThread::requestStop()

@@ -1,13 +1,12 @@
 #include "ProgramFolder.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace {
-QMutex& folderMutex()
+std::mutex& folderMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 QString& folderOverride()
@@ -20,7 +19,7 @@ QString& folderOverride()
 QString ProgramFolder::path()
 {
     {
-        QMutexLocker lock(&folderMutex());
+        std::lock_guard<std::mutex> lock(folderMutex());
         if (!folderOverride().isEmpty()) {
             return folderOverride();
         }
@@ -30,6 +29,6 @@ QString ProgramFolder::path()
 
 void ProgramFolder::setPath(const QString& folder)
 {
-    QMutexLocker lock(&folderMutex());
+    std::lock_guard<std::mutex> lock(folderMutex());
     folderOverride() = folder;
 }

@@ -1,4 +1,6 @@
 #include "ModelFlatten.h"
+
+#include "BackgroundTask.h"
 #include "FlattenProcess.h"
 #include "MeasureModelToolbar.h"
 #include "PluginData.h"
@@ -48,7 +50,7 @@ void ModelFlatten::onRightButton()
 {
     DrawSurfacePolygon::onRightButton();
     // Nothing else would take the tool off its view.
-    if (!_thread) {
+    if (!_task) {
         finish();
     }
 }
@@ -84,33 +86,38 @@ void ModelFlatten::onDoubleClick()
     dialog->setMinimumDuration(0);
     _dialog = dialog;
 
-    auto* thread = new QThread;
+    // The task, the worker and the dialog go once the run has ended.
+    auto* task = new BackgroundTask;
     auto* worker = new FlattenProcess;
-    worker->moveToThread(thread);
-    _thread = thread;
+    _task = task;
 
-    connect(this, &ModelFlatten::startProcess, worker, &FlattenProcess::doFlatten, Qt::QueuedConnection);
+    // The walk runs on the task's worker; the scene changes on this thread
+    // when the task has finished (also after a cancel, which leaves no results).
+    connect(this, &ModelFlatten::startProcess, task,
+            [task, worker](osgEarth::ModelLayer* layer, osg::Group* node, QStringList list, osg::Vec2Array* boundary,
+                           double height) {
+                task->start(
+                    [=](osgEarth::ProgressCallback&) { worker->doFlatten(layer, node, list, boundary, height); });
+            });
     connect(dialog, &QProgressDialog::canceled, this, &ModelFlatten::cancel);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, dialog, &QObject::deleteLater);
-    connect(worker, &FlattenProcess::updateProgress, dialog, &QProgressDialog::setValue, Qt::QueuedConnection);
+    connect(task, &BackgroundTask::finished, worker, &QObject::deleteLater);
+    connect(task, &BackgroundTask::finished, task, &QObject::deleteLater);
+    connect(task, &BackgroundTask::finished, dialog, &QObject::deleteLater);
+    connect(
+        worker, &FlattenProcess::updateProgress, dialog,
+        [task, dialog](int index) { task->report([dialog, index] { dialog->setValue(index); }); },
+        Qt::DirectConnection);
     osg::ref_ptr<osg::Group> tiles = _tileGroup;
     osgEarth::ModelLayer* layer = _modelLayer;
-    connect(
-        worker, &FlattenProcess::finished, this,
-        [this, worker, thread, tiles, layer]() {
-            // GUI thread, outside the traversals: the scene changes here.
-            worker->applyToScene(layer, tiles.get());
-            thread->quit();
-            finish();
-        },
-        Qt::QueuedConnection);
+    connect(task, &BackgroundTask::finished, this, [this, worker, tiles, layer]() {
+        // GUI thread, outside the traversals: the scene changes here.
+        worker->applyToScene(layer, tiles.get());
+        finish();
+    });
 
     // End drawing and clear the outline; the fill is not drawn.
     DrawSurfacePolygon::onRightButton();
 
-    thread->start(QThread::InheritPriority);
     emit startProcess(_modelLayer, _tileGroup, QStringList(), _boundary.get(), _avgHeight);
     dialog->show();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Flattens a model layer under a polygon drawn on it: the clicked points give
 // the polygon and its mean height; the double click starts a FlattenProcess
-// on its own thread behind a modal progress dialog that can cancel it.
+// on a BackgroundTask behind a modal progress dialog that can cancel it.
+#include "BackgroundTask.h"
 #include "DrawSurfacePolygon.h"
 
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
 
 class FlattenProcess;
 namespace osgEarth {
@@ -28,7 +28,7 @@ public:
     osg::Vec2Array* boundary() const { return _boundary.get(); }
     double avgHeight() const { return _avgHeight; }
     QProgressDialog* progressDialog() const { return _dialog; }
-    QThread* workerThread() const { return _thread; }
+    BackgroundTask* workerTask() const { return _task; }
 
 signals:
     void startProcess(osgEarth::ModelLayer* modelLayer, osg::Group* selectedNode, QStringList tempList,
@@ -47,5 +47,5 @@ private:
     osgEarth::ModelLayer* _modelLayer;
     osg::ref_ptr<osgViewer::View> _flattenView;
     QPointer<QProgressDialog> _dialog;
-    QPointer<QThread> _thread;
+    QPointer<BackgroundTask> _task;
 };

@@ -1,6 +1,7 @@
 // Layer import by file type: which panel gets which values for each suffix,
 // the oblique-project position rules, and the KML annotation list.
 #include "AnnoGraphControlFactory.h"
+#include "BackgroundTask.h"
 #include "HandleSolts.h"
 #include "KmlImport.h"
 #include "SceneFixture.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QMessageBox>
 #include <QSemaphore>
@@ -485,7 +485,7 @@ ASSERT_TRUE(quorvia_test::waitUntil([&] { return firstLeft.load(); }, 10000));
 QCoreApplication::sendPostedEvents();
 QCoreApplication::processEvents();
 EXPECT_EQ(handed, QStringList({"second"}));
-EXPECT_LE(import.findChildren<QFutureWatcherBase*>().size(), 1);
+EXPECT_LE(import.findChildren<BackgroundTask*>().size(), 1);
 }
 // An import that goes while its read runs stops it and waits for it.
 firstEntered = false;

@@ -2,13 +2,13 @@
 // answering, shows that it verifies, and a dialog that is closed or deleted
 // meanwhile never acts on the answer.
 #include "DownloadDialog.h"
+#include "BackgroundTask.h"
 #include "HttpsTestServer.h"
 #include "OpensslTool.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFutureWatcherBase>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -149,10 +149,10 @@ TEST_F(SignedInstaller, AClosedDialogGetsNoLateAnswer)
         int answers = 0;
         QObject::connect(&dialog, &DownloadDialog::installerReady, [&] { ++answers; });
         dialog.verifyInstaller(installer, signature);
-        auto* check = dialog.findChild<QFutureWatcherBase*>();
+        auto* check = dialog.findChild<BackgroundTask*>();
         ASSERT_NE(check, nullptr);
         bool checkEnded = false;
-        QObject::connect(check, &QFutureWatcherBase::finished, [&] { checkEnded = true; });
+        QObject::connect(check, &BackgroundTask::finished, [&] { checkEnded = true; });
         c.close(dialog);
         EXPECT_FALSE(dialog.isVerifying());
         // The worker's answer arrives after the dialog's own handler has seen it.
