@@ -17,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <osgEarth/MapNode>
 #include <osgGA/GUIEventHandler>
@@ -214,21 +216,43 @@ TEST_F(MainWindowFrames, ScenarioPlaysByItsClockAndLetsGoWhenPaused)
     QElapsedTimer clock;
     clock.start();
     start->click();
-    quorvia_test::spin(500);
-    // The time is read at frames: the first reading counts once a frame has
-    // moved it past the paused time (a loaded machine may draw none for a while).
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return dlg->getCurrentTime() != paused; }, 30000));
+    // The dialog's play timer copies the time from the entities' paths, which
+    // the last frame moved. Each reading is taken right after that copy,
+    // beside the reference time of the frame it comes from, so a loaded
+    // machine that draws few frames or starves the timer still pairs every
+    // scenario time with its own frame's time.
+    QTimer* play = nullptr;
+    for (QTimer* t : dlg->findChildren<QTimer*>()) {
+        if (t->isActive() && t->interval() == 10) {
+            play = t;
+        }
+    }
+    ASSERT_NE(play, nullptr);
+    struct Reading
+    {
+        double time, at;
+    };
+    std::vector<Reading> readings;
+    const osg::FrameStamp* stamp = window.compositeViewer()->getFrameStamp();
+    const QMetaObject::Connection reader = QObject::connect(play, &QTimer::timeout, dlg, [&] {
+        readings.push_back({dlg->getCurrentTime(), stamp->getReferenceTime()});
+    });
+    const auto moved = [&] {
+        return std::find_if(readings.begin(), readings.end(), [&](const Reading& r) { return r.time != paused; });
+    };
+    ASSERT_TRUE(quorvia_test::waitUntil([&] { return moved() != readings.end(); }, 30000));
     const QImage early = window.viewWidget3d()->grabFramebuffer();
-    const double first = dlg->getCurrentTime();
-    const qint64 firstAt = clock.elapsed();
+    const Reading first = *moved();
     while (clock.elapsed() < 3500) {
         quorvia_test::spin(20);
     }
-    const double played = dlg->getCurrentTime() - first;
-    const double elapsed = (clock.elapsed() - firstAt) / 1000.0;
-    // The clock follows time, however few frames a loaded machine draws: it
-    // is read at frames, so each end may lag by one slow frame.
-    EXPECT_GT(first, 0.0);
+    QObject::disconnect(reader);
+    const Reading last = readings.back();
+    const double played = last.time - first.time;
+    const double elapsed = last.at - first.at;
+    // The clock follows time, however few frames a loaded machine draws.
+    EXPECT_GT(first.time, 0.0);
+    EXPECT_GT(elapsed, 0.5);
     EXPECT_NEAR(played, elapsed, 1.0);
     const QImage late = window.viewWidget3d()->grabFramebuffer();
     EXPECT_GT(differingPixels(early, late), 20);
