@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <unistd.h>
 
@@ -63,6 +64,16 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs)
 }
 
 // Resident set size of this process in MB (from /proc/self/statm).
+// Runs the event loop until ready() says a shown window's views are ready;
+// says why on stderr when they never become so (no X server).
+inline bool viewsBecomeReady(const std::function<bool()>& ready)
+{
+    if (spinUntil(ready, 20000))
+        return true;
+    std::fprintf(stderr, "the views never became ready (run under Xvfb)\n");
+    return false;
+}
+
 inline double residentMb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));

@@ -26,10 +26,8 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     MainWindow window;
     window.show();
-    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000)) {
-        std::fprintf(stderr, "the views never became ready (run under Xvfb)\n");
+    if (!bench::viewsBecomeReady([&] { return window.viewsReady(); }))
         return 1;
-    }
     // The first document of a process also compiles the shaders and
     // fills the caches: the bundled map is opened and drawn first.
     if (!window.openDocument(bench::dataFolder() + "/demo_en_offline.earth")) {

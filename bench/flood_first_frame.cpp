@@ -26,9 +26,11 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     MainWindow window;
     window.show();
-    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000) ||
-        !window.openDocument(bench::dataFolder() + "/demo_en_offline.earth")) {
-        std::fprintf(stderr, "the views never became ready (run under Xvfb)\n");
+    if (!bench::viewsBecomeReady([&] { return window.viewsReady(); }))
+        return 1;
+    const QString map = bench::dataFolder() + "/demo_en_offline.earth";
+    if (!window.openDocument(map)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(map));
         return 1;
     }
     bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);

@@ -90,10 +90,8 @@ int main(int argc, char** argv)
     MainWindow window;
     window.resize(1600, 1000);
     window.show();
-    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000)) {
-        std::fprintf(stderr, "the views never became ready (run under Xvfb)\n");
+    if (!bench::viewsBecomeReady([&] { return window.viewsReady(); }))
         return 1;
-    }
     bench::spinUntil([] { return false; }, 200);
     const double before = bench::residentMb();
     // As "Open" does: read on a worker, then shown.

@@ -59,6 +59,16 @@ QString writeMapWithPlaces(const QString& folder, const QString& name, int place
     return writeText(folder + "/" + name, text);
 }
 
+// A document that takes a while to read (5,000 places) and a small one, in a
+// folder of their own.
+struct LargeAndSmall
+{
+    QTemporaryDir dir;
+    QString large = writeMapWithPlaces(dir.path(), "large.earth", 5000);
+    QString small = writeMapWithPlaces(dir.path(), "small.earth", 1);
+    bool ok() const { return dir.isValid() && !large.isEmpty() && !small.isEmpty(); }
+};
+
 // Every worker read the window started has ended and been let go.
 bool readsEnded(const MainWindow& window)
 {
@@ -119,13 +129,11 @@ TEST(MainWindowOpening, ADocumentReadOnAWorkerEndsAsADirectOpen)
 
 TEST(MainWindowOpening, AReadOvertakenByAnotherOpenLeavesOnlyTheOther)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     // The first document takes a while to read; the second is small.
-    const QString large = writeMapWithPlaces(dir.path(), "large.earth", 5000);
-    const QString small = writeMapWithPlaces(dir.path(), "small.earth", 1);
-    ASSERT_FALSE(large.isEmpty());
-    ASSERT_FALSE(small.isEmpty());
+    const LargeAndSmall docs;
+    ASSERT_TRUE(docs.ok());
+    const QString& large = docs.large;
+    const QString& small = docs.small;
     const struct
     {
         const char* name;
@@ -212,12 +220,10 @@ TEST(MainWindowOpening, AWindowClosedOrGoneDuringAReadShowsNothingOfIt)
 
 TEST(MainWindowOpening, RepeatedOpensReadOneDocumentAtATime)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString large = writeMapWithPlaces(dir.path(), "large.earth", 5000);
-    const QString small = writeMapWithPlaces(dir.path(), "small.earth", 1);
-    ASSERT_FALSE(large.isEmpty());
-    ASSERT_FALSE(small.isEmpty());
+    const LargeAndSmall docs;
+    ASSERT_TRUE(docs.ok());
+    const QString& large = docs.large;
+    const QString& small = docs.small;
     MainWindow window;
     // The most reads seen running at once.
     int most = 0;
