@@ -63,7 +63,6 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// Resident set size of this process in MB (from /proc/self/statm).
 // Runs the event loop until ready() says a shown window's views are ready;
 // says why on stderr when they never become so (no X server).
 inline bool viewsBecomeReady(const std::function<bool()>& ready)
@@ -74,6 +73,7 @@ inline bool viewsBecomeReady(const std::function<bool()>& ready)
     return false;
 }
 
+// Resident set size of this process in MB (from /proc/self/statm).
 inline double residentMb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -103,6 +103,23 @@ inline bool writeBundledMapWith(const QString& path, const QString& extra)
     text.replace("</map>", extra + "</map>\n");
     QFile out(path);
     return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) > 0;
+}
+
+// Opens the bundled map in a shown host window once its views are ready and
+// runs the event loop until the window asks for no more frames (the terrain
+// has settled); says on stderr why when it cannot.
+template <class Window>
+bool openBundledMap(Window& window)
+{
+    if (!viewsBecomeReady([&] { return window.viewsReady(); }))
+        return false;
+    const QString map = dataFolder() + "/demo_en_offline.earth";
+    if (!window.openDocument(map)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(map));
+        return false;
+    }
+    spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
+    return true;
 }
 
 } // namespace bench

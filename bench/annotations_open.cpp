@@ -26,14 +26,10 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     MainWindow window;
     window.show();
-    if (!bench::viewsBecomeReady([&] { return window.viewsReady(); }))
-        return 1;
     // The first document of a process also compiles the shaders and
     // fills the caches: the bundled map is opened and drawn first.
-    if (!window.openDocument(bench::dataFolder() + "/demo_en_offline.earth")) {
+    if (!bench::openBundledMap(window))
         return 1;
-    }
-    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
     std::vector<int> sizes{100, 1000, 10000};
     if (argc > 1) {
         sizes = {std::atoi(argv[1])};

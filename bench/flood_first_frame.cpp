@@ -26,14 +26,8 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     MainWindow window;
     window.show();
-    if (!bench::viewsBecomeReady([&] { return window.viewsReady(); }))
+    if (!bench::openBundledMap(window))
         return 1;
-    const QString map = bench::dataFolder() + "/demo_en_offline.earth";
-    if (!window.openDocument(map)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(map));
-        return 1;
-    }
-    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
     osgViewer::View* view = window.view3d();
     osgEarth::MapNode* mapNode = osgEarth::MapNode::findMapNode(view->getSceneData());
     QAction* action = window.findChild<QAction*>("actionFlood");

@@ -287,13 +287,9 @@ int main(int argc, char** argv)
     MainWindow window;
     window.resize(1600, 1000);
     window.show();
-    if (!bench::spinUntil([&] { return window.viewsReady(); }, 20000) ||
-        !window.openDocument(bench::dataFolder() + "/demo_en_offline.earth")) {
-        std::fprintf(stderr, "the host did not open the bundled map (run under Xvfb)\n");
-        return 1;
-    }
     // The terrain settles before the import: only the import is measured.
-    bench::spinUntil([&] { return !window.frameScheduler()->needsFrame(); }, 60000);
+    if (!bench::openBundledMap(window))
+        return 1;
 
     SceneWidget* dock = window.sceneWidget();
     const double residentBefore = bench::residentMb();
