@@ -269,14 +269,15 @@ osg::ref_ptr<osg::Program> VirtualProgram::getCombinedProgram(const std::vector<
     }
     chain.push_back(this);
 
-    std::ostringstream key;
+    ChainKey key;
+    key.reserve(chain.size());
     for (const VirtualProgram* vp : chain) {
         std::lock_guard<std::mutex> lock(vp->_mutex);
-        key << static_cast<const void*>(vp) << ':' << vp->_revision << ';';
+        key.emplace_back(vp, vp->_revision);
     }
 
     std::lock_guard<std::mutex> lock(_combinedMutex);
-    auto found = _combined.find(key.str());
+    auto found = _combined.find(key);
     if (found != _combined.end())
         return found->second;
 
@@ -290,7 +291,7 @@ osg::ref_ptr<osg::Program> VirtualProgram::getCombinedProgram(const std::vector<
     osg::ref_ptr<osg::Program> program = merged.empty() ? osg::ref_ptr<osg::Program>(emptyProgram()) : build(merged);
     if (_combined.size() >= s_maxCombined)
         _combined.clear();
-    _combined[key.str()] = program;
+    _combined[key] = program;
     return program;
 }
 
@@ -314,6 +315,12 @@ void VirtualProgram::apply(osg::State& state) const
     }
     osg::ref_ptr<osg::Program> program = getCombinedProgram(above);
     program->apply(state);
+    // The state applies an attribute again only when another one takes the
+    // top of its stack. Combined with programs above, this one may be shared
+    // below other parents whose combination differs: it is marked applied
+    // from outside, so that the next change of state looks at it again.
+    if (std::any_of(above.begin(), above.end(), [this](const VirtualProgram* vp) { return vp && vp != this; }))
+        state.haveAppliedAttribute(getType(), getMember());
 }
 
 void VirtualProgram::compileGLObjects(osg::State& state) const

@@ -222,15 +222,8 @@ osg::StateSet* PlaceBatch::iconState()
     osg::ref_ptr<osg::Drawable> icon = detail::makeIcon(_image.get(), 1.0f);
     if (!icon.valid() || !icon->getStateSet())
         return nullptr;
-    // The texture and texturing function of the image's icons, with a
-    // virtual program of its own: a drawable whose innermost virtual
-    // program is the one last applied gets no program of its own (the
-    // state skips an attribute applied already), so sharing the icons'
-    // would leave the batch's program, and its ids, to the next icon drawn
-    // outside the batch.
+    // The texture and texturing function of the image's icons.
     _iconState = new osg::StateSet(*icon->getStateSet(), osg::CopyOp::SHALLOW_COPY);
-    if (VirtualProgram* vp = VirtualProgram::get(_iconState.get()))
-        _iconState->setAttributeAndModes(new VirtualProgram(*vp), osg::StateAttribute::ON);
     return _iconState.get();
 }
 

@@ -109,3 +109,50 @@ TEST(VirtualProgramRender, ParentFunctionsCombineWithTheChildren)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(px[k], 1.0f, 0.03f);
 }
+
+// One virtual program shared by two subgraphs whose parents compose
+// differently: each subgraph draws with its own parent's functions, not with
+// the program combined for whichever was drawn first.
+TEST(VirtualProgramRender, ASharedProgramCombinesWithEachParentOfItsOwn)
+{
+    const auto paint = [](const char* rgb) {
+        return std::string("#version 330 compatibility\n"
+                           "void test_paint(inout vec4 color)\n"
+                           "{\n"
+                           "    color.rgb = vec3(") +
+               rgb + ");\n}\n";
+    };
+    osg::ref_ptr<VirtualProgram> shared = new VirtualProgram();
+    shared->setFunction("test_keep",
+                        "#version 330 compatibility\n"
+                        "void test_keep(inout vec4 color) { color.a = 1.0; }\n",
+                        VirtualProgram::LOCATION_FRAGMENT_LIGHTING);
+
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    root->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    const char* colours[] = {"1.0, 0.0, 0.0", "0.0, 1.0, 0.0", "0.0, 0.0, 1.0"};
+    const float left[] = {-3.0f, -1.0f, 1.2f};
+    for (int i = 0; i < 3; ++i) {
+        osg::ref_ptr<osg::Group> parent = new osg::Group();
+        VirtualProgram::getOrCreate(parent->getOrCreateStateSet())
+            ->setFunction("test_paint", paint(colours[i]), VirtualProgram::LOCATION_FRAGMENT_COLORING);
+        osg::ref_ptr<osg::Geode> square = gl_test::whiteSquare(left[i], left[i] + 1.8f);
+        square->getOrCreateStateSet()->setAttributeAndModes(shared.get());
+        parent->addChild(square.get());
+        root->addChild(parent.get());
+    }
+
+    View view(root.get(), 64, 48, 1.0, 100.0, false);
+    ASSERT_TRUE(view.ok);
+    view.lookAt(osg::Vec3d(0, 0, 10), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 1, 0));
+    const osg::Vec3 expected[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const int xs[] = {13, 32, 51};
+    for (int frame = 0; frame < 2; ++frame) {
+        view.frame();
+        for (int i = 0; i < 3; ++i) {
+            const osg::Vec3 px = view.rgb(xs[i], 24);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(px[k], expected[i][k], 0.03f) << "frame " << frame << ", square " << i;
+        }
+    }
+}
