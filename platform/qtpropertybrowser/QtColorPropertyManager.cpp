@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 QtColorPropertyManager::QtColorPropertyManager(QObject* parent)
-    : QtAbstractPropertyManager(parent), m_intManager(new QtIntPropertyManager(this))
+    : QtTypedPropertyManager(parent), m_intManager(new QtIntPropertyManager(this))
 {
     connect(m_intManager, SIGNAL(valueChanged(QtProperty*, int)), this, SLOT(slotIntChanged(QtProperty*, int)));
     connect(m_intManager, SIGNAL(propertyDestroyed(QtProperty*)), this, SLOT(slotPropertyDestroyed(QtProperty*)));
@@ -20,11 +20,6 @@ QtColorPropertyManager::~QtColorPropertyManager()
 QtIntPropertyManager* QtColorPropertyManager::subIntPropertyManager() const
 {
     return m_intManager;
-}
-
-QColor QtColorPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 void QtColorPropertyManager::setValue(QtProperty* property, const QColor& val)

@@ -1,7 +1,7 @@
 #include "qtpropertymanager.h"
 
 QtFlagPropertyManager::QtFlagPropertyManager(QObject* parent)
-    : QtAbstractPropertyManager(parent), m_boolManager(new QtBoolPropertyManager(this))
+    : QtTypedPropertyManager(parent), m_boolManager(new QtBoolPropertyManager(this))
 {
     connect(m_boolManager, SIGNAL(valueChanged(QtProperty*, bool)), this, SLOT(slotBoolChanged(QtProperty*, bool)));
     connect(m_boolManager, SIGNAL(propertyDestroyed(QtProperty*)), this, SLOT(slotPropertyDestroyed(QtProperty*)));
@@ -15,11 +15,6 @@ QtFlagPropertyManager::~QtFlagPropertyManager()
 QtBoolPropertyManager* QtFlagPropertyManager::subBoolPropertyManager() const
 {
     return m_boolManager;
-}
-
-int QtFlagPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 QStringList QtFlagPropertyManager::flagNames(const QtProperty* property) const
@@ -94,11 +89,6 @@ QString QtFlagPropertyManager::valueText(const QtProperty* property) const
         }
     }
     return set.join(QLatin1Char('|'));
-}
-
-void QtFlagPropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = Data();
 }
 
 void QtFlagPropertyManager::uninitializeProperty(QtProperty* property)

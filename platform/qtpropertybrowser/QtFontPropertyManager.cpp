@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 QtFontPropertyManager::QtFontPropertyManager(QObject* parent)
-    : QtAbstractPropertyManager(parent), m_intManager(new QtIntPropertyManager(this)),
+    : QtTypedPropertyManager(parent), m_intManager(new QtIntPropertyManager(this)),
       m_enumManager(new QtEnumPropertyManager(this)), m_boolManager(new QtBoolPropertyManager(this)),
       m_families(QFontDatabase().families())
 {
@@ -37,11 +37,6 @@ QtEnumPropertyManager* QtFontPropertyManager::subEnumPropertyManager() const
 QtBoolPropertyManager* QtFontPropertyManager::subBoolPropertyManager() const
 {
     return m_boolManager;
-}
-
-QFont QtFontPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 void QtFontPropertyManager::updateSubProperties(const Data& data)

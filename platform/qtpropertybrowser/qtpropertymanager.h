@@ -1,5 +1,7 @@
 #pragma once
 // The kit's typed property managers.
+#include "QtRangePropertyManager.h"
+#include "QtTypedPropertyManager.h"
 #include "qtpropertybrowser.h"
 
 #include <cfloat>
@@ -26,14 +28,20 @@ protected:
     void uninitializeProperty(QtProperty* property) override;
 };
 
-class QtBoolPropertyManager : public QtAbstractPropertyManager
+// The record a QtBoolPropertyManager keeps of each property.
+struct QtBoolPropertyData
+{
+    bool value = false;
+    bool textVisible = true;
+};
+
+class QtBoolPropertyManager : public QtTypedPropertyManager<QtBoolPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtBoolPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtBoolPropertyManager() override;
 
-    bool value(const QtProperty* property) const;
     bool textVisible(const QtProperty* property) const;
 
 public Q_SLOTS:
@@ -47,30 +55,24 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    struct Data
-    {
-        bool value = false;
-        bool textVisible = true;
-    };
-    QMap<const QtProperty*, Data> m_values;
 };
 
-class QtIntPropertyManager : public QtAbstractPropertyManager
+// The record a QtIntPropertyManager keeps of each property.
+struct QtIntPropertyData
+{
+    int value = 0;
+    int minVal = -INT_MAX - 1;
+    int maxVal = INT_MAX;
+    int singleStep = 1;
+    bool readOnly = false;
+};
+
+class QtIntPropertyManager : public QtRangePropertyManager<QtIntPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtIntPropertyManager(QObject* parent = nullptr);
+    using QtRangePropertyManager::QtRangePropertyManager;
     ~QtIntPropertyManager() override;
-
-    int value(const QtProperty* property) const;
-    int minimum(const QtProperty* property) const;
-    int maximum(const QtProperty* property) const;
-    int singleStep(const QtProperty* property) const;
-    bool isReadOnly(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, int val);
@@ -88,34 +90,27 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    struct Data
-    {
-        int value = 0;
-        int minVal = -INT_MAX - 1;
-        int maxVal = INT_MAX;
-        int singleStep = 1;
-        bool readOnly = false;
-    };
-    QMap<const QtProperty*, Data> m_values;
 };
 
-class QtDoublePropertyManager : public QtAbstractPropertyManager
+// The record a QtDoublePropertyManager keeps of each property.
+struct QtDoublePropertyData
+{
+    double value = 0.0;
+    double minVal = -DBL_MAX;
+    double maxVal = DBL_MAX;
+    double singleStep = 1.0;
+    int decimals = 2;
+    bool readOnly = false;
+};
+
+class QtDoublePropertyManager : public QtRangePropertyManager<QtDoublePropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtDoublePropertyManager(QObject* parent = nullptr);
+    using QtRangePropertyManager::QtRangePropertyManager;
     ~QtDoublePropertyManager() override;
 
-    double value(const QtProperty* property) const;
-    double minimum(const QtProperty* property) const;
-    double maximum(const QtProperty* property) const;
-    double singleStep(const QtProperty* property) const;
     int decimals(const QtProperty* property) const;
-    bool isReadOnly(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, double val);
@@ -136,30 +131,24 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    struct Data
-    {
-        double value = 0.0;
-        double minVal = -DBL_MAX;
-        double maxVal = DBL_MAX;
-        double singleStep = 1.0;
-        int decimals = 2;
-        bool readOnly = false;
-    };
-    QMap<const QtProperty*, Data> m_values;
 };
 
-class QtStringPropertyManager : public QtAbstractPropertyManager
+// The record a QtStringPropertyManager keeps of each property.
+struct QtStringPropertyData
+{
+    QString value;
+    QRegularExpression regExp;
+    int echoMode = QLineEdit::Normal;
+    bool readOnly = false;
+};
+
+class QtStringPropertyManager : public QtTypedPropertyManager<QtStringPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtStringPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtStringPropertyManager() override;
 
-    QString value(const QtProperty* property) const;
     QRegularExpression regExp(const QtProperty* property) const;
     QLineEdit::EchoMode echoMode(const QtProperty* property) const override;
     bool isReadOnly(const QtProperty* property) const;
@@ -181,22 +170,17 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QString displayText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
+};
 
-private:
-    struct Data
-    {
-        QString value;
-        QRegularExpression regExp;
-        int echoMode = QLineEdit::Normal;
-        bool readOnly = false;
-    };
-    QMap<const QtProperty*, Data> m_values;
+// The record a QtColorPropertyManager keeps of each property.
+struct QtColorPropertyData
+{
+    QColor value;
+    QList<QtProperty*> channels; // red, green, blue, alpha
 };
 
 // A colour with the sub-properties Red, Green, Blue and Alpha.
-class QtColorPropertyManager : public QtAbstractPropertyManager
+class QtColorPropertyManager : public QtTypedPropertyManager<QtColorPropertyData>
 {
     Q_OBJECT
 public:
@@ -204,7 +188,6 @@ public:
     ~QtColorPropertyManager() override;
 
     QtIntPropertyManager* subIntPropertyManager() const;
-    QColor value(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, const QColor& val);
@@ -223,25 +206,26 @@ private Q_SLOTS:
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    struct Data
-    {
-        QColor value;
-        QList<QtProperty*> channels; // red, green, blue, alpha
-    };
-    QMap<const QtProperty*, Data> m_values;
     QMap<const QtProperty*, QtProperty*> m_channelToColor;
     QtIntPropertyManager* m_intManager;
 };
 
+// The record a QtEnumPropertyManager keeps of each property.
+struct QtEnumPropertyData
+{
+    int value = -1;
+    QStringList enumNames;
+    QMap<int, QIcon> enumIcons;
+};
+
 // An index into a list of names; -1 while the list is empty.
-class QtEnumPropertyManager : public QtAbstractPropertyManager
+class QtEnumPropertyManager : public QtTypedPropertyManager<QtEnumPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtEnumPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtEnumPropertyManager() override;
 
-    int value(const QtProperty* property) const;
     QStringList enumNames(const QtProperty* property) const;
     QMap<int, QIcon> enumIcons(const QtProperty* property) const;
 
@@ -259,21 +243,18 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
+};
 
-private:
-    struct Data
-    {
-        int value = -1;
-        QStringList enumNames;
-        QMap<int, QIcon> enumIcons;
-    };
-    QMap<const QtProperty*, Data> m_values;
+// The record a QtFlagPropertyManager keeps of each property.
+struct QtFlagPropertyData
+{
+    int value = 0;
+    QStringList flagNames;
+    QList<QtProperty*> flags;
 };
 
 // A bit mask with one boolean sub-property per flag name.
-class QtFlagPropertyManager : public QtAbstractPropertyManager
+class QtFlagPropertyManager : public QtTypedPropertyManager<QtFlagPropertyData>
 {
     Q_OBJECT
 public:
@@ -281,7 +262,6 @@ public:
     ~QtFlagPropertyManager() override;
 
     QtBoolPropertyManager* subBoolPropertyManager() const;
-    int value(const QtProperty* property) const;
     QStringList flagNames(const QtProperty* property) const;
 
 public Q_SLOTS:
@@ -295,7 +275,6 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
@@ -303,21 +282,23 @@ private Q_SLOTS:
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    struct Data
-    {
-        int value = 0;
-        QStringList flagNames;
-        QList<QtProperty*> flags;
-    };
     void deleteFlags(Data& data);
-    QMap<const QtProperty*, Data> m_values;
     QMap<const QtProperty*, QtProperty*> m_flagToProperty;
     QtBoolPropertyManager* m_boolManager;
 };
 
+// The record a QtFontPropertyManager keeps of each property.
+struct QtFontPropertyData
+{
+    QFont value;
+    QtProperty* family = nullptr;
+    QtProperty* pointSize = nullptr;
+    QList<QtProperty*> styles; // bold, italic, underline, strikeout, kerning
+};
+
 // A font with the sub-properties Family, Point Size, Bold, Italic,
 // Underline, Strikeout and Kerning.
-class QtFontPropertyManager : public QtAbstractPropertyManager
+class QtFontPropertyManager : public QtTypedPropertyManager<QtFontPropertyData>
 {
     Q_OBJECT
 public:
@@ -327,7 +308,6 @@ public:
     QtIntPropertyManager* subIntPropertyManager() const;
     QtEnumPropertyManager* subEnumPropertyManager() const;
     QtBoolPropertyManager* subBoolPropertyManager() const;
-    QFont value(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, const QFont& val);
@@ -348,15 +328,7 @@ private Q_SLOTS:
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    struct Data
-    {
-        QFont value;
-        QtProperty* family = nullptr;
-        QtProperty* pointSize = nullptr;
-        QList<QtProperty*> styles; // bold, italic, underline, strikeout, kerning
-    };
     void updateSubProperties(const Data& data);
-    QMap<const QtProperty*, Data> m_values;
     QMap<const QtProperty*, QtProperty*> m_subToFont;
     QtIntPropertyManager* m_intManager;
     QtEnumPropertyManager* m_enumManager;
@@ -365,15 +337,20 @@ private:
     bool m_settingValue = false;
 };
 
+// The record a QtCursorPropertyManager keeps of each property.
+struct QtCursorPropertyData
+{
+    QCursor value;
+};
+
 // A mouse cursor shape.
-class QtCursorPropertyManager : public QtAbstractPropertyManager
+class QtCursorPropertyManager : public QtTypedPropertyManager<QtCursorPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtCursorPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtCursorPropertyManager() override;
 
-    QCursor value(const QtProperty* property) const;
     // The names of the standard shapes, in Qt::CursorShape order.
     static QStringList shapeNames();
 
@@ -385,9 +362,4 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    QMap<const QtProperty*, QCursor> m_values;
 };
