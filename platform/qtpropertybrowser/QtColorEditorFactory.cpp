@@ -2,17 +2,16 @@
 
 #include "QtColorEditWidget.h"
 
-void QtColorEditorFactory::followManager(QtColorPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtColorPropertyManager, QtColorEditWidget>::followManager(QtColorPropertyManager* manager)
 {
-    follow(manager, &QtColorPropertyManager::valueChanged,
-           [](QtColorEditWidget* editor, QtProperty*, const QColor& value) { editor->setValue(value); });
+    followValue(manager);
 }
 
-QtColorEditWidget* QtColorEditorFactory::makeEditor(QtColorPropertyManager* manager, QtProperty* property,
-                                                    QWidget* parent)
+template <>
+QtColorEditWidget*
+QtTypedEditorFactory<QtColorPropertyManager, QtColorEditWidget>::makeEditor(QtColorPropertyManager* manager,
+                                                                            QtProperty* property, QWidget* parent)
 {
-    auto* editor = new QtColorEditWidget(parent);
-    editor->setValue(manager->value(property));
-    commitOn(editor, &QtColorEditWidget::valueChanged);
-    return editor;
+    return makeValueEditor(manager, property, parent);
 }

@@ -2,16 +2,16 @@
 
 #include "QtFontEditWidget.h"
 
-void QtFontEditorFactory::followManager(QtFontPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtFontPropertyManager, QtFontEditWidget>::followManager(QtFontPropertyManager* manager)
 {
-    follow(manager, &QtFontPropertyManager::valueChanged,
-           [](QtFontEditWidget* editor, QtProperty*, const QFont& value) { editor->setValue(value); });
+    followValue(manager);
 }
 
-QtFontEditWidget* QtFontEditorFactory::makeEditor(QtFontPropertyManager* manager, QtProperty* property, QWidget* parent)
+template <>
+QtFontEditWidget*
+QtTypedEditorFactory<QtFontPropertyManager, QtFontEditWidget>::makeEditor(QtFontPropertyManager* manager,
+                                                                          QtProperty* property, QWidget* parent)
 {
-    auto* editor = new QtFontEditWidget(parent);
-    editor->setValue(manager->value(property));
-    commitOn(editor, &QtFontEditWidget::valueChanged);
-    return editor;
+    return makeValueEditor(manager, property, parent);
 }

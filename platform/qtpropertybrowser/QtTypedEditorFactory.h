@@ -4,7 +4,8 @@
 // carried to them, the editors' edits carried back and the clean-up when an
 // editor, a property or the factory goes. A factory says only how an editor
 // is made (makeEditor) and which of the manager's changes it shows
-// (followManager, through follow and commitOn).
+// (followManager, through follow and commitOn), by defining these two
+// members of its own QtTypedEditorFactory<Manager, Editor>.
 #include "QtEditorFactoryPrivate.h"
 #include "qtpropertybrowser.h"
 
@@ -24,12 +25,16 @@ public:
     ~QtTypedEditorFactory() override { m_editors.deleteEditors(this); }
 
 protected:
+    // The two steps in which the factories differ. Each factory defines them
+    // for its own manager and editor class, as explicit specialisations in
+    // its source, so that its declaration is only its class with Q_OBJECT.
+    //
     // Follows the changes of a newly attached manager (with follow).
-    virtual void followManager(Manager* manager) = 0;
+    void followManager(Manager* manager);
     // An editor of property filled from manager; it connects its edits
     // (with commitOn or setValueOf) only once filled, so filling sends
     // nothing back.
-    virtual Editor* makeEditor(Manager* manager, QtProperty* property, QWidget* parent) = 0;
+    Editor* makeEditor(Manager* manager, QtProperty* property, QWidget* parent);
 
     // Each time manager emits signal, apply(editor, property, arguments...)
     // runs for every editor of the property.
@@ -89,6 +94,22 @@ protected:
                [](Editor* editor, QtProperty*, auto step) { editor->setSingleStep(step); });
         follow(manager, &Manager::readOnlyChanged,
                [](Editor* editor, QtProperty*, bool readOnly) { editor->setReadOnly(readOnly); });
+    }
+
+    // An editor of value(), setValue() and valueChanged() (the colour and font
+    // editors): shows the manager's value and commits its own.
+    void followValue(Manager* manager)
+    {
+        follow(manager, &Manager::valueChanged,
+               [](Editor* editor, QtProperty*, const auto& value) { editor->setValue(value); });
+    }
+
+    Editor* makeValueEditor(Manager* manager, QtProperty* property, QWidget* parent)
+    {
+        auto* editor = new Editor(parent);
+        editor->setValue(manager->value(property));
+        commitOn(editor, &Editor::valueChanged);
+        return editor;
     }
 
     // Shows value in an editor of value() and setValue() without sending it
