@@ -19,7 +19,7 @@ void QtColorEditWidget::setValue(const QColor& color)
         QStringLiteral("[%1, %2, %3] (%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
 }
 
-void QtColorEditWidget::chooseValue()
+void QtColorEditWidget::buttonClicked()
 {
     const QColor chosen = QColorDialog::getColor(m_color, this, QString(), QColorDialog::ShowAlphaChannel);
     if (!chosen.isValid() || chosen == m_color) {

@@ -18,8 +18,9 @@ public:
 Q_SIGNALS:
     void valueChanged(const QColor& color);
 
-private:
-    void chooseValue() override;
+private Q_SLOTS:
+    void buttonClicked() override;
 
+private:
     QColor m_color;
 };

@@ -18,7 +18,7 @@ void QtFontEditWidget::setValue(const QFont& font)
     text()->setText(QStringLiteral("[%1, %2]").arg(font.family()).arg(font.pointSize()));
 }
 
-void QtFontEditWidget::chooseValue()
+void QtFontEditWidget::buttonClicked()
 {
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, m_font, this, tr("Select Font"));

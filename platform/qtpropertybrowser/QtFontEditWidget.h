@@ -18,8 +18,9 @@ public:
 Q_SIGNALS:
     void valueChanged(const QFont& font);
 
-private:
-    void chooseValue() override;
+private Q_SLOTS:
+    void buttonClicked() override;
 
+private:
     QFont m_font;
 };

@@ -19,5 +19,5 @@ QtSampleButtonRow::QtSampleButtonRow(QWidget* parent, const QString& buttonText)
     setFocusProxy(m_button);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
-    connect(m_button, &QToolButton::clicked, this, [this] { chooseValue(); });
+    connect(m_button, &QToolButton::clicked, this, [this] { buttonClicked(); });
 }

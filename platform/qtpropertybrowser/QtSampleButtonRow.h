@@ -1,7 +1,7 @@
 #pragma once
 // The row shared by the colour and font editors: a small sample, its text
 // taking the room left, and a narrow button (which holds the focus) opening
-// the editor's chooser dialog (chooseValue).
+// the editor's chooser dialog (buttonClicked).
 #include <QString>
 #include <QWidget>
 
@@ -17,8 +17,8 @@ protected:
     QLabel* sample() const { return m_sample; }
     QLabel* text() const { return m_text; }
 
-    // The button was clicked.
-    virtual void chooseValue() = 0;
+    // The button was clicked: each editor opens its chooser here.
+    virtual void buttonClicked() = 0;
 
 private:
     QLabel* m_sample;
