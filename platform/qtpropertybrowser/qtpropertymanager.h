@@ -1,5 +1,6 @@
 #pragma once
 // The kit's typed property managers.
+#include "QtCompoundPropertyManager.h"
 #include "QtRangePropertyManager.h"
 #include "QtTypedPropertyManager.h"
 #include "qtpropertybrowser.h"
@@ -180,7 +181,7 @@ struct QtColorPropertyData
 };
 
 // A colour with the sub-properties Red, Green, Blue and Alpha.
-class QtColorPropertyManager : public QtTypedPropertyManager<QtColorPropertyData>
+class QtColorPropertyManager : public QtCompoundPropertyManager<QtColorPropertyData>
 {
     Q_OBJECT
 public:
@@ -199,14 +200,15 @@ protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
     void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
     void slotIntChanged(QtProperty* property, int value);
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    QMap<const QtProperty*, QtProperty*> m_channelToColor;
+    QList<QtProperty*> subPropertiesOf(const Data& data) const override;
+    void forgetSubProperty(Data& data, QtProperty* sub) override;
+
     QtIntPropertyManager* m_intManager;
 };
 
@@ -254,7 +256,7 @@ struct QtFlagPropertyData
 };
 
 // A bit mask with one boolean sub-property per flag name.
-class QtFlagPropertyManager : public QtTypedPropertyManager<QtFlagPropertyData>
+class QtFlagPropertyManager : public QtCompoundPropertyManager<QtFlagPropertyData>
 {
     Q_OBJECT
 public:
@@ -275,15 +277,15 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
     void slotBoolChanged(QtProperty* property, bool value);
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    void deleteFlags(Data& data);
-    QMap<const QtProperty*, QtProperty*> m_flagToProperty;
+    QList<QtProperty*> subPropertiesOf(const Data& data) const override;
+    void forgetSubProperty(Data& data, QtProperty* sub) override;
+
     QtBoolPropertyManager* m_boolManager;
 };
 
@@ -298,7 +300,7 @@ struct QtFontPropertyData
 
 // A font with the sub-properties Family, Point Size, Bold, Italic,
 // Underline, Strikeout and Kerning.
-class QtFontPropertyManager : public QtTypedPropertyManager<QtFontPropertyData>
+class QtFontPropertyManager : public QtCompoundPropertyManager<QtFontPropertyData>
 {
     Q_OBJECT
 public:
@@ -319,7 +321,6 @@ protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
     void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
     void slotIntChanged(QtProperty* property, int value);
@@ -328,8 +329,9 @@ private Q_SLOTS:
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
+    QList<QtProperty*> subPropertiesOf(const Data& data) const override;
+    void forgetSubProperty(Data& data, QtProperty* sub) override;
     void updateSubProperties(const Data& data);
-    QMap<const QtProperty*, QtProperty*> m_subToFont;
     QtIntPropertyManager* m_intManager;
     QtEnumPropertyManager* m_enumManager;
     QtBoolPropertyManager* m_boolManager;
