@@ -5,14 +5,18 @@
 // editor, a property or the factory goes. A factory says only how an editor
 // is made (makeEditor) and which of the manager's changes it shows
 // (followManager, through follow and commitOn), by defining these two
-// members of its own QtTypedEditorFactory<Manager, Editor>.
+// members of its own QtTypedEditorFactory<Manager, Editor>; the colour and
+// font factories take the whole-value steps.
 #include "QtEditorFactoryPrivate.h"
+#include "QtSampleButtonRow.h"
 #include "qtpropertybrowser.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QSignalBlocker>
+
+#include <type_traits>
 
 template <class Manager, class Editor>
 class QtTypedEditorFactory : public QtAbstractEditorFactory<Manager>
@@ -27,7 +31,8 @@ public:
 protected:
     // The two steps in which the factories differ. Each factory defines them
     // for its own manager and editor class, as explicit specialisations in
-    // its source, so that its declaration is only its class with Q_OBJECT.
+    // its source, so that its declaration is only its class with Q_OBJECT
+    // (the factories of whole-value editors need none, see editsWholeValue).
     //
     // Follows the changes of a newly attached manager (with follow).
     void followManager(Manager* manager);
@@ -96,8 +101,8 @@ protected:
                [](Editor* editor, QtProperty*, bool readOnly) { editor->setReadOnly(readOnly); });
     }
 
-    // An editor of value(), setValue() and valueChanged() (the colour and font
-    // editors): shows the manager's value and commits its own.
+    // An editor of value(), setValue() and valueChanged(): shows the
+    // manager's value and commits its own.
     void followValue(Manager* manager)
     {
         follow(manager, &Manager::valueChanged,
@@ -124,10 +129,19 @@ protected:
     }
 
 private:
+    // Editors of the sample-and-button row (colour, font) edit the whole
+    // value: their factories take followValue and makeValueEditor and define
+    // no steps of their own.
+    static constexpr bool editsWholeValue = std::is_base_of_v<QtSampleButtonRow, Editor>;
+
     void connectPropertyManager(Manager* manager) final
     {
         m_connections.remove(manager);
-        followManager(manager);
+        if constexpr (editsWholeValue) {
+            followValue(manager);
+        } else {
+            followManager(manager);
+        }
     }
 
     void disconnectPropertyManager(Manager* manager) final
@@ -139,7 +153,12 @@ private:
 
     QWidget* createEditor(Manager* manager, QtProperty* property, QWidget* parent) final
     {
-        Editor* editor = makeEditor(manager, property, parent);
+        Editor* editor = nullptr;
+        if constexpr (editsWholeValue) {
+            editor = makeValueEditor(manager, property, parent);
+        } else {
+            editor = makeEditor(manager, property, parent);
+        }
         m_editors.initializeEditor(property, editor);
         QObject::connect(editor, &QObject::destroyed, this,
                          [this](QObject* object) { m_editors.editorDestroyed(object); });
