@@ -28,16 +28,9 @@ QIcon checkBoxIcon(bool checked)
 }
 } // namespace
 
-QtBoolPropertyManager::QtBoolPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-
 QtBoolPropertyManager::~QtBoolPropertyManager()
 {
     clear();
-}
-
-bool QtBoolPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 bool QtBoolPropertyManager::textVisible(const QtProperty* property) const
@@ -73,14 +66,4 @@ QIcon QtBoolPropertyManager::valueIcon(const QtProperty* property) const
         return QIcon();
     }
     return checkBoxIcon(it->value);
-}
-
-void QtBoolPropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = Data();
-}
-
-void QtBoolPropertyManager::uninitializeProperty(QtProperty* property)
-{
-    m_values.remove(property);
 }

@@ -2,7 +2,8 @@
 
 #include "QtBoolEdit.h"
 
-void QtCheckBoxFactory::followManager(QtBoolPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtBoolPropertyManager, QtBoolEdit>::followManager(QtBoolPropertyManager* manager)
 {
     follow(manager, &QtBoolPropertyManager::valueChanged,
            [](QtBoolEdit* editor, QtProperty*, bool value) { editor->setChecked(value); });
@@ -10,7 +11,9 @@ void QtCheckBoxFactory::followManager(QtBoolPropertyManager* manager)
            [](QtBoolEdit* editor, QtProperty*, bool textVisible) { editor->setTextVisible(textVisible); });
 }
 
-QtBoolEdit* QtCheckBoxFactory::makeEditor(QtBoolPropertyManager* manager, QtProperty* property, QWidget* parent)
+template <>
+QtBoolEdit* QtTypedEditorFactory<QtBoolPropertyManager, QtBoolEdit>::makeEditor(QtBoolPropertyManager* manager,
+                                                                                QtProperty* property, QWidget* parent)
 {
     auto* editor = new QtBoolEdit(parent);
     editor->setTextVisible(manager->textVisible(property));

@@ -1,17 +1,11 @@
 #include "QtColorEditWidget.h"
 
-#include "QtSampleButtonRow.h"
-
 #include <QColorDialog>
 #include <QLabel>
 #include <QPixmap>
-#include <QToolButton>
 
-QtColorEditWidget::QtColorEditWidget(QWidget* parent)
-    : QWidget(parent), m_pixmapLabel(new QLabel(this)), m_label(new QLabel(this)), m_button(new QToolButton(this))
+QtColorEditWidget::QtColorEditWidget(QWidget* parent) : QtSampleButtonRow(parent, tr("..."))
 {
-    QtSampleButtonRow::setUp(this, m_pixmapLabel, m_label, m_button, tr("..."));
-    connect(m_button, SIGNAL(clicked()), this, SLOT(buttonClicked()));
     setValue(QColor());
 }
 
@@ -20,8 +14,8 @@ void QtColorEditWidget::setValue(const QColor& color)
     m_color = color;
     QPixmap swatch(16, 16);
     swatch.fill(color);
-    m_pixmapLabel->setPixmap(swatch);
-    m_label->setText(
+    sample()->setPixmap(swatch);
+    text()->setText(
         QStringLiteral("[%1, %2, %3] (%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
 }
 

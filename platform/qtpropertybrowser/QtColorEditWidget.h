@@ -1,13 +1,11 @@
 #pragma once
 // Colour editor: the colour's swatch and text with a "..." button opening
 // the colour dialog.
+#include "QtSampleButtonRow.h"
+
 #include <QColor>
-#include <QWidget>
 
-class QLabel;
-class QToolButton;
-
-class QtColorEditWidget : public QWidget
+class QtColorEditWidget : public QtSampleButtonRow
 {
     Q_OBJECT
 public:
@@ -21,11 +19,8 @@ Q_SIGNALS:
     void valueChanged(const QColor& color);
 
 private Q_SLOTS:
-    void buttonClicked();
+    void buttonClicked() override;
 
 private:
     QColor m_color;
-    QLabel* m_pixmapLabel;
-    QLabel* m_label;
-    QToolButton* m_button;
 };

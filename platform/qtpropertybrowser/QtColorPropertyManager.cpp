@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 QtColorPropertyManager::QtColorPropertyManager(QObject* parent)
-    : QtAbstractPropertyManager(parent), m_intManager(new QtIntPropertyManager(this))
+    : QtCompoundPropertyManager(parent), m_intManager(new QtIntPropertyManager(this))
 {
     connect(m_intManager, SIGNAL(valueChanged(QtProperty*, int)), this, SLOT(slotIntChanged(QtProperty*, int)));
     connect(m_intManager, SIGNAL(propertyDestroyed(QtProperty*)), this, SLOT(slotPropertyDestroyed(QtProperty*)));
@@ -20,11 +20,6 @@ QtColorPropertyManager::~QtColorPropertyManager()
 QtIntPropertyManager* QtColorPropertyManager::subIntPropertyManager() const
 {
     return m_intManager;
-}
-
-QColor QtColorPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 void QtColorPropertyManager::setValue(QtProperty* property, const QColor& val)
@@ -80,7 +75,7 @@ void QtColorPropertyManager::initializeProperty(QtProperty* property)
         QtProperty* channel = m_intManager->addProperty(tr(names[i]));
         m_intManager->setRange(channel, 0, 255);
         m_intManager->setValue(channel, parts[i]);
-        m_channelToColor[channel] = property;
+        adoptSubProperty(property, channel);
         data.channels.append(channel);
     }
     m_values[property] = data;
@@ -89,19 +84,19 @@ void QtColorPropertyManager::initializeProperty(QtProperty* property)
     }
 }
 
-void QtColorPropertyManager::uninitializeProperty(QtProperty* property)
+QList<QtProperty*> QtColorPropertyManager::subPropertiesOf(const Data& data) const
 {
-    const QList<QtProperty*> channels = m_values.value(property).channels;
-    m_values.remove(property);
-    for (QtProperty* channel : channels) {
-        m_channelToColor.remove(channel);
-        delete channel;
-    }
+    return data.channels;
+}
+
+void QtColorPropertyManager::forgetSubProperty(Data& data, QtProperty* channel)
+{
+    data.channels.removeAll(channel);
 }
 
 void QtColorPropertyManager::slotIntChanged(QtProperty* channel, int value)
 {
-    QtProperty* property = m_channelToColor.value(channel);
+    QtProperty* property = ownerOf(channel);
     if (!property) {
         return;
     }
@@ -119,8 +114,5 @@ void QtColorPropertyManager::slotIntChanged(QtProperty* channel, int value)
 
 void QtColorPropertyManager::slotPropertyDestroyed(QtProperty* channel)
 {
-    QtProperty* property = m_channelToColor.take(channel);
-    if (property && m_values.contains(property)) {
-        m_values[property].channels.removeAll(channel);
-    }
+    subPropertyDestroyed(channel);
 }

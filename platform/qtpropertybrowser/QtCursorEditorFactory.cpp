@@ -3,7 +3,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-void QtCursorEditorFactory::followManager(QtCursorPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtCursorPropertyManager, QComboBox>::followManager(QtCursorPropertyManager* manager)
 {
     follow(manager, &QtCursorPropertyManager::valueChanged, [](QComboBox* editor, QtProperty*, const QCursor& value) {
         const QSignalBlocker blocker(editor);
@@ -11,7 +12,9 @@ void QtCursorEditorFactory::followManager(QtCursorPropertyManager* manager)
     });
 }
 
-QComboBox* QtCursorEditorFactory::makeEditor(QtCursorPropertyManager* manager, QtProperty* property, QWidget* parent)
+template <>
+QComboBox* QtTypedEditorFactory<QtCursorPropertyManager, QComboBox>::makeEditor(QtCursorPropertyManager* manager,
+                                                                                QtProperty* property, QWidget* parent)
 {
     auto* editor = new QComboBox(parent);
     editor->addItems(QtCursorPropertyManager::shapeNames());

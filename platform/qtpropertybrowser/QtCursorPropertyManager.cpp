@@ -1,7 +1,5 @@
 #include "qtpropertymanager.h"
 
-QtCursorPropertyManager::QtCursorPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-
 QtCursorPropertyManager::~QtCursorPropertyManager()
 {
     clear();
@@ -33,18 +31,13 @@ QStringList QtCursorPropertyManager::shapeNames()
             tr("Drag Link")};
 }
 
-QCursor QtCursorPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property, QCursor());
-}
-
 void QtCursorPropertyManager::setValue(QtProperty* property, const QCursor& val)
 {
     auto it = m_values.find(property);
-    if (it == m_values.end() || (it->shape() == val.shape() && val.shape() != Qt::BitmapCursor)) {
+    if (it == m_values.end() || (it->value.shape() == val.shape() && val.shape() != Qt::BitmapCursor)) {
         return;
     }
-    *it = val;
+    it->value = val;
     emit propertyChanged(property);
     emit valueChanged(property, val);
 }
@@ -56,16 +49,6 @@ QString QtCursorPropertyManager::valueText(const QtProperty* property) const
         return QString();
     }
     const QStringList names = shapeNames();
-    const int shape = it->shape();
+    const int shape = it->value.shape();
     return shape >= 0 && shape < names.size() ? names.at(shape) : QString();
-}
-
-void QtCursorPropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = QCursor();
-}
-
-void QtCursorPropertyManager::uninitializeProperty(QtProperty* property)
-{
-    m_values.remove(property);
 }

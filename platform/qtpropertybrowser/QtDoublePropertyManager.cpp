@@ -6,31 +6,9 @@
 
 #include <QLocale>
 
-QtDoublePropertyManager::QtDoublePropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-
 QtDoublePropertyManager::~QtDoublePropertyManager()
 {
     clear();
-}
-
-double QtDoublePropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
-}
-
-double QtDoublePropertyManager::minimum(const QtProperty* property) const
-{
-    return m_values.value(property).minVal;
-}
-
-double QtDoublePropertyManager::maximum(const QtProperty* property) const
-{
-    return m_values.value(property).maxVal;
-}
-
-double QtDoublePropertyManager::singleStep(const QtProperty* property) const
-{
-    return m_values.value(property).singleStep;
 }
 
 int QtDoublePropertyManager::decimals(const QtProperty* property) const
@@ -42,11 +20,6 @@ void QtDoublePropertyManager::setDecimals(QtProperty* property, int prec)
 {
     qtSetPropertyField(this, m_values, property, &QtDoublePropertyManager::Data::decimals, qBound(0, prec, 13),
                        &QtDoublePropertyManager::decimalsChanged);
-}
-
-bool QtDoublePropertyManager::isReadOnly(const QtProperty* property) const
-{
-    return m_values.value(property).readOnly;
 }
 
 void QtDoublePropertyManager::setValue(QtProperty* property, double val)
@@ -83,14 +56,4 @@ QString QtDoublePropertyManager::valueText(const QtProperty* property) const
 {
     const auto it = m_values.constFind(property);
     return it == m_values.constEnd() ? QString() : QLocale().toString(it->value, 'f', it->decimals);
-}
-
-void QtDoublePropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = Data();
-}
-
-void QtDoublePropertyManager::uninitializeProperty(QtProperty* property)
-{
-    m_values.remove(property);
 }

@@ -3,7 +3,8 @@
 #include <QDoubleSpinBox>
 #include <QSignalBlocker>
 
-void QtDoubleSpinBoxFactory::followManager(QtDoublePropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtDoublePropertyManager, QDoubleSpinBox>::followManager(QtDoublePropertyManager* manager)
 {
     followBoundedNumber(manager);
     // A new precision may round the value: the editor shows the manager's.
@@ -17,8 +18,10 @@ void QtDoubleSpinBoxFactory::followManager(QtDoublePropertyManager* manager)
            });
 }
 
-QDoubleSpinBox* QtDoubleSpinBoxFactory::makeEditor(QtDoublePropertyManager* manager, QtProperty* property,
-                                                   QWidget* parent)
+template <>
+QDoubleSpinBox*
+QtTypedEditorFactory<QtDoublePropertyManager, QDoubleSpinBox>::makeEditor(QtDoublePropertyManager* manager,
+                                                                          QtProperty* property, QWidget* parent)
 {
     auto* editor = new QDoubleSpinBox(parent);
     // The precision first: the range and the value are rounded to it.

@@ -3,7 +3,23 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-void QtEnumEditorFactory::followManager(QtEnumPropertyManager* manager)
+namespace {
+// Fills editor with the names and icons of property and selects its value.
+void fill(QComboBox* editor, QtEnumPropertyManager* manager, QtProperty* property)
+{
+    const QSignalBlocker blocker(editor);
+    editor->clear();
+    const QStringList names = manager->enumNames(property);
+    const QMap<int, QIcon> icons = manager->enumIcons(property);
+    for (int i = 0; i < names.size(); ++i) {
+        editor->addItem(icons.value(i), names.at(i));
+    }
+    editor->setCurrentIndex(manager->value(property));
+}
+} // namespace
+
+template <>
+void QtTypedEditorFactory<QtEnumPropertyManager, QComboBox>::followManager(QtEnumPropertyManager* manager)
 {
     // New names or icons fill the editor again from its manager.
     const auto refill = [this](QComboBox* editor, QtProperty* property) {
@@ -21,19 +37,9 @@ void QtEnumEditorFactory::followManager(QtEnumPropertyManager* manager)
            [refill](QComboBox* editor, QtProperty* property, const QMap<int, QIcon>&) { refill(editor, property); });
 }
 
-void QtEnumEditorFactory::fill(QComboBox* editor, QtEnumPropertyManager* manager, QtProperty* property)
-{
-    const QSignalBlocker blocker(editor);
-    editor->clear();
-    const QStringList names = manager->enumNames(property);
-    const QMap<int, QIcon> icons = manager->enumIcons(property);
-    for (int i = 0; i < names.size(); ++i) {
-        editor->addItem(icons.value(i), names.at(i));
-    }
-    editor->setCurrentIndex(manager->value(property));
-}
-
-QComboBox* QtEnumEditorFactory::makeEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent)
+template <>
+QComboBox* QtTypedEditorFactory<QtEnumPropertyManager, QComboBox>::makeEditor(QtEnumPropertyManager* manager,
+                                                                              QtProperty* property, QWidget* parent)
 {
     auto* editor = new QComboBox(parent);
     editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

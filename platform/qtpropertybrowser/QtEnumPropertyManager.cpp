@@ -1,15 +1,8 @@
 #include "qtpropertymanager.h"
 
-QtEnumPropertyManager::QtEnumPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-
 QtEnumPropertyManager::~QtEnumPropertyManager()
 {
     clear();
-}
-
-int QtEnumPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 QStringList QtEnumPropertyManager::enumNames(const QtProperty* property) const
@@ -78,14 +71,4 @@ QIcon QtEnumPropertyManager::valueIcon(const QtProperty* property) const
 {
     const auto it = m_values.constFind(property);
     return it == m_values.constEnd() ? QIcon() : it->enumIcons.value(it->value);
-}
-
-void QtEnumPropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = Data();
-}
-
-void QtEnumPropertyManager::uninitializeProperty(QtProperty* property)
-{
-    m_values.remove(property);
 }

@@ -2,7 +2,9 @@
 
 #include "QtFilePathEditWidget.h"
 
-void QtFilePathEditorFactory::followManager(QtFilePathPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtFilePathPropertyManager, QtFilePathEditWidget>::followManager(
+    QtFilePathPropertyManager* manager)
 {
     follow(manager, &QtFilePathPropertyManager::valueChanged,
            [](QtFilePathEditWidget* editor, QtProperty*, const QString& value) { editor->setText(value); });
@@ -10,8 +12,10 @@ void QtFilePathEditorFactory::followManager(QtFilePathPropertyManager* manager)
            [](QtFilePathEditWidget* editor, QtProperty*, const QString& filter) { editor->setFilter(filter); });
 }
 
-QtFilePathEditWidget* QtFilePathEditorFactory::makeEditor(QtFilePathPropertyManager* manager, QtProperty* property,
-                                                          QWidget* parent)
+template <>
+QtFilePathEditWidget*
+QtTypedEditorFactory<QtFilePathPropertyManager, QtFilePathEditWidget>::makeEditor(QtFilePathPropertyManager* manager,
+                                                                                  QtProperty* property, QWidget* parent)
 {
     auto* editor = new QtFilePathEditWidget(parent);
     editor->setFilter(manager->filterName(property));

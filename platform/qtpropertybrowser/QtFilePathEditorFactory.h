@@ -9,9 +9,4 @@ class QtFilePathEditorFactory : public QtTypedEditorFactory<QtFilePathPropertyMa
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtFilePathPropertyManager* manager) override;
-    QtFilePathEditWidget* makeEditor(QtFilePathPropertyManager* manager, QtProperty* property,
-                                     QWidget* parent) override;
 };

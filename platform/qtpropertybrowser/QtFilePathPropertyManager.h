@@ -1,18 +1,23 @@
 #pragma once
 // Manager of file-path properties: a path and a file-dialog name filter
 // (patterns, several filters joined by ";;") per property.
+#include "QtTypedPropertyManager.h"
 #include "qtpropertybrowser.h"
 
-class QtFilePathPropertyManagerPrivate;
+// The record a QtFilePathPropertyManager keeps of each property.
+struct QtFilePathPropertyData
+{
+    QString filter;
+    QString value;
+};
 
-class QtFilePathPropertyManager : public QtAbstractPropertyManager
+class QtFilePathPropertyManager : public QtTypedPropertyManager<QtFilePathPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtFilePathPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtFilePathPropertyManager() override;
 
-    QString value(const QtProperty* property) const;
     QString filterName(const QtProperty* property) const;
 
 public Q_SLOTS:
@@ -26,9 +31,4 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QString displayText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    QtFilePathPropertyManagerPrivate* d_ptr;
 };

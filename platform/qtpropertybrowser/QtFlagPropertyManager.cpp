@@ -1,7 +1,9 @@
 #include "qtpropertymanager.h"
 
+#include <utility>
+
 QtFlagPropertyManager::QtFlagPropertyManager(QObject* parent)
-    : QtAbstractPropertyManager(parent), m_boolManager(new QtBoolPropertyManager(this))
+    : QtCompoundPropertyManager(parent), m_boolManager(new QtBoolPropertyManager(this))
 {
     connect(m_boolManager, SIGNAL(valueChanged(QtProperty*, bool)), this, SLOT(slotBoolChanged(QtProperty*, bool)));
     connect(m_boolManager, SIGNAL(propertyDestroyed(QtProperty*)), this, SLOT(slotPropertyDestroyed(QtProperty*)));
@@ -15,11 +17,6 @@ QtFlagPropertyManager::~QtFlagPropertyManager()
 QtBoolPropertyManager* QtFlagPropertyManager::subBoolPropertyManager() const
 {
     return m_boolManager;
-}
-
-int QtFlagPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 QStringList QtFlagPropertyManager::flagNames(const QtProperty* property) const
@@ -47,16 +44,6 @@ void QtFlagPropertyManager::setValue(QtProperty* property, int val)
     emit valueChanged(property, val);
 }
 
-void QtFlagPropertyManager::deleteFlags(Data& data)
-{
-    const QList<QtProperty*> flags = data.flags;
-    data.flags.clear();
-    for (QtProperty* flag : flags) {
-        m_flagToProperty.remove(flag);
-        delete flag;
-    }
-}
-
 void QtFlagPropertyManager::setFlagNames(QtProperty* property, const QStringList& names)
 {
     auto it = m_values.find(property);
@@ -65,11 +52,11 @@ void QtFlagPropertyManager::setFlagNames(QtProperty* property, const QStringList
     }
     it->flagNames = names;
     it->value = 0;
-    deleteFlags(*it);
+    deleteSubProperties(std::exchange(it->flags, {}));
     QList<QtProperty*> flags;
     for (const QString& name : names) {
         QtProperty* flag = m_boolManager->addProperty(name);
-        m_flagToProperty[flag] = property;
+        adoptSubProperty(property, flag);
         flags.append(flag);
     }
     m_values[property].flags = flags;
@@ -96,25 +83,19 @@ QString QtFlagPropertyManager::valueText(const QtProperty* property) const
     return set.join(QLatin1Char('|'));
 }
 
-void QtFlagPropertyManager::initializeProperty(QtProperty* property)
+QList<QtProperty*> QtFlagPropertyManager::subPropertiesOf(const Data& data) const
 {
-    m_values[property] = Data();
+    return data.flags;
 }
 
-void QtFlagPropertyManager::uninitializeProperty(QtProperty* property)
+void QtFlagPropertyManager::forgetSubProperty(Data& data, QtProperty* flag)
 {
-    auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    Data data = *it;
-    m_values.erase(it);
-    deleteFlags(data);
+    data.flags.removeAll(flag);
 }
 
 void QtFlagPropertyManager::slotBoolChanged(QtProperty* flag, bool value)
 {
-    QtProperty* property = m_flagToProperty.value(flag);
+    QtProperty* property = ownerOf(flag);
     if (!property) {
         return;
     }
@@ -129,8 +110,5 @@ void QtFlagPropertyManager::slotBoolChanged(QtProperty* flag, bool value)
 
 void QtFlagPropertyManager::slotPropertyDestroyed(QtProperty* flag)
 {
-    QtProperty* property = m_flagToProperty.take(flag);
-    if (property && m_values.contains(property)) {
-        m_values[property].flags.removeAll(flag);
-    }
+    subPropertyDestroyed(flag);
 }

@@ -1,27 +1,21 @@
 #include "QtFontEditWidget.h"
 
-#include "QtSampleButtonRow.h"
-
 #include <QFontDialog>
 #include <QLabel>
-#include <QToolButton>
 
-QtFontEditWidget::QtFontEditWidget(QWidget* parent)
-    : QWidget(parent), m_pixmapLabel(new QLabel(this)), m_label(new QLabel(this)), m_button(new QToolButton(this))
+QtFontEditWidget::QtFontEditWidget(QWidget* parent) : QtSampleButtonRow(parent, tr("..."))
 {
-    QtSampleButtonRow::setUp(this, m_pixmapLabel, m_label, m_button, tr("..."));
-    connect(m_button, SIGNAL(clicked()), this, SLOT(buttonClicked()));
     setValue(QFont());
 }
 
 void QtFontEditWidget::setValue(const QFont& font)
 {
     m_font = font;
-    QFont sample = font;
-    sample.setPointSize(9);
-    m_pixmapLabel->setFont(sample);
-    m_pixmapLabel->setText(QStringLiteral("A"));
-    m_label->setText(QStringLiteral("[%1, %2]").arg(font.family()).arg(font.pointSize()));
+    QFont sampleFont = font;
+    sampleFont.setPointSize(9);
+    sample()->setFont(sampleFont);
+    sample()->setText(QStringLiteral("A"));
+    text()->setText(QStringLiteral("[%1, %2]").arg(font.family()).arg(font.pointSize()));
 }
 
 void QtFontEditWidget::buttonClicked()

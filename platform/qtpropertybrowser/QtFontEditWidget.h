@@ -1,13 +1,11 @@
 #pragma once
 // Font editor: a sample of the font and its text with a "..." button opening
 // the font dialog.
+#include "QtSampleButtonRow.h"
+
 #include <QFont>
-#include <QWidget>
 
-class QLabel;
-class QToolButton;
-
-class QtFontEditWidget : public QWidget
+class QtFontEditWidget : public QtSampleButtonRow
 {
     Q_OBJECT
 public:
@@ -21,11 +19,8 @@ Q_SIGNALS:
     void valueChanged(const QFont& font);
 
 private Q_SLOTS:
-    void buttonClicked();
+    void buttonClicked() override;
 
 private:
     QFont m_font;
-    QLabel* m_pixmapLabel;
-    QLabel* m_label;
-    QToolButton* m_button;
 };

@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 QtFontPropertyManager::QtFontPropertyManager(QObject* parent)
-    : QtAbstractPropertyManager(parent), m_intManager(new QtIntPropertyManager(this)),
+    : QtCompoundPropertyManager(parent), m_intManager(new QtIntPropertyManager(this)),
       m_enumManager(new QtEnumPropertyManager(this)), m_boolManager(new QtBoolPropertyManager(this)),
       m_families(QFontDatabase().families())
 {
@@ -37,11 +37,6 @@ QtEnumPropertyManager* QtFontPropertyManager::subEnumPropertyManager() const
 QtBoolPropertyManager* QtFontPropertyManager::subBoolPropertyManager() const
 {
     return m_boolManager;
-}
-
-QFont QtFontPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 void QtFontPropertyManager::updateSubProperties(const Data& data)
@@ -115,10 +110,8 @@ void QtFontPropertyManager::initializeProperty(QtProperty* property)
     for (const char* name : styles) {
         data.styles.append(m_boolManager->addProperty(tr(name)));
     }
-    m_subToFont[data.family] = property;
-    m_subToFont[data.pointSize] = property;
-    for (QtProperty* p : data.styles) {
-        m_subToFont[p] = property;
+    for (QtProperty* sub : subPropertiesOf(data)) {
+        adoptSubProperty(property, sub);
     }
     m_values[property] = data;
     updateSubProperties(data);
@@ -129,23 +122,25 @@ void QtFontPropertyManager::initializeProperty(QtProperty* property)
     }
 }
 
-void QtFontPropertyManager::uninitializeProperty(QtProperty* property)
+QList<QtProperty*> QtFontPropertyManager::subPropertiesOf(const Data& data) const
 {
-    const Data data = m_values.take(property);
-    QList<QtProperty*> subs = data.styles;
-    subs.prepend(data.pointSize);
-    subs.prepend(data.family);
-    for (QtProperty* p : subs) {
-        if (p) {
-            m_subToFont.remove(p);
-            delete p;
-        }
+    return QList<QtProperty*>{data.family, data.pointSize} + data.styles;
+}
+
+void QtFontPropertyManager::forgetSubProperty(Data& data, QtProperty* sub)
+{
+    if (data.family == sub) {
+        data.family = nullptr;
     }
+    if (data.pointSize == sub) {
+        data.pointSize = nullptr;
+    }
+    data.styles.removeAll(sub);
 }
 
 void QtFontPropertyManager::slotIntChanged(QtProperty* sub, int value)
 {
-    QtProperty* property = m_subToFont.value(sub);
+    QtProperty* property = ownerOf(sub);
     if (m_settingValue || !property) {
         return;
     }
@@ -156,7 +151,7 @@ void QtFontPropertyManager::slotIntChanged(QtProperty* sub, int value)
 
 void QtFontPropertyManager::slotEnumChanged(QtProperty* sub, int value)
 {
-    QtProperty* property = m_subToFont.value(sub);
+    QtProperty* property = ownerOf(sub);
     if (m_settingValue || !property) {
         return;
     }
@@ -171,7 +166,7 @@ void QtFontPropertyManager::slotEnumChanged(QtProperty* sub, int value)
 
 void QtFontPropertyManager::slotBoolChanged(QtProperty* sub, bool value)
 {
-    QtProperty* property = m_subToFont.value(sub);
+    QtProperty* property = ownerOf(sub);
     if (m_settingValue || !property) {
         return;
     }
@@ -189,16 +184,5 @@ void QtFontPropertyManager::slotBoolChanged(QtProperty* sub, bool value)
 
 void QtFontPropertyManager::slotPropertyDestroyed(QtProperty* sub)
 {
-    QtProperty* property = m_subToFont.take(sub);
-    if (!property || !m_values.contains(property)) {
-        return;
-    }
-    Data& data = m_values[property];
-    if (data.family == sub) {
-        data.family = nullptr;
-    }
-    if (data.pointSize == sub) {
-        data.pointSize = nullptr;
-    }
-    data.styles.removeAll(sub);
+    subPropertyDestroyed(sub);
 }

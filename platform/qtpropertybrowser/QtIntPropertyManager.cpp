@@ -2,36 +2,9 @@
 
 #include "QtRangeStore.h"
 
-QtIntPropertyManager::QtIntPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-
 QtIntPropertyManager::~QtIntPropertyManager()
 {
     clear();
-}
-
-int QtIntPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
-}
-
-int QtIntPropertyManager::minimum(const QtProperty* property) const
-{
-    return m_values.value(property).minVal;
-}
-
-int QtIntPropertyManager::maximum(const QtProperty* property) const
-{
-    return m_values.value(property).maxVal;
-}
-
-int QtIntPropertyManager::singleStep(const QtProperty* property) const
-{
-    return m_values.value(property).singleStep;
-}
-
-bool QtIntPropertyManager::isReadOnly(const QtProperty* property) const
-{
-    return m_values.value(property).readOnly;
 }
 
 void QtIntPropertyManager::setValue(QtProperty* property, int val)
@@ -68,14 +41,4 @@ QString QtIntPropertyManager::valueText(const QtProperty* property) const
 {
     const auto it = m_values.constFind(property);
     return it == m_values.constEnd() ? QString() : QString::number(it->value);
-}
-
-void QtIntPropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = Data();
-}
-
-void QtIntPropertyManager::uninitializeProperty(QtProperty* property)
-{
-    m_values.remove(property);
 }

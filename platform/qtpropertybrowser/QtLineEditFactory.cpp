@@ -16,7 +16,8 @@ void applyRegExp(QLineEdit* editor, const QRegularExpression& regExp)
 }
 } // namespace
 
-void QtLineEditFactory::followManager(QtStringPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtStringPropertyManager, QLineEdit>::followManager(QtStringPropertyManager* manager)
 {
     follow(manager, &QtStringPropertyManager::valueChanged, [](QLineEdit* editor, QtProperty*, const QString& value) {
         if (editor->text() != value) {
@@ -32,7 +33,9 @@ void QtLineEditFactory::followManager(QtStringPropertyManager* manager)
            [](QLineEdit* editor, QtProperty*, bool readOnly) { editor->setReadOnly(readOnly); });
 }
 
-QLineEdit* QtLineEditFactory::makeEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent)
+template <>
+QLineEdit* QtTypedEditorFactory<QtStringPropertyManager, QLineEdit>::makeEditor(QtStringPropertyManager* manager,
+                                                                                QtProperty* property, QWidget* parent)
 {
     auto* editor = new QLineEdit(parent);
     editor->setEchoMode(manager->echoMode(property));

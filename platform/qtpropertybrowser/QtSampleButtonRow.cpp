@@ -4,19 +4,20 @@
 #include <QLabel>
 #include <QToolButton>
 
-void QtSampleButtonRow::setUp(QWidget* owner, QLabel* sample, QLabel* text, QToolButton* button,
-                              const QString& buttonText)
+QtSampleButtonRow::QtSampleButtonRow(QWidget* parent, const QString& buttonText)
+    : QWidget(parent), m_sample(new QLabel(this)), m_text(new QLabel(this)), m_button(new QToolButton(this))
 {
-    auto* layout = new QHBoxLayout(owner);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(sample);
-    layout->addWidget(text, 1);
-    button->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored));
-    button->setFixedWidth(20);
-    button->setText(buttonText);
-    layout->addWidget(button);
-    owner->setFocusProxy(button);
-    owner->setFocusPolicy(Qt::StrongFocus);
-    owner->setAutoFillBackground(true);
+    layout->addWidget(m_sample);
+    layout->addWidget(m_text, 1);
+    m_button->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored));
+    m_button->setFixedWidth(20);
+    m_button->setText(buttonText);
+    layout->addWidget(m_button);
+    setFocusProxy(m_button);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    connect(m_button, &QToolButton::clicked, this, [this] { buttonClicked(); });
 }

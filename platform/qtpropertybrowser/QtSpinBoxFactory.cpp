@@ -2,12 +2,15 @@
 
 #include <QSpinBox>
 
-void QtSpinBoxFactory::followManager(QtIntPropertyManager* manager)
+template <>
+void QtTypedEditorFactory<QtIntPropertyManager, QSpinBox>::followManager(QtIntPropertyManager* manager)
 {
     followBoundedNumber(manager);
 }
 
-QSpinBox* QtSpinBoxFactory::makeEditor(QtIntPropertyManager* manager, QtProperty* property, QWidget* parent)
+template <>
+QSpinBox* QtTypedEditorFactory<QtIntPropertyManager, QSpinBox>::makeEditor(QtIntPropertyManager* manager,
+                                                                           QtProperty* property, QWidget* parent)
 {
     auto* editor = new QSpinBox(parent);
     fillBoundedNumber(editor, manager, property);

@@ -5,16 +5,9 @@
 #include <QApplication>
 #include <QStyle>
 
-QtStringPropertyManager::QtStringPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-
 QtStringPropertyManager::~QtStringPropertyManager()
 {
     clear();
-}
-
-QString QtStringPropertyManager::value(const QtProperty* property) const
-{
-    return m_values.value(property).value;
 }
 
 QRegularExpression QtStringPropertyManager::regExp(const QtProperty* property) const
@@ -94,14 +87,4 @@ QString QtStringPropertyManager::displayText(const QtProperty* property) const
     default:
         return it->value;
     }
-}
-
-void QtStringPropertyManager::initializeProperty(QtProperty* property)
-{
-    m_values[property] = Data();
-}
-
-void QtStringPropertyManager::uninitializeProperty(QtProperty* property)
-{
-    m_values.remove(property);
 }

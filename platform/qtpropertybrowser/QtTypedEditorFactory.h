@@ -4,14 +4,19 @@
 // carried to them, the editors' edits carried back and the clean-up when an
 // editor, a property or the factory goes. A factory says only how an editor
 // is made (makeEditor) and which of the manager's changes it shows
-// (followManager, through follow and commitOn).
+// (followManager, through follow and commitOn), by defining these two
+// members of its own QtTypedEditorFactory<Manager, Editor>; the colour and
+// font factories take the whole-value steps.
 #include "QtEditorFactoryPrivate.h"
+#include "QtSampleButtonRow.h"
 #include "qtpropertybrowser.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QSignalBlocker>
+
+#include <type_traits>
 
 template <class Manager, class Editor>
 class QtTypedEditorFactory : public QtAbstractEditorFactory<Manager>
@@ -24,12 +29,17 @@ public:
     ~QtTypedEditorFactory() override { m_editors.deleteEditors(this); }
 
 protected:
+    // The two steps in which the factories differ. Each factory defines them
+    // for its own manager and editor class, as explicit specialisations in
+    // its source, so that its declaration is only its class with Q_OBJECT
+    // (the factories of whole-value editors need none, see editsWholeValue).
+    //
     // Follows the changes of a newly attached manager (with follow).
-    virtual void followManager(Manager* manager) = 0;
+    void followManager(Manager* manager);
     // An editor of property filled from manager; it connects its edits
     // (with commitOn or setValueOf) only once filled, so filling sends
     // nothing back.
-    virtual Editor* makeEditor(Manager* manager, QtProperty* property, QWidget* parent) = 0;
+    Editor* makeEditor(Manager* manager, QtProperty* property, QWidget* parent);
 
     // Each time manager emits signal, apply(editor, property, arguments...)
     // runs for every editor of the property.
@@ -91,6 +101,22 @@ protected:
                [](Editor* editor, QtProperty*, bool readOnly) { editor->setReadOnly(readOnly); });
     }
 
+    // An editor of value(), setValue() and valueChanged(): shows the
+    // manager's value and commits its own.
+    void followValue(Manager* manager)
+    {
+        follow(manager, &Manager::valueChanged,
+               [](Editor* editor, QtProperty*, const auto& value) { editor->setValue(value); });
+    }
+
+    Editor* makeValueEditor(Manager* manager, QtProperty* property, QWidget* parent)
+    {
+        auto* editor = new Editor(parent);
+        editor->setValue(manager->value(property));
+        commitOn(editor, &Editor::valueChanged);
+        return editor;
+    }
+
     // Shows value in an editor of value() and setValue() without sending it
     // back; an editor showing it already is left alone.
     template <class Value>
@@ -103,10 +129,19 @@ protected:
     }
 
 private:
+    // Editors of the sample-and-button row (colour, font) edit the whole
+    // value: their factories take followValue and makeValueEditor and define
+    // no steps of their own.
+    static constexpr bool editsWholeValue = std::is_base_of_v<QtSampleButtonRow, Editor>;
+
     void connectPropertyManager(Manager* manager) final
     {
         m_connections.remove(manager);
-        followManager(manager);
+        if constexpr (editsWholeValue) {
+            followValue(manager);
+        } else {
+            followManager(manager);
+        }
     }
 
     void disconnectPropertyManager(Manager* manager) final
@@ -118,7 +153,12 @@ private:
 
     QWidget* createEditor(Manager* manager, QtProperty* property, QWidget* parent) final
     {
-        Editor* editor = makeEditor(manager, property, parent);
+        Editor* editor = nullptr;
+        if constexpr (editsWholeValue) {
+            editor = makeValueEditor(manager, property, parent);
+        } else {
+            editor = makeEditor(manager, property, parent);
+        }
         m_editors.initializeEditor(property, editor);
         QObject::connect(editor, &QObject::destroyed, this,
                          [this](QObject* object) { m_editors.editorDestroyed(object); });

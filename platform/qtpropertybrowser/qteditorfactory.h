@@ -18,10 +18,6 @@ class QtCheckBoxFactory : public QtTypedEditorFactory<QtBoolPropertyManager, QtB
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtBoolPropertyManager* manager) override;
-    QtBoolEdit* makeEditor(QtBoolPropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };
 
 class QtSpinBoxFactory : public QtTypedEditorFactory<QtIntPropertyManager, QSpinBox>
@@ -29,10 +25,6 @@ class QtSpinBoxFactory : public QtTypedEditorFactory<QtIntPropertyManager, QSpin
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtIntPropertyManager* manager) override;
-    QSpinBox* makeEditor(QtIntPropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };
 
 class QtDoubleSpinBoxFactory : public QtTypedEditorFactory<QtDoublePropertyManager, QDoubleSpinBox>
@@ -40,10 +32,6 @@ class QtDoubleSpinBoxFactory : public QtTypedEditorFactory<QtDoublePropertyManag
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtDoublePropertyManager* manager) override;
-    QDoubleSpinBox* makeEditor(QtDoublePropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };
 
 // Line edits commit when editing finishes (Return, Enter or loss of focus).
@@ -52,10 +40,6 @@ class QtLineEditFactory : public QtTypedEditorFactory<QtStringPropertyManager, Q
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtStringPropertyManager* manager) override;
-    QLineEdit* makeEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };
 
 class QtColorEditorFactory : public QtTypedEditorFactory<QtColorPropertyManager, QtColorEditWidget>
@@ -63,10 +47,6 @@ class QtColorEditorFactory : public QtTypedEditorFactory<QtColorPropertyManager,
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtColorPropertyManager* manager) override;
-    QtColorEditWidget* makeEditor(QtColorPropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };
 
 class QtEnumEditorFactory : public QtTypedEditorFactory<QtEnumPropertyManager, QComboBox>
@@ -74,13 +54,6 @@ class QtEnumEditorFactory : public QtTypedEditorFactory<QtEnumPropertyManager, Q
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtEnumPropertyManager* manager) override;
-    QComboBox* makeEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent) override;
-
-private:
-    static void fill(QComboBox* editor, QtEnumPropertyManager* manager, QtProperty* property);
 };
 
 class QtFontEditorFactory : public QtTypedEditorFactory<QtFontPropertyManager, QtFontEditWidget>
@@ -88,10 +61,6 @@ class QtFontEditorFactory : public QtTypedEditorFactory<QtFontPropertyManager, Q
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtFontPropertyManager* manager) override;
-    QtFontEditWidget* makeEditor(QtFontPropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };
 
 class QtCursorEditorFactory : public QtTypedEditorFactory<QtCursorPropertyManager, QComboBox>
@@ -99,8 +68,4 @@ class QtCursorEditorFactory : public QtTypedEditorFactory<QtCursorPropertyManage
     Q_OBJECT
 public:
     using QtTypedEditorFactory::QtTypedEditorFactory;
-
-protected:
-    void followManager(QtCursorPropertyManager* manager) override;
-    QComboBox* makeEditor(QtCursorPropertyManager* manager, QtProperty* property, QWidget* parent) override;
 };

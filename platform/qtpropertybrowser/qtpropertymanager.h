@@ -1,5 +1,8 @@
 #pragma once
 // The kit's typed property managers.
+#include "QtCompoundPropertyManager.h"
+#include "QtRangePropertyManager.h"
+#include "QtTypedPropertyManager.h"
 #include "qtpropertybrowser.h"
 
 #include <cfloat>
@@ -26,14 +29,20 @@ protected:
     void uninitializeProperty(QtProperty* property) override;
 };
 
-class QtBoolPropertyManager : public QtAbstractPropertyManager
+// The record a QtBoolPropertyManager keeps of each property.
+struct QtBoolPropertyData
+{
+    bool value = false;
+    bool textVisible = true;
+};
+
+class QtBoolPropertyManager : public QtTypedPropertyManager<QtBoolPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtBoolPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtBoolPropertyManager() override;
 
-    bool value(const QtProperty* property) const;
     bool textVisible(const QtProperty* property) const;
 
 public Q_SLOTS:
@@ -47,30 +56,24 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    struct Data
-    {
-        bool value = false;
-        bool textVisible = true;
-    };
-    QMap<const QtProperty*, Data> m_values;
 };
 
-class QtIntPropertyManager : public QtAbstractPropertyManager
+// The record a QtIntPropertyManager keeps of each property.
+struct QtIntPropertyData
+{
+    int value = 0;
+    int minVal = -INT_MAX - 1;
+    int maxVal = INT_MAX;
+    int singleStep = 1;
+    bool readOnly = false;
+};
+
+class QtIntPropertyManager : public QtRangePropertyManager<QtIntPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtIntPropertyManager(QObject* parent = nullptr);
+    using QtRangePropertyManager::QtRangePropertyManager;
     ~QtIntPropertyManager() override;
-
-    int value(const QtProperty* property) const;
-    int minimum(const QtProperty* property) const;
-    int maximum(const QtProperty* property) const;
-    int singleStep(const QtProperty* property) const;
-    bool isReadOnly(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, int val);
@@ -88,34 +91,27 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    struct Data
-    {
-        int value = 0;
-        int minVal = -INT_MAX - 1;
-        int maxVal = INT_MAX;
-        int singleStep = 1;
-        bool readOnly = false;
-    };
-    QMap<const QtProperty*, Data> m_values;
 };
 
-class QtDoublePropertyManager : public QtAbstractPropertyManager
+// The record a QtDoublePropertyManager keeps of each property.
+struct QtDoublePropertyData
+{
+    double value = 0.0;
+    double minVal = -DBL_MAX;
+    double maxVal = DBL_MAX;
+    double singleStep = 1.0;
+    int decimals = 2;
+    bool readOnly = false;
+};
+
+class QtDoublePropertyManager : public QtRangePropertyManager<QtDoublePropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtDoublePropertyManager(QObject* parent = nullptr);
+    using QtRangePropertyManager::QtRangePropertyManager;
     ~QtDoublePropertyManager() override;
 
-    double value(const QtProperty* property) const;
-    double minimum(const QtProperty* property) const;
-    double maximum(const QtProperty* property) const;
-    double singleStep(const QtProperty* property) const;
     int decimals(const QtProperty* property) const;
-    bool isReadOnly(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, double val);
@@ -136,30 +132,24 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    struct Data
-    {
-        double value = 0.0;
-        double minVal = -DBL_MAX;
-        double maxVal = DBL_MAX;
-        double singleStep = 1.0;
-        int decimals = 2;
-        bool readOnly = false;
-    };
-    QMap<const QtProperty*, Data> m_values;
 };
 
-class QtStringPropertyManager : public QtAbstractPropertyManager
+// The record a QtStringPropertyManager keeps of each property.
+struct QtStringPropertyData
+{
+    QString value;
+    QRegularExpression regExp;
+    int echoMode = QLineEdit::Normal;
+    bool readOnly = false;
+};
+
+class QtStringPropertyManager : public QtTypedPropertyManager<QtStringPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtStringPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtStringPropertyManager() override;
 
-    QString value(const QtProperty* property) const;
     QRegularExpression regExp(const QtProperty* property) const;
     QLineEdit::EchoMode echoMode(const QtProperty* property) const override;
     bool isReadOnly(const QtProperty* property) const;
@@ -181,22 +171,17 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QString displayText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
+};
 
-private:
-    struct Data
-    {
-        QString value;
-        QRegularExpression regExp;
-        int echoMode = QLineEdit::Normal;
-        bool readOnly = false;
-    };
-    QMap<const QtProperty*, Data> m_values;
+// The record a QtColorPropertyManager keeps of each property.
+struct QtColorPropertyData
+{
+    QColor value;
+    QList<QtProperty*> channels; // red, green, blue, alpha
 };
 
 // A colour with the sub-properties Red, Green, Blue and Alpha.
-class QtColorPropertyManager : public QtAbstractPropertyManager
+class QtColorPropertyManager : public QtCompoundPropertyManager<QtColorPropertyData>
 {
     Q_OBJECT
 public:
@@ -204,7 +189,6 @@ public:
     ~QtColorPropertyManager() override;
 
     QtIntPropertyManager* subIntPropertyManager() const;
-    QColor value(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, const QColor& val);
@@ -216,32 +200,34 @@ protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
     void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
     void slotIntChanged(QtProperty* property, int value);
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    struct Data
-    {
-        QColor value;
-        QList<QtProperty*> channels; // red, green, blue, alpha
-    };
-    QMap<const QtProperty*, Data> m_values;
-    QMap<const QtProperty*, QtProperty*> m_channelToColor;
+    QList<QtProperty*> subPropertiesOf(const Data& data) const override;
+    void forgetSubProperty(Data& data, QtProperty* sub) override;
+
     QtIntPropertyManager* m_intManager;
 };
 
+// The record a QtEnumPropertyManager keeps of each property.
+struct QtEnumPropertyData
+{
+    int value = -1;
+    QStringList enumNames;
+    QMap<int, QIcon> enumIcons;
+};
+
 // An index into a list of names; -1 while the list is empty.
-class QtEnumPropertyManager : public QtAbstractPropertyManager
+class QtEnumPropertyManager : public QtTypedPropertyManager<QtEnumPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtEnumPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtEnumPropertyManager() override;
 
-    int value(const QtProperty* property) const;
     QStringList enumNames(const QtProperty* property) const;
     QMap<int, QIcon> enumIcons(const QtProperty* property) const;
 
@@ -259,21 +245,18 @@ Q_SIGNALS:
 protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
+};
 
-private:
-    struct Data
-    {
-        int value = -1;
-        QStringList enumNames;
-        QMap<int, QIcon> enumIcons;
-    };
-    QMap<const QtProperty*, Data> m_values;
+// The record a QtFlagPropertyManager keeps of each property.
+struct QtFlagPropertyData
+{
+    int value = 0;
+    QStringList flagNames;
+    QList<QtProperty*> flags;
 };
 
 // A bit mask with one boolean sub-property per flag name.
-class QtFlagPropertyManager : public QtAbstractPropertyManager
+class QtFlagPropertyManager : public QtCompoundPropertyManager<QtFlagPropertyData>
 {
     Q_OBJECT
 public:
@@ -281,7 +264,6 @@ public:
     ~QtFlagPropertyManager() override;
 
     QtBoolPropertyManager* subBoolPropertyManager() const;
-    int value(const QtProperty* property) const;
     QStringList flagNames(const QtProperty* property) const;
 
 public Q_SLOTS:
@@ -295,29 +277,30 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
     void slotBoolChanged(QtProperty* property, bool value);
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    struct Data
-    {
-        int value = 0;
-        QStringList flagNames;
-        QList<QtProperty*> flags;
-    };
-    void deleteFlags(Data& data);
-    QMap<const QtProperty*, Data> m_values;
-    QMap<const QtProperty*, QtProperty*> m_flagToProperty;
+    QList<QtProperty*> subPropertiesOf(const Data& data) const override;
+    void forgetSubProperty(Data& data, QtProperty* sub) override;
+
     QtBoolPropertyManager* m_boolManager;
+};
+
+// The record a QtFontPropertyManager keeps of each property.
+struct QtFontPropertyData
+{
+    QFont value;
+    QtProperty* family = nullptr;
+    QtProperty* pointSize = nullptr;
+    QList<QtProperty*> styles; // bold, italic, underline, strikeout, kerning
 };
 
 // A font with the sub-properties Family, Point Size, Bold, Italic,
 // Underline, Strikeout and Kerning.
-class QtFontPropertyManager : public QtAbstractPropertyManager
+class QtFontPropertyManager : public QtCompoundPropertyManager<QtFontPropertyData>
 {
     Q_OBJECT
 public:
@@ -327,7 +310,6 @@ public:
     QtIntPropertyManager* subIntPropertyManager() const;
     QtEnumPropertyManager* subEnumPropertyManager() const;
     QtBoolPropertyManager* subBoolPropertyManager() const;
-    QFont value(const QtProperty* property) const;
 
 public Q_SLOTS:
     void setValue(QtProperty* property, const QFont& val);
@@ -339,7 +321,6 @@ protected:
     QString valueText(const QtProperty* property) const override;
     QIcon valueIcon(const QtProperty* property) const override;
     void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
 
 private Q_SLOTS:
     void slotIntChanged(QtProperty* property, int value);
@@ -348,16 +329,9 @@ private Q_SLOTS:
     void slotPropertyDestroyed(QtProperty* property);
 
 private:
-    struct Data
-    {
-        QFont value;
-        QtProperty* family = nullptr;
-        QtProperty* pointSize = nullptr;
-        QList<QtProperty*> styles; // bold, italic, underline, strikeout, kerning
-    };
+    QList<QtProperty*> subPropertiesOf(const Data& data) const override;
+    void forgetSubProperty(Data& data, QtProperty* sub) override;
     void updateSubProperties(const Data& data);
-    QMap<const QtProperty*, Data> m_values;
-    QMap<const QtProperty*, QtProperty*> m_subToFont;
     QtIntPropertyManager* m_intManager;
     QtEnumPropertyManager* m_enumManager;
     QtBoolPropertyManager* m_boolManager;
@@ -365,15 +339,20 @@ private:
     bool m_settingValue = false;
 };
 
+// The record a QtCursorPropertyManager keeps of each property.
+struct QtCursorPropertyData
+{
+    QCursor value;
+};
+
 // A mouse cursor shape.
-class QtCursorPropertyManager : public QtAbstractPropertyManager
+class QtCursorPropertyManager : public QtTypedPropertyManager<QtCursorPropertyData>
 {
     Q_OBJECT
 public:
-    explicit QtCursorPropertyManager(QObject* parent = nullptr);
+    using QtTypedPropertyManager::QtTypedPropertyManager;
     ~QtCursorPropertyManager() override;
 
-    QCursor value(const QtProperty* property) const;
     // The names of the standard shapes, in Qt::CursorShape order.
     static QStringList shapeNames();
 
@@ -385,9 +364,4 @@ Q_SIGNALS:
 
 protected:
     QString valueText(const QtProperty* property) const override;
-    void initializeProperty(QtProperty* property) override;
-    void uninitializeProperty(QtProperty* property) override;
-
-private:
-    QMap<const QtProperty*, QCursor> m_values;
 };

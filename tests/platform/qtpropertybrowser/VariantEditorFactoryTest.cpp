@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -140,6 +141,58 @@ TEST_F(VariantFactoryTest, EditorsFollowAttributesAndCommitThroughTheManager)
     ASSERT_NE(check, nullptr);
     check->checkBox()->click();
     EXPECT_TRUE(b->value().toBool());
+}
+
+// The colour and font editors: a sample, its text and a "..." button holding
+// the focus; they show the property's value, follow its changes and commit
+// their own.
+TEST_F(VariantFactoryTest, ColourAndFontEditorsShowFollowAndCommitTheirValue)
+{
+    // valueChanged of p itself; its sub-properties announce theirs too.
+    const auto changesOf = [this](QtProperty* p) {
+        int n = 0;
+        for (const QList<QVariant>& args : valueSpy) {
+            n += args.at(0).value<QtProperty*>() == p ? 1 : 0;
+        }
+        return n;
+    };
+    const auto rowOf = [](QWidget* editor) {
+        const QList<QLabel*> labels = editor->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* button = editor->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(labels.size(), 2);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), "...");
+        EXPECT_EQ(editor->focusProxy(), button);
+    };
+
+    QtVariantProperty* c = manager.addProperty(QVariant::Color, "c");
+    c->setValue(QColor(10, 20, 30, 40));
+    auto* colour = qobject_cast<QtColorEditWidget*>(editorFor(c));
+    ASSERT_NE(colour, nullptr);
+    rowOf(colour);
+    EXPECT_EQ(colour->value(), QColor(10, 20, 30, 40));
+    EXPECT_EQ(colour->findChildren<QLabel*>().at(1)->text(), "[10, 20, 30] (40)");
+    c->setValue(QColor(1, 2, 3));
+    EXPECT_EQ(colour->value(), QColor(1, 2, 3));
+    valueSpy.clear();
+    emit colour->valueChanged(QColor(4, 5, 6));
+    EXPECT_EQ(c->value().value<QColor>(), QColor(4, 5, 6));
+    EXPECT_EQ(changesOf(c), 1);
+
+    QFont chosen("Sans", 17);
+    QtVariantProperty* f = manager.addProperty(QVariant::Font, "f");
+    auto* font = qobject_cast<QtFontEditWidget*>(editorFor(f));
+    ASSERT_NE(font, nullptr);
+    rowOf(font);
+    EXPECT_EQ(font->value(), f->value().value<QFont>());
+    f->setValue(chosen);
+    EXPECT_EQ(font->value(), chosen);
+    EXPECT_EQ(font->findChildren<QLabel*>().at(1)->text(), QString("[%1, 17]").arg(chosen.family()));
+    chosen.setPointSize(19);
+    valueSpy.clear();
+    emit font->valueChanged(chosen);
+    EXPECT_EQ(f->value().value<QFont>().pointSize(), 19);
+    EXPECT_EQ(changesOf(f), 1);
 }
 
 TEST_F(VariantFactoryTest, LineEditsCommitWhenEditingFinishesUnlessReadOnly)
