@@ -4,6 +4,14 @@
 #include "QtFilePathPropertyManager.h"
 #include "QtTypedEditorFactory.h"
 
+// Its steps, defined in its source.
+template <>
+void QtTypedEditorFactory<QtFilePathPropertyManager, QtFilePathEditWidget>::followManager(
+    QtFilePathPropertyManager* manager);
+template <>
+QtFilePathEditWidget* QtTypedEditorFactory<QtFilePathPropertyManager, QtFilePathEditWidget>::makeEditor(
+    QtFilePathPropertyManager* manager, QtProperty* property, QWidget* parent);
+
 class QtFilePathEditorFactory : public QtTypedEditorFactory<QtFilePathPropertyManager, QtFilePathEditWidget>
 {
     Q_OBJECT

@@ -31,8 +31,8 @@ public:
 protected:
     // The two steps in which the factories differ. Each factory defines them
     // for its own manager and editor class, as explicit specialisations in
-    // its source, so that its declaration is only its class with Q_OBJECT
-    // (the factories of whole-value editors need none, see editsWholeValue).
+    // its source, declared in its header before the factory's class (the
+    // factories of whole-value editors need none, see editsWholeValue).
     //
     // Follows the changes of a newly attached manager (with follow).
     void followManager(Manager* manager);

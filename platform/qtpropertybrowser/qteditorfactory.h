@@ -13,6 +13,40 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+// The steps each factory defines in its source, declared before the
+// factories use them.
+template <>
+void QtTypedEditorFactory<QtBoolPropertyManager, QtBoolEdit>::followManager(QtBoolPropertyManager* manager);
+template <>
+QtBoolEdit* QtTypedEditorFactory<QtBoolPropertyManager, QtBoolEdit>::makeEditor(QtBoolPropertyManager* manager,
+                                                                                QtProperty* property, QWidget* parent);
+template <>
+void QtTypedEditorFactory<QtIntPropertyManager, QSpinBox>::followManager(QtIntPropertyManager* manager);
+template <>
+QSpinBox* QtTypedEditorFactory<QtIntPropertyManager, QSpinBox>::makeEditor(QtIntPropertyManager* manager,
+                                                                           QtProperty* property, QWidget* parent);
+template <>
+void QtTypedEditorFactory<QtDoublePropertyManager, QDoubleSpinBox>::followManager(QtDoublePropertyManager* manager);
+template <>
+QDoubleSpinBox*
+QtTypedEditorFactory<QtDoublePropertyManager, QDoubleSpinBox>::makeEditor(QtDoublePropertyManager* manager,
+                                                                          QtProperty* property, QWidget* parent);
+template <>
+void QtTypedEditorFactory<QtStringPropertyManager, QLineEdit>::followManager(QtStringPropertyManager* manager);
+template <>
+QLineEdit* QtTypedEditorFactory<QtStringPropertyManager, QLineEdit>::makeEditor(QtStringPropertyManager* manager,
+                                                                                QtProperty* property, QWidget* parent);
+template <>
+void QtTypedEditorFactory<QtEnumPropertyManager, QComboBox>::followManager(QtEnumPropertyManager* manager);
+template <>
+QComboBox* QtTypedEditorFactory<QtEnumPropertyManager, QComboBox>::makeEditor(QtEnumPropertyManager* manager,
+                                                                              QtProperty* property, QWidget* parent);
+template <>
+void QtTypedEditorFactory<QtCursorPropertyManager, QComboBox>::followManager(QtCursorPropertyManager* manager);
+template <>
+QComboBox* QtTypedEditorFactory<QtCursorPropertyManager, QComboBox>::makeEditor(QtCursorPropertyManager* manager,
+                                                                                QtProperty* property, QWidget* parent);
+
 class QtCheckBoxFactory : public QtTypedEditorFactory<QtBoolPropertyManager, QtBoolEdit>
 {
     Q_OBJECT
