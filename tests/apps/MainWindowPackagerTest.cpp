@@ -122,14 +122,12 @@ TEST(MainWindowPackager, ADocumentWithItsKindInsideItsOptionsOpensWithAProjected
     QTemporaryDir dir;
     const QString tif = QFileInfo(writeWorldDocument(dir.path())).path() + "/w.tif";
     const QString doc = dir.path() + "/older.earth";
-    QFile f(doc);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("<map version=\"2\"><options><type>geocentric</type><name>w</name>"
-                    "<profile>global-geodetic</profile></options><image name=\"world\" driver=\"gdal\">"
-                    "<url>%1</url></image></map>")
-                .arg(tif)
-                .toUtf8());
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(
+        doc, QString("<map version=\"2\"><options><type>geocentric</type><name>w</name>"
+                     "<profile>global-geodetic</profile></options><image name=\"world\" driver=\"gdal\">"
+                     "<url>%1</url></image></map>")
+                 .arg(tif)
+                 .toUtf8()));
     const HostDocument::Maps maps = HostDocument::read(doc);
     ASSERT_TRUE(maps.map3d.valid()) << maps.status.toString();
     ASSERT_TRUE(maps.map2d.valid());
