@@ -64,6 +64,13 @@ osgEarth::Config cssStyles(const std::string& css)
     return styles;
 }
 
+osgEarth::Symbology::Style cssStyle(const std::string& css)
+{
+    osgEarth::Config conf("style", css);
+    conf.add("type", "text/css");
+    return osgEarth::Symbology::Style(conf);
+}
+
 std::vector<osg::Geometry*> geometriesUnder(osg::Node* node)
 {
     struct Collect : public osg::NodeVisitor

@@ -2,6 +2,7 @@
 // Generated shapefiles and layer blocks for the feature model layer tests.
 
 #include <osgEarth/Config>
+#include <osgEarthSymbology/Style>
 
 #include <osg/Geometry>
 
@@ -26,6 +27,8 @@ osgEarth::Config ogrFeatures(const std::string& url);
 
 // A "styles" block of CSS text.
 osgEarth::Config cssStyles(const std::string& css);
+// A style read from a "style" block of CSS text, as documents store it.
+osgEarth::Symbology::Style cssStyle(const std::string& css);
 
 // The geometries drawn under a node, with their overall colours.
 std::vector<osg::Geometry*> geometriesUnder(osg::Node* node);
