@@ -147,9 +147,21 @@ protected:
         return r.getNode();
     }
 
+    // Reads the file and expects a scene of n annotations: the scene and
+    // what was found in it are kept.
+    void readFound(const QString& path, size_t n)
+    {
+        scene = read(path);
+        ASSERT_TRUE(scene.valid());
+        found = annotations(scene.get());
+        ASSERT_EQ(found.size(), n);
+    }
+
     QTemporaryDir dir;
     Drivers::KMLOptions kml;
     osg::ref_ptr<osgDB::Options> options;
+    osg::ref_ptr<osg::Node> scene;
+    std::vector<AnnotationNode*> found;
 };
 
 } // namespace
@@ -158,10 +170,8 @@ TEST_F(KMLReaderTest, APlacemarkBecomesAPlaceWithItsData)
 {
     const QString path = dir.filePath("place.kml");
     writeFile(path, kPlacemark);
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->getText(), "Tower");
@@ -184,10 +194,8 @@ TEST_F(KMLReaderTest, AFolderWithALineAndAPolygon)
 {
     const QString path = dir.filePath("shapes.kml");
     writeFile(path, kFolder);
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 2));
+    const auto& nodes = found;
 
     auto* road = dynamic_cast<FeatureNode*>(nodes[0]);
     auto* field = dynamic_cast<FeatureNode*>(nodes[1]);
@@ -215,7 +223,7 @@ TEST_F(KMLReaderTest, AFolderWithALineAndAPolygon)
     EXPECT_NEAR(fill->fill()->color().a(), 127.0 / 255.0, 1e-6);
 
     // Document and folder are named groups carrying their data, nested.
-    osg::Group* root = node->asGroup();
+    osg::Group* root = scene->asGroup();
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getNumChildren(), 1u);
     auto* docData = dynamic_cast<AnnotationData*>(root->getChild(0)->getUserData());
@@ -257,10 +265,8 @@ TEST_F(KMLReaderTest, IconsOfAKmzComeFromTheArchive)
       </Document></kml>)";
     const QString path = dir.filePath("icons.kmz");
     zipEntries(path, {{"doc.kml", doc}, {"files/icon.png", png}});
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
     ASSERT_NE(place->getIconImage(), nullptr);
@@ -277,10 +283,8 @@ TEST_F(KMLReaderTest, OnAProjectedMapNodeThePlacesAreProjected)
     options->setPluginData("osgEarth::MapNode", mapNode.get());
     const QString path = dir.filePath("place.kml");
     writeFile(path, kPlacemark);
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
     EXPECT_TRUE(place->getPosition().getSRS()->isEquivalentTo(mapNode->getMapSRS()));
@@ -366,10 +370,8 @@ TEST_F(KMLReaderTest, InfiniteAndHugeLongitudesDoNotHang)
                     "<Placemark><name>Huge</name><LineString><coordinates>1e300,0 0,1 1e308,2</coordinates>"
                     "</LineString></Placemark>"
                     "</Document></kml>");
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    const auto& nodes = found;
     auto* line = dynamic_cast<FeatureNode*>(nodes[0]);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getName(), "Huge");
