@@ -76,6 +76,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A PNG picture of one colour.
+void pngOf(int width, int height, const QColor& colour, QByteArray& png)
+{
+    QImage icon(width, height, QImage::Format_RGBA8888);
+    icon.fill(colour);
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+}
+
 void zipKml(const QString& path, const char* entryName, const char* text)
 {
     int err = 0;
@@ -253,12 +263,8 @@ TEST_F(KMLReaderTest, AKmzArchiveIsReadThroughItsDocKml)
 
 TEST_F(KMLReaderTest, IconsOfAKmzComeFromTheArchive)
 {
-    QImage icon(12, 10, QImage::Format_RGBA8888);
-    icon.fill(Qt::red);
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    ASSERT_NO_FATAL_FAILURE(pngOf(12, 10, Qt::red, png));
     const QByteArray doc = R"(<kml><Document>
       <Style id="s"><IconStyle><Icon><href>files/icon.png</href></Icon></IconStyle></Style>
       <Placemark><name>P</name><styleUrl>#s</styleUrl><Point><coordinates>1,2</coordinates></Point></Placemark>
@@ -379,12 +385,8 @@ TEST_F(KMLReaderTest, InfiniteAndHugeLongitudesDoNotHang)
 
 TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
 {
-    QImage icon(8, 8, QImage::Format_RGBA8888);
-    icon.fill(Qt::blue);
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    ASSERT_NO_FATAL_FAILURE(pngOf(8, 8, Qt::blue, png));
     QByteArray doc = "<kml><Document><Style id=\"s\"><IconStyle><Icon><href>icon.png</href></Icon></IconStyle>"
                      "</Style>";
     for (int i = 0; i < 50; ++i)
