@@ -11,7 +11,6 @@
 
 #include <gdal_priv.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -63,17 +62,6 @@ std::vector<TileKey> keysUpTo(const Profile* profile, unsigned maxLevel)
                 keys.emplace_back(lod, x, y, profile);
     }
     return keys;
-}
-
-std::string pngBytes(const QColor& color)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 TEST(TMSTileSourceTest, StoreWrittenThenReadBackWithRowsFromTheSouth)
@@ -216,7 +204,7 @@ TEST(XYZTileSourceTest, WebTilesAndTerrainRgbHeights)
         LoopbackHttpServer::Reply reply;
         if (request.target == "/tiles/1/1/0.png") {
             reply.headers.push_back({"Content-Type", "image/png"});
-            reply.body = pngBytes(QColor(1, 138, 136));
+            reply.body = quorvia_test::pngOf(QColor(1, 138, 136), 16, 16).toStdString();
         } else {
             reply.status = 404;
             reply.body = "no such tile";

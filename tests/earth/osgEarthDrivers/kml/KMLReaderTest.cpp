@@ -1,6 +1,8 @@
 // The KML/KMZ reader through osgDB: placemarks, folders, lines, polygons,
 // styles, a KMZ archive zipped here, and malformed input.
 
+#include "DriverFixtures.h"
+
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/MapOptions>
@@ -14,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -74,16 +75,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// A PNG picture of one colour.
-void pngOf(int width, int height, const QColor& colour, QByteArray& png)
-{
-    QImage icon(width, height, QImage::Format_RGBA8888);
-    icon.fill(colour);
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(icon.save(&buffer, "PNG"));
 }
 
 void zipKml(const QString& path, const char* entryName, const char* text)
@@ -263,8 +254,8 @@ TEST_F(KMLReaderTest, AKmzArchiveIsReadThroughItsDocKml)
 
 TEST_F(KMLReaderTest, IconsOfAKmzComeFromTheArchive)
 {
-    QByteArray png;
-    ASSERT_NO_FATAL_FAILURE(pngOf(12, 10, Qt::red, png));
+    const QByteArray png = quorvia_test::pngOf(Qt::red, 12, 10);
+    ASSERT_FALSE(png.isEmpty());
     const QByteArray doc = R"(<kml><Document>
       <Style id="s"><IconStyle><Icon><href>files/icon.png</href></Icon></IconStyle></Style>
       <Placemark><name>P</name><styleUrl>#s</styleUrl><Point><coordinates>1,2</coordinates></Point></Placemark>
@@ -385,8 +376,8 @@ TEST_F(KMLReaderTest, InfiniteAndHugeLongitudesDoNotHang)
 
 TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
 {
-    QByteArray png;
-    ASSERT_NO_FATAL_FAILURE(pngOf(8, 8, Qt::blue, png));
+    const QByteArray png = quorvia_test::pngOf(Qt::blue, 8, 8);
+    ASSERT_FALSE(png.isEmpty());
     QByteArray doc = "<kml><Document><Style id=\"s\"><IconStyle><Icon><href>icon.png</href></Icon></IconStyle>"
                      "</Style>";
     for (int i = 0; i < 50; ++i)
