@@ -64,6 +64,20 @@ std::vector<TileKey> keysUpTo(const Profile* profile, unsigned maxLevel)
     return keys;
 }
 
+// Creates the store of conf in the named profile and writes every tile of
+// levels 0 and 1 (keyImage); the writer stays open.
+void writeLevels(Config conf, const char* profileName, osg::ref_ptr<TileSource>& writer, std::vector<TileKey>& keys)
+{
+    Config profile("profile");
+    profile.setValue(profileName);
+    conf.add(profile);
+    writer = openSource(conf, TileSource::MODE_WRITE | TileSource::MODE_CREATE);
+    ASSERT_TRUE(writer->isOK()) << writer->getStatus().toString();
+    keys = keysUpTo(writer->getProfile(), 1);
+    for (const TileKey& key : keys)
+        ASSERT_TRUE(writer->storeImage(key, keyImage(key).get())) << key.str();
+}
+
 TEST(TMSTileSourceTest, StoreWrittenThenReadBackWithRowsFromTheSouth)
 {
     QTemporaryDir dir;
@@ -75,15 +89,9 @@ TEST(TMSTileSourceTest, StoreWrittenThenReadBackWithRowsFromTheSouth)
         conf.add("url", folder);
         conf.add("format", "png");
         conf.add("max_data_level", 1);
-        Config profile("profile");
-        profile.setValue(profileName);
-        conf.add(profile);
-
-        osg::ref_ptr<TileSource> writer = openSource(conf, TileSource::MODE_WRITE | TileSource::MODE_CREATE);
-        ASSERT_TRUE(writer->isOK()) << writer->getStatus().toString();
-        const std::vector<TileKey> keys = keysUpTo(writer->getProfile(), 1);
-        for (const TileKey& key : keys)
-            ASSERT_TRUE(writer->storeImage(key, keyImage(key).get())) << key.str();
+        osg::ref_ptr<TileSource> writer;
+        std::vector<TileKey> keys;
+        ASSERT_NO_FATAL_FAILURE(writeLevels(conf, profileName, writer, keys));
         ASSERT_TRUE(QFile::exists(QString::fromStdString(folder + "/tms.xml")));
 
         // Level 1, row 0 (north) is stored as the highest row from the south.
@@ -239,14 +247,9 @@ TEST(MBTilesTileSourceTest, StoreWrittenThenReadBack)
         conf.add("driver", "mbtiles");
         conf.add("filename", path);
         conf.add("format", "png");
-        Config profile("profile");
-        profile.setValue(profileName);
-        conf.add(profile);
-        osg::ref_ptr<TileSource> writer = openSource(conf, TileSource::MODE_WRITE | TileSource::MODE_CREATE);
-        ASSERT_TRUE(writer->isOK()) << writer->getStatus().toString();
-        const std::vector<TileKey> keys = keysUpTo(writer->getProfile(), 1);
-        for (const TileKey& key : keys)
-            ASSERT_TRUE(writer->storeImage(key, keyImage(key).get()));
+        osg::ref_ptr<TileSource> writer;
+        std::vector<TileKey> keys;
+        ASSERT_NO_FATAL_FAILURE(writeLevels(conf, profileName, writer, keys));
         writer = nullptr; // commits
 
         {

@@ -64,6 +64,17 @@ osgEarth::Config cssStyles(const std::string& css)
     return styles;
 }
 
+std::vector<std::string> namesOf(osgEarth::Features::FeatureCursor* cursor)
+{
+    std::vector<std::string> out;
+    osgEarth::Features::FeatureList list;
+    if (cursor)
+        cursor->fill(list);
+    for (const auto& f : list)
+        out.push_back(f->getString("name"));
+    return out;
+}
+
 osgEarth::Symbology::Style cssStyle(const std::string& css)
 {
     osgEarth::Config conf("style", css);
