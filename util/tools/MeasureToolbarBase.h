@@ -1,9 +1,10 @@
 #pragma once
 // What both measuring toolbars share: the two forms (a tool bar or a ribbon
 // group), the scene record and views, the actions kept to one checked, the
-// cancel flags polled every 500 ms and the current-tool id. Each toolbar
-// gives its table (texts, icons, flags) and its tool slots; its texts are
-// translated in its own context.
+// cancel flags polled every 500 ms, the current-tool id and the release of
+// the tools. Each toolbar gives its table (texts, icons, the slot of each
+// action, flags) and its tool slots; its texts are translated in its own
+// context.
 #include "MeasureActionGroup.h"
 
 #include <QToolBar>
