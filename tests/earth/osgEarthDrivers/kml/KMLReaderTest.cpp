@@ -158,6 +158,14 @@ protected:
         ASSERT_EQ(found.size(), n);
     }
 
+    // Writes the text as the named file of the folder, then reads it as readFound.
+    void writeAndFind(const char* name, const QByteArray& text, size_t n)
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, text);
+        readFound(path, n);
+    }
+
     QTemporaryDir dir;
     Drivers::KMLOptions kml;
     osg::ref_ptr<osgDB::Options> options;
@@ -169,9 +177,7 @@ protected:
 
 TEST_F(KMLReaderTest, APlacemarkBecomesAPlaceWithItsData)
 {
-    const QString path = dir.filePath("place.kml");
-    writeFile(path, kPlacemark);
-    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    ASSERT_NO_FATAL_FAILURE(writeAndFind("place.kml", kPlacemark, 1));
     const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
@@ -193,9 +199,7 @@ TEST_F(KMLReaderTest, APlacemarkBecomesAPlaceWithItsData)
 
 TEST_F(KMLReaderTest, AFolderWithALineAndAPolygon)
 {
-    const QString path = dir.filePath("shapes.kml");
-    writeFile(path, kFolder);
-    ASSERT_NO_FATAL_FAILURE(readFound(path, 2));
+    ASSERT_NO_FATAL_FAILURE(writeAndFind("shapes.kml", kFolder, 2));
     const auto& nodes = found;
 
     auto* road = dynamic_cast<FeatureNode*>(nodes[0]);
@@ -278,9 +282,7 @@ TEST_F(KMLReaderTest, OnAProjectedMapNodeThePlacesAreProjected)
     osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(conf)));
     osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
     options->setPluginData("osgEarth::MapNode", mapNode.get());
-    const QString path = dir.filePath("place.kml");
-    writeFile(path, kPlacemark);
-    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    ASSERT_NO_FATAL_FAILURE(writeAndFind("place.kml", kPlacemark, 1));
     const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
