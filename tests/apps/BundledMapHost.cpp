@@ -1,5 +1,7 @@
 #include "BundledMapHost.h"
 
+#include "ProgramFolder.h"
+#include "SceneWidget.h"
 #include "TestSupport.h"
 #include <osgEarthQt/ViewWidget>
 
@@ -17,6 +19,14 @@ int sum(const QColor& c)
 
 } // namespace
 
+void BundledMapHost::ownProgramFolder()
+{
+    ASSERT_TRUE(stores.isValid());
+    ASSERT_TRUE(QDir(stores.path()).mkpath("program"));
+    ProgramFolder::setPath(stores.path() + "/program");
+    _ownProgramFolder = true;
+}
+
 void BundledMapHost::open()
 {
     ASSERT_TRUE(stores.isValid());
@@ -24,6 +34,16 @@ void BundledMapHost::open()
     window = std::make_unique<MainWindow>();
     window->setRendering(false);
     ASSERT_TRUE(window->openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
+}
+
+void BundledMapHost::imageLeaf(QTreeWidgetItem*& leaf) const
+{
+    leaf = nullptr;
+    SceneWidget* dock = window->sceneWidget();
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(dock->getTypeItem(SceneImage), nullptr);
+    leaf = dock->getTypeItem(SceneImage)->child(0);
+    ASSERT_NE(leaf, nullptr);
 }
 
 void BundledMapHost::show(int frames)
@@ -66,5 +86,8 @@ void BundledMapHost::expectCentresChanged(const std::array<QColor, 2>& before) c
 BundledMapHost::~BundledMapHost()
 {
     window.reset();
+    if (_ownProgramFolder) {
+        ProgramFolder::setPath(QString());
+    }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::homePath() + "/.config");
 }

@@ -7,15 +7,21 @@
 
 #include <QColor>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 #include <array>
 #include <memory>
 
 class BundledMapHost
 {
 public:
+    // Points the main settings file's folder at a temporary folder as well,
+    // until the host goes; call before open.
+    void ownProgramFolder();
     // Points the user settings at a temporary folder and opens the bundled
     // map in a window that renders only when asked.
     void open();
+    // The scene dock's leaf of the map's first image layer.
+    void imageLeaf(QTreeWidgetItem*& leaf) const;
     // Shows the window, waits for both views and renders `frames` frames.
     void show(int frames);
     void render(int frames);
@@ -30,4 +36,7 @@ public:
 
     QTemporaryDir stores;
     std::unique_ptr<MainWindow> window;
+
+private:
+    bool _ownProgramFolder = false;
 };

@@ -130,11 +130,9 @@ TEST(MainWindowAnnotations, AnSvgMarkerIconIsReadThroughOsgDB)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString svg = dir.filePath("pin.svg");
-    QFile file(svg);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">)"
-               R"(<circle cx="16" cy="16" r="12" fill="#ff0000"/></svg>)");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(svg,
+                                                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">)"
+                                                    R"(<circle cx="16" cy="16" r="12" fill="#ff0000"/></svg>)"));
     osgEarth::Config place("place");
     place.add("text", "pin");
     place.add("icon", svg.toStdString());

@@ -6,6 +6,7 @@
 #include "PushButton.h"
 #include "QSimpleUpdater.h"
 #include "SceneWidget.h"
+#include "TemporaryHost.h"
 #include "VectorCuttingDlg.h"
 
 #include <QAction>
@@ -30,9 +31,8 @@ QAction* action(MainWindow& w, const char* name)
 
 TEST(MainWindowConvert, PlaceSearchOpensANewModelessDialogUnderTheDockEachTime)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     ASSERT_NE(action(window, "actionLocation"), nullptr);
     action(window, "actionLocation")->trigger();
     action(window, "actionLocation")->trigger();
@@ -105,9 +105,8 @@ TEST(MainWindowConvert, AboutShowsTheBuildsVersionTheLogoAndAWorkingCloseButton)
 
 TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     for (const char* name : {"actionModelConv", "actionImageConv", "actionVectorCutting"}) {
         ASSERT_NE(action(window, name), nullptr) << name;
         QWidget* seen = nullptr;
@@ -125,9 +124,8 @@ TEST(MainWindowConvert, ConversionToolsOpenModallyUnderTheDock)
 
 TEST(MainWindowConvert, CheckForUpdatesNeedsAConfiguredServer)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     ASSERT_NE(action(window, "actionCheckUpdates"), nullptr);
     EXPECT_EQ(window.checkForUpdates(), nullptr);
     QSettings("Quorvia", "Update").setValue("referenceUrl", "http://127.0.0.1:1/ref");

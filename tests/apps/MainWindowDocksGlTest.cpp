@@ -14,11 +14,10 @@ TEST(MainWindowDocksGl, TheImageLayerBoxHidesItInBothViews)
     BundledMapHost host;
     ASSERT_NO_FATAL_FAILURE(host.open());
     MainWindow& window = *host.window;
+    QTreeWidgetItem* leaf = nullptr;
+    ASSERT_NO_FATAL_FAILURE(host.imageLeaf(leaf));
     SceneWidget* dock = window.sceneWidget();
-    ASSERT_NE(dock, nullptr);
-    ASSERT_NE(dock->getTypeItem(SceneImage), nullptr);
     ASSERT_EQ(dock->getTypeItem(SceneImage)->childCount(), 1);
-    QTreeWidgetItem* leaf = dock->getTypeItem(SceneImage)->child(0);
     EXPECT_EQ(leaf->toolTip(0), "Blue Marble");
     EXPECT_EQ(leaf->checkState(0), Qt::Checked);
 

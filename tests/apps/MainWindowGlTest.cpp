@@ -1,28 +1,13 @@
 // The host renders both views through the composite viewer into its widgets.
+#include "ColourQuad.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
 #include <osgEarthQt/ViewWidget>
 
 #include <gtest/gtest.h>
-#include <osg/Geode>
-#include <osg/Geometry>
 #include <osgGA/TrackballManipulator>
 
 namespace {
-
-// A unit quad in the XY plane of one colour, lit off so the colour is exact.
-osg::Node* quad(const osg::Vec4& colour)
-{
-    osg::ref_ptr<osg::Geometry> g =
-        osg::createTexturedQuadGeometry(osg::Vec3(-0.5f, -0.5f, 0.0f), osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0));
-    auto* colours = new osg::Vec4Array(1);
-    (*colours)[0] = colour;
-    g->setColorArray(colours, osg::Array::BIND_OVERALL);
-    auto* geode = new osg::Geode;
-    geode->addDrawable(g.get());
-    geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    return geode;
-}
 
 void lookStraightAt(osgViewer::View* view)
 {
@@ -41,9 +26,9 @@ TEST(MainWindowGl, BothViewsShowTheirSceneInReadBackPixels)
     window.show();
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
 
-    window.view3d()->setSceneData(quad(osg::Vec4(1, 0, 0, 1)));
+    window.view3d()->setSceneData(quorvia_test::colourQuad(osg::Vec4(1, 0, 0, 1)));
     window.view3d()->getCamera()->setClearColor(osg::Vec4(0, 0, 1, 1));
-    window.view2d()->setSceneData(quad(osg::Vec4(0, 1, 0, 1)));
+    window.view2d()->setSceneData(quorvia_test::colourQuad(osg::Vec4(0, 1, 0, 1)));
     window.view2d()->getCamera()->setClearColor(osg::Vec4(1, 1, 1, 1));
     lookStraightAt(window.view3d());
     lookStraightAt(window.view2d());
@@ -79,7 +64,7 @@ TEST(MainWindowGl, ResizedViewRendersIntoItsNewFrameBuffer)
     window.resize(900, 600);
     window.show();
     ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
-    window.view3d()->setSceneData(quad(osg::Vec4(1, 1, 0, 1)));
+    window.view3d()->setSceneData(quorvia_test::colourQuad(osg::Vec4(1, 1, 0, 1)));
     lookStraightAt(window.view3d());
     ASSERT_TRUE(window.frame());
 

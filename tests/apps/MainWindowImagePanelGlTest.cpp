@@ -32,11 +32,9 @@ TEST(MainWindowImagePanelGl, AClickShowsTheLayerAndAnEditRebuildsItInBothViews)
     BundledMapHost host;
     ASSERT_NO_FATAL_FAILURE(host.open());
     MainWindow& window = *host.window;
+    QTreeWidgetItem* leaf = nullptr;
+    ASSERT_NO_FATAL_FAILURE(host.imageLeaf(leaf));
     SceneWidget* dock = window.sceneWidget();
-    ASSERT_NE(dock, nullptr);
-    ASSERT_NE(dock->getTypeItem(SceneImage), nullptr);
-    QTreeWidgetItem* leaf = dock->getTypeItem(SceneImage)->child(0);
-    ASSERT_NE(leaf, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(host.show(30));
     const std::array<QColor, 2> before = host.centreColours();

@@ -10,17 +10,6 @@
 #include <gtest/gtest.h>
 #include <osgEarthQt/ViewWidget>
 
-namespace {
-
-void writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-} // namespace
-
 TEST(MainWindowKmlGl, APolygonIsFilledInItsPolyStyleColourAndAPlaceShowsItsIcon)
 {
     BundledMapHost host;
@@ -32,16 +21,16 @@ TEST(MainWindowKmlGl, APolygonIsFilledInItsPolyStyleColourAndAPlaceShowsItsIcon)
     QImage icon(24, 24, QImage::Format_RGBA8888);
     icon.fill(QColor(255, 0, 0));
     ASSERT_TRUE(icon.save(folder + "/red.png", "PNG"));
-    ASSERT_NO_FATAL_FAILURE(
-        writeText(folder + "/field.kml",
-                  "<kml><Document><Style id=\"field\"><LineStyle><color>ffffffff</color></LineStyle>"
-                  "<PolyStyle><color>7f00ff00</color></PolyStyle></Style>"
-                  "<Style id=\"pin\"><IconStyle><Icon><href>red.png</href></Icon></IconStyle></Style>"
-                  "<Placemark><name>field</name><styleUrl>#field</styleUrl><Polygon><outerBoundaryIs><LinearRing>"
-                  "<coordinates>95,15 125,15 125,45 95,45 95,15</coordinates></LinearRing></outerBoundaryIs></Polygon>"
-                  "</Placemark>"
-                  "<Placemark><styleUrl>#pin</styleUrl><Point><coordinates>100,52</coordinates></Point></Placemark>"
-                  "</Document></kml>"));
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(
+        folder + "/field.kml",
+        "<kml><Document><Style id=\"field\"><LineStyle><color>ffffffff</color></LineStyle>"
+        "<PolyStyle><color>7f00ff00</color></PolyStyle></Style>"
+        "<Style id=\"pin\"><IconStyle><Icon><href>red.png</href></Icon></IconStyle></Style>"
+        "<Placemark><name>field</name><styleUrl>#field</styleUrl><Polygon><outerBoundaryIs><LinearRing>"
+        "<coordinates>95,15 125,15 125,45 95,45 95,15</coordinates></LinearRing></outerBoundaryIs></Polygon>"
+        "</Placemark>"
+        "<Placemark><styleUrl>#pin</styleUrl><Point><coordinates>100,52</coordinates></Point></Placemark>"
+        "</Document></kml>"));
     MainWindow& window = *host.window;
     SceneWidget* dock = window.sceneWidget();
     const QImage before = window.viewWidget3d()->grabFramebuffer();

@@ -1,16 +1,15 @@
 // The globe distance tool on the host's 3D view draws its line and label.
+#include "BundledMapHost.h"
 #include "DrawProfileEventHandler.h"
 #include "MainWindow.h"
 #include "MeasureHost.h"
 #include "MeasureToolbar.h"
-#include "ProgramFolder.h"
 #include "TerrainProfileGraph.h"
 #include "TestSupport.h"
 #include <osgEarthQt/ViewWidget>
 
 #include <QAction>
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -48,14 +47,11 @@ int changed(const QImage& before, const QImage& after, int x0, int x1, int y, in
 
 TEST(MainWindowMeasureGl, TheGlobeDistanceToolShowsItsLineAndLabel)
 {
-    QTemporaryDir settings;
-    ProgramFolder::setPath(settings.path());
-    MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
-    frames(window, 60);
+    BundledMapHost host;
+    ASSERT_NO_FATAL_FAILURE(host.ownProgramFolder());
+    ASSERT_NO_FATAL_FAILURE(host.open());
+    ASSERT_NO_FATAL_FAILURE(host.show(60));
+    MainWindow& window = *host.window;
     const QImage before = window.viewWidget3d()->grabFramebuffer();
 
     window.measureHost()->measureToolbar()->measureActions()[0]->setChecked(true);
@@ -88,7 +84,6 @@ TEST(MainWindowMeasureGl, TheGlobeDistanceToolShowsItsLineAndLabel)
                             [](const QColor& c) { return c.redF() > 0.6 && c.greenF() < 0.35 && c.blueF() < 0.35; });
     EXPECT_GT(red, 5);
     window.measureHost()->measureToolbar()->measureActions()[0]->setChecked(false);
-    ProgramFolder::setPath(QString());
 }
 
 namespace {
@@ -100,22 +95,14 @@ class MeasureHostGl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ProgramFolder::setPath(settings.path());
-        window = std::make_unique<MainWindow>();
-        window->setRendering(false);
-        ASSERT_TRUE(window->openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-        window->show();
-        ASSERT_TRUE(quorvia_test::waitUntil([&] { return window->viewsReady(); }, 10000));
-        frames(*window, 40);
+        ASSERT_NO_FATAL_FAILURE(bundled.ownProgramFolder());
+        ASSERT_NO_FATAL_FAILURE(bundled.open());
+        ASSERT_NO_FATAL_FAILURE(bundled.show(40));
+        window = bundled.window.get();
         host = window->measureHost();
         const osg::Viewport* vp = window->view3d()->getCamera()->getViewport();
         width = float(vp->width());
         height = float(vp->height());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        ProgramFolder::setPath(QString());
     }
     osgGA::EventQueue* queue() const { return window->view3d()->getEventQueue(); }
     void click(float x, float y, int button = 1)
@@ -144,8 +131,8 @@ protected:
             3000);
     }
 
-    QTemporaryDir settings;
-    std::unique_ptr<MainWindow> window;
+    BundledMapHost bundled;
+    MainWindow* window = nullptr;
     MeasureHost* host = nullptr;
     float width = 0, height = 0;
 };
@@ -220,7 +207,7 @@ TEST_F(MeasureHostGl, TheProfileEndsOnARightClickAndWhenAnotherToolStarts)
          },
          [&] {
              for (QWidget* w : QApplication::topLevelWidgets()) {
-                 if (w != window.get() && w->isVisible()) {
+                 if (w != window && w->isVisible()) {
                      w->close();
                  }
              }

@@ -2,6 +2,7 @@
 // on its thread with a progress dialog, until the folder holds the tiles.
 #include "HostDocument.h"
 #include "MainWindow.h"
+#include "TemporaryHost.h"
 #include "TestSupport.h"
 #include "WorldDocument.h"
 
@@ -33,16 +34,15 @@ using quorvia_test::writeWorldDocument;
 
 TEST(MainWindowPackager, ExportTilesFromTheToolsRibbon)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     window.setRendering(false);
     QAction* action = window.findChild<QAction*>("actionExportTiles");
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), "Export Tiles");
-    ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
+    ASSERT_TRUE(window.openDocument(writeWorldDocument(host.dir.path())));
 
-    const QString out = dir.path() + "/out";
+    const QString out = host.dir.path() + "/out";
     quorvia_test::answerExportDialog(out, 1);
     ASSERT_TRUE(window.exportTiles());
     EXPECT_TRUE(window.exportRunning());
@@ -59,12 +59,11 @@ namespace {
 void expectBigTifProblem(const std::function<void(const QString& out)>& prepare, const char* written,
                          const QString& problem)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
-    const QString out = dir.path() + "/out";
+    ASSERT_TRUE(window.openDocument(writeWorldDocument(host.dir.path())));
+    const QString out = host.dir.path() + "/out";
     ASSERT_NO_FATAL_FAILURE(prepare(out));
 
     quorvia_test::answerExportDialog(out, 1, QString(), "tifRadioButton");
@@ -123,14 +122,12 @@ TEST(MainWindowPackager, ADocumentWithItsKindInsideItsOptionsOpensWithAProjected
     QTemporaryDir dir;
     const QString tif = QFileInfo(writeWorldDocument(dir.path())).path() + "/w.tif";
     const QString doc = dir.path() + "/older.earth";
-    QFile f(doc);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("<map version=\"2\"><options><type>geocentric</type><name>w</name>"
-                    "<profile>global-geodetic</profile></options><image name=\"world\" driver=\"gdal\">"
-                    "<url>%1</url></image></map>")
-                .arg(tif)
-                .toUtf8());
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(
+        doc, QString("<map version=\"2\"><options><type>geocentric</type><name>w</name>"
+                     "<profile>global-geodetic</profile></options><image name=\"world\" driver=\"gdal\">"
+                     "<url>%1</url></image></map>")
+                 .arg(tif)
+                 .toUtf8()));
     const HostDocument::Maps maps = HostDocument::read(doc);
     ASSERT_TRUE(maps.map3d.valid()) << maps.status.toString();
     ASSERT_TRUE(maps.map2d.valid());
@@ -142,12 +139,11 @@ TEST(MainWindowPackager, ADocumentWithItsKindInsideItsOptionsOpensWithAProjected
 
 TEST(MainWindowPackager, ACancelledExportSaysHowFarItGotAndLeavesNoTileMap)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/settings");
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(writeWorldDocument(dir.path())));
-    const QString out = dir.path() + "/out";
+    ASSERT_TRUE(window.openDocument(writeWorldDocument(host.dir.path())));
+    const QString out = host.dir.path() + "/out";
     // The tile map of an earlier, complete export of the same layer.
     ASSERT_TRUE(QDir().mkpath(out + "/world"));
     QFile earlier(out + "/world/tms.xml");

@@ -1,16 +1,15 @@
 // A line drawn with the "Plotting" page's line command on the host's 3D view:
 // its preview shows on the globe and the next click stores it.
 #include "AnnotationProperty.h"
+#include "BundledMapHost.h"
 #include "HandleSolts.h"
 #include "MainWindow.h"
-#include "ProgramFolder.h"
 #include "SceneWidget.h"
 #include "ShapeDialog.h"
 #include "TestSupport.h"
 #include "osgApp.h"
 #include <osgEarthQt/ViewWidget>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <osgGA/EventQueue>
 
@@ -35,14 +34,11 @@ void click(osgGA::EventQueue* queue, float x, float y)
 
 TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
 {
-    QTemporaryDir settings;
-    ProgramFolder::setPath(settings.path());
-    MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
-    frames(window, 60);
+    BundledMapHost host;
+    ASSERT_NO_FATAL_FAILURE(host.ownProgramFolder());
+    ASSERT_NO_FATAL_FAILURE(host.open());
+    ASSERT_NO_FATAL_FAILURE(host.show(60));
+    MainWindow& window = *host.window;
     AnnotationProperty* panel = window.sceneWidget()->getAnnotationProperty();
     const int stored = panel->getAnnotationNumber();
     const QImage before = window.viewWidget3d()->grabFramebuffer();
@@ -99,5 +95,4 @@ TEST(MainWindowPlottingGl, ALineDrawnOnTheGlobeShowsAndIsStored)
     click(queue, cx, cy);
     frames(window, 5);
     EXPECT_EQ(window.sceneWidget()->getShapeDialog()->getDrawnPoints().size(), 1u);
-    ProgramFolder::setPath(QString());
 }

@@ -2,19 +2,17 @@
 #include "MainWindow.h"
 #include "ScenarioCtrDlg.h"
 #include "SceneWidget.h"
+#include "TemporaryHost.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(MainWindowScenario, PlaybackWindowIsKeptAndShowsTheScenarioInBothViews)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     // The host's translation carries the six-byte tags of scenario files.
     EXPECT_EQ(QCoreApplication::translate("ScenarioCtrDlg", "[Scenario]"), QStringLiteral("[SCEN]"));
     EXPECT_EQ(QCoreApplication::translate("ScenarioCtrDlg", "[Position]"), QStringLiteral("[POSI]"));
@@ -49,9 +47,7 @@ TEST(MainWindowScenario, PlaybackWindowIsKeptAndShowsTheScenarioInBothViews)
 
 TEST(MainWindowScenario, ChineseTextsShowInEnglishUnderAnEnglishInterface)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    MainWindow window;
+    TemporaryHost host;
     const struct
     {
         const char* context;

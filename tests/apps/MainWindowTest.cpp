@@ -103,10 +103,7 @@ TEST(MainWindowDocument, AFailedOpenChangesNothing)
 {
     QTemporaryDir dir;
     const QString bad = dir.filePath("bad.earth");
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<map type=\"nonsense\"><image driver=\"gdal\">");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(bad, "<map type=\"nonsense\"><image driver=\"gdal\">"));
 
     MainWindow window;
     ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
@@ -212,17 +209,15 @@ TEST(MainWindowDocument, OpeningListsEveryFailedLayerWithItsReason)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("broken.earth");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("<map type=\"geocentric\" version=\"2\">"
-                    "<image name=\"World\" driver=\"gdal\"><url>%1</url></image>"
-                    "<image name=\"Lost image\" driver=\"gdal\"><url>missing.tif</url></image>"
-                    "<image name=\"Odd driver\" driver=\"no_such_driver\"/>"
-                    "<feature_model name=\"Lost roads\"><features driver=\"ogr\"><url>missing.shp</url></features>"
-                    "</feature_model></map>")
-                .arg(quorvia_test::dataDir() + "/bluemarble.vrt")
-                .toUtf8());
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(
+        path, QString("<map type=\"geocentric\" version=\"2\">"
+                      "<image name=\"World\" driver=\"gdal\"><url>%1</url></image>"
+                      "<image name=\"Lost image\" driver=\"gdal\"><url>missing.tif</url></image>"
+                      "<image name=\"Odd driver\" driver=\"no_such_driver\"/>"
+                      "<feature_model name=\"Lost roads\"><features driver=\"ogr\"><url>missing.shp</url></features>"
+                      "</feature_model></map>")
+                  .arg(quorvia_test::dataDir() + "/bluemarble.vrt")
+                  .toUtf8()));
 
     MainWindow window;
     QString error;

@@ -5,20 +5,18 @@
 #include "SceneWidget.h"
 #include "ScreenPlacement.h"
 #include "TFSPackagerDlg.h"
+#include "TemporaryHost.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(MainWindowTiles, EveryTileStoreCommandOpensItsToolModallyUnderTheDock)
 {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    MainWindow window;
+    TemporaryHost host;
+    MainWindow& window = host.window;
     const struct
     {
         const char* action;

@@ -1,5 +1,6 @@
 // The host's 3D view on the bundled map shows the compass at the top right and
 // the minimap at the bottom right; the View page hides them again.
+#include "BundledMapHost.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
 #include "TestSupport.h"
@@ -51,12 +52,10 @@ double changedShare(const QImage& a, const QImage& b, const QRect& r)
 
 TEST(MainWindowViewGl, CompassAndMinimapOnTheGlobe)
 {
-    MainWindow window;
-    window.setRendering(false);
-    ASSERT_TRUE(window.openDocument(quorvia_test::dataDir() + "/demo_en_offline.earth"));
-    window.show();
-    ASSERT_TRUE(quorvia_test::waitUntil([&] { return window.viewsReady(); }, 10000));
-    frames(window, 60);
+    BundledMapHost host;
+    ASSERT_NO_FATAL_FAILURE(host.open());
+    ASSERT_NO_FATAL_FAILURE(host.show(60));
+    MainWindow& window = *host.window;
 
     osgEarth::QtGui::ViewWidget* widget = window.viewWidget3d();
     const int w = widget->width(), h = widget->height();

@@ -1,10 +1,12 @@
 #pragma once
 // Fixtures of the object highlight tests: the vertex function with which the
 // editor highlights the object whose id a uniform names ("selected" is 1 for
-// the vertices of that object), and white squares to draw.
+// the vertices of that object), a root that highlights with it, and white
+// squares to draw.
 
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osgEarth/VirtualProgram>
 
 namespace gl_test {
 
@@ -19,6 +21,21 @@ inline const char* highlightVertexShader()
            "    selected = (objectid_to_highlight > 1u && objectid_to_highlight == "
            "oe_index_objectid) ? 1 : 0;\n"
            "}\n";
+}
+
+// Turns lighting off at root and gives it a program with the highlight
+// vertex function and the fragment function highLightFragment; returns the
+// uniform naming the highlighted id, 0 at first.
+inline osg::ref_ptr<osg::Uniform> highlightRoot(osg::Group* root, const char* highlightFragment)
+{
+    osg::StateSet* rootState = root->getOrCreateStateSet();
+    rootState->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    osgEarth::VirtualProgram* vp = osgEarth::VirtualProgram::getOrCreate(rootState);
+    vp->setFunction("checkForHighLight", highlightVertexShader(), osgEarth::VirtualProgram::LOCATION_VERTEX_VIEW);
+    vp->setFunction("highLightFragment", highlightFragment, osgEarth::VirtualProgram::LOCATION_FRAGMENT_COLORING);
+    osg::ref_ptr<osg::Uniform> highlighted = new osg::Uniform("objectid_to_highlight", 0u);
+    rootState->addUniform(highlighted.get());
+    return highlighted;
 }
 
 // A white square from x0 to x1 and from -1 to 1 in y, at z = 0.

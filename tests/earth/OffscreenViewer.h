@@ -27,6 +27,20 @@ public:
 
     // Draws one frame and reads it back.
     void frame() { _viewer->frame(); }
+    // Draws n frames, reading back the last.
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            _viewer->frame();
+        }
+    }
+    // Aims the camera and draws three frames: enough for what follows the
+    // view (screen-scaled models, icons, draped overlays) to be drawn in it.
+    void showFrom(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up)
+    {
+        lookAt(eye, centre, up);
+        frames(3);
+    }
 
     // Draws frames until the database pager has nothing left to load or
     // merge (at most maxFrames), then two more so merged tiles are drawn.

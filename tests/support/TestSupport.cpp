@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -60,6 +61,14 @@ QColor meanColor(const QImage& image, int x, int y, int r)
         return QColor();
     }
     return QColor(int(sr / n), int(sg / n), int(sb / n));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+    ASSERT_TRUE(file.flush()) << path.toStdString();
 }
 
 } // namespace quorvia_test

@@ -36,6 +36,10 @@ W* formChild(const QObject& owner, const char* name);
 // Mean colour of the square of side 2*r+1 around (x, y), clipped to the image.
 QColor meanColor(const QImage& image, int x, int y, int r = 2);
 
+// Writes the bytes as the whole file at path; a file that cannot be written
+// whole is a fatal failure (call it with ASSERT_NO_FATAL_FAILURE).
+void writeFile(const QString& path, const QByteArray& bytes);
+
 } // namespace quorvia_test
 
 #include <QCoreApplication>

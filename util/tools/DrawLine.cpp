@@ -1,5 +1,4 @@
 #include "DrawLine.h"
-#include "MeasureModelToolbar.h"
 
 #include <osg/Depth>
 
@@ -60,9 +59,7 @@ void DrawLine::onDoubleClick()
 
 void DrawLine::onRightButton()
 {
-    endDrawing();
-    clear();
-    MeasureModelToolbar::isMeasureModelCancel = true;
+    cancelDrawing();
 }
 
 void DrawLine::clear()

@@ -1,5 +1,4 @@
 #include "DrawPolygon.h"
-#include "MeasureModelToolbar.h"
 
 DrawPolygon::DrawPolygon(osg::Group* root, osgEarth::MapNode* mapNode) : PluginInterface(root, mapNode)
 {
@@ -61,9 +60,7 @@ void DrawPolygon::onDoubleClick()
 
 void DrawPolygon::onRightButton()
 {
-    endDrawing();
-    clear();
-    MeasureModelToolbar::isMeasureModelCancel = true;
+    cancelDrawing();
 }
 
 void DrawPolygon::clear()

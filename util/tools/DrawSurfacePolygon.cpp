@@ -1,5 +1,4 @@
 #include "DrawSurfacePolygon.h"
-#include "MeasureModelToolbar.h"
 
 #include <limits>
 #include <osg/BlendFunc>
@@ -109,9 +108,7 @@ void DrawSurfacePolygon::onDoubleClick()
 
 void DrawSurfacePolygon::onRightButton()
 {
-    endDrawing();
-    clear();
-    MeasureModelToolbar::isMeasureModelCancel = true;
+    cancelDrawing();
 }
 
 void DrawSurfacePolygon::clear()

@@ -11,7 +11,7 @@
 using namespace osgEarth;
 using namespace osgEarth::Symbology;
 
-MeasureAngleTool::MeasureAngleTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureTool(group, mapNode)
+MeasureAngleTool::MeasureAngleTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureToolFor(group, mapNode)
 {
     if (mapNode) {
         rebuild();
@@ -28,11 +28,6 @@ void MeasureAngleTool::rebuild()
         new LineString(),
         outlineStyle(Color::Yellow, 3.0f, 12, AltitudeSymbol::CLAMP_TO_TERRAIN, AltitudeSymbol::TECHNIQUE_DRAPE, true),
         true, true);
-}
-
-void MeasureAngleTool::clear()
-{
-    clearPath();
 }
 
 double MeasureAngleTool::bearing(const GeoPoint& from, const GeoPoint& to)
@@ -104,12 +99,4 @@ void MeasureAngleTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& aa
     _points.removeLast();
     fireDistanceChanged();
     aa.requestRedraw();
-}
-
-void MeasureAngleTool::fireDistanceChanged()
-{
-    const double length = storedLength();
-    if (length >= 0.0) {
-        _eventHandlers.tell(this, length);
-    }
 }

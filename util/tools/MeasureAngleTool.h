@@ -1,17 +1,11 @@
 #pragma once
 // The angle at the middle of three points clicked on the terrain.
-#include "GlobeMeasureListeners.h"
-#include "GlobeMeasureTool.h"
+#include "GlobeMeasureToolFor.h"
 
-class MeasureAngleTool : public GlobeMeasureTool
+class MeasureAngleTool : public GlobeMeasureToolFor<MeasureAngleTool>
 {
 public:
-    using MeasureToolEventHandler = GlobeMeasureListener<MeasureAngleTool>;
-
     MeasureAngleTool(osg::Group* group, osgEarth::MapNode* mapNode);
-
-    void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
 
     // Degrees in [-180, 180] from the leg V-U to the leg V-W, positive clockwise.
     static double measureAngle(const QList<osgEarth::GeoPoint>& points);
@@ -22,9 +16,5 @@ protected:
     void commit(const osgEarth::GeoPoint& point, osgGA::GUIActionAdapter& aa) override;
     void follow(const osgEarth::GeoPoint& point, osgGA::GUIActionAdapter& aa) override;
     void rebuild() override;
-    void reportLength() override { fireDistanceChanged(); }
-    void fireDistanceChanged();
     void showAngle(const osgEarth::GeoPoint& at);
-
-    GlobeMeasureListeners<MeasureAngleTool> _eventHandlers;
 };

@@ -11,7 +11,7 @@
 using namespace osgEarth;
 using namespace osgEarth::Symbology;
 
-MeasureAreaTool::MeasureAreaTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureTool(group, mapNode)
+MeasureAreaTool::MeasureAreaTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureToolFor(group, mapNode)
 {
     if (mapNode) {
         rebuild();
@@ -28,11 +28,6 @@ void MeasureAreaTool::rebuild()
                                AltitudeSymbol::TECHNIQUE_DRAPE, false);
     style.getOrCreate<PolygonSymbol>()->fill()->color() = Color(0.5f, 0.5f, 1.0f, 1.0f);
     buildOutline(new Symbology::Polygon(), style, false, false);
-}
-
-void MeasureAreaTool::clear()
-{
-    clearPath();
 }
 
 QString MeasureAreaTool::areaText(double area)
@@ -84,12 +79,4 @@ void MeasureAreaTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& aa)
 double MeasureAreaTool::measurePolygon(const QList<GeoPoint>& points)
 {
     return ZRCommon::computePolygonArea(toGeodetic(points));
-}
-
-void MeasureAreaTool::fireDistanceChanged()
-{
-    const double length = storedLength();
-    if (length >= 0.0) {
-        _eventHandlers.tell(this, length);
-    }
 }

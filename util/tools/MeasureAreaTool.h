@@ -1,17 +1,12 @@
 #pragma once
 // Area of a polygon clicked on the terrain, with a live label.
-#include "GlobeMeasureListeners.h"
-#include "GlobeMeasureTool.h"
+#include "GlobeMeasureToolFor.h"
 
-class MeasureAreaTool : public GlobeMeasureTool
+class MeasureAreaTool : public GlobeMeasureToolFor<MeasureAreaTool>
 {
 public:
-    using MeasureToolEventHandler = GlobeMeasureListener<MeasureAreaTool>;
-
     MeasureAreaTool(osg::Group* group, osgEarth::MapNode* mapNode);
 
-    void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
     // "Area: " and the area in m^2 below 1e6, else km^2, 6 significant digits.
     static QString areaText(double squareMetres);
 
@@ -20,10 +15,6 @@ protected:
     void follow(const osgEarth::GeoPoint& point, osgGA::GUIActionAdapter& aa) override;
     int doubleClickButton() const override { return osgGA::GUIEventAdapter::LEFT_MOUSE_BUTTON; }
     void rebuild() override;
-    void reportLength() override { fireDistanceChanged(); }
-    void fireDistanceChanged();
     double measurePolygon(const QList<osgEarth::GeoPoint>& points);
     void showArea(const osgEarth::GeoPoint& at);
-
-    GlobeMeasureListeners<MeasureAreaTool> _eventHandlers;
 };

@@ -8,7 +8,7 @@
 using namespace osgEarth;
 using namespace osgEarth::Symbology;
 
-MeasureDistanceTool::MeasureDistanceTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureTool(group, mapNode)
+MeasureDistanceTool::MeasureDistanceTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureToolFor(group, mapNode)
 {
     if (mapNode) {
         rebuild();

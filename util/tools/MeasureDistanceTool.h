@@ -1,17 +1,13 @@
 #pragma once
 // Length of a path clicked on the terrain, with a live label at the pointer.
-#include "GlobeMeasureListeners.h"
-#include "GlobeMeasureTool.h"
+#include "GlobeMeasureToolFor.h"
 
-class MeasureDistanceTool : public GlobeMeasureTool
+class MeasureDistanceTool : public GlobeMeasureToolFor<MeasureDistanceTool>
 {
 public:
-    using MeasureToolEventHandler = GlobeMeasureListener<MeasureDistanceTool>;
-
     MeasureDistanceTool(osg::Group* group, osgEarth::MapNode* mapNode);
 
     void clear() override;
-    void addEventHandler(MeasureToolEventHandler* handler) { _eventHandlers.add(handler); }
     osg::Group* getLabelGroup() const { return _labelGroup.get(); }
 
 protected:
@@ -27,5 +23,4 @@ protected:
     bool tellLength(double& length);
 
     osg::ref_ptr<osg::Group> _labelGroup;
-    GlobeMeasureListeners<MeasureDistanceTool> _eventHandlers;
 };

@@ -13,7 +13,7 @@
 using namespace osgEarth;
 using namespace osgEarth::Symbology;
 
-MeasureHeightTool::MeasureHeightTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureTool(group, mapNode)
+MeasureHeightTool::MeasureHeightTool(osg::Group* group, MapNode* mapNode) : GlobeMeasureToolFor(group, mapNode)
 {
     if (mapNode) {
         rebuild();
@@ -142,12 +142,4 @@ void MeasureHeightTool::follow(const GeoPoint& point, osgGA::GUIActionAdapter& a
     dirtyOutline();
     fireDistanceChanged();
     aa.requestRedraw();
-}
-
-void MeasureHeightTool::fireDistanceChanged()
-{
-    const double length = storedLength();
-    if (length >= 0.0) {
-        _eventHandlers.tell(this, length);
-    }
 }

@@ -14,9 +14,7 @@
 
 bool MeasureModelToolbar::isMeasureModelCancel = false;
 
-namespace {
-
-const MeasureToolbarBase::Form modelForm = {
+const MeasureToolbarBase::Form MeasureModelToolbar::form = {
     "Measure Model",
     {
         {"Measure Distance", ":/measuring/model_distance", "measure_distance"},
@@ -24,35 +22,25 @@ const MeasureToolbarBase::Form modelForm = {
         {"Measure Surface Area", ":/measuring/model_surface_area", "measure_surface_area"},
         {"Measure Height", ":/measuring/model_height", "measure_height"},
     },
+    {toggleSlot(&MeasureModelToolbar::measureModelDistanceToggled),
+     toggleSlot(&MeasureModelToolbar::measureModelAreaToggled),
+     toggleSlot(&MeasureModelToolbar::measureModelSurfaceAreaToggled),
+     toggleSlot(&MeasureModelToolbar::measureModelHeightToggled)},
     &MeasureModelToolbar::isMeasureModelCancel,
     &MeasureToolbar::isMeasureCancel,
     // Member order: distance, surface area, area, height.
     {0, 2, 1, 3},
 };
 
-} // namespace
-
 MeasureModelToolbar::MeasureModelToolbar(osgApp* app, QMainWindow* /*window*/)
-    : MeasureToolbarBase(modelForm, app, tr("Measure Bar"), tr("Measure(&M)"),
+    : MeasureToolbarBase(form, app, tr("Measure Bar"), tr("Measure(&M)"),
                          [](const char* text) { return ZRStringUtil::getBarTranslate(text); })
 {
-    connectHandlers();
 }
 
-MeasureModelToolbar::MeasureModelToolbar(Qtitan::RibbonPage* page) : MeasureToolbarBase(modelForm, page)
-{
-    connectHandlers();
-}
+MeasureModelToolbar::MeasureModelToolbar(Qtitan::RibbonPage* page) : MeasureToolbarBase(form, page) {}
 
 MeasureModelToolbar::~MeasureModelToolbar() = default;
-
-void MeasureModelToolbar::connectHandlers()
-{
-    void (MeasureModelToolbar::*const handlers[])(bool) = {
-        &MeasureModelToolbar::measureModelDistanceToggled, &MeasureModelToolbar::measureModelAreaToggled,
-        &MeasureModelToolbar::measureModelSurfaceAreaToggled, &MeasureModelToolbar::measureModelHeightToggled};
-    connectToggles(this, handlers);
-}
 
 PluginInterface* MeasureModelToolbar::tool(int displayIndex) const
 {
@@ -105,9 +93,4 @@ void MeasureModelToolbar::measureModelAreaToggled(bool checked)
 void MeasureModelToolbar::measureModelHeightToggled(bool checked)
 {
     toggle<MeasureModelHeightTool>(Height, checked, _heightTool);
-}
-
-void MeasureModelToolbar::releaseTools()
-{
-    uncheckAll();
 }

@@ -19,9 +19,6 @@ public:
     // Out of line: the tools are declared only.
     ~MeasureModelToolbar() override;
 
-    // Switches every tool off (a new document was opened).
-    void releaseTools();
-
     // The tool of the action at that display position (distance, area,
     // surface area, height); null while unchecked.
     PluginInterface* tool(int displayIndex) const;
@@ -44,7 +41,8 @@ private:
         Height
     };
 
-    void connectHandlers();
+    static const Form form;
+
     template <class Tool>
     void toggle(Action action, bool checked, osg::ref_ptr<MousePicker>& tool);
 

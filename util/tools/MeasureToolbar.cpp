@@ -14,9 +14,7 @@
 
 bool MeasureToolbar::isMeasureCancel = false;
 
-namespace {
-
-const MeasureToolbarBase::Form globeForm = {
+const MeasureToolbarBase::Form MeasureToolbar::form = {
     "Measuring",
     {
         {"Measure Distance", ":/measuring/measure_distance", "measure_distance"},
@@ -24,34 +22,21 @@ const MeasureToolbarBase::Form globeForm = {
         {"Measure Angle", ":/measuring/measure_angle", "measure_angle"},
         {"Measure Height", ":/measuring/measure_height", "measure_height"},
     },
+    {toggleSlot(&MeasureToolbar::measureDistanceToggled), toggleSlot(&MeasureToolbar::measureAreaToggled),
+     toggleSlot(&MeasureToolbar::measureAngleToggled), toggleSlot(&MeasureToolbar::measureHeightToggled)},
     &MeasureToolbar::isMeasureCancel,
     &MeasureModelToolbar::isMeasureModelCancel,
     {0, 1, 2, 3},
 };
 
-} // namespace
-
 MeasureToolbar::MeasureToolbar(osgApp* app, QMainWindow* /*window*/)
-    : MeasureToolbarBase(globeForm, app, tr("Measure Bar"), tr("Measure(&M)"),
-                         [](const char* text) { return tr(text); })
+    : MeasureToolbarBase(form, app, tr("Measure Bar"), tr("Measure(&M)"), [](const char* text) { return tr(text); })
 {
-    connectHandlers();
 }
 
-MeasureToolbar::MeasureToolbar(Qtitan::RibbonPage* page) : MeasureToolbarBase(globeForm, page)
-{
-    connectHandlers();
-}
+MeasureToolbar::MeasureToolbar(Qtitan::RibbonPage* page) : MeasureToolbarBase(form, page) {}
 
 MeasureToolbar::~MeasureToolbar() = default;
-
-void MeasureToolbar::connectHandlers()
-{
-    void (MeasureToolbar::*const handlers[])(bool) = {
-        &MeasureToolbar::measureDistanceToggled, &MeasureToolbar::measureAreaToggled,
-        &MeasureToolbar::measureAngleToggled, &MeasureToolbar::measureHeightToggled};
-    connectToggles(this, handlers);
-}
 
 MeasureDistanceTool* MeasureToolbar::distanceTool(bool is3d) const
 {
@@ -143,7 +128,7 @@ void MeasureToolbar::measureHeightToggled(bool checked)
 
 void MeasureToolbar::releaseTools()
 {
-    uncheckAll();
+    MeasureToolbarBase::releaseTools();
     for (auto* tool : std::initializer_list<osgGA::GUIEventHandler*>{_distance3d.get(), _area3d.get(), _angle3d.get(),
                                                                      _height3d.get()}) {
         if (tool && _view3d) {

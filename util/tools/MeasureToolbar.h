@@ -48,7 +48,8 @@ private:
         Height
     };
 
-    void connectHandlers();
+    static const Form form;
+
     template <class Tool>
     void toggle(Action action, bool checked, osg::ref_ptr<Tool>& tool3d, osg::ref_ptr<Tool>* tool2d);
     void configure(GlobeMeasureTool* tool, bool is3d);

@@ -17,6 +17,7 @@ MeasureToolbarBase::MeasureToolbarBase(const Form& form, osgApp* app, const QStr
     for (int i = 0; i < 4; ++i) {
         _actions[i] = MeasureActionGroup::barAction(this, menu, form.rows[i], barText(form.rows[i].text));
     }
+    connectToggles();
     connect(this, &QToolBar::actionTriggered, this, &MeasureToolbarBase::setOtherUnchecked);
     initMeasure(app);
 }
@@ -34,6 +35,16 @@ void MeasureToolbarBase::creatGroupMeasuring(Qtitan::RibbonPage* page)
     }
     for (int i = 0; i < 4; ++i) {
         _actions[i] = MeasureActionGroup::ribbonAction(_group, _form.rows[i]);
+    }
+    connectToggles();
+}
+
+void MeasureToolbarBase::connectToggles()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (_actions[i]) {
+            connect(_actions[i], &QAction::toggled, this, _form.toggled[i]);
+        }
     }
 }
 
@@ -92,8 +103,9 @@ bool MeasureToolbarBase::beginToggle(QAction* action, bool checked)
     return _app != nullptr;
 }
 
-void MeasureToolbarBase::uncheckAll()
+void MeasureToolbarBase::releaseTools()
 {
+    // Every checked action at once, whatever the flag says.
     const bool cancel = *_form.ownCancel;
     *_form.ownCancel = true;
     checkAreaCancel();

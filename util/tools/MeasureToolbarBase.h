@@ -1,9 +1,10 @@
 #pragma once
 // What both measuring toolbars share: the two forms (a tool bar or a ribbon
 // group), the scene record and views, the actions kept to one checked, the
-// cancel flags polled every 500 ms and the current-tool id. Each toolbar
-// gives its table (texts, icons, flags) and its tool slots; its texts are
-// translated in its own context.
+// cancel flags polled every 500 ms, the current-tool id and the release of
+// the tools. Each toolbar gives its table (texts, icons, the slot of each
+// action, flags) and its tool slots; its texts are translated in its own
+// context.
 #include "MeasureActionGroup.h"
 
 #include <QToolBar>
@@ -25,6 +26,10 @@ class MeasureToolbarBase : public QToolBar
 {
     Q_OBJECT
 public:
+    // A tool slot of a toolbar, taken as the base's (the toolbar's own slot
+    // cast up).
+    using Toggle = void (MeasureToolbarBase::*)(bool);
+
     // A toolbar's table.
     struct Form
     {
@@ -32,6 +37,8 @@ public:
         const char* groupTitle;
         // The actions in display order.
         MeasureActionGroup::Row rows[4];
+        // The slot each action's toggled(bool) runs, in display order.
+        Toggle toggled[4];
         // The request to uncheck every action of this toolbar, and of the other one.
         bool* ownCancel;
         bool* otherCancel;
@@ -44,6 +51,8 @@ public:
     // Binds the toolbar to the scene record and the views and starts the
     // cancel polling; called once per toolbar.
     void initMeasure(osgApp* app);
+    // Switches every tool off (a new document was opened).
+    void releaseTools();
     Qtitan::RibbonGroup* ribbonGroup() const { return _group; }
     // The actions made, in display order.
     QList<QAction*> measureActions() const;
@@ -67,21 +76,15 @@ protected:
     // gives no group.
     MeasureToolbarBase(const Form& form, Qtitan::RibbonPage* page);
 
-    // Connects each action to the toolbar's slot for it (display order).
+    // A toolbar's slot as the form holds it.
     template <class Bar>
-    void connectToggles(Bar* bar, void (Bar::*const (&handlers)[4])(bool))
+    static constexpr Toggle toggleSlot(void (Bar::*slot)(bool))
     {
-        for (int i = 0; i < 4; ++i) {
-            if (_actions[i]) {
-                connect(_actions[i], &QAction::toggled, bar, handlers[i]);
-            }
-        }
+        return static_cast<Toggle>(slot);
     }
     // What every tool slot does first: keeps the checked action the only one,
     // or sets the id 0 when unchecked; false without a scene record.
     bool beginToggle(QAction* action, bool checked);
-    // Unchecks every checked action at once, whatever the flag says.
-    void uncheckAll();
 
     // In display order; null in a ribbon form without a group.
     QAction* _actions[4] = {};
@@ -94,6 +97,8 @@ protected:
 
 private:
     void creatGroupMeasuring(Qtitan::RibbonPage* page);
+    // Connects each action made to its slot in the form.
+    void connectToggles();
 
     const Form& _form;
 };

@@ -1,4 +1,5 @@
 #include "PluginInterface.h"
+#include "MeasureModelToolbar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +52,13 @@ void PluginInterface::beginDrawing()
 void PluginInterface::endDrawing()
 {
     _isDrawing = false;
+}
+
+void PluginInterface::cancelDrawing()
+{
+    endDrawing();
+    clear();
+    MeasureModelToolbar::isMeasureModelCancel = true;
 }
 
 osg::ref_ptr<osg::Geometry> PluginInterface::createPointGeode(const osg::Vec3f& position, const osg::Vec3f& normal)

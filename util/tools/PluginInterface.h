@@ -66,6 +66,10 @@ protected:
     // Names the tool and hangs its group where its kind says ("Data": under
     // the data root; any other kind: under the draw root).
     void setNameKind(const QString& name, const QString& kind);
+    // The shared right-button handling of the drawing tools: ends the
+    // drawing, clears it and asks the model measuring toolbar to switch the
+    // tool off.
+    void cancelDrawing();
 
     bool _isDrawing = false;
     QString _name;

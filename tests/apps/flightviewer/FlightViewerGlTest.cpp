@@ -78,10 +78,8 @@ TEST(FlightViewerProgram, StartsOnASmallMapAndEnds)
 {
     QTemporaryDir dir;
     const QString map = dir.filePath("tiny.earth");
-    QFile file(map);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<map name=\"tiny\" type=\"geocentric\" version=\"2\">\n</map>\n");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(
+        quorvia_test::writeFile(map, "<map name=\"tiny\" type=\"geocentric\" version=\"2\">\n</map>\n"));
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

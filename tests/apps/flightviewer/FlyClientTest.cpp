@@ -235,10 +235,8 @@ TEST(FlyClientTexts, TheAircraftPanelsShowEnglishLabels)
 
 TEST_F(FlyClientTest, EmptyFirstModelMeansNoAircraft)
 {
-    QFile file(tmp.filePath("Quorviafly.ini"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[AirplaneList]\nnumber0=\nnumber1=x.osgt\n");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(
+        quorvia_test::writeFile(tmp.filePath("Quorviafly.ini"), "[AirplaneList]\nnumber0=\nnumber1=x.osgt\n"));
     FlyClient client(nullptr, root.get(), setup({}));
     client.recvData(record("A", 0));
     client.recvData(record("A", 1));
@@ -310,13 +308,10 @@ TEST_F(FlyClientTest, ReplayQueuesTheLogAtItsPaceAndWritesNoLog)
 {
     writeIni({});
     const QString csv = tmp.filePath("flight.csv");
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1,0,1.0,2.0,3.0,4.0,5.0,6.0,1000\n"
-               "0,1,10.5,20.0,30.0,40.0,5.0,6.0,1100\n"
-               "short,line\n"
-               "1,0,11.5,21.0,31.0,41.0,5.0,6.0,1150\n");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(csv, "1,0,1.0,2.0,3.0,4.0,5.0,6.0,1000\n"
+                                                         "0,1,10.5,20.0,30.0,40.0,5.0,6.0,1100\n"
+                                                         "short,line\n"
+                                                         "1,0,11.5,21.0,31.0,41.0,5.0,6.0,1150\n"));
     QElapsedTimer timer;
     timer.start();
     FlyClient client(nullptr, root.get(), setup({"--csv", "--csvpath=" + csv}));

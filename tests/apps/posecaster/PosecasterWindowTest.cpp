@@ -33,12 +33,7 @@ protected:
         iniPath = dir.filePath(QStringLiteral("Quorviafly.ini"));
     }
 
-    void writeIni(const QByteArray& text)
-    {
-        QFile file(iniPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    void writeIni(const QByteArray& text) { quorvia_test::writeFile(iniPath, text); }
 
     QTemporaryDir dir;
     QString iniPath;

@@ -121,6 +121,16 @@ void lookWest(OffscreenView& view)
     view.lookAt(ecef(-90, 0, 1.5e7), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
 }
 
+// A view that draws, on the western hemisphere with its tiles loaded: red,
+// where the layer's changes then show.
+void showWest(OffscreenView& view)
+{
+    ASSERT_TRUE(view.ok);
+    lookWest(view);
+    view.settle();
+    ASSERT_TRUE(near(view.centre(), red));
+}
+
 } // namespace
 
 TEST(TerrainRender, GlobeShowsTheWorldImage)
@@ -189,10 +199,7 @@ TEST(TerrainRender, VisibilityAndOpacityWithoutRebuilding)
     osg::ref_ptr<ImageLayer> world = globe.layer;
     osg::ref_ptr<MapNode> mapNode = globe.mapNode;
     OffscreenView view(mapNode.get());
-    ASSERT_TRUE(view.ok);
-    lookWest(view);
-    view.settle();
-    ASSERT_TRUE(near(view.centre(), red));
+    ASSERT_NO_FATAL_FAILURE(showWest(view));
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
     const unsigned built = engine->getNumTilesBuilt();
     const unsigned rebuilds = engine->getNumRebuilds();
@@ -287,10 +294,7 @@ TEST(TerrainRender, ReplacedLayerReloadsOnlyItsOwnTextures)
     map->addImageLayer(top.get());
     osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
     OffscreenView view(mapNode.get());
-    ASSERT_TRUE(view.ok);
-    lookWest(view);
-    view.settle();
-    ASSERT_TRUE(near(view.centre(), red));
+    ASSERT_NO_FATAL_FAILURE(showWest(view));
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
     const unsigned built = engine->getNumTilesBuilt();
     const unsigned rebuilds = engine->getNumRebuilds();
@@ -366,10 +370,7 @@ TEST(TerrainRender, AddedAndRemovedLayersChangeTheTilesPresent)
     osg::ref_ptr<ImageLayer> base = globe.layer;
     osg::ref_ptr<MapNode> mapNode = globe.mapNode;
     OffscreenView view(mapNode.get());
-    ASSERT_TRUE(view.ok);
-    lookWest(view);
-    view.settle();
-    ASSERT_TRUE(near(view.centre(), red));
+    ASSERT_NO_FATAL_FAILURE(showWest(view));
     TerrainEngineNode* engine = mapNode->getTerrainEngine();
     const unsigned rebuilds = engine->getNumRebuilds();
     TileTextures before;

@@ -16,7 +16,6 @@ using namespace osgEarth;
 
 namespace {
 
-const char* const highlightVertex = gl_test::highlightVertexShader();
 const char* const highlightFragment = "#version 330 compatibility\n"
                                       "flat in int selected;\n"
                                       "void highLightFragment(inout vec4 color)\n"
@@ -51,13 +50,7 @@ using View = gl_test::OffscreenViewer;
 TEST(VirtualProgramRender, ParentFunctionsCombineWithTheChildren)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group();
-    osg::StateSet* rootState = root->getOrCreateStateSet();
-    rootState->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    VirtualProgram* vp = VirtualProgram::getOrCreate(rootState);
-    vp->setFunction("checkForHighLight", highlightVertex, VirtualProgram::LOCATION_VERTEX_VIEW);
-    vp->setFunction("highLightFragment", highlightFragment, VirtualProgram::LOCATION_FRAGMENT_COLORING);
-    osg::ref_ptr<osg::Uniform> highlighted = new osg::Uniform("objectid_to_highlight", 0u);
-    rootState->addUniform(highlighted.get());
+    osg::ref_ptr<osg::Uniform> highlighted = gl_test::highlightRoot(root.get(), highlightFragment);
 
     root->addChild(object(-3.0f, -1.2f, 5).get());
     root->addChild(object(-1.0f, 1.0f, 7).get());
@@ -101,6 +94,7 @@ TEST(VirtualProgramRender, ParentFunctionsCombineWithTheChildren)
     }
 
     // Without the parent's functions the children draw plainly again.
+    VirtualProgram* vp = VirtualProgram::get(root->getStateSet());
     vp->removeFunction("checkForHighLight");
     vp->removeFunction("highLightFragment");
     highlighted->set(5u);

@@ -49,6 +49,16 @@ std::string dump(const Config& c, int depth = 0)
     return out;
 }
 
+// An element of the key with its children in order; a pair is a key and
+// its value.
+Config element(const std::string& key, std::initializer_list<Config> children)
+{
+    Config c(key);
+    for (const Config& child : children)
+        c.add(child);
+    return c;
+}
+
 Config css(const std::string& text)
 {
     Config style("style", text);
@@ -58,138 +68,95 @@ Config css(const std::string& text)
 
 Config position(const std::string& lon, const std::string& lat, const std::string& alt)
 {
-    Config p("position");
-    p.add("long", lon);
-    p.add("lat", lat);
-    p.add("alt", alt);
-    p.add("srs", "wgs84");
-    p.add("mode", "absolute");
-    return p;
+    return element("position", {{"long", lon}, {"lat", lat}, {"alt", alt}, {"srs", "wgs84"}, {"mode", "absolute"}});
 }
 
 Config measure(const std::string& key, const std::string& value, const std::string& units)
 {
-    Config c(key);
-    c.add("value", value);
-    c.add("units", units);
-    return c;
+    return element(key, {{"value", value}, {"units", units}});
 }
 
 // One element of every kind, with the keys the element writers add after
 // the node's own keys.
 std::vector<Config> elementsOfEveryKind()
 {
-    std::vector<Config> out;
-    Config place("place");
-    place.add(position("116.3", "39.9", "50"));
-    place.add("text", "Beijing");
-    place.add("is2d3d", "map_2d_3d");
-    place.add("icon", "../data/placemark32.png");
-    place.add("militarytype", "place");
-    place.add("workgroup", "cities");
-    place.add("description", "capital");
-    place.add(css("text-size:18;text-fill:#ffff00ff;"));
-    out.push_back(place);
-
-    Config label("label");
-    label.add(position("10.5", "-20.25", "0"));
-    label.add("text", "A label");
-    label.add("is2d3d", "map_3d");
-    label.add("militarytype", "label");
-    out.push_back(label);
-
-    Config model("model");
-    model.add("url", "tank.osgb");
-    model.add(position("1", "2", "3"));
-    Config rot("local_rotation");
-    rot.add("x", "0");
-    rot.add("y", "0");
-    rot.add("z", "0.707106781186548");
-    rot.add("w", "0.707106781186548");
-    model.add(rot);
-    model.add("name", "Tank");
-    model.add("is2d3d", "map_2d_3d");
-    model.add("militarytype", "model");
-    model.add(css("model:\"tank.osgb\";"));
-    out.push_back(model);
-
-    Config circle("circle");
-    circle.add(measure("radius", "1500", "m"));
-    circle.add(position("30", "40", "0"));
-    circle.add(css("fill:#ff00ff7f;stroke:#ffffff;"));
-    circle.add("name", "Circle");
-    circle.add("is2d3d", "map_2d_3d");
-    circle.add("workgroup", "shapes");
-    out.push_back(circle);
-
-    Config ellipse("ellipse");
-    ellipse.add(measure("radius_major", "2", "km"));
-    ellipse.add(measure("radius_minor", "800", "m"));
-    ellipse.add(measure("rotation", "30", "deg"));
-    ellipse.add("num_segments", "64");
-    ellipse.add(position("31", "41", "0"));
-    ellipse.add("name", "Ellipse");
-    ellipse.add("is2d3d", "map_2d");
-    ellipse.add(css("fill:#00ff007f;"));
-    out.push_back(ellipse);
-
-    Config rect("rectangle");
-    rect.add(measure("width", "500", "m"));
-    rect.add(measure("height", "1", "km"));
-    rect.add(position("32", "42", "0"));
-    rect.add("name", "Rect");
-    rect.add("is2d3d", "map_2d_3d");
-    rect.add("description", "a box");
-    rect.add(css("stroke:#ff0000ff;stroke-width:3;"));
-    out.push_back(rect);
-
-    Config local("local_geometry");
-    local.add("geometry", "POLYGON((0 0,100 0,100 100,0 100))");
-    local.add("horizon_culling", "true");
-    local.add(position("33", "43", "5"));
-    local.add("name", "Local");
-    local.add("is2d3d", "map_2d_3d");
-    local.add(css("fill:#0000ff7f;"));
-    out.push_back(local);
-
-    Config overlay("imageoverlay");
-    overlay.add("url", "picture.png");
-    overlay.add("alpha", "0.5");
-    overlay.add("mag_filter", "LINEAR");
-    overlay.add("min_filter", "LINEAR");
-    overlay.add("draped", "true");
-    overlay.add("geometry_resolution", "2");
-    overlay.add("video", "clip.mp4");
-    overlay.add("sound", "clip.wav");
-    overlay.add("name", "Overlay");
-    overlay.add("is2d3d", "map_2d_3d");
-    overlay.add("geometry", "POLYGON((10 10,12 10,12 12,10 12))");
-    out.push_back(overlay);
-
-    Config line("feature");
-    line.add("name", "Route");
-    line.add("srs", "wgs84");
-    line.add("is2d3d", "map_2d_3d");
-    line.add("geointerp", "rhumbline");
-    line.add("militarytype", "doubleline");
-    line.add("doublelinewidth", "200");
-    line.add("rotation_angle", "0");
-    line.add("scale", "1");
-    line.add("geometry", "LINESTRING(100 30,101 31,102 30.5)");
-    line.add(css("stroke:#ffff00ff;stroke-width:2;"));
-    out.push_back(line);
-
-    Config autoLine("feature");
-    autoLine.add("name", "Auto");
-    autoLine.add("ID", "1");
-    autoLine.add("srs", "wgs84");
-    autoLine.add("is2d3d", "map_2d_3d");
-    autoLine.add("geointerp", "rhumbline");
-    autoLine.add("militarytype", "arrow");
-    autoLine.add("geometry", "POLYGON((100 30,101 30,101 31,100 31))");
-    autoLine.add(css("fill:#ff00007f;"));
-    out.push_back(autoLine);
-    return out;
+    return {
+        element("place", {position("116.3", "39.9", "50"),
+                          {"text", "Beijing"},
+                          {"is2d3d", "map_2d_3d"},
+                          {"icon", "../data/placemark32.png"},
+                          {"militarytype", "place"},
+                          {"workgroup", "cities"},
+                          {"description", "capital"},
+                          css("text-size:18;text-fill:#ffff00ff;")}),
+        element(
+            "label",
+            {position("10.5", "-20.25", "0"), {"text", "A label"}, {"is2d3d", "map_3d"}, {"militarytype", "label"}}),
+        element("model", {{"url", "tank.osgb"},
+                          position("1", "2", "3"),
+                          element("local_rotation",
+                                  {{"x", "0"}, {"y", "0"}, {"z", "0.707106781186548"}, {"w", "0.707106781186548"}}),
+                          {"name", "Tank"},
+                          {"is2d3d", "map_2d_3d"},
+                          {"militarytype", "model"},
+                          css("model:\"tank.osgb\";")}),
+        element("circle", {measure("radius", "1500", "m"),
+                           position("30", "40", "0"),
+                           css("fill:#ff00ff7f;stroke:#ffffff;"),
+                           {"name", "Circle"},
+                           {"is2d3d", "map_2d_3d"},
+                           {"workgroup", "shapes"}}),
+        element("ellipse", {measure("radius_major", "2", "km"),
+                            measure("radius_minor", "800", "m"),
+                            measure("rotation", "30", "deg"),
+                            {"num_segments", "64"},
+                            position("31", "41", "0"),
+                            {"name", "Ellipse"},
+                            {"is2d3d", "map_2d"},
+                            css("fill:#00ff007f;")}),
+        element("rectangle", {measure("width", "500", "m"),
+                              measure("height", "1", "km"),
+                              position("32", "42", "0"),
+                              {"name", "Rect"},
+                              {"is2d3d", "map_2d_3d"},
+                              {"description", "a box"},
+                              css("stroke:#ff0000ff;stroke-width:3;")}),
+        element("local_geometry", {{"geometry", "POLYGON((0 0,100 0,100 100,0 100))"},
+                                   {"horizon_culling", "true"},
+                                   position("33", "43", "5"),
+                                   {"name", "Local"},
+                                   {"is2d3d", "map_2d_3d"},
+                                   css("fill:#0000ff7f;")}),
+        element("imageoverlay", {{"url", "picture.png"},
+                                 {"alpha", "0.5"},
+                                 {"mag_filter", "LINEAR"},
+                                 {"min_filter", "LINEAR"},
+                                 {"draped", "true"},
+                                 {"geometry_resolution", "2"},
+                                 {"video", "clip.mp4"},
+                                 {"sound", "clip.wav"},
+                                 {"name", "Overlay"},
+                                 {"is2d3d", "map_2d_3d"},
+                                 {"geometry", "POLYGON((10 10,12 10,12 12,10 12))"}}),
+        element("feature", {{"name", "Route"},
+                            {"srs", "wgs84"},
+                            {"is2d3d", "map_2d_3d"},
+                            {"geointerp", "rhumbline"},
+                            {"militarytype", "doubleline"},
+                            {"doublelinewidth", "200"},
+                            {"rotation_angle", "0"},
+                            {"scale", "1"},
+                            {"geometry", "LINESTRING(100 30,101 31,102 30.5)"},
+                            css("stroke:#ffff00ff;stroke-width:2;")}),
+        element("feature", {{"name", "Auto"},
+                            {"ID", "1"},
+                            {"srs", "wgs84"},
+                            {"is2d3d", "map_2d_3d"},
+                            {"geointerp", "rhumbline"},
+                            {"militarytype", "arrow"},
+                            {"geometry", "POLYGON((100 30,101 30,101 31,100 31))"},
+                            css("fill:#ff00007f;")}),
+    };
 }
 
 Config blockOf(const std::vector<Config>& elements)

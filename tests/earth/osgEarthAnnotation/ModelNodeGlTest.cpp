@@ -1,6 +1,7 @@
 // A model with "model-scale: auto" keeps its size on screen whatever the
 // camera's distance; a model without it shrinks as the camera backs away.
 
+#include "FeatureLayerFixtures.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/GeoPoint>
@@ -30,9 +31,7 @@ public:
     // Red pixels along the middle row, seen from straight above at a height.
     int redWidth(const osg::Vec3d& target, double height)
     {
-        lookAt(target + target * (height / target.length()), target, osg::Vec3d(0, 0, 1));
-        for (int i = 0; i < 3; ++i)
-            viewer().frame();
+        showFrom(target + target * (height / target.length()), target, osg::Vec3d(0, 0, 1));
         int n = 0;
         for (int x = 0; x < W; ++x) {
             const osg::Vec3 c = rgb(x, H / 2);
@@ -62,9 +61,8 @@ TEST(ModelNodeGl, AutoScaledModelKeepsItsScreenSize)
     osg::Vec3d target;
     ASSERT_TRUE(at.toWorld(target));
     auto widths = [&](const std::string& scaleCss) {
-        Config conf("style", "model: \"" + path + "\"; " + scaleCss);
-        conf.add("type", "text/css");
-        osg::ref_ptr<ModelNode> node = new ModelNode(nullptr, Symbology::Style(conf));
+        osg::ref_ptr<ModelNode> node =
+            new ModelNode(nullptr, feature_test::cssStyle("model: \"" + path + "\"; " + scaleCss));
         node->setPosition(at);
         EXPECT_NE(node->getModel(), nullptr);
         ModelView view(node.get());

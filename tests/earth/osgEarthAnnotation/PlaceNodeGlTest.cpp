@@ -7,6 +7,7 @@
 // far side is not drawn through it.
 
 #include "../osgEarth/TerrainFixtures.h"
+#include "FeatureLayerFixtures.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/GeoPoint>
@@ -31,13 +32,6 @@ class IconView : public gl_test::OffscreenViewer
 {
 public:
     explicit IconView(osg::Node* scene) : OffscreenViewer(scene, W, H, 1000.0, 1.0e8, false) {}
-
-    void lookAt(const osg::Vec3d& eye, const osg::Vec3d& centre, const osg::Vec3d& up)
-    {
-        OffscreenViewer::lookAt(eye, centre, up);
-        for (int i = 0; i < 3; ++i)
-            viewer().frame();
-    }
 
     osg::Vec3 pixel(int x, int y) const { return rgb(x, y); }
 };
@@ -67,13 +61,6 @@ bool isWhite(const osg::Vec3& c)
     return c.x() > 0.6f && c.y() > 0.6f && c.z() > 0.6f;
 }
 
-Symbology::Style styleOf(const std::string& css)
-{
-    Config conf("style", css);
-    conf.add("type", "text/css");
-    return Symbology::Style(conf);
-}
-
 // Looks straight down at a point from 300 km: about a kilometre a pixel.
 struct TopView
 {
@@ -83,7 +70,7 @@ struct TopView
         eye = target + target * (300000.0 / target.length());
         redraw();
     }
-    void redraw() { view.lookAt(eye, target, osg::Vec3d(0, 0, 1)); }
+    void redraw() { view.showFrom(eye, target, osg::Vec3d(0, 0, 1)); }
     osg::Vec2 project(const GeoPoint& p) const
     {
         osg::Vec3d world;
@@ -126,7 +113,7 @@ TEST(PlaceNodeGl, IconStaysAtTheProjectedPositionAndAHiddenPlaceDrawsNothing)
         {target + out * 250000.0 + osg::Vec3d(0, 60000, 0), target + osg::Vec3d(0, 40000, 20000)},
     };
     for (const auto& [eye, centre] : cameras) {
-        view.lookAt(eye, centre, up);
+        view.showFrom(eye, centre, up);
         const osg::Vec2 at = view.project(target);
         ASSERT_GT(at.x(), 10);
         ASSERT_LT(at.x(), W - 10);
@@ -168,8 +155,8 @@ TEST(PlaceNodeGl, OverlappingDeclutteredPlacesShowOnlyTheHigherPriority)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         osg::ref_ptr<osg::Group> root = new osg::Group();
-        root->addChild(new PlaceNode(redAt, "", styleOf(c.redCss), solid({255, 0, 0, 255}).get()));
-        root->addChild(new PlaceNode(greenAt, "", styleOf(c.greenCss), solid({0, 255, 0, 255}).get()));
+        root->addChild(new PlaceNode(redAt, "", feature_test::cssStyle(c.redCss), solid({255, 0, 0, 255}).get()));
+        root->addChild(new PlaceNode(greenAt, "", feature_test::cssStyle(c.greenCss), solid({0, 255, 0, 255}).get()));
         TopView top(root.get(), redAt);
         if (!top.view.ok)
             GTEST_SKIP() << "no OpenGL context";
@@ -188,8 +175,9 @@ TEST(PlaceNodeGl, LabelGivesWayToAPlaceOfHigherPriority)
     const GeoPoint at(wgs84, 10.0, 20.0, 0.0, ALTMODE_ABSOLUTE);
     auto whitePixels = [&](const char* labelCss, bool& ok) {
         osg::ref_ptr<osg::Group> root = new osg::Group();
-        root->addChild(new LabelNode(at, "MMMMMM", styleOf(labelCss)));
-        root->addChild(new PlaceNode(at, "", styleOf("text-priority: 5;"), solid({255, 0, 0, 255}).get()));
+        root->addChild(new LabelNode(at, "MMMMMM", feature_test::cssStyle(labelCss)));
+        root->addChild(
+            new PlaceNode(at, "", feature_test::cssStyle("text-priority: 5;"), solid({255, 0, 0, 255}).get()));
         TopView top(root.get(), at);
         ok = top.view.ok;
         int n = 0;
@@ -277,8 +265,8 @@ TEST(PlaceNodeGl, IconAndTextStandWholeOnTheTerrainOfBothViews)
         osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
         terrain_test::pageInTowards(mapNode->getTerrainEngine(), c.x, c.y, 8);
         const GeoPoint at(map->getSRS(), c.x, c.y, 0.0, ALTMODE_RELATIVE);
-        osg::ref_ptr<PlaceNode> place =
-            new PlaceNode(at, "MMMM", styleOf("text-size: 24; text-fill: #00ff00;"), solid({255, 0, 0, 255}).get());
+        osg::ref_ptr<PlaceNode> place = new PlaceNode(
+            at, "MMMM", feature_test::cssStyle("text-size: 24; text-fill: #00ff00;"), solid({255, 0, 0, 255}).get());
         place->setMapNode(mapNode.get());
         osg::ref_ptr<osg::Group> root = new osg::Group();
         root->addChild(mapNode.get());
@@ -296,7 +284,7 @@ TEST(PlaceNodeGl, IconAndTextStandWholeOnTheTerrainOfBothViews)
         // Tilted towards the south: the eye looks north across the ground.
         const osg::Vec3d eye =
             point + (up * std::cos(tilt) - north * (1.0 / north.length()) * std::sin(tilt)) * c.range;
-        view.lookAt(eye, point, c.tilt > 0.0 ? up : north);
+        view.showFrom(eye, point, c.tilt > 0.0 ? up : north);
         view.settle();
         const osg::Vec2 p = view.project(point);
         ASSERT_NEAR(p.x(), W / 2, 2);

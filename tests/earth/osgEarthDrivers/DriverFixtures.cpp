@@ -3,6 +3,8 @@
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <cmath>
 #include <vector>
 
@@ -100,6 +102,18 @@ Rgba pixel(const osg::Image* image, int s, int t)
 {
     const unsigned char* p = image->data(s, t);
     return Rgba{p[0], p[1], p[2], image->getPixelFormat() == GL_RGBA ? p[3] : 255};
+}
+
+QByteArray pngOf(const QColor& colour, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return QByteArray();
+    }
+    return bytes;
 }
 
 } // namespace quorvia_test

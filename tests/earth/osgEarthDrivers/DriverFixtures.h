@@ -4,6 +4,9 @@
 
 #include <osg/Image>
 
+#include <QByteArray>
+#include <QColor>
+
 #include <functional>
 #include <string>
 
@@ -32,6 +35,9 @@ bool writeHeightTiff(const std::string& path, int width, int height, double west
 
 // A tile source of a driver made from a Config of key "image" and opened in mode.
 osg::ref_ptr<osgEarth::TileSource> openSource(const osgEarth::Config& conf, int mode = osgEarth::TileSource::MODE_READ);
+
+// A PNG picture of one colour; empty when it cannot be encoded.
+QByteArray pngOf(const QColor& colour, int width, int height);
 
 // RGBA of an image pixel (column s, row t from the bottom).
 struct Rgba

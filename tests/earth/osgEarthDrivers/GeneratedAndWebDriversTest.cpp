@@ -10,7 +10,6 @@
 #include <osgEarthDrivers/unsupported/UnsupportedTileSource>
 #include <osgEarthDrivers/wms/WMSTileSource>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -23,17 +22,6 @@ using namespace osgEarth::Drivers;
 using namespace quorvia_test;
 
 namespace {
-
-std::string pngBytes(const QColor& color, int size = 16)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 TEST(DebugTileSourceTest, OutlineAndLabel)
 {
@@ -175,7 +163,7 @@ TEST(WMSTileSourceTest, GetMapRequestsPerTile)
             reply.body = "<ServiceExceptionReport/>";
         } else {
             reply.headers.push_back({"Content-Type", "image/png"});
-            reply.body = pngBytes(QColor(10, 20, 30), 256);
+            reply.body = quorvia_test::pngOf(QColor(10, 20, 30), 256, 256).toStdString();
         }
         return reply;
     });
@@ -235,7 +223,7 @@ TEST(ArcGISTileSourceTest, RestTilesWithToken)
     LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
         LoopbackHttpServer::Reply reply;
         reply.headers.push_back({"Content-Type", "image/png"});
-        reply.body = pngBytes(QColor(200, 100, 50), 256);
+        reply.body = quorvia_test::pngOf(QColor(200, 100, 50), 256, 256).toStdString();
         return reply;
     });
     Config conf("image");

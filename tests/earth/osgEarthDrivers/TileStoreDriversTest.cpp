@@ -11,7 +11,6 @@
 
 #include <gdal_priv.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -65,15 +64,18 @@ std::vector<TileKey> keysUpTo(const Profile* profile, unsigned maxLevel)
     return keys;
 }
 
-std::string pngBytes(const QColor& color)
+// Creates the store of conf in the named profile and writes every tile of
+// levels 0 and 1 (keyImage); the writer stays open.
+void writeLevels(Config conf, const char* profileName, osg::ref_ptr<TileSource>& writer, std::vector<TileKey>& keys)
 {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    Config profile("profile");
+    profile.setValue(profileName);
+    conf.add(profile);
+    writer = openSource(conf, TileSource::MODE_WRITE | TileSource::MODE_CREATE);
+    ASSERT_TRUE(writer->isOK()) << writer->getStatus().toString();
+    keys = keysUpTo(writer->getProfile(), 1);
+    for (const TileKey& key : keys)
+        ASSERT_TRUE(writer->storeImage(key, keyImage(key).get())) << key.str();
 }
 
 TEST(TMSTileSourceTest, StoreWrittenThenReadBackWithRowsFromTheSouth)
@@ -87,15 +89,9 @@ TEST(TMSTileSourceTest, StoreWrittenThenReadBackWithRowsFromTheSouth)
         conf.add("url", folder);
         conf.add("format", "png");
         conf.add("max_data_level", 1);
-        Config profile("profile");
-        profile.setValue(profileName);
-        conf.add(profile);
-
-        osg::ref_ptr<TileSource> writer = openSource(conf, TileSource::MODE_WRITE | TileSource::MODE_CREATE);
-        ASSERT_TRUE(writer->isOK()) << writer->getStatus().toString();
-        const std::vector<TileKey> keys = keysUpTo(writer->getProfile(), 1);
-        for (const TileKey& key : keys)
-            ASSERT_TRUE(writer->storeImage(key, keyImage(key).get())) << key.str();
+        osg::ref_ptr<TileSource> writer;
+        std::vector<TileKey> keys;
+        ASSERT_NO_FATAL_FAILURE(writeLevels(conf, profileName, writer, keys));
         ASSERT_TRUE(QFile::exists(QString::fromStdString(folder + "/tms.xml")));
 
         // Level 1, row 0 (north) is stored as the highest row from the south.
@@ -216,7 +212,7 @@ TEST(XYZTileSourceTest, WebTilesAndTerrainRgbHeights)
         LoopbackHttpServer::Reply reply;
         if (request.target == "/tiles/1/1/0.png") {
             reply.headers.push_back({"Content-Type", "image/png"});
-            reply.body = pngBytes(QColor(1, 138, 136));
+            reply.body = quorvia_test::pngOf(QColor(1, 138, 136), 16, 16).toStdString();
         } else {
             reply.status = 404;
             reply.body = "no such tile";
@@ -251,14 +247,9 @@ TEST(MBTilesTileSourceTest, StoreWrittenThenReadBack)
         conf.add("driver", "mbtiles");
         conf.add("filename", path);
         conf.add("format", "png");
-        Config profile("profile");
-        profile.setValue(profileName);
-        conf.add(profile);
-        osg::ref_ptr<TileSource> writer = openSource(conf, TileSource::MODE_WRITE | TileSource::MODE_CREATE);
-        ASSERT_TRUE(writer->isOK()) << writer->getStatus().toString();
-        const std::vector<TileKey> keys = keysUpTo(writer->getProfile(), 1);
-        for (const TileKey& key : keys)
-            ASSERT_TRUE(writer->storeImage(key, keyImage(key).get()));
+        osg::ref_ptr<TileSource> writer;
+        std::vector<TileKey> keys;
+        ASSERT_NO_FATAL_FAILURE(writeLevels(conf, profileName, writer, keys));
         writer = nullptr; // commits
 
         {

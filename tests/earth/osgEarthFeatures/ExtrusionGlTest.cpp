@@ -2,6 +2,7 @@
 // footprint alone, seen edge on, leaves nothing above the ground line.
 #include <osgEarthFeatures/GeometryCompiler>
 
+#include "FeatureLayerFixtures.h"
 #include "OffscreenViewer.h"
 
 #include <osgEarth/SpatialReference>
@@ -22,9 +23,7 @@ public:
     SideView(osg::Node* scene, const osg::Vec3d& eye, const osg::Vec3d& centre)
         : OffscreenViewer(scene, W, H, 10.0, 1.0e5, false)
     {
-        lookAt(eye, centre, osg::Vec3d(0, 0, 1));
-        for (int i = 0; i < 3; ++i)
-            viewer().frame();
+        showFrom(eye, centre, osg::Vec3d(0, 0, 1));
     }
 
     // Red pixels in the rows above row y.
@@ -39,13 +38,6 @@ public:
         return n;
     }
 };
-
-Style styleOf(const std::string& css)
-{
-    Config conf("style", css);
-    conf.add("type", "text/css");
-    return Style(conf);
-}
 
 } // namespace
 
@@ -64,7 +56,7 @@ TEST(ExtrusionGl, BuildingIsTallerThanItsFootprint)
 
     auto look = [&](const std::string& css, osg::Vec2& groundTop, osg::Vec2& roofCentre, bool& ok) {
         GeometryCompiler compiler(GeometryCompilerOptions(), session.get());
-        osg::ref_ptr<osg::Node> node = compiler.compile(feature.get(), styleOf(css), FilterContext());
+        osg::ref_ptr<osg::Node> node = compiler.compile(feature.get(), feature_test::cssStyle(css), FilterContext());
         // From 1 km south, at the height of the ground.
         SideView view(node.get(), osg::Vec3d(0, -1000, 0), osg::Vec3d(0, 0, 0));
         ok = view.ok;

@@ -64,6 +64,24 @@ osgEarth::Config cssStyles(const std::string& css)
     return styles;
 }
 
+std::vector<std::string> namesOf(osgEarth::Features::FeatureCursor* cursor)
+{
+    std::vector<std::string> out;
+    osgEarth::Features::FeatureList list;
+    if (cursor)
+        cursor->fill(list);
+    for (const auto& f : list)
+        out.push_back(f->getString("name"));
+    return out;
+}
+
+osgEarth::Symbology::Style cssStyle(const std::string& css)
+{
+    osgEarth::Config conf("style", css);
+    conf.add("type", "text/css");
+    return osgEarth::Symbology::Style(conf);
+}
+
 std::vector<osg::Geometry*> geometriesUnder(osg::Node* node)
 {
     struct Collect : public osg::NodeVisitor

@@ -2,6 +2,8 @@
 // Generated shapefiles and layer blocks for the feature model layer tests.
 
 #include <osgEarth/Config>
+#include <osgEarthFeatures/FeatureCursor>
+#include <osgEarthSymbology/Style>
 
 #include <osg/Geometry>
 
@@ -26,6 +28,11 @@ osgEarth::Config ogrFeatures(const std::string& url);
 
 // A "styles" block of CSS text.
 osgEarth::Config cssStyles(const std::string& css);
+// The "name" attribute of every feature of the cursor, in its order; none
+// without a cursor.
+std::vector<std::string> namesOf(osgEarth::Features::FeatureCursor* cursor);
+// A style read from a "style" block of CSS text, as documents store it.
+osgEarth::Symbology::Style cssStyle(const std::string& css);
 
 // The geometries drawn under a node, with their overall colours.
 std::vector<osg::Geometry*> geometriesUnder(osg::Node* node);

@@ -4,6 +4,7 @@
 // flat map.
 #include <osgEarthFeatures/GeometryCompiler>
 
+#include "FeatureLayerFixtures.h"
 #include "HillFixture.h"
 #include "OffscreenViewer.h"
 
@@ -32,9 +33,7 @@ public:
     // Looks straight down at a world point from a height.
     void render(const osg::Vec3d& centre, double height)
     {
-        lookAt(centre + osg::Vec3d(0, 0, height), centre, osg::Vec3d(0, 1, 0));
-        for (int i = 0; i < 3; ++i)
-            viewer().frame();
+        showFrom(centre + osg::Vec3d(0, 0, height), centre, osg::Vec3d(0, 1, 0));
     }
 
     bool isRed(int x, int y) const
@@ -59,13 +58,6 @@ osg::Vec3d mercatorOf(double lon, double lat)
     return out;
 }
 
-Style styleOf(const std::string& css)
-{
-    Config conf("style", css);
-    conf.add("type", "text/css");
-    return Style(conf);
-}
-
 } // namespace
 
 TEST(GeometryCompilerGl, RedPolygonSeenFromAbove)
@@ -77,7 +69,7 @@ TEST(GeometryCompilerGl, RedPolygonSeenFromAbove)
     osg::ref_ptr<Feature> f = new Feature(poly.get(), SpatialReference::create("wgs84"));
     GeometryCompiler compiler(GeometryCompilerOptions(), flatMap().get());
     osg::ref_ptr<osg::Node> node =
-        compiler.compile(f.get(), styleOf("fill: #ff0000; render-lighting: false;"), FilterContext());
+        compiler.compile(f.get(), feature_test::cssStyle("fill: #ff0000; render-lighting: false;"), FilterContext());
 
     Snapshot shot(node.get());
     if (!shot.ok)
@@ -103,7 +95,7 @@ TEST(GeometryCompilerGl, StippledLineLeavesGaps)
         line->push_back(osg::Vec3d(1, 0, 0));
         osg::ref_ptr<Feature> f = new Feature(line.get(), SpatialReference::create("wgs84"));
         GeometryCompiler compiler(GeometryCompilerOptions(), flatMap().get());
-        osg::ref_ptr<osg::Node> node = compiler.compile(f.get(), styleOf(css), FilterContext());
+        osg::ref_ptr<osg::Node> node = compiler.compile(f.get(), feature_test::cssStyle(css), FilterContext());
         Snapshot shot(node.get());
         Result r;
         if (!shot.ok)
@@ -168,7 +160,7 @@ TEST(GeometryCompilerGl, PolygonClampedToAHillLiesOnItsSlopes)
         osg::ref_ptr<Session> session = new Session(scene.mapNode.get());
         GeometryCompiler compiler(GeometryCompilerOptions(), session.get());
         osg::ref_ptr<osg::Node> node = compiler.compile(
-            f.get(), styleOf("fill: #ff0000; altitude-clamping: terrain-drape; render-lighting: false;"),
+            f.get(), feature_test::cssStyle("fill: #ff0000; altitude-clamping: terrain-drape; render-lighting: false;"),
             FilterContext());
         scene.mapNode->addChild(node.get());
         view.settle();

@@ -1,5 +1,7 @@
 // The "ogr" feature source over generated shapefiles and GeoJSON, the
 // feature source factory and named filters built from a "filters" block.
+#include "FeatureLayerFixtures.h"
+
 #include <osgEarthDrivers/feature_ogr/OGRFeatureSource>
 #include <osgEarthFeatures/FeatureSource>
 #include <osgEarthFeatures/Filter>
@@ -89,13 +91,7 @@ Config ogrConf(const std::string& url)
 
 std::vector<std::string> names(FeatureCursor* cursor)
 {
-    std::vector<std::string> out;
-    FeatureList list;
-    if (cursor)
-        cursor->fill(list);
-    for (const auto& f : list)
-        out.push_back(f->getString("name"));
-    return out;
+    return feature_test::namesOf(cursor);
 }
 
 class OGRFeatureSourceTest : public ::testing::Test

@@ -1,5 +1,6 @@
 // The tiled feature drivers "xyz" and "tfs" over generated GeoJSON tiles,
 // local and through a loopback server.
+#include "FeatureLayerFixtures.h"
 #include "LoopbackHttpServer.h"
 
 #include <osgEarth/Registry>
@@ -33,14 +34,10 @@ bool writeFile(const QString& path, const std::string& text)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.data(), text.size()) > 0;
 }
 
+// The features' names in name order.
 std::vector<std::string> names(FeatureCursor* cursor)
 {
-    std::vector<std::string> out;
-    FeatureList list;
-    if (cursor)
-        cursor->fill(list);
-    for (const auto& f : list)
-        out.push_back(f->getString("name"));
+    std::vector<std::string> out = feature_test::namesOf(cursor);
     std::sort(out.begin(), out.end());
     return out;
 }

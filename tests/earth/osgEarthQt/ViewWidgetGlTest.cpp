@@ -1,35 +1,20 @@
 // A ViewWidget shows what a composite viewer renders into it.
 #include <osgEarthQt/ViewWidget>
 
+#include "ColourQuad.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-#include <osg/Geode>
-#include <osg/Geometry>
 #include <osgViewer/CompositeViewer>
 
 using osgEarth::QtGui::ViewWidget;
 
 namespace {
 
-// A quad over the middle half of an ortho view, lit off so the colour is exact.
-osg::Node* quad(const osg::Vec4& colour)
-{
-    osg::ref_ptr<osg::Geometry> g =
-        osg::createTexturedQuadGeometry(osg::Vec3(-0.5f, -0.5f, 0.0f), osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0));
-    auto* colours = new osg::Vec4Array(1);
-    (*colours)[0] = colour;
-    g->setColorArray(colours, osg::Array::BIND_OVERALL);
-    auto* geode = new osg::Geode;
-    geode->addDrawable(g.get());
-    geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    return geode;
-}
-
 void showQuad(osgViewer::View* view, const osg::Vec4& colour, const osg::Vec4& background)
 {
-    view->setSceneData(quad(colour));
+    view->setSceneData(quorvia_test::colourQuad(colour));
     osg::Camera* camera = view->getCamera();
     camera->setClearColor(background);
     camera->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, -10.0, 10.0);

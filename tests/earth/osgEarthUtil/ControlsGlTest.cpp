@@ -99,13 +99,20 @@ bool anyPixel(const HudView& v, int x0, int y0, int x1, int y1, const osg::Vec3&
     return false;
 }
 
+// A head-up view of an empty root that a test fills; the view must draw.
+class ControlsRender : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(view.ok); }
+
+    osg::ref_ptr<osg::Group> root = new osg::Group();
+    HudView view{root.get()};
+};
+
 } // namespace
 
-TEST(ControlsRender, PanelBackgroundLabelAndClick)
+TEST_F(ControlsRender, PanelBackgroundLabelAndClick)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(ControlCanvas::getOrCreate(&view.view()), canvas);
@@ -161,11 +168,8 @@ TEST(ControlsRender, PanelBackgroundLabelAndClick)
     EXPECT_TRUE(near(view.at(22, 12), osg::Vec3(0, 0, 0)));
 }
 
-TEST(ControlsRender, AlignmentsBordersAndActiveColour)
+TEST_F(ControlsRender, AlignmentsBordersAndActiveColour)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
 
     // Bottom right, 40 x 30 with a blue border of 3 pixels over yellow.
@@ -230,11 +234,8 @@ TEST(ControlsRender, AlignmentsBordersAndActiveColour)
     EXPECT_FLOAT_EQ(alone->renderPos().y(), 120.0f);
 }
 
-TEST(ControlsRender, GridRowsAndCheckBoxes)
+TEST_F(ControlsRender, GridRowsAndCheckBoxes)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
 
     osg::ref_ptr<Grid> grid = new Grid();
@@ -292,13 +293,10 @@ TEST(ControlsRender, GridRowsAndCheckBoxes)
     EXPECT_EQ(late->changes, 1);
 }
 
-TEST(ControlsRender, EventsOverControlsDoNotReachTheManipulator)
+TEST_F(ControlsRender, EventsOverControlsDoNotReachTheManipulator)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
     osg::ref_ptr<MapNode> mapNode = new MapNode();
     root->addChild(mapNode.get());
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     osg::ref_ptr<EarthManipulator> manip = new EarthManipulator();
     view.view().setCameraManipulator(manip.get());
     manip->setViewpoint(Viewpoint("", 10.0, 20.0, 0.0, 0.0, -90.0, 5.0e6));
@@ -326,11 +324,8 @@ TEST(ControlsRender, EventsOverControlsDoNotReachTheManipulator)
     EXPECT_GT(moved, 1e-3);
 }
 
-TEST(ControlsRender, ImagesAndPlainChildren)
+TEST_F(ControlsRender, ImagesAndPlainChildren)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
 
     // A 4 x 2 image: left half magenta, right half cyan; drawn 40 x 20.
@@ -410,11 +405,8 @@ private:
 
 } // namespace
 
-TEST(ControlsRender, ImageStreamKeepsPlaying)
+TEST_F(ControlsRender, ImageStreamKeepsPlaying)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
     osg::ref_ptr<ColourStream> stream = new ColourStream();
     osg::ref_ptr<ImageControl> ic = new ImageControl(stream.get());
@@ -432,11 +424,8 @@ TEST(ControlsRender, ImageStreamKeepsPlaying)
     EXPECT_TRUE(near(view.at(10, 10), osg::Vec3(1, 0, 0), 0.1f));
 }
 
-TEST(ControlsRender, ALabelShowsWhatItWasLastGiven)
+TEST_F(ControlsRender, ALabelShowsWhatItWasLastGiven)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
     osg::ref_ptr<LabelControl> label = new LabelControl("II", 20.0f, osg::Vec4f(0, 1, 0, 1));
     label->setMargin(Gutter(10, 0, 0, 10));
@@ -474,11 +463,8 @@ TEST(ControlsRender, ALabelShowsWhatItWasLastGiven)
     }
 }
 
-TEST(ControlsRender, RowsBelowTheWindowShowOnceALayoutBringsThemIn)
+TEST_F(ControlsRender, RowsBelowTheWindowShowOnceALayoutBringsThemIn)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
     // Twenty rows of 20 pixels in a window 150 high: the last, red, starts
     // far below its bottom.
@@ -502,11 +488,8 @@ TEST(ControlsRender, RowsBelowTheWindowShowOnceALayoutBringsThemIn)
     EXPECT_TRUE(anyPixel(view, 0, H - 25, W - 1, H - 1, osg::Vec3(1, 0, 0)));
 }
 
-TEST(ControlsRender, ChangesDeepInAListAndPlainChildrenAreLaidOut)
+TEST_F(ControlsRender, ChangesDeepInAListAndPlainChildrenAreLaidOut)
 {
-    osg::ref_ptr<osg::Group> root = new osg::Group();
-    HudView view(root.get());
-    ASSERT_TRUE(view.ok);
     ControlCanvas* canvas = ControlCanvas::getOrCreate(&view.view());
     // A list of rows, each a box holding a label, as the placemark list is.
     osg::ref_ptr<VBox> list = new VBox();

@@ -37,11 +37,6 @@ public:
         q->getCurrentEventState()->setMouseYOrientation(osgGA::GUIEventAdapter::Y_INCREASING_UPWARDS);
     }
     osgViewer::Viewer& view() { return viewer(); }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            frame();
-    }
 };
 
 struct Result : public Picker::Callback
@@ -157,7 +152,6 @@ TEST(RTTPickerGl, ControlsAreNotPickedAndTheirPictureStays)
 
 TEST(RTTPickerGl, VertexStageKnowsTheIdOfEveryDrawableBelowATaggedNode)
 {
-    const char* const highlightVertex = gl_test::highlightVertexShader();
     const char* const highlightFragment = "#version 330 compatibility\n"
                                           "flat in int selected;\n"
                                           "void highLightFragment(inout vec4 color)\n"
@@ -165,14 +159,8 @@ TEST(RTTPickerGl, VertexStageKnowsTheIdOfEveryDrawableBelowATaggedNode)
                                           "    if (selected == 1) color.rgb = vec3(0.0, 0.0, 1.0);\n"
                                           "}\n";
     osg::ref_ptr<osg::Group> root = new osg::Group();
-    osg::StateSet* rootState = root->getOrCreateStateSet();
-    rootState->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    VirtualProgram* vp = VirtualProgram::getOrCreate(rootState);
-    vp->setFunction("checkForHighLight", highlightVertex, VirtualProgram::LOCATION_VERTEX_VIEW);
-    vp->setFunction("highLightFragment", highlightFragment, VirtualProgram::LOCATION_FRAGMENT_COLORING);
-    osg::ref_ptr<osg::Uniform> highlighted = new osg::Uniform("objectid_to_highlight", 0u);
-    rootState->addUniform(highlighted.get());
-    rootState->addUniform(
+    osg::ref_ptr<osg::Uniform> highlighted = gl_test::highlightRoot(root.get(), highlightFragment);
+    root->getStateSet()->addUniform(
         new osg::Uniform(Registry::instance()->getObjectIndex()->getObjectIDUniformName().c_str(), 0u));
 
     // A tagged group holding two squares (one a level deeper), then an

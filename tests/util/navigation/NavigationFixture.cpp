@@ -132,4 +132,10 @@ void LinkedViewsTest::TearDown()
     published.reset();
 }
 
+ManipulatedViews::ManipulatedViews()
+{
+    v3->setCameraManipulator(manip.get());
+    manip->setNode(s3.root.get());
+}
+
 } // namespace nav_test

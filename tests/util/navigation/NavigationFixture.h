@@ -103,6 +103,19 @@ protected:
     ~TestManip() override = default;
 };
 
+// The two scenes (3D geocentric, 2D projected, without elevation) in two
+// views published as the host publishes them, a test manipulator driving the
+// 3D view.
+struct ManipulatedViews
+{
+    ManipulatedViews();
+
+    Scene s3 = makeScene(true), s2 = makeScene(false);
+    osg::ref_ptr<osgViewer::View> v3 = makeView(s3.root.get()), v2 = makeView(s2.root.get());
+    PublishedViews published{v3.get(), v2.get(), s3.mapNode.get(), s2.mapNode.get()};
+    osg::ref_ptr<TestManip> manip = new TestManip;
+};
+
 // Two scenes, a geocentric one (3D, with the given heights, its tiles paged in
 // over the given places) and a projected one (2D), in two views published as
 // the host publishes them, each with its manipulator.

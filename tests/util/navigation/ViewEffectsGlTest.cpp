@@ -95,12 +95,9 @@ TEST(ViewEffectsGl, RainLeavesStreaksAndNoRainNone)
 
 TEST(ViewEffectsGl, CompassPlateTurnsWithTheHeading)
 {
-    Scene s3 = makeScene(true), s2 = makeScene(false);
-    osg::ref_ptr<osgViewer::View> v3 = makeView(s3.root.get()), v2 = makeView(s2.root.get());
-    PublishedViews published(v3.get(), v2.get(), s3.mapNode.get(), s2.mapNode.get());
-    osg::ref_ptr<TestManip> manip = new TestManip;
-    v3->setCameraManipulator(manip.get());
-    manip->setNode(s3.root.get());
+    ManipulatedViews views;
+    osgViewer::View* v3 = views.v3.get();
+    TestManip* manip = views.manip.get();
 
     osg::ref_ptr<Compass> compass = new Compass(nullptr);
     compass->setRenderOrder(osg::Camera::POST_RENDER);

@@ -31,6 +31,13 @@ bool attached(osgViewer::View* view, osgGA::GUIEventHandler* handler)
     return handler && std::find(h.begin(), h.end(), handler) != h.end();
 }
 
+// The id is written 600 ms after a check by a timer, which a loaded machine
+// runs late: waits for it with room to spare.
+bool idBecomesOne()
+{
+    return quorvia_test::waitUntil([] { return ZRStringUtil::getCurID() == 1; }, 5000);
+}
+
 class MeasureToolbarTest : public ::testing::Test
 {
 protected:
@@ -95,8 +102,7 @@ TEST_F(MeasureToolbarTest, CheckingAGlobeToolSwitchesTheModelToolOff)
     m(1)->setChecked(true); // model area
     ASSERT_NE(model->tool(1), nullptr);
     EXPECT_TRUE(attached(v3.get(), model->tool(1)));
-    quorvia_test::spin(700);
-    EXPECT_EQ(ZRStringUtil::getCurID(), 1);
+    EXPECT_TRUE(idBecomesOne());
 
     g(0)->setChecked(true); // globe distance
     EXPECT_TRUE(attached(v3.get(), globe->distanceTool(true)));
@@ -104,8 +110,7 @@ TEST_F(MeasureToolbarTest, CheckingAGlobeToolSwitchesTheModelToolOff)
     quorvia_test::spin(520);
     EXPECT_FALSE(m(1)->isChecked());
     EXPECT_EQ(model->tool(1), nullptr);
-    quorvia_test::spin(200); // 600 ms after the check
-    EXPECT_EQ(ZRStringUtil::getCurID(), 1);
+    EXPECT_TRUE(idBecomesOne()); // 600 ms after the check
     EXPECT_NE(s3.mapNode->getNodeMask() & 1u, 0u);
 }
 
@@ -121,8 +126,7 @@ TEST_F(MeasureToolbarTest, ActionsOfOneToolbarAreExclusiveAtOnce)
     EXPECT_TRUE(attached(v2.get(), globe->areaTool(false)));
     EXPECT_EQ(globe->distanceTool(true), d3); // globe tools are kept
 
-    quorvia_test::spin(700);
-    EXPECT_EQ(ZRStringUtil::getCurID(), 1);
+    EXPECT_TRUE(idBecomesOne());
     g(1)->setChecked(false); // by hand
     EXPECT_EQ(ZRStringUtil::getCurID(), 0);
     quorvia_test::spin(700);

@@ -1,6 +1,8 @@
 // The KML/KMZ reader through osgDB: placemarks, folders, lines, polygons,
 // styles, a KMZ archive zipped here, and malformed input.
 
+#include "DriverFixtures.h"
+
 #include <osgEarth/Map>
 #include <osgEarth/MapNode>
 #include <osgEarth/MapOptions>
@@ -14,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -147,21 +148,37 @@ protected:
         return r.getNode();
     }
 
+    // Reads the file and expects a scene of n annotations: the scene and
+    // what was found in it are kept.
+    void readFound(const QString& path, size_t n)
+    {
+        scene = read(path);
+        ASSERT_TRUE(scene.valid());
+        found = annotations(scene.get());
+        ASSERT_EQ(found.size(), n);
+    }
+
+    // Writes the text as the named file of the folder, then reads it as readFound.
+    void writeAndFind(const char* name, const QByteArray& text, size_t n)
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, text);
+        readFound(path, n);
+    }
+
     QTemporaryDir dir;
     Drivers::KMLOptions kml;
     osg::ref_ptr<osgDB::Options> options;
+    osg::ref_ptr<osg::Node> scene;
+    std::vector<AnnotationNode*> found;
 };
 
 } // namespace
 
 TEST_F(KMLReaderTest, APlacemarkBecomesAPlaceWithItsData)
 {
-    const QString path = dir.filePath("place.kml");
-    writeFile(path, kPlacemark);
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(writeAndFind("place.kml", kPlacemark, 1));
+    const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->getText(), "Tower");
@@ -182,12 +199,8 @@ TEST_F(KMLReaderTest, APlacemarkBecomesAPlaceWithItsData)
 
 TEST_F(KMLReaderTest, AFolderWithALineAndAPolygon)
 {
-    const QString path = dir.filePath("shapes.kml");
-    writeFile(path, kFolder);
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(writeAndFind("shapes.kml", kFolder, 2));
+    const auto& nodes = found;
 
     auto* road = dynamic_cast<FeatureNode*>(nodes[0]);
     auto* field = dynamic_cast<FeatureNode*>(nodes[1]);
@@ -215,7 +228,7 @@ TEST_F(KMLReaderTest, AFolderWithALineAndAPolygon)
     EXPECT_NEAR(fill->fill()->color().a(), 127.0 / 255.0, 1e-6);
 
     // Document and folder are named groups carrying their data, nested.
-    osg::Group* root = node->asGroup();
+    osg::Group* root = scene->asGroup();
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getNumChildren(), 1u);
     auto* docData = dynamic_cast<AnnotationData*>(root->getChild(0)->getUserData());
@@ -245,22 +258,16 @@ TEST_F(KMLReaderTest, AKmzArchiveIsReadThroughItsDocKml)
 
 TEST_F(KMLReaderTest, IconsOfAKmzComeFromTheArchive)
 {
-    QImage icon(12, 10, QImage::Format_RGBA8888);
-    icon.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    const QByteArray png = quorvia_test::pngOf(Qt::red, 12, 10);
+    ASSERT_FALSE(png.isEmpty());
     const QByteArray doc = R"(<kml><Document>
       <Style id="s"><IconStyle><Icon><href>files/icon.png</href></Icon></IconStyle></Style>
       <Placemark><name>P</name><styleUrl>#s</styleUrl><Point><coordinates>1,2</coordinates></Point></Placemark>
       </Document></kml>)";
     const QString path = dir.filePath("icons.kmz");
     zipEntries(path, {{"doc.kml", doc}, {"files/icon.png", png}});
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
     ASSERT_NE(place->getIconImage(), nullptr);
@@ -275,12 +282,8 @@ TEST_F(KMLReaderTest, OnAProjectedMapNodeThePlacesAreProjected)
     osg::ref_ptr<Map> map = new Map(MapOptions(ConfigOptions(conf)));
     osg::ref_ptr<MapNode> mapNode = new MapNode(map.get());
     options->setPluginData("osgEarth::MapNode", mapNode.get());
-    const QString path = dir.filePath("place.kml");
-    writeFile(path, kPlacemark);
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(writeAndFind("place.kml", kPlacemark, 1));
+    const auto& nodes = found;
     auto* place = dynamic_cast<PlaceNode*>(nodes[0]);
     ASSERT_NE(place, nullptr);
     EXPECT_TRUE(place->getPosition().getSRS()->isEquivalentTo(mapNode->getMapSRS()));
@@ -366,10 +369,8 @@ TEST_F(KMLReaderTest, InfiniteAndHugeLongitudesDoNotHang)
                     "<Placemark><name>Huge</name><LineString><coordinates>1e300,0 0,1 1e308,2</coordinates>"
                     "</LineString></Placemark>"
                     "</Document></kml>");
-    osg::ref_ptr<osg::Node> node = read(path);
-    ASSERT_TRUE(node.valid());
-    const auto nodes = annotations(node.get());
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readFound(path, 1));
+    const auto& nodes = found;
     auto* line = dynamic_cast<FeatureNode*>(nodes[0]);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getName(), "Huge");
@@ -377,12 +378,8 @@ TEST_F(KMLReaderTest, InfiniteAndHugeLongitudesDoNotHang)
 
 TEST_F(KMLReaderTest, AKmzIconIsDecodedOnceForAllItsPlacemarks)
 {
-    QImage icon(8, 8, QImage::Format_RGBA8888);
-    icon.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    const QByteArray png = quorvia_test::pngOf(Qt::blue, 8, 8);
+    ASSERT_FALSE(png.isEmpty());
     QByteArray doc = "<kml><Document><Style id=\"s\"><IconStyle><Icon><href>icon.png</href></Icon></IconStyle>"
                      "</Style>";
     for (int i = 0; i < 50; ++i)
