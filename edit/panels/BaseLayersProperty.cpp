@@ -124,7 +124,12 @@ void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* pre
     readAllLayer();
 }
 
-void BaseLayersProperty::readAllLayer() {}
+void BaseLayersProperty::readAllLayer()
+{
+    if (layerTree) {
+        listMapLayers();
+    }
+}
 
 void BaseLayersProperty::editLayersShowPropert(int, int, bool) {}
 
@@ -142,7 +147,12 @@ PropertyMaps BaseLayersProperty::getPropertyMaps(QString, QString)
 
 void BaseLayersProperty::editAnnoMenu(QMenu*) {}
 
-void BaseLayersProperty::updataAllLayer() {}
+void BaseLayersProperty::updataAllLayer()
+{
+    if (layerTree) {
+        showTreeAgain(layerTree->code);
+    }
+}
 
 void BaseLayersProperty::insertNewLayer(osgEarth::Config, int, bool) {}
 
@@ -271,7 +281,12 @@ void BaseLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
     }
 }
 
-void BaseLayersProperty::setMapLayerPropert(Qt::MouseButton) {}
+void BaseLayersProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        showLayerTree();
+    }
+}
 
 osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map* map) const
 {

@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
@@ -154,7 +155,8 @@ public:
     static void setDocumentEditor(DocumentEditor editor);
 
     // --- virtual operations, in the order the derived dialogs rely on ---
-    // 1. Lists every entry of the category in the scene dock; the base lists nothing.
+    // 1. Lists every entry of the category in the scene dock; the base lists
+    // the layers of a declared LayerTree, nothing otherwise.
     virtual void readAllLayer();
     // 2. The context menu of a property row; the base shows none.
     virtual void rightButtonMenu(QTreeWidgetItem* row);
@@ -181,9 +183,11 @@ protected:
     virtual void editAnnoMenu(QMenu* menu);
     // 10. Applies an edited entry; the base writes the map document.
     virtual void updataCurentLayer(osgEarth::Config conf, QString path, int index);
-    // 11. Shows the current entry's properties again; nothing here.
+    // 11. Shows the current entry's properties again; the base does for a
+    // declared LayerTree (showTreeAgain), nothing otherwise.
     virtual void updataAllLayer();
-    // 12. Builds the property tree of the current entry; the base builds none.
+    // 12. Builds the property tree of the current entry; the base builds a
+    // declared LayerTree's on a left click, none otherwise.
     virtual void setMapLayerPropert(Qt::MouseButton button);
     // 13. Inserts a layer built from conf at index in the live maps.
     virtual void insertNewLayer(osgEarth::Config conf, int index, bool is2d3dEdit);
@@ -489,6 +493,26 @@ protected:
     // getPropertyMaps(layerKey, driver) and the tree's paths start with
     // layerKey and "+". The set...Layer step of the layer panels.
     void showEntryTree(const QString& rootPrefix, const QString& key, TreeDriver driver);
+    // What a panel whose entries are layers of the maps declares in its
+    // constructor: the category code the dock shows it by and the tree of an
+    // entry (showEntryTree's root prefix, key and driver). With it the base
+    // lists the category's layers of the 3D map (readAllLayer), builds the
+    // current entry's tree on a left click (setMapLayerPropert) and shows it
+    // again (updataAllLayer); without it those do nothing.
+    struct LayerTree
+    {
+        int code;
+        QString rootPrefix;
+        QString key;
+        TreeDriver driver;
+    };
+    void setLayerTree(const LayerTree& tree);
+    // Builds the current entry's tree as the panel declared; nothing without
+    // a declaration.
+    void showLayerTree();
+    // Clears the property tree, builds it again as a left click does and has
+    // the dock show the panel of code: the updataAllLayer of the panels.
+    void showTreeAgain(int code);
 
     // Shows a short message in the status bar of the dock's main window;
     // nothing without a dock.
@@ -562,6 +586,7 @@ protected:
     bool points3d;
     int lastAddedIndex;
     OpenThreads::ReentrantMutex mutex;
+    std::optional<LayerTree> layerTree;
 
     // --- simple models: merging, following, flattening (BaseLayersPropertySimple.cpp) ---
 public:

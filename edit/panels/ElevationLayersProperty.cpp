@@ -43,6 +43,7 @@ int elevationLayerCount(osgEarth::Map* map)
 
 ElevationLayersProperty::ElevationLayersProperty(SceneDock* dock, QWidget* parent) : BaseLayersProperty(dock, parent)
 {
+    setLayerTree({1, QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry});
     blockKeys << "bgc"
               << "feature_elevation"
               << "gdal"
@@ -165,21 +166,9 @@ void ElevationLayersProperty::addLayerCopy(const Config& layer, const QString& n
     }
 }
 
-void ElevationLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void ElevationLayersProperty::setElevationLayer()
 {
-    showEntryTree(QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry);
-}
-
-void ElevationLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setElevationLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps ElevationLayersProperty::getPropertyMaps(QString blockKey, QString driver)
@@ -244,15 +233,6 @@ void ElevationLayersProperty::insertNewLayer(Config layer, int index, bool)
         sceneWidget->updataNode(1);
     }
     updataAllLayer();
-}
-
-void ElevationLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setElevationLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(1, Qt::LeftButton);
-    }
 }
 
 void ElevationLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)

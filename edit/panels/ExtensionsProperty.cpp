@@ -120,11 +120,7 @@ void ExtensionsProperty::setMapLayerPropert(Qt::MouseButton button)
 
 void ExtensionsProperty::updataAllLayer()
 {
-    deleteProperty();
-    setExtensions();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(category, Qt::LeftButton);
-    }
+    showTreeAgain(category);
     addExtensionsToMapNode();
 }
 

@@ -41,7 +41,10 @@ osg::ref_ptr<FeatureModelLayer> makeLayer(const Config& layer, bool enabled)
 
 } // namespace
 
-FeatureModelLayersProperty::FeatureModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+FeatureModelLayersProperty::FeatureModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
+{
+    setLayerTree({2, QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept});
+}
 
 Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, int geometryType)
 {
@@ -88,21 +91,9 @@ QStringList FeatureModelLayersProperty::getFeatureSources()
     return out;
 }
 
-void FeatureModelLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void FeatureModelLayersProperty::setFeatureModelLayer()
 {
-    showEntryTree(QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept);
-}
-
-void FeatureModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setFeatureModelLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps FeatureModelLayersProperty::getPropertyMaps(QString key, QString driver)
@@ -146,15 +137,6 @@ void FeatureModelLayersProperty::insertNewLayer(Config layer, int index, bool)
     replaceInBothMaps(layer, index, 2, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
         replaceLayer(map, at, conf, enabled);
     });
-}
-
-void FeatureModelLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setFeatureModelLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(2, Qt::LeftButton);
-    }
 }
 
 void FeatureModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)

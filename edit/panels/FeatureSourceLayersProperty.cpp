@@ -24,7 +24,10 @@ std::string lastValue(const std::vector<std::string>& values)
 
 } // namespace
 
-FeatureSourceLayersProperty::FeatureSourceLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+FeatureSourceLayersProperty::FeatureSourceLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
+{
+    setLayerTree({3, QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry});
+}
 
 Config FeatureSourceLayersProperty::addConfig(std::vector<std::string> values, int)
 {
@@ -61,21 +64,9 @@ void FeatureSourceLayersProperty::addFeatureSourceLayer(std::vector<std::string>
     }
 }
 
-void FeatureSourceLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void FeatureSourceLayersProperty::setFeatureSourceLayer()
 {
-    showEntryTree(QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry);
-}
-
-void FeatureSourceLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setFeatureSourceLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps FeatureSourceLayersProperty::getPropertyMaps(QString key, QString driver)
@@ -141,15 +132,6 @@ void FeatureSourceLayersProperty::insertNewLayer(Config layer, int index, bool)
         sceneWidget->updataNode(3);
     }
     updataAllLayer();
-}
-
-void FeatureSourceLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setFeatureSourceLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(3, Qt::LeftButton);
-    }
 }
 
 void FeatureSourceLayersProperty::deleteLayer(int index)

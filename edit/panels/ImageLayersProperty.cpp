@@ -64,6 +64,7 @@ int imageLayerCount(osgEarth::Map* map)
 
 ImageLayersProperty::ImageLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
+    setLayerTree({0, QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry});
     blockKeys << "agglite"
               << "agglitezr"
               << "arcgis"
@@ -274,18 +275,13 @@ void ImageLayersProperty::addLayerCopies(const Config& layer, const QString& nam
     }
 }
 
-void ImageLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void ImageLayersProperty::setImageLayer()
 {
     const Config layer = getLayConfig(layIndex);
     if (layer.value("driver") == "colorramp") {
         colorRampElevationDriver = QString::fromStdString(layer.child("elevation").value("driver"));
     }
-    showEntryTree(QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry);
+    showLayerTree();
 }
 
 void ImageLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -397,15 +393,6 @@ void ImageLayersProperty::insertNewLayer(Config layer, int index, bool)
     replaceInBothMaps(layer, index, 0, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
         replaceLayer(map, at, conf, enabled);
     });
-}
-
-void ImageLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setImageLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(0, Qt::LeftButton);
-    }
 }
 
 void ImageLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)

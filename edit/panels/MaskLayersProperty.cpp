@@ -7,7 +7,10 @@
 
 using osgEarth::Config;
 
-MaskLayersProperty::MaskLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+MaskLayersProperty::MaskLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
+{
+    setLayerTree({9, QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None});
+}
 
 Config MaskLayersProperty::addConfig(QStringList values, int)
 {
@@ -78,21 +81,9 @@ void MaskLayersProperty::editMaskLayer(osg::ref_ptr<osgEarth::Map> map, Config l
     }
 }
 
-void MaskLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void MaskLayersProperty::setMaskLayer()
 {
-    showEntryTree(QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None);
-}
-
-void MaskLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setMaskLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps MaskLayersProperty::getPropertyMaps(QString key, QString driver)
@@ -128,15 +119,6 @@ void MaskLayersProperty::insertNewLayer(Config layer, int index, bool)
         editMaskLayer(map3d, layer, index);
     }
     updataAllLayer();
-}
-
-void MaskLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setMaskLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(9, Qt::LeftButton);
-    }
 }
 
 void MaskLayersProperty::deleteNode()

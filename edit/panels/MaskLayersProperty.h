@@ -19,7 +19,6 @@ public:
     // The root property the panel built last (none before it builds one).
     QtProperty* setMaskLayersPropert() const { return rootProperty; }
 
-    void readAllLayer() override;
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
     void deleteNode() override;
 
@@ -37,8 +36,6 @@ private:
     void editMaskLayer(osg::ref_ptr<osgEarth::Map> map, osgEarth::Config layer, int index);
     void setMaskLayer();
 
-    void setMapLayerPropert(Qt::MouseButton button) override;
     void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
-    void updataAllLayer() override;
 };

@@ -33,6 +33,7 @@ bool selectedIn(const std::string& selector, bool in3d)
 
 ModelLayersProperty::ModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
+    setLayerTree({4, QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry});
     blockKeys << "feature_geom";
 }
 
@@ -105,21 +106,9 @@ void ModelLayersProperty::addLayerCopies(const Config& layer, const QString& nam
     }
 }
 
-void ModelLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void ModelLayersProperty::setModelLayer()
 {
-    showEntryTree(QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry);
-}
-
-void ModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setModelLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps ModelLayersProperty::getPropertyMaps(QString blockKey, QString driver)
@@ -162,15 +151,6 @@ void ModelLayersProperty::insertNewLayer(Config layer, int index, bool)
     replaceInBothMaps(layer, index, 4, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
         replaceLayer(map, at, conf, enabled);
     });
-}
-
-void ModelLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setModelLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(4, Qt::LeftButton);
-    }
 }
 
 void ModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)

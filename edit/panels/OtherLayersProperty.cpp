@@ -130,11 +130,7 @@ void OtherLayersProperty::updateMapOtherLayers(int index)
 
 void OtherLayersProperty::updataAllLayer()
 {
-    deleteProperty();
-    setOtherLayers();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(category, Qt::LeftButton);
-    }
+    showTreeAgain(category);
     addOtherLayersToMapNode();
 }
 

@@ -37,6 +37,7 @@ std::string text(const QStringList& values, int i)
 
 SimpleLayersProperty::SimpleLayersProperty(QWidget* parent) : BaseLayersProperty(parent), moved(false)
 {
+    setLayerTree({7, QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry});
     lastAddedIndex = 0;
 }
 
@@ -195,16 +196,9 @@ void SimpleLayersProperty::readAllLayer()
     listMapLayers();
 }
 
-void SimpleLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setSimpleLayer();
-    }
-}
-
 void SimpleLayersProperty::setSimpleLayer()
 {
-    showEntryTree(QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry);
+    showLayerTree();
 }
 
 PropertyMaps SimpleLayersProperty::getPropertyMaps(QString key, QString driver)
@@ -313,15 +307,6 @@ void SimpleLayersProperty::updataCurentLayer(Config parent, QString path, int in
     }
     if (path.contains(QLatin1String("features+driver"))) {
         updataAllLayer();
-    }
-}
-
-void SimpleLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setSimpleLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(7, Qt::LeftButton);
     }
 }
 
