@@ -428,6 +428,14 @@ void BaseLayersProperty::replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old
     map->removeLayer(old);
 }
 
+void BaseLayersProperty::addValues(osgEarth::Config& conf,
+                                   std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    for (const auto& value : values) {
+        conf.add(value.first, value.second);
+    }
+}
+
 void BaseLayersProperty::setEnabled(osgEarth::Config& conf, bool enabled)
 {
     if (osgEarth::Config* flag = conf.mutable_child("enabled")) {

@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
@@ -230,6 +231,8 @@ public:
     static void replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy);
     // Sets the "enabled" child of conf in place (added when missing).
     static void setEnabled(osgEarth::Config& conf, bool enabled);
+    // Adds each key and value to conf as a child of its own, in order.
+    static void addValues(osgEarth::Config& conf, std::initializer_list<std::pair<const char*, std::string>> values);
 
     // The focal point (geographic) and view triple (heading, pitch, range) a
     // viewpoint entry or an annotation element gives; values not written keep
@@ -473,6 +476,12 @@ protected:
     // The same over the blocks, then the 3D map reports the change and the
     // base deleteNode follows.
     void deleteDocumentBlocks(const std::function<void(int)>& removeBlock);
+    // The schema of a document block of group: the first key of path after
+    // group and "+" chooses its rows from rows (none for a key not there),
+    // then the key becomes a repeatable block row of group.
+    using BlockRows = std::function<PropertyMaps(const QString& key)>;
+    static PropertyMaps documentBlockRows(const QString& group, QString path,
+                                          std::initializer_list<std::pair<const char*, BlockRows>> rows);
     void deleteProperty();
     // Deletes the property tree (value items and roots) and empties the
     // tables; the current item and the chosen flag stay.

@@ -123,29 +123,23 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
         conf.add("opacity", "1.0");
     }
     if (driver == "landuse") {
-        conf.add("shared", "true");
-        conf.add("visible", "false");
-        conf.add("coverage", "true");
-        conf.add("max_data_level", "15");
-        conf.add("base_lod", "12");
-        conf.add("tile_size", "256");
-        conf.add("shared_sampler", "landUseTex");
-        conf.add("shared_matrix", "landUseTexMatrix");
+        addValues(conf, {{"shared", "true"},
+                         {"visible", "false"},
+                         {"coverage", "true"},
+                         {"max_data_level", "15"},
+                         {"base_lod", "12"},
+                         {"tile_size", "256"},
+                         {"shared_sampler", "landUseTex"},
+                         {"shared_matrix", "landUseTexMatrix"}});
         Config image("image");
-        image.add("name", "esa");
-        image.add("driver", "gdal");
-        image.add("url", url);
-        image.add("warp", "0.01");
+        addValues(image, {{"name", "esa"}, {"driver", "gdal"}, {"url", url}, {"warp", "0.01"}});
         Config images("images");
         images.add(image);
         conf.add(images);
     }
     if (driver == "skyview") {
         Config image("image");
-        image.add("name", "default");
-        image.add("driver", "osg");
-        image.add("url", url);
-        image.add("profile", "global-geodetic");
+        addValues(image, {{"name", "default"}, {"driver", "osg"}, {"url", url}, {"profile", "global-geodetic"}});
         conf.add(image);
     }
     if (driver == "tms" || driver == "osg" || driver == "tilecache" || driver == "bgc") {
@@ -155,18 +149,18 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
         conf.add("format", "osgb");
     }
     if (driver == "wms") {
-        conf.add("url", url);
-        conf.add("format", "png");
-        conf.add("layers", "nexrad-n0r");
-        conf.add("tile_size", "256");
-        conf.add("srs", "EPSG:4326");
-        conf.add("transparent", "true");
+        addValues(conf, {{"url", url},
+                         {"format", "png"},
+                         {"layers", "nexrad-n0r"},
+                         {"tile_size", "256"},
+                         {"srs", "EPSG:4326"},
+                         {"transparent", "true"}});
     }
     if (driver == "vpb") {
-        conf.add("url", url);
-        conf.add("primary_split_level", "3");
-        conf.add("secondary_split_level", "7");
-        conf.add("directory_structure", "task");
+        addValues(conf, {{"url", url},
+                         {"primary_split_level", "3"},
+                         {"secondary_split_level", "7"},
+                         {"directory_structure", "task"}});
     }
     if (driver == "xyz") {
         conf.add("url", url);
