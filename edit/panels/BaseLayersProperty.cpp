@@ -140,9 +140,14 @@ osgEarth::Config BaseLayersProperty::getShapeStyleConfig()
 
 void BaseLayersProperty::addDriverQPropertMaps(PropertyMaps&, QString, bool) {}
 
-PropertyMaps BaseLayersProperty::getPropertyMaps(QString, QString)
+PropertyMaps BaseLayersProperty::getPropertyMaps(QString key, QString driver)
 {
-    return PropertyMaps();
+    PropertyMaps table;
+    if (layerTree && layerTree->rows) {
+        table = layerTree->rows(key);
+        addDriverQPropertMaps(table, driver, true);
+    }
+    return table;
 }
 
 void BaseLayersProperty::editAnnoMenu(QMenu*) {}
@@ -426,6 +431,21 @@ void BaseLayersProperty::replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old
     osg::ref_ptr<osgEarth::Layer> keep = old;
     map->insertLayer(copy, map->getIndexOfLayer(old));
     map->removeLayer(old);
+}
+
+std::string BaseLayersProperty::valueAt(const std::vector<std::string>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::string();
+}
+
+std::string BaseLayersProperty::lastValue(const std::vector<std::string>& values, size_t complete)
+{
+    return values.size() >= complete ? values.back() : std::string();
+}
+
+bool BaseLayersProperty::selectedIn(const std::string& selector, bool in3d)
+{
+    return selector != (in3d ? "map_2d" : "map_3d");
 }
 
 void BaseLayersProperty::addValues(osgEarth::Config& conf,

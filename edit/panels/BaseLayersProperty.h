@@ -178,7 +178,8 @@ protected:
     virtual osgEarth::Config getShapeStyleConfig();
     // 7. Adds the schema rows of a driver to a table; the base adds none.
     virtual void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full);
-    // 8. The schema table for a layer key and driver; empty here.
+    // 8. The schema table for a layer key and driver; the base gives a
+    // declared LayerTree's rows, an empty table otherwise.
     virtual PropertyMaps getPropertyMaps(QString key, QString driver);
     // 9. Annotation actions of a scene-tree menu; none here.
     virtual void editAnnoMenu(QMenu* menu);
@@ -231,6 +232,13 @@ public:
     static void replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy);
     // Sets the "enabled" child of conf in place (added when missing).
     static void setEnabled(osgEarth::Config& conf, bool enabled);
+    // The add-layer value lists of the layer panels: value i, empty past the
+    // end; the workgroup, the last value of a list of complete values or
+    // more (none for a shorter one); and whether the "is2d3d" selector lets
+    // a copy show in the 3D (in3d) or the 2D map.
+    static std::string valueAt(const std::vector<std::string>& values, size_t i);
+    static std::string lastValue(const std::vector<std::string>& values, size_t complete);
+    static bool selectedIn(const std::string& selector, bool in3d);
     // Adds each key and value to conf as a child of its own, in order.
     static void addValues(osgEarth::Config& conf, std::initializer_list<std::pair<const char*, std::string>> values);
 
@@ -503,17 +511,22 @@ protected:
     // layerKey and "+". The set...Layer step of the layer panels.
     void showEntryTree(const QString& rootPrefix, const QString& key, TreeDriver driver);
     // What a panel whose entries are layers of the maps declares in its
-    // constructor: the category code the dock shows it by and the tree of an
-    // entry (showEntryTree's root prefix, key and driver). With it the base
-    // lists the category's layers of the 3D map (readAllLayer), builds the
-    // current entry's tree on a left click (setMapLayerPropert) and shows it
-    // again (updataAllLayer); without it those do nothing.
+    // constructor: the category code the dock shows it by, the tree of an
+    // entry (showEntryTree's root prefix, key and driver) and, where the
+    // schema is the kind's rows of the layer key followed by the driver's
+    // rows (addDriverQPropertMaps), the kind's rows. With it the base lists
+    // the category's layers of the 3D map (readAllLayer), builds the current
+    // entry's tree on a left click (setMapLayerPropert), shows it again
+    // (updataAllLayer) and gives the schema (getPropertyMaps); without it
+    // those do nothing.
     struct LayerTree
     {
         int code;
         QString rootPrefix;
         QString key;
         TreeDriver driver;
+        // Empty where the panel gives its schema itself.
+        std::function<PropertyMaps(const QString& key)> rows;
     };
     void setLayerTree(const LayerTree& tree);
     // Builds the current entry's tree as the panel declared; nothing without

@@ -15,17 +15,6 @@ namespace {
 
 const char* const kOnlineMapsFlag = "online_maps_flag";
 
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-// The workgroup is the last value of a complete list (five values or more).
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 5 ? values.back() : std::string();
-}
-
 osgEarth::ElevationLayer* elevationLayerAt(osgEarth::Map* map, int index)
 {
     if (!map || index < 0 || index >= int(map->getNumElevationLayers())) {
@@ -43,7 +32,7 @@ int elevationLayerCount(osgEarth::Map* map)
 
 ElevationLayersProperty::ElevationLayersProperty(SceneDock* dock, QWidget* parent) : BaseLayersProperty(dock, parent)
 {
-    setLayerTree({1, QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry});
+    setLayerTree({1, QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry, nullptr});
     blockKeys << "bgc"
               << "feature_elevation"
               << "gdal"
@@ -58,7 +47,7 @@ Config ElevationLayersProperty::addConfig(std::vector<std::string> values)
     const std::string name = valueAt(values, 0);
     const std::string driver = valueAt(values, 1);
     const std::string url = valueAt(values, 2);
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, 5);
 
     Config conf("elevation");
     conf.add("name", name);
@@ -138,7 +127,7 @@ osg::ref_ptr<osgEarth::ElevationLayer> ElevationLayersProperty::makeLayer(const 
 void ElevationLayersProperty::addElevationLayer(std::vector<std::string> values, int)
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
-    std::string workgroup = lastValue(values);
+    std::string workgroup = lastValue(values, 5);
     if (workgroup == kOnlineMapsFlag) {
         workgroup.clear();
     }

@@ -16,22 +16,6 @@ using osgEarth::Features::FeatureModelLayerOptions;
 
 namespace {
 
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-// The workgroup is the last value of a complete list (four values).
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 4 ? values.back() : std::string();
-}
-
-bool selectedIn(const std::string& selector, bool in3d)
-{
-    return selector != (in3d ? "map_2d" : "map_3d");
-}
-
 osg::ref_ptr<FeatureModelLayer> makeLayer(const Config& layer, bool enabled)
 {
     Config conf(layer);
@@ -43,7 +27,8 @@ osg::ref_ptr<FeatureModelLayer> makeLayer(const Config& layer, bool enabled)
 
 FeatureModelLayersProperty::FeatureModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    setLayerTree({2, QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept});
+    setLayerTree(
+        {2, QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept, nullptr});
 }
 
 Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, int geometryType)
@@ -53,7 +38,7 @@ Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, in
     conf.add("enabled", "true");
     addFeaturesPropert("features", conf, valueAt(values, 1), geometryType, "ogr");
     conf.add("is2d3d", valueAt(values, 2));
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, 4);
     if (!last.empty()) {
         conf.remove("workgroup");
         conf.add("workgroup", last);
@@ -64,7 +49,7 @@ Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, in
 void FeatureModelLayersProperty::addFeatureModelLayer(std::vector<std::string> values, int geometryType)
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
-    const QString workgroup = QString::fromStdString(lastValue(values));
+    const QString workgroup = QString::fromStdString(lastValue(values, 4));
     const int count = int(getFeatureModelLayerVector(map3d).size());
     if (count == 0 && sceneWidget) {
         sceneWidget->initFeatureModelItem();

@@ -10,23 +10,10 @@
 using osgEarth::Config;
 using osgEarth::Features::FeatureSourceLayer;
 
-namespace {
-
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 4 ? values.back() : std::string();
-}
-
-} // namespace
-
 FeatureSourceLayersProperty::FeatureSourceLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    setLayerTree({3, QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry});
+    setLayerTree({3, QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry,
+                  PublicPropertMaps::initLayerPropertyMaps});
 }
 
 Config FeatureSourceLayersProperty::addConfig(std::vector<std::string> values, int)
@@ -35,7 +22,7 @@ Config FeatureSourceLayersProperty::addConfig(std::vector<std::string> values, i
     conf.add("name", valueAt(values, 0));
     conf.add("driver", valueAt(values, 1));
     conf.add("url", valueAt(values, 2));
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, 4);
     if (!last.empty()) {
         conf.remove("workgroup");
         conf.add("workgroup", last);
@@ -59,21 +46,14 @@ void FeatureSourceLayersProperty::addFeatureSourceLayer(std::vector<std::string>
         map2d->addLayer(layer.get());
     }
     if (sceneWidget) {
-        sceneWidget->addNode(QString::fromStdString(valueAt(values, 0)), 3, QString::fromStdString(lastValue(values)),
-                             count);
+        sceneWidget->addNode(QString::fromStdString(valueAt(values, 0)), 3,
+                             QString::fromStdString(lastValue(values, 4)), count);
     }
 }
 
 void FeatureSourceLayersProperty::setFeatureSourceLayer()
 {
     showLayerTree();
-}
-
-PropertyMaps FeatureSourceLayersProperty::getPropertyMaps(QString key, QString driver)
-{
-    PropertyMaps table = PublicPropertMaps::initLayerPropertyMaps(key);
-    addDriverQPropertMaps(table, driver, true);
-    return table;
 }
 
 void FeatureSourceLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString driver, bool)

@@ -20,8 +20,6 @@ public:
     void deleteNode() override;
 
 protected:
-    PropertyMaps getPropertyMaps(QString key, QString driver) override;
-
 private:
     osgEarth::Config addConfig(std::vector<std::string> values, int geometryType);
     void setFeatureSourceLayer();

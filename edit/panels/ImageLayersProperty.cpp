@@ -18,26 +18,13 @@ using osgEarth::Config;
 
 namespace {
 
-// Value i of the list, empty past its end.
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
 const char* const kOnlineMapsFlag = "online_maps_flag";
 
-// The workgroup position is the last one of a complete list (five values,
-// eight for "colorramp"); a shorter list has none.
-std::string lastValue(const std::vector<std::string>& values)
+// The size of a complete list, whose last value is the workgroup: five
+// values, eight for "colorramp".
+size_t completeSize(const std::vector<std::string>& values)
 {
-    const size_t least = valueAt(values, 1) == "colorramp" ? 8 : 5;
-    return values.size() >= least ? values.back() : std::string();
-}
-
-// Whether the selector lets a copy show in the 3D (in3d) or the 2D map.
-bool selectedIn(const std::string& selector, bool in3d)
-{
-    return selector != (in3d ? "map_2d" : "map_3d");
+    return BaseLayersProperty::valueAt(values, 1) == "colorramp" ? 8 : 5;
 }
 
 osgEarth::ImageLayer* imageLayerAt(osgEarth::Map* map, int index)
@@ -64,7 +51,7 @@ int imageLayerCount(osgEarth::Map* map)
 
 ImageLayersProperty::ImageLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    setLayerTree({0, QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry});
+    setLayerTree({0, QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry, nullptr});
     blockKeys << "agglite"
               << "agglitezr"
               << "arcgis"
@@ -92,7 +79,7 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
     const std::string name = valueAt(values, 0);
     const std::string driver = valueAt(values, 1);
     const std::string url = valueAt(values, 2);
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, completeSize(values));
 
     Config conf("image");
     conf.add("name", name);
@@ -234,7 +221,7 @@ osg::ref_ptr<osgEarth::ImageLayer> ImageLayersProperty::makeLayer(const Config& 
 void ImageLayersProperty::addImageLayer(std::vector<std::string> values, int geometryType)
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
-    std::string workgroup = lastValue(values);
+    std::string workgroup = lastValue(values, completeSize(values));
     if (workgroup == kOnlineMapsFlag) {
         workgroup.clear();
     }

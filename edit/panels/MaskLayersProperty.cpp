@@ -9,7 +9,8 @@ using osgEarth::Config;
 
 MaskLayersProperty::MaskLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    setLayerTree({9, QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None});
+    setLayerTree({9, QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None,
+                  PublicPropertMaps::initMaskLayerOptionsPropertyMaps});
 }
 
 Config MaskLayersProperty::addConfig(QStringList values, int)
@@ -84,13 +85,6 @@ void MaskLayersProperty::editMaskLayer(osg::ref_ptr<osgEarth::Map> map, Config l
 void MaskLayersProperty::setMaskLayer()
 {
     showLayerTree();
-}
-
-PropertyMaps MaskLayersProperty::getPropertyMaps(QString key, QString driver)
-{
-    PropertyMaps table = PublicPropertMaps::initMaskLayerOptionsPropertyMaps(key);
-    addDriverQPropertMaps(table, driver, true);
-    return table;
 }
 
 void MaskLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString, bool full)

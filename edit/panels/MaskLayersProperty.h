@@ -26,8 +26,6 @@ signals:
     void reStartScene(bool);
 
 protected:
-    PropertyMaps getPropertyMaps(QString key, QString driver) override;
-
 private:
     osgEarth::Config addConfig(QStringList values, int option);
     osgEarth::MaskLayer* getMaskLayer(osg::ref_ptr<osgEarth::Map> map, int index);

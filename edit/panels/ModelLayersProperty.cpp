@@ -12,28 +12,10 @@
 
 using osgEarth::Config;
 
-namespace {
-
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 5 ? values.back() : std::string();
-}
-
-bool selectedIn(const std::string& selector, bool in3d)
-{
-    return selector != (in3d ? "map_2d" : "map_3d");
-}
-
-} // namespace
-
 ModelLayersProperty::ModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    setLayerTree({4, QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry});
+    setLayerTree({4, QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry,
+                  PublicPropertMaps::initModelLayerOptionsPropertyMaps});
     blockKeys << "feature_geom";
 }
 
@@ -45,7 +27,7 @@ Config ModelLayersProperty::addConfig(std::vector<std::string> values, int geome
     conf.add("enabled", "true");
     addFeaturesPropert("features", conf, valueAt(values, 2), geometryType, valueAt(values, 1));
     conf.add("is2d3d", valueAt(values, 3));
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, 5);
     if (!last.empty()) {
         conf.remove("workgroup");
         conf.add("workgroup", last);
@@ -68,7 +50,7 @@ void ModelLayersProperty::addModelLayer(std::vector<std::string> values, int geo
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
     addLayerCopies(addConfig(values, geometryType), QString::fromStdString(valueAt(values, 0)),
-                   QString::fromStdString(lastValue(values)));
+                   QString::fromStdString(lastValue(values, 5)));
 }
 
 bool ModelLayersProperty::addModelLayer(Config layer)
@@ -109,13 +91,6 @@ void ModelLayersProperty::addLayerCopies(const Config& layer, const QString& nam
 void ModelLayersProperty::setModelLayer()
 {
     showLayerTree();
-}
-
-PropertyMaps ModelLayersProperty::getPropertyMaps(QString blockKey, QString driver)
-{
-    PropertyMaps maps = PublicPropertMaps::initModelLayerOptionsPropertyMaps(blockKey);
-    addDriverQPropertMaps(maps, driver, true);
-    return maps;
 }
 
 void ModelLayersProperty::addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full)

@@ -51,7 +51,6 @@ private:
     void replaceLayer(osgEarth::Map* map, int index, const osgEarth::Config& conf, bool enabled);
     void deleteLayer(int index);
 
-    PropertyMaps getPropertyMaps(QString blockKey, QString driver) override;
     void addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
     void editLayersRowPropert(int targetIndex, int movedIndex) override;

@@ -37,7 +37,8 @@ std::string text(const QStringList& values, int i)
 
 SimpleLayersProperty::SimpleLayersProperty(QWidget* parent) : BaseLayersProperty(parent), moved(false)
 {
-    setLayerTree({7, QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry});
+    setLayerTree({7, QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry,
+                  PublicPropertMaps::initModelLayerOptionsPropertyMaps});
     lastAddedIndex = 0;
 }
 
@@ -197,13 +198,6 @@ void SimpleLayersProperty::readAllLayer()
 void SimpleLayersProperty::setSimpleLayer()
 {
     showLayerTree();
-}
-
-PropertyMaps SimpleLayersProperty::getPropertyMaps(QString key, QString driver)
-{
-    PropertyMaps table = PublicPropertMaps::initModelLayerOptionsPropertyMaps(key);
-    addDriverQPropertMaps(table, driver, true);
-    return table;
 }
 
 void SimpleLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full)
