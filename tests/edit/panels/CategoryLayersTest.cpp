@@ -4,18 +4,6 @@
 
 namespace {
 
-using osgEarth::Config;
-
-Config named(const std::string& key, const std::string& name, const std::string& driver = std::string())
-{
-    Config conf(key);
-    conf.add("name", name);
-    if (!driver.empty()) {
-        conf.add("driver", driver);
-    }
-    return conf;
-}
-
 QStringList layerNames(const osgEarth::LayerVector& layers)
 {
     QStringList out;
@@ -29,10 +17,10 @@ using CategoryLayersTest = PanelFixture;
 
 TEST_F(CategoryLayersTest, EachCodeGivesItsLayersInMapOrder)
 {
-    makeScene({named("image", "i0"), named("model", "s0", "simple"), named("elevation", "e0"),
-               named("feature_model", "f0"), named("model", "m0"), named("feature_source", "fs0"), named("mask", "k0"),
-               named("model", "m1", "feature_geom"), named("image", "i1"), named("model", "s1", "simple"),
-               named("feature_model", "f1")});
+    makeScene({layer("image", "i0"), layer("model", "s0", "simple"), layer("elevation", "e0"),
+               layer("feature_model", "f0"), layer("model", "m0"), layer("feature_source", "fs0"), layer("mask", "k0"),
+               layer("model", "m1", "feature_geom"), layer("image", "i1"), layer("model", "s1", "simple"),
+               layer("feature_model", "f1")});
     struct Case
     {
         int code;
