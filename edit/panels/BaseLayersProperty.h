@@ -326,6 +326,18 @@ protected:
     // "&amp;" read as "&", or its driver for "google" and "tdt"); -1 when
     // none or source is empty.
     static int findOnlineSource(const QString& source, const osgEarth::LayerVector& layers);
+    // Whether a map holds the layer of source (a panel's judgeOnlineMap,
+    // which may act on that layer): the source, the map, its tag "map_3d"
+    // or "map_2d" and the template layer's selector.
+    using OnlineFound = std::function<bool(const QString& source, osg::ref_ptr<osgEarth::Map> map,
+                                           const std::string& mapTag, const std::string& selector)>;
+    // The online-template add of the layer panels: the block kind of the
+    // template; nothing without one, nor when found (where given) finds its
+    // source (onlineSource with tdt) in the 3D map, after which found looks
+    // at the 2D map too. Otherwise the layer gets its display name, add adds
+    // it and the views fly to its viewpoint.
+    void addOnlineTemplate(const QString& templatePath, const std::string& kind, bool tdt, const OnlineFound& found,
+                           const std::function<void(osgEarth::Config& layer)>& add);
 
 public:
     // Removes blanks from a style text in place: none of a text with

@@ -4,7 +4,6 @@
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
-#include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
 #include <osgEarthUtil/FractalElevationLayer>
@@ -283,19 +282,11 @@ void ElevationLayersProperty::on_addOnLineDem(QString templatePath)
 
 void ElevationLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readOnlineTemplate(templatePath, "elevation");
-    if (layer.empty()) {
-        return;
-    }
-    const QString source = onlineSource(layer, false);
-    const std::string selector = layer.value("is2d3d");
-    if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
-        judgeOnlineMap(source, map2d, "map_2d", selector);
-        return;
-    }
-    setOnlineDisplayName(layer);
-    addElevationLayer(layer);
-    ZRCommon::setViewpoint(layer.child("viewpoint"));
+    addOnlineTemplate(
+        templatePath, "elevation", false,
+        [this](const QString& source, osg::ref_ptr<osgEarth::Map> map, const std::string& tag,
+               const std::string& selector) { return judgeOnlineMap(source, map, tag, selector); },
+        [this](Config& layer) { addElevationLayer(layer); });
 }
 
 bool ElevationLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string, std::string)

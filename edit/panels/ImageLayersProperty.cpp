@@ -6,7 +6,6 @@
 #include "PublicProperty.h"
 #include "SceneDock.h"
 #include "UserDefineClass.h"
-#include "ZRCommon.h"
 #include "qtvariantproperty.h"
 
 #include <QTreeWidgetItem>
@@ -466,27 +465,22 @@ void ImageLayersProperty::on_addOnLineImage(QString templatePath)
 
 void ImageLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readOnlineTemplate(templatePath, "image");
-    if (layer.empty()) {
-        return;
-    }
-    const QString source = onlineSource(layer, true);
-    const std::string selector = layer.value("is2d3d");
-    if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
-        judgeOnlineMap(source, map2d, "map_2d", selector);
-        return;
-    }
-    setOnlineDisplayName(layer);
-    if (source.contains(QLatin1String("=zh"), Qt::CaseInsensitive) ||
-        source.contains(QLatin1String("=chi"), Qt::CaseInsensitive) ||
-        source.contains(QLatin1String("strava.j80kjk5o"), Qt::CaseInsensitive)) {
-        // Localised tiles are cached apart from the others of that source.
-        const std::string name = layer.value("name");
-        layer.remove("cacheid");
-        layer.add("cacheid", name);
-    }
-    addImageLayer(layer);
-    ZRCommon::setViewpoint(layer.child("viewpoint"));
+    addOnlineTemplate(
+        templatePath, "image", true,
+        [this](const QString& source, osg::ref_ptr<osgEarth::Map> map, const std::string& tag,
+               const std::string& selector) { return judgeOnlineMap(source, map, tag, selector); },
+        [this](Config& layer) {
+            const QString source = onlineSource(layer, true);
+            if (source.contains(QLatin1String("=zh"), Qt::CaseInsensitive) ||
+                source.contains(QLatin1String("=chi"), Qt::CaseInsensitive) ||
+                source.contains(QLatin1String("strava.j80kjk5o"), Qt::CaseInsensitive)) {
+                // Localised tiles are cached apart from the others of that source.
+                const std::string name = layer.value("name");
+                layer.remove("cacheid");
+                layer.add("cacheid", name);
+            }
+            addImageLayer(layer);
+        });
 }
 
 bool ImageLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string mapTag,

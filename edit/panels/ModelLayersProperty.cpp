@@ -4,7 +4,6 @@
 #include "PublicProperty.h"
 #include "SceneDock.h"
 #include "UserDefineClass.h"
-#include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
 #include <iostream>
@@ -193,12 +192,6 @@ void ModelLayersProperty::on_addOnLineModel(QString templatePath)
 
 void ModelLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readOnlineTemplate(templatePath, "model");
-    if (layer.empty()) {
-        return;
-    }
-    setOnlineDisplayName(layer);
     // A name taken by a vector layer adds nothing; the view flies anyway.
-    addModelLayer(layer);
-    ZRCommon::setViewpoint(layer.child("viewpoint"));
+    addOnlineTemplate(templatePath, "model", false, nullptr, [this](Config& layer) { addModelLayer(layer); });
 }
