@@ -448,6 +448,14 @@ bool BaseLayersProperty::selectedIn(const std::string& selector, bool in3d)
     return selector != (in3d ? "map_2d" : "map_3d");
 }
 
+void BaseLayersProperty::setWorkgroup(osgEarth::Config& conf, const std::string& workgroup)
+{
+    if (!workgroup.empty()) {
+        conf.remove("workgroup");
+        conf.add("workgroup", workgroup);
+    }
+}
+
 void BaseLayersProperty::addValues(osgEarth::Config& conf,
                                    std::initializer_list<std::pair<const char*, std::string>> values)
 {

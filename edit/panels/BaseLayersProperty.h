@@ -239,6 +239,9 @@ public:
     static std::string valueAt(const std::vector<std::string>& values, size_t i);
     static std::string lastValue(const std::vector<std::string>& values, size_t complete);
     static bool selectedIn(const std::string& selector, bool in3d);
+    // Puts workgroup as the "workgroup" of conf (in place of one there,
+    // moved last); nothing for an empty one.
+    static void setWorkgroup(osgEarth::Config& conf, const std::string& workgroup);
     // Adds each key and value to conf as a child of its own, in order.
     static void addValues(osgEarth::Config& conf, std::initializer_list<std::pair<const char*, std::string>> values);
 

@@ -99,9 +99,8 @@ Config ElevationLayersProperty::addConfig(std::vector<std::string> values)
             conf.add("elevation_encoding", values[6]);
         }
     }
-    if (!last.empty() && last != kOnlineMapsFlag) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
+    if (last != kOnlineMapsFlag) {
+        setWorkgroup(conf, last);
     }
     return conf;
 }

@@ -38,11 +38,7 @@ Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, in
     conf.add("enabled", "true");
     addFeaturesPropert("features", conf, valueAt(values, 1), geometryType, "ogr");
     conf.add("is2d3d", valueAt(values, 2));
-    const std::string last = lastValue(values, 4);
-    if (!last.empty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
-    }
+    setWorkgroup(conf, lastValue(values, 4));
     return conf;
 }
 

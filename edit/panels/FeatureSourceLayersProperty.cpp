@@ -22,11 +22,7 @@ Config FeatureSourceLayersProperty::addConfig(std::vector<std::string> values, i
     conf.add("name", valueAt(values, 0));
     conf.add("driver", valueAt(values, 1));
     conf.add("url", valueAt(values, 2));
-    const std::string last = lastValue(values, 4);
-    if (!last.empty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
-    }
+    setWorkgroup(conf, lastValue(values, 4));
     return conf;
 }
 

@@ -184,9 +184,8 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
         conf.add("is_cache", "true");
     }
     conf.add("is2d3d", valueAt(values, 3));
-    if (!last.empty() && last != kOnlineMapsFlag) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
+    if (last != kOnlineMapsFlag) {
+        setWorkgroup(conf, last);
     }
     return conf;
 }

@@ -23,11 +23,7 @@ Config MaskLayersProperty::addConfig(QStringList values, int)
     conf.add(features);
     conf.add("profile", "global-geodetic");
     conf.add("is2d3d", "map_3d");
-    const QString last = values.size() >= 3 ? values.last() : QString();
-    if (!last.isEmpty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last.toStdString());
-    }
+    setWorkgroup(conf, values.size() >= 3 ? values.last().toStdString() : std::string());
     return conf;
 }
 

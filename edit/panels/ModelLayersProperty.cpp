@@ -26,11 +26,7 @@ Config ModelLayersProperty::addConfig(std::vector<std::string> values, int geome
     conf.add("enabled", "true");
     addFeaturesPropert("features", conf, valueAt(values, 2), geometryType, valueAt(values, 1));
     conf.add("is2d3d", valueAt(values, 3));
-    const std::string last = lastValue(values, 5);
-    if (!last.empty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
-    }
+    setWorkgroup(conf, lastValue(values, 5));
     return conf;
 }
 
