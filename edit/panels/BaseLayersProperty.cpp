@@ -124,7 +124,12 @@ void BaseLayersProperty::dropItem(QTreeWidgetItem* current, QTreeWidgetItem* pre
     readAllLayer();
 }
 
-void BaseLayersProperty::readAllLayer() {}
+void BaseLayersProperty::readAllLayer()
+{
+    if (layerTree) {
+        listMapLayers();
+    }
+}
 
 void BaseLayersProperty::editLayersShowPropert(int, int, bool) {}
 
@@ -135,14 +140,24 @@ osgEarth::Config BaseLayersProperty::getShapeStyleConfig()
 
 void BaseLayersProperty::addDriverQPropertMaps(PropertyMaps&, QString, bool) {}
 
-PropertyMaps BaseLayersProperty::getPropertyMaps(QString, QString)
+PropertyMaps BaseLayersProperty::getPropertyMaps(QString key, QString driver)
 {
-    return PropertyMaps();
+    PropertyMaps table;
+    if (layerTree && layerTree->rows) {
+        table = layerTree->rows(key);
+        addDriverQPropertMaps(table, driver, true);
+    }
+    return table;
 }
 
 void BaseLayersProperty::editAnnoMenu(QMenu*) {}
 
-void BaseLayersProperty::updataAllLayer() {}
+void BaseLayersProperty::updataAllLayer()
+{
+    if (layerTree) {
+        showTreeAgain(layerTree->code);
+    }
+}
 
 void BaseLayersProperty::insertNewLayer(osgEarth::Config, int, bool) {}
 
@@ -271,7 +286,12 @@ void BaseLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
     }
 }
 
-void BaseLayersProperty::setMapLayerPropert(Qt::MouseButton) {}
+void BaseLayersProperty::setMapLayerPropert(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        showLayerTree();
+    }
+}
 
 osgEarth::LayerVector BaseLayersProperty::categoryLayers(const osgEarth::Map* map) const
 {
@@ -411,6 +431,37 @@ void BaseLayersProperty::replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old
     osg::ref_ptr<osgEarth::Layer> keep = old;
     map->insertLayer(copy, map->getIndexOfLayer(old));
     map->removeLayer(old);
+}
+
+std::string BaseLayersProperty::valueAt(const std::vector<std::string>& values, size_t i)
+{
+    return i < values.size() ? values[i] : std::string();
+}
+
+std::string BaseLayersProperty::lastValue(const std::vector<std::string>& values, size_t complete)
+{
+    return values.size() >= complete ? values.back() : std::string();
+}
+
+bool BaseLayersProperty::selectedIn(const std::string& selector, bool in3d)
+{
+    return selector != (in3d ? "map_2d" : "map_3d");
+}
+
+void BaseLayersProperty::setWorkgroup(osgEarth::Config& conf, const std::string& workgroup)
+{
+    if (!workgroup.empty()) {
+        conf.remove("workgroup");
+        conf.add("workgroup", workgroup);
+    }
+}
+
+void BaseLayersProperty::addValues(osgEarth::Config& conf,
+                                   std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    for (const auto& value : values) {
+        conf.add(value.first, value.second);
+    }
 }
 
 void BaseLayersProperty::setEnabled(osgEarth::Config& conf, bool enabled)

@@ -31,6 +31,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
 #include <osgEarth/Config>
@@ -154,7 +156,8 @@ public:
     static void setDocumentEditor(DocumentEditor editor);
 
     // --- virtual operations, in the order the derived dialogs rely on ---
-    // 1. Lists every entry of the category in the scene dock; the base lists nothing.
+    // 1. Lists every entry of the category in the scene dock; the base lists
+    // the layers of a declared LayerTree, nothing otherwise.
     virtual void readAllLayer();
     // 2. The context menu of a property row; the base shows none.
     virtual void rightButtonMenu(QTreeWidgetItem* row);
@@ -175,15 +178,18 @@ protected:
     virtual osgEarth::Config getShapeStyleConfig();
     // 7. Adds the schema rows of a driver to a table; the base adds none.
     virtual void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full);
-    // 8. The schema table for a layer key and driver; empty here.
+    // 8. The schema table for a layer key and driver; the base gives a
+    // declared LayerTree's rows, an empty table otherwise.
     virtual PropertyMaps getPropertyMaps(QString key, QString driver);
     // 9. Annotation actions of a scene-tree menu; none here.
     virtual void editAnnoMenu(QMenu* menu);
     // 10. Applies an edited entry; the base writes the map document.
     virtual void updataCurentLayer(osgEarth::Config conf, QString path, int index);
-    // 11. Shows the current entry's properties again; nothing here.
+    // 11. Shows the current entry's properties again; the base does for a
+    // declared LayerTree (showTreeAgain), nothing otherwise.
     virtual void updataAllLayer();
-    // 12. Builds the property tree of the current entry; the base builds none.
+    // 12. Builds the property tree of the current entry; the base builds a
+    // declared LayerTree's on a left click, none otherwise.
     virtual void setMapLayerPropert(Qt::MouseButton button);
     // 13. Inserts a layer built from conf at index in the live maps.
     virtual void insertNewLayer(osgEarth::Config conf, int index, bool is2d3dEdit);
@@ -226,6 +232,18 @@ public:
     static void replaceInPlace(osgEarth::Map* map, osgEarth::Layer* old, osgEarth::Layer* copy);
     // Sets the "enabled" child of conf in place (added when missing).
     static void setEnabled(osgEarth::Config& conf, bool enabled);
+    // The add-layer value lists of the layer panels: value i, empty past the
+    // end; the workgroup, the last value of a list of complete values or
+    // more (none for a shorter one); and whether the "is2d3d" selector lets
+    // a copy show in the 3D (in3d) or the 2D map.
+    static std::string valueAt(const std::vector<std::string>& values, size_t i);
+    static std::string lastValue(const std::vector<std::string>& values, size_t complete);
+    static bool selectedIn(const std::string& selector, bool in3d);
+    // Puts workgroup as the "workgroup" of conf (in place of one there,
+    // moved last); nothing for an empty one.
+    static void setWorkgroup(osgEarth::Config& conf, const std::string& workgroup);
+    // Adds each key and value to conf as a child of its own, in order.
+    static void addValues(osgEarth::Config& conf, std::initializer_list<std::pair<const char*, std::string>> values);
 
     // The focal point (geographic) and view triple (heading, pitch, range) a
     // viewpoint entry or an annotation element gives; values not written keep
@@ -311,6 +329,18 @@ protected:
     // "&amp;" read as "&", or its driver for "google" and "tdt"); -1 when
     // none or source is empty.
     static int findOnlineSource(const QString& source, const osgEarth::LayerVector& layers);
+    // Whether a map holds the layer of source (a panel's judgeOnlineMap,
+    // which may act on that layer): the source, the map, its tag "map_3d"
+    // or "map_2d" and the template layer's selector.
+    using OnlineFound = std::function<bool(const QString& source, osg::ref_ptr<osgEarth::Map> map,
+                                           const std::string& mapTag, const std::string& selector)>;
+    // The online-template add of the layer panels: the block kind of the
+    // template; nothing without one, nor when found (where given) finds its
+    // source (onlineSource with tdt) in the 3D map, after which found looks
+    // at the 2D map too. Otherwise the layer gets its display name, add adds
+    // it and the views fly to its viewpoint.
+    void addOnlineTemplate(const QString& templatePath, const std::string& kind, bool tdt, const OnlineFound& found,
+                           const std::function<void(osgEarth::Config& layer)>& add);
 
 public:
     // Removes blanks from a style text in place: none of a text with
@@ -469,6 +499,12 @@ protected:
     // The same over the blocks, then the 3D map reports the change and the
     // base deleteNode follows.
     void deleteDocumentBlocks(const std::function<void(int)>& removeBlock);
+    // The schema of a document block of group: the first key of path after
+    // group and "+" chooses its rows from rows (none for a key not there),
+    // then the key becomes a repeatable block row of group.
+    using BlockRows = std::function<PropertyMaps(const QString& key)>;
+    static PropertyMaps documentBlockRows(const QString& group, QString path,
+                                          std::initializer_list<std::pair<const char*, BlockRows>> rows);
     void deleteProperty();
     // Deletes the property tree (value items and roots) and empties the
     // tables; the current item and the chosen flag stay.
@@ -489,6 +525,31 @@ protected:
     // getPropertyMaps(layerKey, driver) and the tree's paths start with
     // layerKey and "+". The set...Layer step of the layer panels.
     void showEntryTree(const QString& rootPrefix, const QString& key, TreeDriver driver);
+    // What a panel whose entries are layers of the maps declares in its
+    // constructor: the category code the dock shows it by, the tree of an
+    // entry (showEntryTree's root prefix, key and driver) and, where the
+    // schema is the kind's rows of the layer key followed by the driver's
+    // rows (addDriverQPropertMaps), the kind's rows. With it the base lists
+    // the category's layers of the 3D map (readAllLayer), builds the current
+    // entry's tree on a left click (setMapLayerPropert), shows it again
+    // (updataAllLayer) and gives the schema (getPropertyMaps); without it
+    // those do nothing.
+    struct LayerTree
+    {
+        int code;
+        QString rootPrefix;
+        QString key;
+        TreeDriver driver;
+        // Empty where the panel gives its schema itself.
+        std::function<PropertyMaps(const QString& key)> rows;
+    };
+    void setLayerTree(const LayerTree& tree);
+    // Builds the current entry's tree as the panel declared; nothing without
+    // a declaration.
+    void showLayerTree();
+    // Clears the property tree, builds it again as a left click does and has
+    // the dock show the panel of code: the updataAllLayer of the panels.
+    void showTreeAgain(int code);
 
     // Shows a short message in the status bar of the dock's main window;
     // nothing without a dock.
@@ -562,6 +623,7 @@ protected:
     bool points3d;
     int lastAddedIndex;
     OpenThreads::ReentrantMutex mutex;
+    std::optional<LayerTree> layerTree;
 
     // --- simple models: merging, following, flattening (BaseLayersPropertySimple.cpp) ---
 public:

@@ -2,6 +2,8 @@
 // document: listing them, showing one as a property tree, taking one out of
 // the document and the three deletions.
 #include "BaseLayersProperty.h"
+#include "OptionPath.h"
+#include "PropertyRowWriter.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
 
@@ -96,4 +98,20 @@ void BaseLayersProperty::deleteDocumentBlocks(const std::function<void(int)>& re
         map3d->mapChange();
     }
     BaseLayersProperty::deleteNode();
+}
+
+PropertyMaps BaseLayersProperty::documentBlockRows(const QString& group, QString path,
+                                                   std::initializer_list<std::pair<const char*, BlockRows>> rows)
+{
+    path.remove(group + "+");
+    const QString key = OptionPath::firstKey(path);
+    PropertyMaps table;
+    for (const auto& row : rows) {
+        if (key == QLatin1String(row.first)) {
+            table = row.second(key);
+            break;
+        }
+    }
+    PropertyRowWriter(table, group).block(key, QString(), PropertyRowWriter::Many);
+    return table;
 }

@@ -182,6 +182,27 @@ void BaseLayersProperty::showEntryTree(const QString& rootPrefix, const QString&
     setKeyNode(layIndex, entry, rootProperty, layerKey + "+", layerKey, maps, QString());
 }
 
+void BaseLayersProperty::setLayerTree(const LayerTree& tree)
+{
+    layerTree = tree;
+}
+
+void BaseLayersProperty::showLayerTree()
+{
+    if (layerTree) {
+        showEntryTree(layerTree->rootPrefix, layerTree->key, layerTree->driver);
+    }
+}
+
+void BaseLayersProperty::showTreeAgain(int code)
+{
+    deleteProperty();
+    setMapLayerPropert(Qt::LeftButton);
+    if (sceneWidget) {
+        sceneWidget->updataAllLayer(code, Qt::LeftButton);
+    }
+}
+
 void BaseLayersProperty::forgetProperty(QtProperty* property)
 {
     builtRoots.removeAll(property);

@@ -6,6 +6,7 @@
 #include "BaseLayersProperty.h"
 
 #include "SceneDock.h"
+#include "ZRCommon.h"
 #include "ZRStringUtil.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,27 @@ QString BaseLayersProperty::onlineSource(const Config& layer, bool tdt)
         return QString::fromStdString(driver);
     }
     return QString::fromStdString(layer.value("url"));
+}
+
+void BaseLayersProperty::addOnlineTemplate(const QString& templatePath, const std::string& kind, bool tdt,
+                                           const OnlineFound& found,
+                                           const std::function<void(osgEarth::Config& layer)>& add)
+{
+    Config layer = readOnlineTemplate(templatePath, kind);
+    if (layer.empty()) {
+        return;
+    }
+    if (found) {
+        const QString source = onlineSource(layer, tdt);
+        const std::string selector = layer.value("is2d3d");
+        if (found(source, map3d, "map_3d", selector)) {
+            found(source, map2d, "map_2d", selector);
+            return;
+        }
+    }
+    setOnlineDisplayName(layer);
+    add(layer);
+    ZRCommon::setViewpoint(layer.child("viewpoint"));
 }
 
 int BaseLayersProperty::findOnlineSource(const QString& source, const osgEarth::LayerVector& layers)

@@ -4,7 +4,6 @@
 #include "PublicPropertMaps.h"
 #include "PublicProperty.h"
 #include "SceneDock.h"
-#include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
 #include <osgEarthUtil/FractalElevationLayer>
@@ -14,17 +13,6 @@ using osgEarth::Config;
 namespace {
 
 const char* const kOnlineMapsFlag = "online_maps_flag";
-
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-// The workgroup is the last value of a complete list (five values or more).
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 5 ? values.back() : std::string();
-}
 
 osgEarth::ElevationLayer* elevationLayerAt(osgEarth::Map* map, int index)
 {
@@ -43,6 +31,7 @@ int elevationLayerCount(osgEarth::Map* map)
 
 ElevationLayersProperty::ElevationLayersProperty(SceneDock* dock, QWidget* parent) : BaseLayersProperty(dock, parent)
 {
+    setLayerTree({1, QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry, nullptr});
     blockKeys << "bgc"
               << "feature_elevation"
               << "gdal"
@@ -57,7 +46,7 @@ Config ElevationLayersProperty::addConfig(std::vector<std::string> values)
     const std::string name = valueAt(values, 0);
     const std::string driver = valueAt(values, 1);
     const std::string url = valueAt(values, 2);
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, 5);
 
     Config conf("elevation");
     conf.add("name", name);
@@ -110,9 +99,8 @@ Config ElevationLayersProperty::addConfig(std::vector<std::string> values)
             conf.add("elevation_encoding", values[6]);
         }
     }
-    if (!last.empty() && last != kOnlineMapsFlag) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
+    if (last != kOnlineMapsFlag) {
+        setWorkgroup(conf, last);
     }
     return conf;
 }
@@ -137,7 +125,7 @@ osg::ref_ptr<osgEarth::ElevationLayer> ElevationLayersProperty::makeLayer(const 
 void ElevationLayersProperty::addElevationLayer(std::vector<std::string> values, int)
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
-    std::string workgroup = lastValue(values);
+    std::string workgroup = lastValue(values, 5);
     if (workgroup == kOnlineMapsFlag) {
         workgroup.clear();
     }
@@ -165,21 +153,9 @@ void ElevationLayersProperty::addLayerCopy(const Config& layer, const QString& n
     }
 }
 
-void ElevationLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void ElevationLayersProperty::setElevationLayer()
 {
-    showEntryTree(QStringLiteral("elevationlayers-"), QString(), TreeDriver::Entry);
-}
-
-void ElevationLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setElevationLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps ElevationLayersProperty::getPropertyMaps(QString blockKey, QString driver)
@@ -246,15 +222,6 @@ void ElevationLayersProperty::insertNewLayer(Config layer, int index, bool)
     updataAllLayer();
 }
 
-void ElevationLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setElevationLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(1, Qt::LeftButton);
-    }
-}
-
 void ElevationLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
 {
     osgEarth::ElevationLayer* target = elevationLayerAt(map3d.get(), targetIndex);
@@ -314,19 +281,11 @@ void ElevationLayersProperty::on_addOnLineDem(QString templatePath)
 
 void ElevationLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readOnlineTemplate(templatePath, "elevation");
-    if (layer.empty()) {
-        return;
-    }
-    const QString source = onlineSource(layer, false);
-    const std::string selector = layer.value("is2d3d");
-    if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
-        judgeOnlineMap(source, map2d, "map_2d", selector);
-        return;
-    }
-    setOnlineDisplayName(layer);
-    addElevationLayer(layer);
-    ZRCommon::setViewpoint(layer.child("viewpoint"));
+    addOnlineTemplate(
+        templatePath, "elevation", false,
+        [this](const QString& source, osg::ref_ptr<osgEarth::Map> map, const std::string& tag,
+               const std::string& selector) { return judgeOnlineMap(source, map, tag, selector); },
+        [this](Config& layer) { addElevationLayer(layer); });
 }
 
 bool ElevationLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string, std::string)

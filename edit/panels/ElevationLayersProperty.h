@@ -21,7 +21,6 @@ public:
     // The root property the panel built last (none before it builds one).
     QtProperty* setElevationLayersPropert() const { return rootProperty; }
 
-    void readAllLayer() override;
     // Builds the property tree of the current layer.
     void setElevationLayer();
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
@@ -50,10 +49,8 @@ private:
     void replaceLayer(int index, const osgEarth::Config& conf, bool enabled);
     void deleteLayer(int index);
 
-    void setMapLayerPropert(Qt::MouseButton button) override;
     PropertyMaps getPropertyMaps(QString blockKey, QString driver) override;
     void addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
-    void updataAllLayer() override;
     void editLayersRowPropert(int targetIndex, int movedIndex) override;
 };

@@ -120,11 +120,7 @@ void ExtensionsProperty::setMapLayerPropert(Qt::MouseButton button)
 
 void ExtensionsProperty::updataAllLayer()
 {
-    deleteProperty();
-    setExtensions();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(category, Qt::LeftButton);
-    }
+    showTreeAgain(category);
     addExtensionsToMapNode();
 }
 
@@ -140,26 +136,16 @@ void ExtensionsProperty::setExtensionsLayer(int index, Config conf)
 
 PropertyMaps ExtensionsProperty::getPropertyMaps(QString, QString path)
 {
-    path.remove(QStringLiteral("extensions+"));
-    const QString key = OptionPath::firstKey(path);
-    PropertyMaps table;
-    if (key == QLatin1String("bumpmap")) {
-        table = PublicPropertMaps::initBumpMapOptionsPropertyMaps(key, true);
-    } else if (key == QLatin1String("splat")) {
-        table = initSplatPropertyMaps();
-    } else if (key == QLatin1String("terrainshader")) {
-        table = PublicPropertMaps::initTerrainShaderOptionsPropertyMaps(key, true);
-    } else if (key == QLatin1String("lod_blending")) {
-        table = initLodBlendingPropertyMaps();
-    } else if (key == QLatin1String("detail")) {
-        table = initDetailOptionsPropertyMaps();
-    } else if (key == QLatin1String("screen_space_layout")) {
-        table = initScreenSpaceLayoutOptionsPropertyMaps();
-    } else if (key == QLatin1String("contour_map")) {
-        table = initContourMapOptionsPropertyMaps();
-    }
-    PropertyRowWriter(table, QStringLiteral("extensions")).block(key, QString(), PropertyRowWriter::Many);
-    return table;
+    return documentBlockRows(
+        QStringLiteral("extensions"), path,
+        {{"bumpmap", [](const QString& key) { return PublicPropertMaps::initBumpMapOptionsPropertyMaps(key, true); }},
+         {"splat", [](const QString&) { return initSplatPropertyMaps(); }},
+         {"terrainshader",
+          [](const QString& key) { return PublicPropertMaps::initTerrainShaderOptionsPropertyMaps(key, true); }},
+         {"lod_blending", [](const QString&) { return initLodBlendingPropertyMaps(); }},
+         {"detail", [](const QString&) { return initDetailOptionsPropertyMaps(); }},
+         {"screen_space_layout", [](const QString&) { return initScreenSpaceLayoutOptionsPropertyMaps(); }},
+         {"contour_map", [](const QString&) { return initContourMapOptionsPropertyMaps(); }}});
 }
 
 void ExtensionsProperty::editLayer(QString path, int index, const QVariant& value)

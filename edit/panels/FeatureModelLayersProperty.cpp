@@ -16,22 +16,6 @@ using osgEarth::Features::FeatureModelLayerOptions;
 
 namespace {
 
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-// The workgroup is the last value of a complete list (four values).
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 4 ? values.back() : std::string();
-}
-
-bool selectedIn(const std::string& selector, bool in3d)
-{
-    return selector != (in3d ? "map_2d" : "map_3d");
-}
-
 osg::ref_ptr<FeatureModelLayer> makeLayer(const Config& layer, bool enabled)
 {
     Config conf(layer);
@@ -41,7 +25,11 @@ osg::ref_ptr<FeatureModelLayer> makeLayer(const Config& layer, bool enabled)
 
 } // namespace
 
-FeatureModelLayersProperty::FeatureModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+FeatureModelLayersProperty::FeatureModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
+{
+    setLayerTree(
+        {2, QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept, nullptr});
+}
 
 Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, int geometryType)
 {
@@ -50,18 +38,14 @@ Config FeatureModelLayersProperty::addConfig(std::vector<std::string> values, in
     conf.add("enabled", "true");
     addFeaturesPropert("features", conf, valueAt(values, 1), geometryType, "ogr");
     conf.add("is2d3d", valueAt(values, 2));
-    const std::string last = lastValue(values);
-    if (!last.empty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
-    }
+    setWorkgroup(conf, lastValue(values, 4));
     return conf;
 }
 
 void FeatureModelLayersProperty::addFeatureModelLayer(std::vector<std::string> values, int geometryType)
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
-    const QString workgroup = QString::fromStdString(lastValue(values));
+    const QString workgroup = QString::fromStdString(lastValue(values, 4));
     const int count = int(getFeatureModelLayerVector(map3d).size());
     if (count == 0 && sceneWidget) {
         sceneWidget->initFeatureModelItem();
@@ -88,21 +72,9 @@ QStringList FeatureModelLayersProperty::getFeatureSources()
     return out;
 }
 
-void FeatureModelLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void FeatureModelLayersProperty::setFeatureModelLayer()
 {
-    showEntryTree(QStringLiteral("featuremodellayers-"), QStringLiteral("feature_model"), TreeDriver::Kept);
-}
-
-void FeatureModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setFeatureModelLayer();
-    }
+    showLayerTree();
 }
 
 PropertyMaps FeatureModelLayersProperty::getPropertyMaps(QString key, QString driver)
@@ -146,15 +118,6 @@ void FeatureModelLayersProperty::insertNewLayer(Config layer, int index, bool)
     replaceInBothMaps(layer, index, 2, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
         replaceLayer(map, at, conf, enabled);
     });
-}
-
-void FeatureModelLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setFeatureModelLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(2, Qt::LeftButton);
-    }
 }
 
 void FeatureModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)

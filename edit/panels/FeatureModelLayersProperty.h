@@ -18,7 +18,6 @@ public:
     // The root property the panel built last (none before it builds one).
     QtProperty* setFeatureModelLayersPropert() const { return rootProperty; }
 
-    void readAllLayer() override;
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
     void deleteNode() override;
     void setVisibleLayer(QTreeWidgetItem* item, bool visible) override;
@@ -35,9 +34,7 @@ private:
     void replaceLayer(osgEarth::Map* map, int index, const osgEarth::Config& conf, bool enabled);
     void deleteLayer(int index);
 
-    void setMapLayerPropert(Qt::MouseButton button) override;
     void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
-    void updataAllLayer() override;
     void editLayersRowPropert(int targetIndex, int movedIndex) override;
 };

@@ -10,21 +10,11 @@
 using osgEarth::Config;
 using osgEarth::Features::FeatureSourceLayer;
 
-namespace {
-
-std::string valueAt(const std::vector<std::string>& values, size_t i)
+FeatureSourceLayersProperty::FeatureSourceLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
-    return i < values.size() ? values[i] : std::string();
+    setLayerTree({3, QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry,
+                  PublicPropertMaps::initLayerPropertyMaps});
 }
-
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 4 ? values.back() : std::string();
-}
-
-} // namespace
-
-FeatureSourceLayersProperty::FeatureSourceLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
 
 Config FeatureSourceLayersProperty::addConfig(std::vector<std::string> values, int)
 {
@@ -32,11 +22,7 @@ Config FeatureSourceLayersProperty::addConfig(std::vector<std::string> values, i
     conf.add("name", valueAt(values, 0));
     conf.add("driver", valueAt(values, 1));
     conf.add("url", valueAt(values, 2));
-    const std::string last = lastValue(values);
-    if (!last.empty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
-    }
+    setWorkgroup(conf, lastValue(values, 4));
     return conf;
 }
 
@@ -56,33 +42,14 @@ void FeatureSourceLayersProperty::addFeatureSourceLayer(std::vector<std::string>
         map2d->addLayer(layer.get());
     }
     if (sceneWidget) {
-        sceneWidget->addNode(QString::fromStdString(valueAt(values, 0)), 3, QString::fromStdString(lastValue(values)),
-                             count);
+        sceneWidget->addNode(QString::fromStdString(valueAt(values, 0)), 3,
+                             QString::fromStdString(lastValue(values, 4)), count);
     }
-}
-
-void FeatureSourceLayersProperty::readAllLayer()
-{
-    listMapLayers();
 }
 
 void FeatureSourceLayersProperty::setFeatureSourceLayer()
 {
-    showEntryTree(QStringLiteral("featuresourcelayers-"), QStringLiteral("feature_source"), TreeDriver::Entry);
-}
-
-void FeatureSourceLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setFeatureSourceLayer();
-    }
-}
-
-PropertyMaps FeatureSourceLayersProperty::getPropertyMaps(QString key, QString driver)
-{
-    PropertyMaps table = PublicPropertMaps::initLayerPropertyMaps(key);
-    addDriverQPropertMaps(table, driver, true);
-    return table;
+    showLayerTree();
 }
 
 void FeatureSourceLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString driver, bool)
@@ -141,15 +108,6 @@ void FeatureSourceLayersProperty::insertNewLayer(Config layer, int index, bool)
         sceneWidget->updataNode(3);
     }
     updataAllLayer();
-}
-
-void FeatureSourceLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setFeatureSourceLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(3, Qt::LeftButton);
-    }
 }
 
 void FeatureSourceLayersProperty::deleteLayer(int index)

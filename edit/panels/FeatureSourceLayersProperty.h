@@ -16,13 +16,10 @@ public:
     // The root property the panel built last (none before it builds one).
     QtProperty* setFeatureSourceLayersPropert() const { return rootProperty; }
 
-    void readAllLayer() override;
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
     void deleteNode() override;
 
 protected:
-    PropertyMaps getPropertyMaps(QString key, QString driver) override;
-
 private:
     osgEarth::Config addConfig(std::vector<std::string> values, int geometryType);
     void setFeatureSourceLayer();
@@ -31,8 +28,6 @@ private:
     void replaceLayer(int index, const osgEarth::Config& conf);
     void deleteLayer(int index);
 
-    void setMapLayerPropert(Qt::MouseButton button) override;
     void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
-    void updataAllLayer() override;
 };

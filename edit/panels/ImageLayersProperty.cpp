@@ -6,7 +6,6 @@
 #include "PublicProperty.h"
 #include "SceneDock.h"
 #include "UserDefineClass.h"
-#include "ZRCommon.h"
 #include "qtvariantproperty.h"
 
 #include <QTreeWidgetItem>
@@ -18,26 +17,13 @@ using osgEarth::Config;
 
 namespace {
 
-// Value i of the list, empty past its end.
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
 const char* const kOnlineMapsFlag = "online_maps_flag";
 
-// The workgroup position is the last one of a complete list (five values,
-// eight for "colorramp"); a shorter list has none.
-std::string lastValue(const std::vector<std::string>& values)
+// The size of a complete list, whose last value is the workgroup: five
+// values, eight for "colorramp".
+size_t completeSize(const std::vector<std::string>& values)
 {
-    const size_t least = valueAt(values, 1) == "colorramp" ? 8 : 5;
-    return values.size() >= least ? values.back() : std::string();
-}
-
-// Whether the selector lets a copy show in the 3D (in3d) or the 2D map.
-bool selectedIn(const std::string& selector, bool in3d)
-{
-    return selector != (in3d ? "map_2d" : "map_3d");
+    return BaseLayersProperty::valueAt(values, 1) == "colorramp" ? 8 : 5;
 }
 
 osgEarth::ImageLayer* imageLayerAt(osgEarth::Map* map, int index)
@@ -64,6 +50,7 @@ int imageLayerCount(osgEarth::Map* map)
 
 ImageLayersProperty::ImageLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
+    setLayerTree({0, QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry, nullptr});
     blockKeys << "agglite"
               << "agglitezr"
               << "arcgis"
@@ -91,7 +78,7 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
     const std::string name = valueAt(values, 0);
     const std::string driver = valueAt(values, 1);
     const std::string url = valueAt(values, 2);
-    const std::string last = lastValue(values);
+    const std::string last = lastValue(values, completeSize(values));
 
     Config conf("image");
     conf.add("name", name);
@@ -122,29 +109,23 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
         conf.add("opacity", "1.0");
     }
     if (driver == "landuse") {
-        conf.add("shared", "true");
-        conf.add("visible", "false");
-        conf.add("coverage", "true");
-        conf.add("max_data_level", "15");
-        conf.add("base_lod", "12");
-        conf.add("tile_size", "256");
-        conf.add("shared_sampler", "landUseTex");
-        conf.add("shared_matrix", "landUseTexMatrix");
+        addValues(conf, {{"shared", "true"},
+                         {"visible", "false"},
+                         {"coverage", "true"},
+                         {"max_data_level", "15"},
+                         {"base_lod", "12"},
+                         {"tile_size", "256"},
+                         {"shared_sampler", "landUseTex"},
+                         {"shared_matrix", "landUseTexMatrix"}});
         Config image("image");
-        image.add("name", "esa");
-        image.add("driver", "gdal");
-        image.add("url", url);
-        image.add("warp", "0.01");
+        addValues(image, {{"name", "esa"}, {"driver", "gdal"}, {"url", url}, {"warp", "0.01"}});
         Config images("images");
         images.add(image);
         conf.add(images);
     }
     if (driver == "skyview") {
         Config image("image");
-        image.add("name", "default");
-        image.add("driver", "osg");
-        image.add("url", url);
-        image.add("profile", "global-geodetic");
+        addValues(image, {{"name", "default"}, {"driver", "osg"}, {"url", url}, {"profile", "global-geodetic"}});
         conf.add(image);
     }
     if (driver == "tms" || driver == "osg" || driver == "tilecache" || driver == "bgc") {
@@ -154,18 +135,18 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
         conf.add("format", "osgb");
     }
     if (driver == "wms") {
-        conf.add("url", url);
-        conf.add("format", "png");
-        conf.add("layers", "nexrad-n0r");
-        conf.add("tile_size", "256");
-        conf.add("srs", "EPSG:4326");
-        conf.add("transparent", "true");
+        addValues(conf, {{"url", url},
+                         {"format", "png"},
+                         {"layers", "nexrad-n0r"},
+                         {"tile_size", "256"},
+                         {"srs", "EPSG:4326"},
+                         {"transparent", "true"}});
     }
     if (driver == "vpb") {
-        conf.add("url", url);
-        conf.add("primary_split_level", "3");
-        conf.add("secondary_split_level", "7");
-        conf.add("directory_structure", "task");
+        addValues(conf, {{"url", url},
+                         {"primary_split_level", "3"},
+                         {"secondary_split_level", "7"},
+                         {"directory_structure", "task"}});
     }
     if (driver == "xyz") {
         conf.add("url", url);
@@ -203,9 +184,8 @@ Config ImageLayersProperty::addConfig(std::vector<std::string> values, int geome
         conf.add("is_cache", "true");
     }
     conf.add("is2d3d", valueAt(values, 3));
-    if (!last.empty() && last != kOnlineMapsFlag) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
+    if (last != kOnlineMapsFlag) {
+        setWorkgroup(conf, last);
     }
     return conf;
 }
@@ -239,7 +219,7 @@ osg::ref_ptr<osgEarth::ImageLayer> ImageLayersProperty::makeLayer(const Config& 
 void ImageLayersProperty::addImageLayer(std::vector<std::string> values, int geometryType)
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
-    std::string workgroup = lastValue(values);
+    std::string workgroup = lastValue(values, completeSize(values));
     if (workgroup == kOnlineMapsFlag) {
         workgroup.clear();
     }
@@ -274,18 +254,13 @@ void ImageLayersProperty::addLayerCopies(const Config& layer, const QString& nam
     }
 }
 
-void ImageLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void ImageLayersProperty::setImageLayer()
 {
     const Config layer = getLayConfig(layIndex);
     if (layer.value("driver") == "colorramp") {
         colorRampElevationDriver = QString::fromStdString(layer.child("elevation").value("driver"));
     }
-    showEntryTree(QStringLiteral("imagelayers-"), QString(), TreeDriver::Entry);
+    showLayerTree();
 }
 
 void ImageLayersProperty::setMapLayerPropert(Qt::MouseButton button)
@@ -399,15 +374,6 @@ void ImageLayersProperty::insertNewLayer(Config layer, int index, bool)
     });
 }
 
-void ImageLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setImageLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(0, Qt::LeftButton);
-    }
-}
-
 void ImageLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
 {
     moveInBothMaps(targetIndex, movedIndex,
@@ -498,27 +464,22 @@ void ImageLayersProperty::on_addOnLineImage(QString templatePath)
 
 void ImageLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readOnlineTemplate(templatePath, "image");
-    if (layer.empty()) {
-        return;
-    }
-    const QString source = onlineSource(layer, true);
-    const std::string selector = layer.value("is2d3d");
-    if (judgeOnlineMap(source, map3d, "map_3d", selector)) {
-        judgeOnlineMap(source, map2d, "map_2d", selector);
-        return;
-    }
-    setOnlineDisplayName(layer);
-    if (source.contains(QLatin1String("=zh"), Qt::CaseInsensitive) ||
-        source.contains(QLatin1String("=chi"), Qt::CaseInsensitive) ||
-        source.contains(QLatin1String("strava.j80kjk5o"), Qt::CaseInsensitive)) {
-        // Localised tiles are cached apart from the others of that source.
-        const std::string name = layer.value("name");
-        layer.remove("cacheid");
-        layer.add("cacheid", name);
-    }
-    addImageLayer(layer);
-    ZRCommon::setViewpoint(layer.child("viewpoint"));
+    addOnlineTemplate(
+        templatePath, "image", true,
+        [this](const QString& source, osg::ref_ptr<osgEarth::Map> map, const std::string& tag,
+               const std::string& selector) { return judgeOnlineMap(source, map, tag, selector); },
+        [this](Config& layer) {
+            const QString source = onlineSource(layer, true);
+            if (source.contains(QLatin1String("=zh"), Qt::CaseInsensitive) ||
+                source.contains(QLatin1String("=chi"), Qt::CaseInsensitive) ||
+                source.contains(QLatin1String("strava.j80kjk5o"), Qt::CaseInsensitive)) {
+                // Localised tiles are cached apart from the others of that source.
+                const std::string name = layer.value("name");
+                layer.remove("cacheid");
+                layer.add("cacheid", name);
+            }
+            addImageLayer(layer);
+        });
 }
 
 bool ImageLayersProperty::judgeOnlineMap(QString source, osg::ref_ptr<osgEarth::Map> map, std::string mapTag,

@@ -25,7 +25,6 @@ public:
     // the "agglite" drivers, -1 when there is none.
     void addImageLayer(std::vector<std::string> values, int geometryType);
 
-    void readAllLayer() override;
     // Builds the property tree of the current layer.
     void setImageLayer();
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
@@ -81,7 +80,6 @@ private:
     PropertyMaps getPropertyMaps(QString blockKey, QString driver) override;
     void addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
-    void updataAllLayer() override;
     void editLayersRowPropert(int targetIndex, int movedIndex) override;
 
     // The driver of the current colour-ramp layer's "elevation" block.

@@ -39,11 +39,7 @@ void MapProperty::setMapLayerPropert(Qt::MouseButton button)
 
 void MapProperty::updataAllLayer()
 {
-    deleteProperty();
-    setMap();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(category, Qt::LeftButton);
-    }
+    showTreeAgain(category);
 }
 
 void MapProperty::updataCurentLayer(osgEarth::Config conf, QString path, int index)

@@ -7,7 +7,11 @@
 
 using osgEarth::Config;
 
-MaskLayersProperty::MaskLayersProperty(QWidget* parent) : BaseLayersProperty(parent) {}
+MaskLayersProperty::MaskLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
+{
+    setLayerTree({9, QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None,
+                  PublicPropertMaps::initMaskLayerOptionsPropertyMaps});
+}
 
 Config MaskLayersProperty::addConfig(QStringList values, int)
 {
@@ -19,11 +23,7 @@ Config MaskLayersProperty::addConfig(QStringList values, int)
     conf.add(features);
     conf.add("profile", "global-geodetic");
     conf.add("is2d3d", "map_3d");
-    const QString last = values.size() >= 3 ? values.last() : QString();
-    if (!last.isEmpty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last.toStdString());
-    }
+    setWorkgroup(conf, values.size() >= 3 ? values.last().toStdString() : std::string());
     return conf;
 }
 
@@ -78,28 +78,9 @@ void MaskLayersProperty::editMaskLayer(osg::ref_ptr<osgEarth::Map> map, Config l
     }
 }
 
-void MaskLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void MaskLayersProperty::setMaskLayer()
 {
-    showEntryTree(QStringLiteral("masklayers-"), QStringLiteral("feature_mask"), TreeDriver::None);
-}
-
-void MaskLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setMaskLayer();
-    }
-}
-
-PropertyMaps MaskLayersProperty::getPropertyMaps(QString key, QString driver)
-{
-    PropertyMaps table = PublicPropertMaps::initMaskLayerOptionsPropertyMaps(key);
-    addDriverQPropertMaps(table, driver, true);
-    return table;
+    showLayerTree();
 }
 
 void MaskLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString, bool full)
@@ -128,15 +109,6 @@ void MaskLayersProperty::insertNewLayer(Config layer, int index, bool)
         editMaskLayer(map3d, layer, index);
     }
     updataAllLayer();
-}
-
-void MaskLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setMaskLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(9, Qt::LeftButton);
-    }
 }
 
 void MaskLayersProperty::deleteNode()

@@ -19,7 +19,6 @@ public:
     // The root property the panel built last (none before it builds one).
     QtProperty* setMaskLayersPropert() const { return rootProperty; }
 
-    void readAllLayer() override;
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
     void deleteNode() override;
 
@@ -27,8 +26,6 @@ signals:
     void reStartScene(bool);
 
 protected:
-    PropertyMaps getPropertyMaps(QString key, QString driver) override;
-
 private:
     osgEarth::Config addConfig(QStringList values, int option);
     osgEarth::MaskLayer* getMaskLayer(osg::ref_ptr<osgEarth::Map> map, int index);
@@ -37,8 +34,6 @@ private:
     void editMaskLayer(osg::ref_ptr<osgEarth::Map> map, osgEarth::Config layer, int index);
     void setMaskLayer();
 
-    void setMapLayerPropert(Qt::MouseButton button) override;
     void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
-    void updataAllLayer() override;
 };

@@ -4,7 +4,6 @@
 #include "PublicProperty.h"
 #include "SceneDock.h"
 #include "UserDefineClass.h"
-#include "ZRCommon.h"
 
 #include <QTreeWidgetItem>
 #include <iostream>
@@ -12,27 +11,10 @@
 
 using osgEarth::Config;
 
-namespace {
-
-std::string valueAt(const std::vector<std::string>& values, size_t i)
-{
-    return i < values.size() ? values[i] : std::string();
-}
-
-std::string lastValue(const std::vector<std::string>& values)
-{
-    return values.size() >= 5 ? values.back() : std::string();
-}
-
-bool selectedIn(const std::string& selector, bool in3d)
-{
-    return selector != (in3d ? "map_2d" : "map_3d");
-}
-
-} // namespace
-
 ModelLayersProperty::ModelLayersProperty(QWidget* parent) : BaseLayersProperty(parent)
 {
+    setLayerTree({4, QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry,
+                  PublicPropertMaps::initModelLayerOptionsPropertyMaps});
     blockKeys << "feature_geom";
 }
 
@@ -44,11 +26,7 @@ Config ModelLayersProperty::addConfig(std::vector<std::string> values, int geome
     conf.add("enabled", "true");
     addFeaturesPropert("features", conf, valueAt(values, 2), geometryType, valueAt(values, 1));
     conf.add("is2d3d", valueAt(values, 3));
-    const std::string last = lastValue(values);
-    if (!last.empty()) {
-        conf.remove("workgroup");
-        conf.add("workgroup", last);
-    }
+    setWorkgroup(conf, lastValue(values, 5));
     return conf;
 }
 
@@ -67,7 +45,7 @@ void ModelLayersProperty::addModelLayer(std::vector<std::string> values, int geo
 {
     showStatusMessage(PublicProperty::getTranslateString(QStringLiteral("processing data...")), 1000);
     addLayerCopies(addConfig(values, geometryType), QString::fromStdString(valueAt(values, 0)),
-                   QString::fromStdString(lastValue(values)));
+                   QString::fromStdString(lastValue(values, 5)));
 }
 
 bool ModelLayersProperty::addModelLayer(Config layer)
@@ -105,28 +83,9 @@ void ModelLayersProperty::addLayerCopies(const Config& layer, const QString& nam
     }
 }
 
-void ModelLayersProperty::readAllLayer()
-{
-    listMapLayers();
-}
-
 void ModelLayersProperty::setModelLayer()
 {
-    showEntryTree(QStringLiteral("vectorlayers-"), QStringLiteral("model"), TreeDriver::Entry);
-}
-
-void ModelLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setModelLayer();
-    }
-}
-
-PropertyMaps ModelLayersProperty::getPropertyMaps(QString blockKey, QString driver)
-{
-    PropertyMaps maps = PublicPropertMaps::initModelLayerOptionsPropertyMaps(blockKey);
-    addDriverQPropertMaps(maps, driver, true);
-    return maps;
+    showLayerTree();
 }
 
 void ModelLayersProperty::addDriverQPropertMaps(PropertyMaps& maps, QString driver, bool full)
@@ -162,15 +121,6 @@ void ModelLayersProperty::insertNewLayer(Config layer, int index, bool)
     replaceInBothMaps(layer, index, 4, [this](osgEarth::Map* map, int at, const Config& conf, bool enabled) {
         replaceLayer(map, at, conf, enabled);
     });
-}
-
-void ModelLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setModelLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(4, Qt::LeftButton);
-    }
 }
 
 void ModelLayersProperty::editLayersRowPropert(int targetIndex, int movedIndex)
@@ -238,12 +188,6 @@ void ModelLayersProperty::on_addOnLineModel(QString templatePath)
 
 void ModelLayersProperty::addOnlineMap(QString templatePath)
 {
-    Config layer = readOnlineTemplate(templatePath, "model");
-    if (layer.empty()) {
-        return;
-    }
-    setOnlineDisplayName(layer);
     // A name taken by a vector layer adds nothing; the view flies anyway.
-    addModelLayer(layer);
-    ZRCommon::setViewpoint(layer.child("viewpoint"));
+    addOnlineTemplate(templatePath, "model", false, nullptr, [this](Config& layer) { addModelLayer(layer); });
 }

@@ -84,20 +84,11 @@ void OtherLayersProperty::setOtherLayersLayer(int index, Config block)
 
 PropertyMaps OtherLayersProperty::getPropertyMaps(QString, QString path)
 {
-    path.remove(QStringLiteral("otherlayers+"));
-    const QString key = OptionPath::firstKey(path);
-    PropertyMaps table;
-    if (key == QLatin1String("utm_graticule")) {
-        table = PublicPropertMaps::initUtmGraticuleOptionsPropertyMaps(key);
-    } else if (key == QLatin1String("mgrs_graticule")) {
-        table = PublicPropertMaps::initMgrsGraticuleOptionsPropertyMaps(key);
-    } else if (key == QLatin1String("geodetic_graticule")) {
-        table = PublicPropertMaps::initGeodeticGraticuleOptionsPropertyMaps(key);
-    } else if (key == QLatin1String("gars_graticule")) {
-        table = PublicPropertMaps::initGARSGraticuleOptionsPropertyMaps(key);
-    }
-    PropertyRowWriter(table, QStringLiteral("otherlayers")).block(key, QString(), PropertyRowWriter::Many);
-    return table;
+    return documentBlockRows(QStringLiteral("otherlayers"), path,
+                             {{"utm_graticule", PublicPropertMaps::initUtmGraticuleOptionsPropertyMaps},
+                              {"mgrs_graticule", PublicPropertMaps::initMgrsGraticuleOptionsPropertyMaps},
+                              {"geodetic_graticule", PublicPropertMaps::initGeodeticGraticuleOptionsPropertyMaps},
+                              {"gars_graticule", PublicPropertMaps::initGARSGraticuleOptionsPropertyMaps}});
 }
 
 void OtherLayersProperty::editLayer(QString path, int index, const QVariant& value)
@@ -130,11 +121,7 @@ void OtherLayersProperty::updateMapOtherLayers(int index)
 
 void OtherLayersProperty::updataAllLayer()
 {
-    deleteProperty();
-    setOtherLayers();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(category, Qt::LeftButton);
-    }
+    showTreeAgain(category);
     addOtherLayersToMapNode();
 }
 

@@ -37,6 +37,8 @@ std::string text(const QStringList& values, int i)
 
 SimpleLayersProperty::SimpleLayersProperty(QWidget* parent) : BaseLayersProperty(parent), moved(false)
 {
+    setLayerTree({7, QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry,
+                  PublicPropertMaps::initModelLayerOptionsPropertyMaps});
     lastAddedIndex = 0;
 }
 
@@ -61,45 +63,43 @@ Config SimpleLayersProperty::addConfig(QStringList values)
 {
     Config conf("model");
     if (isShortForm(values)) {
-        conf.add("name", text(values, 0));
-        conf.add("driver", "simple");
-        conf.add("url", text(values, 1));
+        addValues(conf, {{"name", text(values, 0)}, {"driver", "simple"}, {"url", text(values, 1)}});
         const QStringList place = values.at(2).split(QLatin1Char(' '));
         if (place.size() == 3) {
             conf.add("long", place.at(0).toStdString());
             conf.add("lat", place.at(1).toStdString());
             conf.add("alt", place.at(2).toStdString());
         }
-        conf.add("patch", "true");
-        conf.add("is2d3d", "map_3d");
-        conf.add("min_range", "0");
-        conf.add("max_range", "50000");
-        conf.add("lod_scale", "3");
-        conf.add("paged", "false");
-        conf.add("loading_priority_offset", "3");
+        addValues(conf, {{"patch", "true"},
+                         {"is2d3d", "map_3d"},
+                         {"min_range", "0"},
+                         {"max_range", "50000"},
+                         {"lod_scale", "3"},
+                         {"paged", "false"},
+                         {"loading_priority_offset", "3"}});
         return conf;
     }
     if (values.size() < kFullFormSize) {
         return Config();
     }
-    conf.add("name", text(values, 0));
-    conf.add("driver", "simple");
-    conf.add("enabled", "true");
-    conf.add("lod_scale", "1");
-    conf.add("max_range", text(values, 6));
-    conf.add("min_range", text(values, 5));
-    conf.add("paged", text(values, 7));
-    conf.add("url", text(values, 1));
-    conf.add("long", text(values, 2));
-    conf.add("lat", text(values, 3));
-    conf.add("alt", text(values, 4));
-    conf.add("scaleX", text(values, 8));
-    conf.add("scaleY", text(values, 9));
-    conf.add("scaleZ", text(values, 10));
-    conf.add("heading", text(values, 11));
-    conf.add("pitch", text(values, 12));
-    conf.add("roll", text(values, 13));
-    conf.add("is2d3d", "map_2d_3d");
+    addValues(conf, {{"name", text(values, 0)},
+                     {"driver", "simple"},
+                     {"enabled", "true"},
+                     {"lod_scale", "1"},
+                     {"max_range", text(values, 6)},
+                     {"min_range", text(values, 5)},
+                     {"paged", text(values, 7)},
+                     {"url", text(values, 1)},
+                     {"long", text(values, 2)},
+                     {"lat", text(values, 3)},
+                     {"alt", text(values, 4)},
+                     {"scaleX", text(values, 8)},
+                     {"scaleY", text(values, 9)},
+                     {"scaleZ", text(values, 10)},
+                     {"heading", text(values, 11)},
+                     {"pitch", text(values, 12)},
+                     {"roll", text(values, 13)},
+                     {"is2d3d", "map_2d_3d"}});
     if (values.at(16) != QLatin1String("Invalid")) {
         conf.add("icon_min_range", text(values, 14));
         conf.add("icon_max_range", text(values, 15));
@@ -109,13 +109,13 @@ Config SimpleLayersProperty::addConfig(QStringList values)
     }
     if (values.at(22) != QLatin1String("Invalid")) {
         Config animation("animation");
-        animation.add("path_name", text(values, 22));
-        animation.add("start_time", text(values, 18));
-        animation.add("start_speed", text(values, 21));
-        animation.add("speed", text(values, 19));
-        animation.add("end_speed", text(values, 20));
-        animation.add("turning_radius", text(values, 17));
-        animation.add("clamp_to_terrain", text(values, 23));
+        addValues(animation, {{"path_name", text(values, 22)},
+                              {"start_time", text(values, 18)},
+                              {"start_speed", text(values, 21)},
+                              {"speed", text(values, 19)},
+                              {"end_speed", text(values, 20)},
+                              {"turning_radius", text(values, 17)},
+                              {"clamp_to_terrain", text(values, 23)}});
         conf.add(animation);
     }
     if (values.at(24) == QLatin1String("true")) {
@@ -128,24 +128,24 @@ Config SimpleLayersProperty::addConfig(QStringList values)
         conf.set("workgroup", text(values, 25));
     }
     Config billboard("model_billboard");
-    billboard.set("enabled", "false");
-    billboard.set("properties", ZRCommon::g_Properties().toStdString());
-    billboard.set("background_color", "#00ff007f");
-    billboard.set("line_color", "#ffff00ff");
-    billboard.set("offset_pixel", "50 150");
-    // The tree's bool row reads "true" only; readers take anything but
-    // "false" as true.
-    billboard.set("follow", "true");
-    billboard.set("url", "");
-    billboard.set("width", "100");
-    billboard.set("height", "25");
+    addValues(billboard, {{"enabled", "false"},
+                          {"properties", ZRCommon::g_Properties().toStdString()},
+                          {"background_color", "#00ff007f"},
+                          {"line_color", "#ffff00ff"},
+                          {"offset_pixel", "50 150"},
+                          // The tree's bool row reads "true" only; readers
+                          // take anything but "false" as true.
+                          {"follow", "true"},
+                          {"url", ""},
+                          {"width", "100"},
+                          {"height", "25"}});
     conf.add(billboard);
     Config animation("animation");
-    animation.set("path_name", "");
-    animation.set("speed", "1000.0");
-    animation.set("clamp_to_terrain", "true");
-    animation.set("easing_curve", "Linear");
-    animation.set("loop_mode", "LOOP");
+    addValues(animation, {{"path_name", ""},
+                          {"speed", "1000.0"},
+                          {"clamp_to_terrain", "true"},
+                          {"easing_curve", "Linear"},
+                          {"loop_mode", "LOOP"}});
     conf.add(animation);
     return conf;
 }
@@ -195,23 +195,9 @@ void SimpleLayersProperty::readAllLayer()
     listMapLayers();
 }
 
-void SimpleLayersProperty::setMapLayerPropert(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton) {
-        setSimpleLayer();
-    }
-}
-
 void SimpleLayersProperty::setSimpleLayer()
 {
-    showEntryTree(QStringLiteral("modellist-"), QStringLiteral("model"), TreeDriver::Entry);
-}
-
-PropertyMaps SimpleLayersProperty::getPropertyMaps(QString key, QString driver)
-{
-    PropertyMaps table = PublicPropertMaps::initModelLayerOptionsPropertyMaps(key);
-    addDriverQPropertMaps(table, driver, true);
-    return table;
+    showLayerTree();
 }
 
 void SimpleLayersProperty::addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full)
@@ -313,15 +299,6 @@ void SimpleLayersProperty::updataCurentLayer(Config parent, QString path, int in
     }
     if (path.contains(QLatin1String("features+driver"))) {
         updataAllLayer();
-    }
-}
-
-void SimpleLayersProperty::updataAllLayer()
-{
-    deleteProperty();
-    setSimpleLayer();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(7, Qt::LeftButton);
     }
 }
 

@@ -80,9 +80,6 @@ protected:
     void addNodeToLayer(int index) override;
     void updataCurentLayer(osgEarth::Config parent, QString path, int index) override;
     void insertNewLayer(osgEarth::Config layer, int index, bool is2d3dEdit) override;
-    void updataAllLayer() override;
-    void setMapLayerPropert(Qt::MouseButton button) override;
-    PropertyMaps getPropertyMaps(QString key, QString driver) override;
     void addDriverQPropertMaps(PropertyMaps& table, QString driver, bool full) override;
 
     void setSimpleLayer();

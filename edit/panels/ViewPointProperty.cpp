@@ -174,11 +174,7 @@ void ViewPointProperty::editLayer(QString path, int index, const QVariant& value
 
 void ViewPointProperty::updataAllLayer()
 {
-    deleteProperty();
-    setViewPoint();
-    if (sceneWidget) {
-        sceneWidget->updataAllLayer(category, Qt::LeftButton);
-    }
+    showTreeAgain(category);
 }
 
 void ViewPointProperty::delViewPoint(int index)

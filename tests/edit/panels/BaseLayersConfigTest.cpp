@@ -5,26 +5,6 @@ namespace {
 
 using osgEarth::Config;
 
-Config layer(const std::string& key, const std::string& name, const std::string& driver = std::string())
-{
-    Config conf(key);
-    conf.add("name", name);
-    if (!driver.empty()) {
-        conf.add("driver", driver);
-    }
-    return conf;
-}
-
-Config model(const std::string& name, const std::string& driver)
-{
-    Config conf("model");
-    conf.add("name", name);
-    if (!driver.empty()) {
-        conf.add("driver", driver);
-    }
-    return conf;
-}
-
 class BaseLayersConfig : public PanelFixture
 {
 protected:
@@ -46,8 +26,8 @@ protected:
         doc.add(Config("terrainshader", "t0"));
         doc.add(Config("terrainshader", "t1"));
         doc.add(Config("geodetic_graticule", "g"));
-        makeScene({layer("image", "i0"), layer("elevation", "e0"), layer("image", "i1"), model("m0", ""),
-                   model("s0", "simple"), model("m1", "feature_geom"), layer("feature_model", "f0"),
+        makeScene({layer("image", "i0"), layer("elevation", "e0"), layer("image", "i1"), layer("model", "m0", ""),
+                   layer("model", "s0", "simple"), layer("model", "m1", "feature_geom"), layer("feature_model", "f0"),
                    layer("feature_source", "fs0"), layer("mask", "k0"), layer("feature_model", "f1")},
                   doc);
     }

@@ -48,6 +48,16 @@ void PanelFixture::makeScene(const std::vector<osgEarth::Config>& layers, const 
     m_app._root2d->addChild(m_app._mapNode2d.get());
 }
 
+osgEarth::Config PanelFixture::layer(const std::string& key, const std::string& name, const std::string& driver)
+{
+    osgEarth::Config conf(key);
+    conf.add("name", name);
+    if (!driver.empty()) {
+        conf.add("driver", driver);
+    }
+    return conf;
+}
+
 osgEarth::Config PanelFixture::image(const std::string& name,
                                      std::initializer_list<std::pair<std::string, std::string>> values)
 {

@@ -123,6 +123,9 @@ protected:
     // The child keys of the 3D map node's and the map's documents are expected.
     void expectDocumentKeys(const QStringList& expected);
 
+    // A layer block of key with its name and, when given, its driver.
+    static osgEarth::Config layer(const std::string& key, const std::string& name,
+                                  const std::string& driver = std::string());
     static osgEarth::Config image(const std::string& name,
                                   std::initializer_list<std::pair<std::string, std::string>> values = {});
     // The keys of a Config's children in order.
