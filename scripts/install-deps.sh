@@ -5,6 +5,9 @@ set -euo pipefail
 
 # iso-codes and python3: scripts/make-global-area-db.py builds data/system/global_area.db.
 # clang: scripts/fuzz.sh builds the fuzz harnesses with it (CI builds them too).
+# fonts-wqy-microhei: the program's own Chinese texts (the billboard's default
+# content, the scenario and view point dialogs, the pose sender) need a font
+# with their glyphs; without one they show as boxes.
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git clang-format
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5opengl5-dev
@@ -18,6 +21,7 @@ PACKAGES=(
     marble-qt-data
     iso-codes python3
     clang
+    fonts-wqy-microhei
 )
 
 missing=()
