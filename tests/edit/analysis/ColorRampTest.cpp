@@ -2,6 +2,7 @@
 // placement of new stops and the switching of colour-ramp layers.
 #include "colorramp.h"
 #include "PanelFixture.h"
+#include "TestSupport.h"
 #include "ZRStringUtil.h"
 
 #include <QApplication>
@@ -125,10 +126,7 @@ TEST(ColorRampEditor, ReadFileKeepsTheFileOrder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("mixed.clr");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("50 1 1 1 255\n-20 2 2 2 255\n");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(quorvia_test::writeFile(path, "50 1 1 1 255\n-20 2 2 2 255\n"));
     TestRamp ramp;
     ramp.insertValue("7", Qt::red);
     ramp.readFile(path);
