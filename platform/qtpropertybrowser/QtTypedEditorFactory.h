@@ -30,8 +30,8 @@ public:
 
 protected:
     // The two steps in which the factories differ. Each factory defines them
-    // for its own manager and editor class, as explicit specialisations in
-    // its source, declared in its header before the factory's class (the
+    // for its own manager and editor class (`template <>` members) in its
+    // source, declared in its header before the factory's class (the
     // factories of whole-value editors need none, see editsWholeValue).
     //
     // Follows the changes of a newly attached manager (with follow).
